@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the add-on and the stand-in host, then runs the suite's main job in
+# the stand-in host with a fresh temporary home folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKXV_TESTS=OFF >/dev/null
+cmake --build build/release -j "$(nproc)"
+home=$(mktemp -d /tmp/kxv-run-home-XXXXXX)
+out=${KXV_RUN_OUT:-build/release/run}
+mkdir -p "$out"
+echo "vantor-host: home folder $home, pictures in $out"
+HOME="$home" build/release/vantor-host --out "$out" "$@"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need, from Debian's packages only.
+# Idempotent: apt-get runs only when a package is missing.
+#   scripts/setup.sh          build and run packages
+#   scripts/setup.sh test     also the test packages (second-opinion readers, reference libraries)
+set -euo pipefail
+
+base=(
+  build-essential cmake pkg-config git
+  rapidjson-dev libssl-dev libcurl4-openssl-dev libplist-dev
+  libzip-dev libexpat1-dev libicu-dev libcairo2-dev fonts-dejavu-core
+  zip unzip openssl python3 python3-ezdxf
+)
+testing=(
+  libgtest-dev libgmock-dev libbenchmark-dev libcgal-dev libgmp-dev libmpfr-dev
+  python3-docx python3-openpyxl
+  libreoffice-calc-nogui libreoffice-writer-nogui
+)
+
+want=("${base[@]}")
+if [[ "${1:-}" == "test" ]]; then want+=("${testing[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,17 @@
+// Test entry: every test process gets a HOME of its own, so nothing a test
+// writes can reach the real home folder, and removes it afterwards.
+#include <gtest/gtest.h>
+
+
+#include "TempDir.h"
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    int result = 0;
+    {
+        kxvtest::ScopedHome home;
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
