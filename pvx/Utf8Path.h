@@ -1,0 +1,19 @@
+#pragma once
+// The one place where UTF-8 text and file-system paths meet. No locale or
+// wide-character conversion ever touches a path: the bytes pass unchanged.
+#include <filesystem>
+#include <string>
+
+namespace Pvx::Utf8Path {
+
+// A path whose native text is exactly these bytes (no validation).
+std::filesystem::path PathOf(const std::string& utf8);
+
+// The path's native text, byte for byte.
+std::string Utf8Of(const std::filesystem::path& path);
+
+// Case-blind key for file names: only A-Z are lowered; every other byte,
+// including each byte of a multi-byte character, is kept.
+std::string LowerAscii(const std::string& text);
+
+}  // namespace Pvx::Utf8Path
