@@ -1,0 +1,44 @@
+#include "core/UpdateKeys.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// The maker's release-signing public keys (65-byte uncompressed P-256 points).
+// Both are live; "r2" is the one the next releases move to.
+constexpr const char* kReleaseKeyR1 =
+    "BNSouAiuTkag9lagUok5riZafiJOFNSKDtW/6yr0AP44uuDfUl1KdXWTwQrMjhyBiCMKb/aafc2JMpoJsCPYrZE=";
+constexpr const char* kReleaseKeyR2 =
+    "BH7I2alhfpMOk/WUEpWD6iXxZfdq8+uctAl1RruWn1o8h5jEudf+BvyDtZNBgTIMYHtZr2h7Fng+FguP1A/+1i4=";
+
+// Set only through Core::UpdateKeysTestHooks::SetKeys.
+std::array<std::pair<std::string, std::string>, 2> gKeys = {{
+    {"r1", kReleaseKeyR1},
+    {"r2", kReleaseKeyR2},
+}};
+
+}  // namespace
+
+namespace Core::UpdateKeys {
+
+const std::string* Find(const std::string& keyId)
+{
+    for (const auto& [id, key] : gKeys) {
+        if (id == keyId)
+            return &key;
+    }
+    return nullptr;
+}
+
+}  // namespace Core::UpdateKeys
+
+namespace Core::UpdateKeysTestHooks {
+
+void SetKeys(const std::string& r1, const std::string& r2)
+{
+    gKeys[0].second = r1;
+    gKeys[1].second = r2;
+}
+
+}  // namespace Core::UpdateKeysTestHooks

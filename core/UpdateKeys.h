@@ -1,0 +1,19 @@
+#pragma once
+// The public keys that may sign the release manifest, by key id. Public keys
+// only: the signing keys never enter this repository.
+#include <string>
+
+namespace Core::UpdateKeys {
+
+// The Base64 text of the public key with this id ("r1" or "r2", matched
+// exactly), or null when the id is not one of this build's.
+const std::string* Find(const std::string& keyId);
+
+}  // namespace Core::UpdateKeys
+
+namespace Core::UpdateKeysTestHooks {
+
+// Puts test keys in place of the built-in table; never called by the add-on.
+void SetKeys(const std::string& r1, const std::string& r2);
+
+}  // namespace Core::UpdateKeysTestHooks
