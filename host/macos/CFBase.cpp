@@ -1,0 +1,112 @@
+#include "macos/CFBase.h"
+
+#include <cstring>
+
+#include "macos/CFObject.h"
+
+namespace {
+
+const HostCF::Object* AsObject(CFTypeRef ref)
+{
+    return static_cast<const HostCF::Object*>(ref);
+}
+
+}  // namespace
+
+namespace HostCF {
+
+CFStringRef MakeString(const std::string& utf8)
+{
+    return new __CFString(utf8);
+}
+
+CFArrayRef MakeArray(const std::vector<CFTypeRef>& values)
+{
+    auto* array = new __CFArray;
+    array->values = values;
+    return array;
+}
+
+}  // namespace HostCF
+
+void CFRelease(CFTypeRef object)
+{
+    if (object == nullptr)
+        return;
+    auto* obj = const_cast<HostCF::Object*>(AsObject(object));
+    if (obj->immortal)
+        return;
+    if (obj->refs.fetch_sub(1) == 1)
+        delete obj;
+}
+
+CFTypeRef CFRetain(CFTypeRef object)
+{
+    if (object != nullptr)
+        const_cast<HostCF::Object*>(AsObject(object))->refs.fetch_add(1);
+    return object;
+}
+
+CFTypeID CFGetTypeID(CFTypeRef object)
+{
+    return object == nullptr ? 0 : AsObject(object)->typeId;
+}
+
+CFTypeID CFStringGetTypeID()
+{
+    return HostCF::kString;
+}
+
+CFIndex CFStringGetLength(CFStringRef string)
+{
+    if (string == nullptr)
+        return 0;
+    CFIndex units = 0;
+    for (unsigned char c : string->utf8) {
+        if ((c & 0xC0) != 0x80)
+            units += (c >= 0xF0) ? 2 : 1;  // 4-byte sequences are surrogate pairs
+    }
+    return units;
+}
+
+CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding)
+{
+    return encoding == kCFStringEncodingUTF8 ? length * 3 : length;
+}
+
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
+                           CFStringEncoding encoding)
+{
+    if (string == nullptr || buffer == nullptr || encoding != kCFStringEncodingUTF8)
+        return false;
+    const std::string& text = string->utf8;
+    if (bufferSize <= 0 || static_cast<size_t>(bufferSize) <= text.size())
+        return false;
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return true;
+}
+
+CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFStringEncoding encoding)
+{
+    if (text == nullptr || encoding != kCFStringEncodingUTF8)
+        return nullptr;
+    return HostCF::MakeString(text);
+}
+
+CFTypeID CFArrayGetTypeID()
+{
+    return HostCF::kArray;
+}
+
+CFIndex CFArrayGetCount(CFArrayRef array)
+{
+    return array == nullptr ? 0 : static_cast<CFIndex>(array->values.size());
+}
+
+const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index)
+{
+    if (array == nullptr || index < 0 || static_cast<size_t>(index) >= array->values.size())
+        return nullptr;
+    return array->values[static_cast<size_t>(index)];
+}
