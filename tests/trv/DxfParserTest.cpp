@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <initializer_list>
+#include <string>
+
+#include "support/TempDir.h"
+#include "trv/DxfParser.h"
+
+namespace {
+
+using Trv::DxfEntityType;
+using Trv::DxfParser;
+
+// Writes group-code/value lines joined by the given line end and parses them.
+class DxfFile {
+public:
+    DxfParser Parse(std::initializer_list<const char*> lines, const char* eol = "\n") {
+        std::string text;
+        for (const char* line : lines) {
+            text += line;
+            text += eol;
+        }
+        return ParseText(text);
+    }
+    DxfParser ParseText(const std::string& text) {
+        std::string path = dir_ / "survey.dxf";
+        EXPECT_TRUE(kxvtest::WriteFile(path, text));
+        DxfParser parser;
+        EXPECT_TRUE(parser.Parse(path));
+        return parser;
+    }
+
+private:
+    kxvtest::TempDir dir_;
+};
+
+TEST(DxfParser, ReadsEveryKindWithLayersAndColours) {
+    DxfFile file;
+    DxfParser p = file.Parse({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER",
+                              "0", "LAYER", "2", "Ground", "62", "-3",
+                              "0", "LAYER", "2", "Kerb", "62", "256",
+                              "0", "LAYER", "2", "Ground", "62", "5",
+                              "0", "ENDTAB", "0", "ENDSEC",
+                              "0", "SECTION", "2", "ENTITIES",
+                              "0", "POINT", "8", "Ground", "10", "1.5", "20", "2.5", "30", "3.5",
+                              "0", "INSERT", "8", "Trees", "2", "TREE", "10", "4", "20", "5",
+                              "0", "LINE", "8", "Kerb", "10", "0", "20", "0", "30", "1",
+                              "11", "10", "21", "0", "31", "2",
+                              "0", "LWPOLYLINE", "8", "Kerb", "70", "1", "38", "7",
+                              "10", "0", "20", "0", "10", "1", "20", "0", "10", "1", "20", "1",
+                              "0", "TEXT", "8", "Notes", "10", "9", "20", "9",
+                              "0", "ENDSEC", "0", "EOF"});
+    ASSERT_EQ(p.entities.size(), 4u);
+    EXPECT_EQ(p.entities[0].type, DxfEntityType::Point);
+    EXPECT_EQ(p.entities[0].points[0].z, 3.5);
+    EXPECT_EQ(p.entities[1].type, DxfEntityType::Insert);
+    EXPECT_EQ(p.entities[1].points[0].z, 0.0);
+    EXPECT_EQ(p.entities[2].type, DxfEntityType::Line);
+    EXPECT_EQ(p.entities[2].points[1].x, 10.0);
+    EXPECT_EQ(p.entities[2].points[1].z, 2.0);
+    ASSERT_EQ(p.entities[3].type, DxfEntityType::Polyline);
+    // Closed: a copy of the first point ends it; the elevation is each vertex's z.
+    ASSERT_EQ(p.entities[3].points.size(), 4u);
+    EXPECT_EQ(p.entities[3].points[3].x, 0.0);
+    EXPECT_EQ(p.entities[3].points[3].y, 0.0);
+    EXPECT_EQ(p.entities[3].points[2].z, 7.0);
+    EXPECT_EQ(p.layers, (std::vector<std::string>{"Ground", "Trees", "Kerb"}));
+    EXPECT_EQ(p.entities[3].layerIndex, 2);
+    EXPECT_EQ(p.allPoints.size(), 1u + 1u + 2u + 4u);
+    EXPECT_EQ(p.allPoints[4].layer, "Kerb");
+    ASSERT_EQ(p.layerColors.size(), 3u);
+    EXPECT_EQ(p.layerColors[0].second, 3);  // switched off: absolute value
+    EXPECT_EQ(p.layerColors[1].second, 7);  // 256 (by layer) is out of range
+    EXPECT_EQ(p.LayerColor("Ground"), 3);   // the first of two records
+    EXPECT_EQ(p.LayerColor("ground"), 7);
+    EXPECT_EQ(p.LayerColor("Trees"), 7);
+    EXPECT_EQ(p.CountEntities("Kerb"), (std::array<int, 4>{0, 1, 1, 0}));
+}
+
+TEST(DxfParser, MissingFileFailsAndLeavesItEmpty) {
+    DxfFile file;
+    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20", "1"});
+    ASSERT_EQ(p.entities.size(), 1u);
+    EXPECT_FALSE(p.Parse("/nonexistent/folder/survey.dxf"));
+    EXPECT_TRUE(p.entities.empty());
+    EXPECT_TRUE(p.allPoints.empty());
+    EXPECT_TRUE(p.layers.empty());
+}
+
+TEST(DxfParser, EofStopsReadingAndAMissingEofStillYieldsTheLastEntity) {
+    DxfFile file;
+    DxfParser stopped = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1",
+                                    "20", "1", "0", "EOF", "0", "POINT", "10", "2", "20", "2"});
+    EXPECT_EQ(stopped.entities.size(), 1u);
+    DxfParser cut = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "8", "P",
+                                "0", "VERTEX", "10", "1", "20", "1", "0", "VERTEX", "10", "2",
+                                "20", "2"});
+    ASSERT_EQ(cut.entities.size(), 1u);
+    EXPECT_EQ(cut.entities[0].points.size(), 2u);
+}
+
+TEST(DxfParser, DropsIncompleteEntitiesAndLowerCaseKeywords) {
+    DxfFile file;
+    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES",
+                              "0", "LWPOLYLINE", "10", "1", "20", "1",     // one vertex
+                              "0", "LINE", "10", "0", "20", "0", "11", "1",  // no 21
+                              "0", "POINT", "10", "5",                       // no 20
+                              "0", "point", "10", "5", "20", "5",
+                              "0", "ENDSEC",
+                              "0", "SECTION", "2", "entities", "0", "POINT", "10", "5", "20", "5",
+                              "0", "ENDSEC", "0", "EOF"});
+    EXPECT_TRUE(p.entities.empty());
+    EXPECT_TRUE(p.layers.empty());
+}
+
+TEST(DxfParser, ClosingRules) {
+    DxfFile file;
+    // Last vertex repeats the first in x and y (other z): no extra copy.
+    DxfParser repeated = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70", "1",
+                                     "10", "0", "20", "0", "10", "1", "20", "0", "10", "1", "20", "1",
+                                     "10", "0", "20", "0"});
+    ASSERT_EQ(repeated.entities.size(), 1u);
+    EXPECT_EQ(repeated.entities[0].points.size(), 4u);
+    // Two points, closed: no copy either.
+    DxfParser two = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70", "1",
+                                "10", "0", "20", "0", "10", "1", "20", "0"});
+    ASSERT_EQ(two.entities.size(), 1u);
+    EXPECT_EQ(two.entities[0].points.size(), 2u);
+    // Closed POLYLINE that is also a polygon mesh (16) or polyface (64): open.
+    for (const char* flags : {"17", "65"}) {
+        DxfParser mesh = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "70", flags,
+                                     "0", "VERTEX", "10", "0", "20", "0", "30", "1",
+                                     "0", "VERTEX", "10", "1", "20", "0", "30", "1",
+                                     "0", "VERTEX", "10", "1", "20", "1", "30", "1", "0", "SEQEND"});
+        ASSERT_EQ(mesh.entities.size(), 1u) << flags;
+        EXPECT_EQ(mesh.entities[0].points.size(), 3u) << flags;
+    }
+    DxfParser closed = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "70", "1",
+                                   "0", "VERTEX", "10", "0", "20", "0",
+                                   "0", "VERTEX", "10", "1", "20", "0",
+                                   "0", "VERTEX", "10", "1", "20", "1", "0", "SEQEND"});
+    ASSERT_EQ(closed.entities.size(), 1u);
+    EXPECT_EQ(closed.entities[0].points.size(), 4u);
+}
+
+TEST(DxfParser, PolylineElevationVertexFlagsAndLayers) {
+    DxfFile file;
+    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES",
+                              // 2D polyline at elevation 12.5
+                              "0", "POLYLINE", "8", "Road", "30", "12.5", "70", "0",
+                              "0", "VERTEX", "10", "0", "20", "0",
+                              "0", "VERTEX", "8", "Edge", "10", "1", "20", "0", "30", "3",
+                              "0", "VERTEX", "10", "2", "20", "0", "70", "16",   // spline frame
+                              "0", "VERTEX", "10", "3", "20", "0", "70", "128",  // face record
+                              "0", "VERTEX", "10", "4", "20", "0", "70", "192",  // mesh vertex
+                              "0", "SEQEND",
+                              // 3D polyline: a missing 30 stays 0
+                              "0", "POLYLINE", "8", "Road", "30", "12.5", "70", "8",
+                              "0", "VERTEX", "10", "0", "20", "0",
+                              "0", "VERTEX", "10", "1", "20", "1", "0", "SEQEND"});
+    ASSERT_EQ(p.entities.size(), 2u);
+    const auto& flat = p.entities[0];
+    ASSERT_EQ(flat.points.size(), 3u);
+    EXPECT_EQ(flat.points[0].z, 12.5);
+    EXPECT_EQ(flat.points[1].z, 3.0);
+    EXPECT_EQ(flat.points[2].x, 4.0);
+    EXPECT_EQ(flat.points[0].layer, "Road");
+    EXPECT_EQ(flat.points[1].layer, "Edge");
+    // A vertex's layer also renames the polyline; the last one named wins.
+    EXPECT_EQ(flat.layer, "Edge");
+    EXPECT_EQ(flat.points[2].layer, "Edge");
+    EXPECT_EQ(p.entities[1].points[0].z, 0.0);
+}
+
+TEST(DxfParser, EntitiesWithoutLayerStayOutOfTheLayerList) {
+    DxfFile file;
+    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20", "1",
+                              "0", "POINT", "8", "", "10", "2", "20", "2", "0", "ENDSEC"});
+    ASSERT_EQ(p.entities.size(), 2u);
+    EXPECT_EQ(p.entities[1].layer, "");
+    EXPECT_EQ(p.entities[1].layerIndex, -1);
+    EXPECT_TRUE(p.layers.empty());
+}
+
+TEST(DxfParser, CrLfAndPaddedValuesReadTheSame) {
+    DxfFile file;
+    DxfParser lf = file.Parse({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", "  8", "A",
+                               " 10", "1.25", " 20", "-2", " 30", "1e3", "  0", "ENDSEC"});
+    DxfParser crlf = file.Parse({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", "  8", "A ",
+                                 " 10", "\t1.25 ", " 20", "-2", " 30", "1e3", "  0", "ENDSEC"},
+                                "\r\n");
+    ASSERT_EQ(lf.entities.size(), 1u);
+    ASSERT_EQ(crlf.entities.size(), 1u);
+    EXPECT_EQ(crlf.entities[0].layer, "A");
+    EXPECT_EQ(crlf.entities[0].points[0].x, lf.entities[0].points[0].x);
+    EXPECT_EQ(crlf.entities[0].points[0].z, 1000.0);
+}
+
+TEST(DxfParser, StrayLinesShiftThePairingButReadingGoesOn) {
+    DxfFile file;
+    // A value that is not a number reads as 0 and still counts; an empty code
+    // line is group 0 with the next line as its value.
+    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "abc", "20", "1",
+                              "", "POINT", "10", "2", "20", "2", "junk"});
+    ASSERT_EQ(p.entities.size(), 2u);
+    EXPECT_EQ(p.entities[0].points[0].x, 0.0);
+    EXPECT_EQ(p.entities[1].points[0].x, 2.0);
+}
+
+TEST(DxfParser, BlockDefinitionsAndHeaderValuesAreNotRead) {
+    DxfFile file;
+    DxfParser p = file.Parse({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "2", "ENTITIES",
+                              "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2",
+                              "ENTITIES", "0", "POINT", "10", "1", "20", "1", "0", "ENDBLK",
+                              "0", "ENDSEC", "0", "EOF"});
+    EXPECT_TRUE(p.entities.empty());
+}
+
+TEST(DxfParser, NumberReadingIgnoresTheLocale) {
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    struct Case {
+        const char* text;
+        int asInt;
+        double asDouble;
+    };
+    const Case cases[] = {
+        {"  42abc", 42, 42.0},  {"-7", -7, -7.0},         {"+3.5", 3, 3.5},
+        {"1.5e2x", 1, 150.0},   {"abc", 0, 0.0},          {"", 0, 0.0},
+        {"2147483648", 0, 2147483648.0},                   {"-2147483648", -2147483647 - 1, -2147483648.0},
+        {"1e400", 1, 0.0},      {".5", 0, 0.5},           {"inf", 0, 0.0},
+        {"0x10", 0, 0.0},       {"1,5", 1, 1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Trv::ToInt(c.text), c.asInt) << c.text;
+        EXPECT_EQ(Trv::ToDouble(c.text), c.asDouble) << c.text;
+    }
+    EXPECT_EQ(Trv::Trim(" \t\r\nA B\r\n "), "A B");
+    EXPECT_EQ(Trv::Trim("\v x \f"), "\v x \f");
+    EXPECT_EQ(Trv::Trim(" \r\n"), "");
+}
+
+}  // namespace

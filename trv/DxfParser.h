@@ -1,0 +1,64 @@
+#pragma once
+// Reader of survey drawings in the text form of DXF. One forward pass over
+// group-code/value line pairs; coordinates stay exactly as written in the file
+// (file units, untransformed) and names keep their bytes (no code page).
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Trv {
+
+struct DxfPoint {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    std::string layer;
+};
+
+// Insert is a block reference's insertion point (shown as a Symbol).
+enum class DxfEntityType : int { Point = 0, Line = 1, Polyline = 2, Insert = 3 };
+
+struct DxfEntity {
+    DxfEntityType type = DxfEntityType::Point;
+    std::string layer;
+    // One point for Point and Insert, two for Line, two or more for Polyline;
+    // a closed polyline ends with a copy of its first point.
+    std::vector<DxfPoint> points;
+    int layerIndex = -1;  // index into DxfParser::layers, -1 for an empty layer
+};
+
+class DxfParser {
+public:
+    // Entities in the order they end in the file.
+    std::vector<DxfEntity> entities;
+    // Every point of every entity, in the same order (closing copies included).
+    std::vector<DxfPoint> allPoints;
+    // Distinct non-empty layer names of the stored entities, by first use.
+    std::vector<std::string> layers;
+    // One pair per named record of the file's layer table, duplicates included.
+    std::vector<std::pair<std::string, int>> layerColors;
+
+    // Empties the parser and reads the file. False only when the file cannot
+    // be opened (the parser is then empty); a read error midway keeps what
+    // was read so far.
+    bool Parse(const std::string& path);
+    void Clear();
+    // -1 for an empty name; otherwise the name's index, appended when new.
+    int AddLayer(const std::string& name);
+    // The first listed colour of the layer; 7 when the layer is not listed.
+    int LayerColor(const std::string& name) const;
+    // Entities on the layer per type: Point, Line, Polyline, Insert.
+    std::array<int, 4> CountEntities(const std::string& name) const;
+};
+
+// Copy without leading and trailing space, tab, LF and CR.
+std::string Trim(const std::string& text);
+// Base-10 integer at the start of the text; 0 when there is none or it does
+// not fit in 32 bits. Independent of the process locale.
+int ToInt(const std::string& text);
+// Decimal number at the start of the text (point as separator); 0 when there
+// is none or it is out of range. Independent of the process locale.
+double ToDouble(const std::string& text);
+
+}  // namespace Trv
