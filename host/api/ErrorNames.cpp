@@ -1,0 +1,36 @@
+#include "api/APIdefs_Base.h"
+
+const char* ErrID_To_Name(GSErrCode code)
+{
+    struct Row {
+        GSErrCode code;
+        const char* name;
+    };
+    static constexpr Row kNames[] = {
+        {NoError, "NoError"},
+        {APIERR_GENERAL, "APIERR_GENERAL"},
+        {APIERR_MEMFULL, "APIERR_MEMFULL"},
+        {APIERR_CANCEL, "APIERR_CANCEL"},
+        {APIERR_BADID, "APIERR_BADID"},
+        {APIERR_BADINDEX, "APIERR_BADINDEX"},
+        {APIERR_BADNAME, "APIERR_BADNAME"},
+        {APIERR_BADPARS, "APIERR_BADPARS"},
+        {APIERR_BADPOLY, "APIERR_BADPOLY"},
+        {APIERR_BADDATABASE, "APIERR_BADDATABASE"},
+        {APIERR_NOTEDITABLE, "APIERR_NOTEDITABLE"},
+        {APIERR_NOPLAN, "APIERR_NOPLAN"},
+        {APIERR_BADELEMENTTYPE, "APIERR_BADELEMENTTYPE"},
+        {APIERR_DELETED, "APIERR_DELETED"},
+        {APIERR_NOACCESSRIGHT, "APIERR_NOACCESSRIGHT"},
+        {APIERR_MODULNOTINSTALLED, "APIERR_MODULNOTINSTALLED"},
+        {APIERR_MODULCMDNOTSUPPORTED, "APIERR_MODULCMDNOTSUPPORTED"},
+        {APIERR_MODULCMDVERSNOTSUPPORTED, "APIERR_MODULCMDVERSNOTSUPPORTED"},
+        {APIERR_REFUSEDCMD, "APIERR_REFUSEDCMD"},
+        {APIERR_REFUSEDPAR, "APIERR_REFUSEDPAR"},
+        {APIERR_NOTSUPPORTED, "APIERR_NOTSUPPORTED"},
+    };
+    for (const Row& row : kNames)
+        if (row.code == code)
+            return row.name;
+    return "Unknown Error";
+}
