@@ -1,13 +1,14 @@
 #include "trv/EngineReport.h"
 
 #include <charconv>
-#include <cstdio>
 #include <system_error>
+
+#include "api/ACAPinc.h"
 
 namespace Trv {
 
 void WriteEngineReport(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    ACAPI_WriteReport("%s", false, line.c_str());
 }
 
 std::string Fixed(double value, int decimals) {

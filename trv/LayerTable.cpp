@@ -21,6 +21,8 @@ std::string LoweredKey(const std::string& name) {
     return key;
 }
 
+bool IsType(int type) { return type >= 0 && type < 4; }
+
 }  // namespace
 
 void LayerTable::Load(const DxfParser& parser) {
@@ -56,22 +58,26 @@ void LayerTable::Recount(const DxfParser& parser, const MeshBuildParams& params)
 }
 
 bool LayerTable::Avail(std::size_t row, int type) const {
+    if (row >= rows.size() || !IsType(type)) return false;
     return typeOn[type] && rows[row].usable[type] > 0;
 }
 
 bool LayerTable::Active(std::size_t row) const {
+    if (row >= rows.size()) return false;
     for (int t = 0; t < 4; ++t)
         if (rows[row].use[t] && Avail(row, t)) return true;
     return false;
 }
 
 bool LayerTable::Greyed(std::size_t row) const {
+    if (row >= rows.size()) return true;
     for (int t = 0; t < 4; ++t)
         if (Avail(row, t)) return false;
     return true;
 }
 
 bool LayerTable::HasData(std::size_t row) const {
+    if (row >= rows.size()) return false;
     for (int t = 0; t < 4; ++t)
         if (rows[row].count[t] > 0) return true;
     return false;
@@ -138,6 +144,7 @@ void LayerTable::Touch() {
 }
 
 void LayerTable::SetType(int type, bool on) {
+    if (!IsType(type)) return;
     if (typeOn[type] == on) return;
     if (!on) {
         Touch();
@@ -175,6 +182,7 @@ void LayerTable::DeselectAll() {
 }
 
 bool LayerTable::ToggleRow(std::size_t row) {
+    if (row >= rows.size()) return false;
     if (Active(row)) {
         for (bool& use : rows[row].use) use = false;
         Touch();
@@ -187,6 +195,7 @@ bool LayerTable::ToggleRow(std::size_t row) {
 }
 
 bool LayerTable::ToggleCell(std::size_t row, int type) {
+    if (row >= rows.size() || !IsType(type)) return false;
     if (!typeOn[type] || rows[row].count[type] == 0) return false;
     rows[row].use[type] = !rows[row].use[type];
     Touch();
@@ -194,6 +203,7 @@ bool LayerTable::ToggleCell(std::size_t row, int type) {
 }
 
 bool LayerTable::ToggleRidge(std::size_t row) {
+    if (row >= rows.size()) return false;
     if (rows[row].count[1] == 0 && rows[row].count[2] == 0) return false;
     rows[row].ridge = !rows[row].ridge;
     return true;

@@ -31,6 +31,7 @@ public:
     // forgets them.
     std::vector<std::size_t> rememberedRows;
 
+    // Rows and types out of range answer false (Greyed: true) and change nothing.
     void Load(const DxfParser& parser);
     // Refreshes usable and flat for the height filters in params.
     void Recount(const DxfParser& parser, const MeshBuildParams& params);

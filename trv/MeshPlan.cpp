@@ -4,12 +4,13 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "api/ACAPinc.h"
 #include "trv/EngineReport.h"
 
 namespace Trv::MeshBuilder {
 namespace {
 
-constexpr int kErrBadPoly = -2130313111;  // APIERR_BADPOLY
+constexpr int kErrBadPoly = APIERR_BADPOLY;
 constexpr double kTurnTolerance = 1e-6;
 constexpr double kFarLimit = 100000.0;  // metres from the project origin
 constexpr std::size_t kReportLimit = 399;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "api/GeoLocation.h"
+#include "api/ACAPinc.h"
 #include "trv/EngineReport.h"
 
 namespace Trv {

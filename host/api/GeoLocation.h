@@ -2,6 +2,8 @@
 // The project's geo-location and Survey Point as the host keeps them.
 #include <array>
 
+#include "api/APIdefs_Base.h"
+
 // The geo-location record. The add-on reads Project North and the Survey
 // Point and writes the record back whole; the other values are the host's.
 struct API_GeoLocation {
@@ -13,34 +15,29 @@ struct API_GeoLocation {
     double latitude = 0.0;
     double longitude = 0.0;
     double altitude = 0.0;
-    int coordinateSystem = 0;
+    Int32 coordinateSystem = 0;
 };
 
 // A 3 × 4 transformation matrix, row by row, the fourth value of each row
 // being the translation.
 struct API_Tranmat {
-    double tmx[12] = {0.0};
+    double tmx[12] = {};
 };
 
-int ACAPI_GeoLocation_GetGeoLocation(API_GeoLocation* geoLocation);
+GSErrCode ACAPI_GeoLocation_GetGeoLocation(API_GeoLocation* geoLocation);
 // Maps project coordinates to survey coordinates.
-int ACAPI_SurveyPoint_GetSurveyPointTransformation(API_Tranmat* transformation);
+GSErrCode ACAPI_SurveyPoint_GetSurveyPointTransformation(API_Tranmat* transformation);
 
-// Scenario controls of the stand-in.
-namespace HostGeo {
+// Scenario controls of the stand-in (failures go through HostApp::FailCall
+// with the call's name).
+namespace HostApp {
 
 // Replaces the project's geo-location; the transformation follows it unless
 // overridden.
 void SetGeoLocation(const API_GeoLocation& geoLocation);
-const API_GeoLocation& GeoLocation();
-// The next reads of the geo-location (or of the transformation) fail with
-// code until the failure is set back to 0.
-void FailGeoLocation(int code);
-void FailTransformation(int code);
+API_GeoLocation GeoLocation();
 // Any twelve values instead of the transformation derived from the record.
-void OverrideTransformation(const std::array<double, 12>& values);
-void ClearTransformationOverride();
-// Back to north up, Survey Point at zero, no failures or overrides.
-void Reset();
+void OverrideSurveyPointTransformation(const std::array<double, 12>& values);
+void ClearSurveyPointTransformationOverride();
 
-}  // namespace HostGeo
+}  // namespace HostApp
