@@ -1,0 +1,38 @@
+#pragma once
+// The zip package of a workbook: a move-only owner of the libzip handle.
+#include <functional>
+#include <string>
+
+struct zip;
+
+namespace Xlsx {
+
+class Archive {
+public:
+    Archive() = default;
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+    Archive(Archive&& other) noexcept;
+    Archive& operator=(Archive&& other) noexcept;
+
+    // Opens a zip file read-only; false with `error` set when it is missing
+    // or not a (sound) zip archive.
+    bool Open(const std::string& path, std::string& error);
+    void Close();
+    bool IsOpen() const { return zip_ != nullptr; }
+
+    bool Has(const std::string& name) const;
+    // The whole inflated entry; false when missing, damaged or larger than
+    // the cap for structure parts.
+    bool Read(const std::string& name, std::string& content, std::string& error) const;
+    // Inflates the entry chunk by chunk into `sink`, which returns false to
+    // stop. False when missing or damaged, or when the sink stopped.
+    bool Stream(const std::string& name, const std::function<bool(const char*, size_t)>& sink,
+                std::string& error) const;
+
+private:
+    struct zip* zip_ = nullptr;
+};
+
+}  // namespace Xlsx

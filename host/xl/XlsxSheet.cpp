@@ -1,0 +1,469 @@
+// Worksheet cells: <row r="n"> holds <c r="A1" s="xf" t="type"> with a
+// value in <v> (numbers, shared-string indexes, booleans, errors, cached
+// formula results) or inline text in <is><t>. Rows and cells may omit their
+// references; they then follow the previous one.
+#include "xl/XlsxSheet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "xl/XmlStream.h"
+
+namespace Xlsx {
+
+namespace {
+
+constexpr uint32_t kMaxRows = 1048576;
+constexpr uint32_t kMaxCols = 16384;
+
+// "B12" -> column 1, row 11. A part missing or out of range is left at -1.
+void ParseReference(const char* ref, long& row, long& col)
+{
+    row = col = -1;
+    long c = 0;
+    const char* p = ref;
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
+        c = c * 26 + ((*p | 0x20) - 'a' + 1);
+        if (c > static_cast<long>(kMaxCols))
+            return;
+        ++p;
+    }
+    long r = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') {
+        r = r * 10 + (*p - '0');
+        if (r > static_cast<long>(kMaxRows))
+            return;
+        ++p;
+    }
+    if (*p != '\0')
+        return;
+    if (c > 0)
+        col = c - 1;
+    if (p != digits && r > 0)
+        row = r - 1;
+}
+
+bool ParseNumber(const std::string& text, double& value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r'))
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
+        --end;
+    if (begin < end && *begin == '+')
+        ++begin;
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end && begin != end;
+}
+
+enum class ValueType { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
+
+ValueType TypeOf(const char* t)
+{
+    if (t == nullptr || std::strcmp(t, "n") == 0)
+        return ValueType::Number;
+    if (std::strcmp(t, "s") == 0)
+        return ValueType::Shared;
+    if (std::strcmp(t, "inlineStr") == 0)
+        return ValueType::Inline;
+    if (std::strcmp(t, "str") == 0)
+        return ValueType::FormulaText;
+    if (std::strcmp(t, "b") == 0)
+        return ValueType::Boolean;
+    if (std::strcmp(t, "e") == 0)
+        return ValueType::Error;
+    if (std::strcmp(t, "d") == 0)
+        return ValueType::Date;
+    return ValueType::Error;
+}
+
+long long DaysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+bool ReadDigits(const char*& p, int count, int& value)
+{
+    value = 0;
+    for (int i = 0; i < count; ++i, ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SerialFromIso(const std::string& text, bool date1904, double& serial)
+{
+    const char* p = text.c_str();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    double fraction = 0;
+    bool hasDate = false;
+    if (*p != 'T') {
+        if (!ReadDigits(p, 4, year) || *p++ != '-' || !ReadDigits(p, 2, month) || *p++ != '-' ||
+            !ReadDigits(p, 2, day))
+            return false;
+        if (month < 1 || month > 12 || day < 1 || day > 31)
+            return false;
+        hasDate = true;
+    }
+    if (*p == 'T' || (*p == ' ' && hasDate)) {
+        ++p;
+        if (!ReadDigits(p, 2, hour) || *p++ != ':' || !ReadDigits(p, 2, minute))
+            return false;
+        if (*p == ':') {
+            ++p;
+            if (!ReadDigits(p, 2, second))
+                return false;
+            if (*p == '.') {
+                double scale = 0.1;
+                for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10)
+                    fraction += (*p - '0') * scale;
+            }
+        }
+        if (hour > 24 || minute > 59 || second > 60)
+            return false;
+    }
+    if (*p == 'Z')
+        ++p;
+    if (*p != '\0' && *p != '+' && *p != '-')
+        return false;
+    const double time = (hour * 3600.0 + minute * 60.0 + second + fraction) / 86400.0;
+    if (!hasDate) {
+        serial = time;
+        return true;
+    }
+    const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    long long whole = days + (date1904 ? 24107 : 25569);
+    if (!date1904 && whole <= 60)
+        whole -= 1;  // before the fictitious 1900-02-29
+    serial = static_cast<double>(whole) + time;
+    return true;
+}
+
+class SheetHandler : public XmlHandler {
+public:
+    SheetHandler(SheetImpl& sheet, const Workbook& workbook) : sheet_(sheet), workbook_(workbook) {}
+
+    void Start(const char* name, const char** attrs) override
+    {
+        switch (name[0]) {
+        case 'c':
+            if (name[1] == '\0')
+                StartCell(attrs);
+            break;
+        case 'v':
+            if (name[1] == '\0' && inCell_) {
+                inValue_ = hasValue_ = true;
+                value_.clear();
+            }
+            break;
+        case 'i':
+            if (std::strcmp(name, "is") == 0 && inCell_) {
+                inInline_ = hasValue_ = true;
+                value_.clear();
+            }
+            break;
+        case 't':
+            if (name[1] == '\0' && inInline_ && phonetic_ == 0)
+                inValue_ = true;
+            break;
+        case 'r':
+            if (std::strcmp(name, "row") == 0)
+                StartRow(attrs);
+            else if (std::strcmp(name, "rPh") == 0)
+                ++phonetic_;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void End(const char* name) override
+    {
+        if (name[1] == '\0') {
+            if (name[0] == 'c' && inCell_)
+                EndCell();
+            else if (name[0] == 'v' || name[0] == 't')
+                inValue_ = false;
+        } else if (std::strcmp(name, "is") == 0) {
+            inInline_ = false;
+        } else if (std::strcmp(name, "rPh") == 0) {
+            --phonetic_;
+        }
+    }
+
+    void Text(const char* data, int length) override
+    {
+        if (inValue_)
+            value_.append(data, static_cast<size_t>(length));
+    }
+
+private:
+    void StartRow(const char** attrs)
+    {
+        long row = static_cast<long>(row_) + 1;
+        if (const char* r = Attr(attrs, "r")) {
+            long parsed = 0;
+            for (const char* p = r; *p >= '0' && *p <= '9' && parsed <= static_cast<long>(kMaxRows); ++p)
+                parsed = parsed * 10 + (*p - '0');
+            if (parsed >= 1 && parsed <= static_cast<long>(kMaxRows))
+                row = parsed - 1;
+        }
+        row_ = row;
+        col_ = -1;
+    }
+
+    void StartCell(const char** attrs)
+    {
+        inCell_ = true;
+        hasValue_ = false;
+        value_.clear();
+        type_ = ValueType::Number;
+        xf_ = 0;
+        long row = row_ < 0 ? 0 : row_;
+        long col = col_ + 1;
+        for (size_t i = 0; attrs[i] != nullptr; i += 2) {
+            const char* key = attrs[i];
+            const char* value = attrs[i + 1];
+            if (key[0] == 'r' && key[1] == '\0') {
+                long refRow, refCol;
+                ParseReference(value, refRow, refCol);
+                if (refCol >= 0)
+                    col = refCol;
+                if (refRow >= 0)
+                    row = refRow;
+            } else if (key[0] == 's' && key[1] == '\0') {
+                xf_ = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+            } else if (key[0] == 't' && key[1] == '\0') {
+                type_ = TypeOf(value);
+            }
+        }
+        if (col >= static_cast<long>(kMaxCols))
+            col = kMaxCols - 1;
+        cellRow_ = static_cast<uint32_t>(row);
+        cellCol_ = static_cast<uint32_t>(col);
+        col_ = col;
+        if (row_ < 0)
+            row_ = row;
+    }
+
+    void EndCell()
+    {
+        inCell_ = inValue_ = inInline_ = false;
+        Cell cell{cellRow_, cellCol_, xf_, 0, 0.0, libxl::CELLTYPE_BLANK, false};
+        // A formula without a cached value, or a cell without any value,
+        // stays blank with its format.
+        if (hasValue_) {
+            switch (type_) {
+            case ValueType::Number:
+                if (ParseNumber(value_, cell.number)) {
+                    cell.type = libxl::CELLTYPE_NUMBER;
+                } else if (!value_.empty()) {
+                    cell.type = libxl::CELLTYPE_ERROR;
+                }
+                break;
+            case ValueType::Shared: {
+                double index = -1;
+                if (ParseNumber(value_, index) && index >= 0 &&
+                    index < static_cast<double>(workbook_.sharedStrings.size()) &&
+                    index == static_cast<double>(static_cast<uint32_t>(index))) {
+                    cell.type = libxl::CELLTYPE_STRING;
+                    cell.sharedText = true;
+                    cell.text = static_cast<uint32_t>(index);
+                } else {
+                    cell.type = libxl::CELLTYPE_ERROR;
+                }
+                break;
+            }
+            case ValueType::Inline:
+            case ValueType::FormulaText:
+                cell.type = libxl::CELLTYPE_STRING;
+                cell.text = static_cast<uint32_t>(sheet_.strings_.size());
+                sheet_.strings_.push_back(DecodeEscapes(value_));
+                break;
+            case ValueType::Boolean:
+                cell.type = libxl::CELLTYPE_BOOLEAN;
+                cell.number = (value_ == "1" || value_ == "true") ? 1 : 0;
+                break;
+            case ValueType::Error:
+                cell.type = libxl::CELLTYPE_ERROR;
+                break;
+            case ValueType::Date:
+                if (SerialFromIso(value_, workbook_.date1904, cell.number)) {
+                    cell.type = libxl::CELLTYPE_NUMBER;
+                } else {
+                    cell.type = libxl::CELLTYPE_ERROR;
+                }
+                break;
+            }
+        }
+        sheet_.cells_.push_back(cell);
+    }
+
+    SheetImpl& sheet_;
+    const Workbook& workbook_;
+    std::string value_;
+    long row_ = -1;
+    long col_ = -1;
+    uint32_t cellRow_ = 0;
+    uint32_t cellCol_ = 0;
+    uint32_t xf_ = 0;
+    ValueType type_ = ValueType::Number;
+    int phonetic_ = 0;
+    bool inCell_ = false;
+    bool inValue_ = false;
+    bool inInline_ = false;
+    bool hasValue_ = false;
+};
+
+SheetImpl::SheetImpl(const Workbook& workbook, std::vector<FormatImpl>& formats)
+    : workbook_(workbook), formats_(formats)
+{
+}
+
+bool SheetImpl::Read(const Archive& archive, const std::string& part, std::string& error)
+{
+    if (part.empty() || !archive.Has(part)) {
+        error = "the sheet's part is missing";
+        return false;
+    }
+    SheetHandler handler(*this, workbook_);
+    XmlStream stream(handler);
+    bool xmlOk = true;
+    const bool read = archive.Stream(
+        part,
+        [&](const char* data, size_t size) {
+            xmlOk = stream.Feed(data, size, false);
+            return xmlOk;
+        },
+        error);
+    if (read)
+        xmlOk = stream.Feed("", 0, true);
+    if (!xmlOk) {
+        error = part + ": " + stream.Error();
+        return false;
+    }
+    if (!read)
+        return false;
+    Index();
+    return true;
+}
+
+void SheetImpl::Index()
+{
+    const auto before = [](const Cell& a, const Cell& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
+    if (!std::is_sorted(cells_.begin(), cells_.end(), before))
+        std::stable_sort(cells_.begin(), cells_.end(), before);
+    // A cell given twice: the later one wins (the sort kept file order).
+    const auto samePlace = [](const Cell& a, const Cell& b) { return a.row == b.row && a.col == b.col; };
+    if (std::adjacent_find(cells_.begin(), cells_.end(), samePlace) != cells_.end()) {
+        std::vector<Cell> unique;
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            if (i + 1 < cells_.size() && samePlace(cells_[i], cells_[i + 1]))
+                continue;
+            unique.push_back(cells_[i]);
+        }
+        cells_.swap(unique);
+    }
+    cells_.shrink_to_fit();
+
+    rows_.clear();
+    lastRow_ = lastCol_ = 0;
+    for (uint32_t i = 0; i < cells_.size(); ++i) {
+        const Cell& cell = cells_[i];
+        if (rows_.empty() || rows_.back().row != cell.row)
+            rows_.push_back({cell.row, i, i});
+        rows_.back().end = i + 1;
+        // Formatted cells without a value do not extend the used range (some
+        // writers format whole rows and columns up to the sheet's limits).
+        if (cell.type == libxl::CELLTYPE_BLANK)
+            continue;
+        lastRow_ = std::max(lastRow_, static_cast<int>(cell.row) + 1);
+        lastCol_ = std::max(lastCol_, static_cast<int>(cell.col) + 1);
+    }
+}
+
+const Cell* SheetImpl::Find(int row, int col) const
+{
+    if (row < 0 || col < 0)
+        return nullptr;
+    const auto r = static_cast<uint32_t>(row);
+    const auto c = static_cast<uint32_t>(col);
+    // Rows are usually dense from the top: try the direct slot first.
+    const RowSpan* span = nullptr;
+    if (r < rows_.size() && rows_[r].row == r) {
+        span = &rows_[r];
+    } else {
+        const auto it = std::lower_bound(rows_.begin(), rows_.end(), r,
+                                         [](const RowSpan& s, uint32_t v) { return s.row < v; });
+        if (it == rows_.end() || it->row != r)
+            return nullptr;
+        span = &*it;
+    }
+    const Cell* begin = cells_.data() + span->begin;
+    const Cell* end = cells_.data() + span->end;
+    if (c < span->end - span->begin && begin[c].col == c)
+        return begin + c;
+    const Cell* it = std::lower_bound(begin, end, c, [](const Cell& cell, uint32_t v) { return cell.col < v; });
+    return it != end && it->col == c ? it : nullptr;
+}
+
+libxl::IFormatT<char>* SheetImpl::FormatOf(const Cell* cell) const
+{
+    if (cell == nullptr || cell->xf >= formats_.size())
+        return nullptr;
+    return &formats_[cell->xf];
+}
+
+libxl::CellType SheetImpl::cellType(int row, int col) const
+{
+    const Cell* cell = Find(row, col);
+    return cell == nullptr ? libxl::CELLTYPE_EMPTY : static_cast<libxl::CellType>(cell->type);
+}
+
+double SheetImpl::readNum(int row, int col, libxl::IFormatT<char>** format) const
+{
+    const Cell* cell = Find(row, col);
+    if (format != nullptr)
+        *format = FormatOf(cell);
+    return cell != nullptr && cell->type == libxl::CELLTYPE_NUMBER ? cell->number : 0.0;
+}
+
+const char* SheetImpl::readStr(int row, int col, libxl::IFormatT<char>** format)
+{
+    const Cell* cell = Find(row, col);
+    if (format != nullptr)
+        *format = FormatOf(cell);
+    if (cell == nullptr || cell->type != libxl::CELLTYPE_STRING)
+        return nullptr;
+    return cell->sharedText ? workbook_.sharedStrings[cell->text].c_str()
+                            : strings_[cell->text].c_str();
+}
+
+bool SheetImpl::readBool(int row, int col, libxl::IFormatT<char>** format) const
+{
+    const Cell* cell = Find(row, col);
+    if (format != nullptr)
+        *format = FormatOf(cell);
+    return cell != nullptr && cell->type == libxl::CELLTYPE_BOOLEAN && cell->number != 0;
+}
+
+libxl::IFormatT<char>* SheetImpl::cellFormat(int row, int col) const
+{
+    return FormatOf(Find(row, col));
+}
+
+}  // namespace Xlsx

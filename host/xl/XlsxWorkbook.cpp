@@ -1,0 +1,353 @@
+#include "xl/XlsxWorkbook.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "xl/XmlStream.h"
+
+namespace Xlsx {
+
+namespace {
+
+struct Relationship {
+    std::string id;
+    std::string type;
+    std::string target;  // resolved zip entry name
+};
+
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    const size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+std::string DirectoryOf(const std::string& part)
+{
+    const size_t slash = part.rfind('/');
+    return slash == std::string::npos ? "" : part.substr(0, slash + 1);
+}
+
+// A relationship target relative to its source part's folder, or absolute
+// from the package root, as a zip entry name.
+std::string ResolveTarget(const std::string& baseDir, const std::string& target)
+{
+    std::string joined = !target.empty() && target[0] == '/' ? target.substr(1) : baseDir + target;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        size_t slash = joined.find('/', start);
+        if (slash == std::string::npos)
+            slash = joined.size();
+        const std::string segment = joined.substr(start, slash - start);
+        if (segment == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            parts.push_back(segment);
+        }
+        start = slash + 1;
+    }
+    std::string resolved;
+    for (const std::string& segment : parts)
+        resolved += (resolved.empty() ? "" : "/") + segment;
+    return resolved;
+}
+
+class RelsHandler : public XmlHandler {
+public:
+    RelsHandler(std::string baseDir, std::vector<Relationship>& rels)
+        : baseDir_(std::move(baseDir)), rels_(rels) {}
+    void Start(const char* name, const char** attrs) override
+    {
+        if (std::strcmp(name, "Relationship") != 0)
+            return;
+        const char* id = Attr(attrs, "Id");
+        const char* type = Attr(attrs, "Type");
+        const char* target = Attr(attrs, "Target");
+        const char* mode = Attr(attrs, "TargetMode");
+        if (id == nullptr || target == nullptr || (mode && std::strcmp(mode, "External") == 0))
+            return;
+        rels_.push_back({id, type ? type : "", ResolveTarget(baseDir_, target)});
+    }
+    void End(const char*) override {}
+    void Text(const char*, int) override {}
+
+private:
+    std::string baseDir_;
+    std::vector<Relationship>& rels_;
+};
+
+// The relationships of `part`; a missing .rels part gives none.
+bool ReadRels(const Archive& archive, const std::string& part, std::vector<Relationship>& rels,
+              std::string& error)
+{
+    const std::string dir = DirectoryOf(part);
+    const std::string relsPart = dir + "_rels/" + part.substr(dir.size()) + ".rels";
+    if (!archive.Has(relsPart))
+        return true;
+    std::string xml;
+    if (!archive.Read(relsPart, xml, error))
+        return false;
+    RelsHandler handler(dir, rels);
+    if (!ParseXml(xml, handler, error)) {
+        error = relsPart + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool IsTrue(const char* value)
+{
+    return value != nullptr && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
+}
+
+class WorkbookHandler : public XmlHandler {
+public:
+    explicit WorkbookHandler(Workbook& workbook) : workbook_(workbook) {}
+    void Start(const char* name, const char** attrs) override
+    {
+        if (std::strcmp(name, "workbook") == 0) {
+            sawWorkbook = true;
+        } else if (std::strcmp(name, "workbookPr") == 0) {
+            // Extension blocks repeat workbookPr without the flag.
+            if (const char* flag = Attr(attrs, "date1904"))
+                workbook_.date1904 = IsTrue(flag);
+        } else if (std::strcmp(name, "sheet") == 0) {
+            const char* sheetName = Attr(attrs, "name");
+            const char* id = Attr(attrs, "id");
+            sheets.push_back({sheetName ? sheetName : "", id ? id : ""});
+        }
+    }
+    void End(const char*) override {}
+    void Text(const char*, int) override {}
+
+    bool sawWorkbook = false;
+    std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
+
+private:
+    Workbook& workbook_;
+};
+
+class SharedStringsHandler : public XmlHandler {
+public:
+    explicit SharedStringsHandler(std::vector<std::string>& strings) : strings_(strings) {}
+    void Start(const char* name, const char** attrs) override
+    {
+        if (std::strcmp(name, "si") == 0) {
+            inItem_ = true;
+            text_.clear();
+        } else if (std::strcmp(name, "rPh") == 0) {
+            ++phonetic_;
+        } else if (std::strcmp(name, "t") == 0 && inItem_ && phonetic_ == 0) {
+            inText_ = true;
+        } else if (std::strcmp(name, "sst") == 0) {
+            const char* unique = Attr(attrs, "uniqueCount");
+            if (unique != nullptr) {
+                const unsigned long count = std::strtoul(unique, nullptr, 10);
+                if (count < (1ul << 24))
+                    strings_.reserve(count);
+            }
+        }
+    }
+    void End(const char* name) override
+    {
+        if (std::strcmp(name, "si") == 0) {
+            strings_.push_back(DecodeEscapes(text_));
+            inItem_ = false;
+        } else if (std::strcmp(name, "rPh") == 0) {
+            --phonetic_;
+        } else if (std::strcmp(name, "t") == 0) {
+            inText_ = false;
+        }
+    }
+    void Text(const char* data, int length) override
+    {
+        if (inText_)
+            text_.append(data, static_cast<size_t>(length));
+    }
+
+private:
+    std::vector<std::string>& strings_;
+    std::string text_;
+    bool inItem_ = false;
+    bool inText_ = false;
+    int phonetic_ = 0;
+};
+
+class StylesHandler : public XmlHandler {
+public:
+    explicit StylesHandler(Workbook& workbook) : workbook_(workbook) {}
+    void Start(const char* name, const char** attrs) override
+    {
+        if (std::strcmp(name, "cellXfs") == 0) {
+            inCellXfs_ = true;
+        } else if (std::strcmp(name, "xf") == 0 && inCellXfs_) {
+            const char* id = Attr(attrs, "numFmtId");
+            workbook_.cellFormatIds.push_back(id ? std::atoi(id) : 0);
+        } else if (std::strcmp(name, "numFmt") == 0) {
+            const char* id = Attr(attrs, "numFmtId");
+            const char* code = Attr(attrs, "formatCode");
+            if (id != nullptr && code != nullptr)
+                workbook_.numberFormats[std::atoi(id)] = code;
+        }
+    }
+    void End(const char* name) override
+    {
+        if (std::strcmp(name, "cellXfs") == 0)
+            inCellXfs_ = false;
+    }
+    void Text(const char*, int) override {}
+
+private:
+    Workbook& workbook_;
+    bool inCellXfs_ = false;
+};
+
+bool ParsePart(const Archive& archive, const std::string& part, XmlHandler& handler,
+               std::string& error)
+{
+    std::string xml;
+    if (!archive.Read(part, xml, error))
+        return false;
+    if (!ParseXml(xml, handler, error)) {
+        error = part + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The UTF-16 unit of an escape "_xHHHH_" at `pos`, or -1.
+long EscapeAt(const std::string& text, size_t pos)
+{
+    if (pos + 7 > text.size() || text[pos] != '_' || text[pos + 1] != 'x' || text[pos + 6] != '_')
+        return -1;
+    long unit = 0;
+    for (size_t i = pos + 2; i < pos + 6; ++i) {
+        const int h = HexValue(text[i]);
+        if (h < 0)
+            return -1;
+        unit = unit * 16 + h;
+    }
+    return unit;
+}
+
+void AppendUtf8(std::string& out, unsigned long cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string DecodeEscapes(const std::string& text)
+{
+    if (text.find("_x") == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const long unit = EscapeAt(text, i);
+        if (unit < 0) {
+            out += text[i++];
+            continue;
+        }
+        i += 7;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = EscapeAt(text, i);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                i += 7;
+                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            } else {
+                AppendUtf8(out, 0xFFFD);
+            }
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+        } else if (unit != 0) {
+            AppendUtf8(out, static_cast<unsigned long>(unit));
+        }
+    }
+    return out;
+}
+
+bool ReadWorkbook(const Archive& archive, Workbook& workbook, std::string& error)
+{
+    std::vector<Relationship> packageRels;
+    if (!ReadRels(archive, "", packageRels, error))
+        return false;
+    std::string workbookPart;
+    for (const Relationship& rel : packageRels) {
+        if (EndsWith(rel.type, "/officeDocument"))
+            workbookPart = rel.target;
+    }
+    if (workbookPart.empty())
+        workbookPart = "xl/workbook.xml";
+    if (!archive.Has(workbookPart)) {
+        error = "no workbook part in the package";
+        return false;
+    }
+    WorkbookHandler wbHandler(workbook);
+    if (!ParsePart(archive, workbookPart, wbHandler, error))
+        return false;
+    if (!wbHandler.sawWorkbook) {
+        error = workbookPart + " is not a SpreadsheetML workbook";
+        return false;
+    }
+
+    std::vector<Relationship> rels;
+    if (!ReadRels(archive, workbookPart, rels, error))
+        return false;
+    std::string sharedStringsPart, stylesPart;
+    for (const Relationship& rel : rels) {
+        if (EndsWith(rel.type, "/sharedStrings"))
+            sharedStringsPart = rel.target;
+        else if (EndsWith(rel.type, "/styles"))
+            stylesPart = rel.target;
+    }
+    for (const auto& [name, id] : wbHandler.sheets) {
+        std::string part;
+        for (const Relationship& rel : rels) {
+            if (rel.id == id)
+                part = rel.target;
+        }
+        workbook.sheets.push_back({name, part});
+    }
+
+    if (!sharedStringsPart.empty() && archive.Has(sharedStringsPart)) {
+        SharedStringsHandler handler(workbook.sharedStrings);
+        if (!ParsePart(archive, sharedStringsPart, handler, error))
+            return false;
+    }
+    if (!stylesPart.empty() && archive.Has(stylesPart)) {
+        StylesHandler handler(workbook);
+        if (!ParsePart(archive, stylesPart, handler, error))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace Xlsx
