@@ -1,0 +1,239 @@
+// The spreadsheet stand-in read directly: package structure, strings, cell
+// types and which parts it reads.
+#include <cstring>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "WorkbookFixture.h"
+#include "support/TempDir.h"
+#include "xl/libxl.h"
+
+using pvxtest::SheetXml;
+using pvxtest::WorkbookBuilder;
+
+namespace {
+
+struct BookDeleter {
+    void operator()(libxl::Book* book) const { book->release(); }
+};
+using BookPtr = std::unique_ptr<libxl::Book, BookDeleter>;
+
+class XlsxBook : public ::testing::Test {
+protected:
+    // Writes the workbook and loads it; null when loading fails.
+    BookPtr Load(const WorkbookBuilder& builder)
+    {
+        const std::string path = dir_ / ("book" + std::to_string(++count_) + ".xlsx");
+        EXPECT_TRUE(builder.Write(path));
+        return LoadPath(path);
+    }
+    BookPtr LoadPath(const std::string& path)
+    {
+        BookPtr book(xlCreateXMLBookA());
+        book->setLocale("en_US.UTF-8");
+        lastError_ = "";
+        if (!book->load(path.c_str())) {
+            lastError_ = book->errorMessage();
+            return nullptr;
+        }
+        return book;
+    }
+    static std::string Str(libxl::Sheet* sheet, int row, int col)
+    {
+        const char* text = sheet->readStr(row, col);
+        return text == nullptr ? "<null>" : text;
+    }
+
+    kxvtest::TempDir dir_;
+    int count_ = 0;
+    std::string lastError_;
+};
+
+}  // namespace
+
+TEST_F(XlsxBook, SharedStringsJoinRunsSkipPhoneticsDecodeEscapesKeepBlanks)
+{
+    const std::string sst =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t xml:space=\"preserve\">  padded  </t></si>"
+        "<si><r><rPr><b/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> and plain</t></r></si>"
+        "<si><t>\xE6\x9D\xB1\xE4\xBA\xAC</t><rPh sb=\"0\" eb=\"2\"><t>\xE3\x83\x88\xE3\x82\xA6</t></rPh><phoneticPr fontId=\"1\"/></si>"
+        "<si><t>line_x000D__x000A_two _x005F_x0041_ _xD83C__xDFE0_ _xZZZZ_ _x0041</t></si>"
+        "<si><t>a &amp; b &lt;c&gt;</t></si>"
+        "<si/>"
+        "</sst>";
+    std::string rows = "<row r=\"1\">";
+    for (int i = 0; i < 6; ++i)
+        rows += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+    rows += "<c t=\"s\"><v>99</v></c></row>";
+    auto book = Load(WorkbookBuilder().SharedStrings(sst).Sheet("S", SheetXml(rows)));
+    ASSERT_TRUE(book) << lastError_;
+    libxl::Sheet* sheet = book->getSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(Str(sheet, 0, 0), "  padded  ");
+    EXPECT_EQ(Str(sheet, 0, 1), "bold and plain");
+    EXPECT_EQ(Str(sheet, 0, 2), "\xE6\x9D\xB1\xE4\xBA\xAC");
+    EXPECT_EQ(Str(sheet, 0, 3), "line\r\ntwo _x0041_ \xF0\x9F\x8F\xA0 _xZZZZ_ _x0041");
+    EXPECT_EQ(Str(sheet, 0, 4), "a & b <c>");
+    EXPECT_EQ(Str(sheet, 0, 5), "");
+    // An index past the table is a damaged value, not a crash.
+    EXPECT_EQ(sheet->cellType(0, 6), libxl::CELLTYPE_ERROR);
+}
+
+TEST_F(XlsxBook, CellTypesFormulasAndReferencesLeftOut)
+{
+    const std::string rows =
+        "<row r=\"2\">"
+        "<c r=\"B2\"><v>1.5</v></c>"
+        "<c t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"  // C2
+        "<c t=\"str\"><f>UPPER(\"x\")</f><v>X_x0021_</v></c>"                 // D2
+        "<c t=\"b\"><v>1</v></c>"                                              // E2
+        "<c t=\"b\"><f>FALSE()</f><v>0</v></c>"                                // F2
+        "<c t=\"e\"><v>#N/A</v></c>"                                           // G2
+        "<c t=\"d\"><v>2024-01-01T12:00:00</v></c>"                            // H2
+        "<c><f>1+1</f></c>"                                                    // I2: no cached value
+        "<c><f>2*3</f><v>6</v></c>"                                            // J2
+        "<c s=\"0\"/>"                                                         // K2: blank
+        "<c t=\"n\"><v>not a number</v></c>"                                   // L2
+        "</row>"
+        "<row><c><v>-7E-3</v></c></row>"                                       // row 3, A3
+        "<row r=\"5\"><c r=\"C5\"><v>3</v></c><c><v>4</v></c></row>";          // D5
+    auto book = Load(WorkbookBuilder().Sheet("S", SheetXml(rows)));
+    ASSERT_TRUE(book) << lastError_;
+    libxl::Sheet* sheet = book->getSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->cellType(1, 1), libxl::CELLTYPE_NUMBER);
+    EXPECT_EQ(sheet->readNum(1, 1), 1.5);
+    EXPECT_EQ(Str(sheet, 1, 2), "inline");
+    EXPECT_EQ(Str(sheet, 1, 3), "X!");
+    EXPECT_EQ(sheet->cellType(1, 4), libxl::CELLTYPE_BOOLEAN);
+    EXPECT_TRUE(sheet->readBool(1, 4));
+    EXPECT_FALSE(sheet->readBool(1, 5));
+    EXPECT_EQ(sheet->cellType(1, 6), libxl::CELLTYPE_ERROR);
+    EXPECT_EQ(sheet->cellType(1, 7), libxl::CELLTYPE_NUMBER);
+    EXPECT_DOUBLE_EQ(sheet->readNum(1, 7), 45292.5);
+    EXPECT_EQ(sheet->cellType(1, 8), libxl::CELLTYPE_BLANK);
+    EXPECT_EQ(sheet->readNum(1, 9), 6);
+    EXPECT_EQ(sheet->cellType(1, 10), libxl::CELLTYPE_BLANK);
+    EXPECT_EQ(sheet->cellType(1, 11), libxl::CELLTYPE_ERROR);
+    EXPECT_EQ(sheet->readNum(2, 0), -0.007);
+    EXPECT_EQ(sheet->readNum(4, 2), 3);
+    EXPECT_EQ(sheet->readNum(4, 3), 4);
+    EXPECT_EQ(sheet->lastRow(), 5);
+    EXPECT_EQ(sheet->lastCol(), 12);
+    // Cells never written, and any row or column, read as empty.
+    for (auto [r, c] : {std::pair{0, 0}, {3, 3}, {-1, 0}, {0, -1}, {2000000, 5}, {1, 20000}})
+        EXPECT_EQ(sheet->cellType(r, c), libxl::CELLTYPE_EMPTY);
+    EXPECT_EQ(sheet->readStr(0, 0), nullptr);
+    EXPECT_EQ(sheet->cellFormat(0, 0), nullptr);
+}
+
+TEST_F(XlsxBook, FormatsDateSystemAndSheetOrder)
+{
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>2</v></c>"
+        "<c r=\"C1\"><v>3</v></c><c r=\"D1\" s=\"9\"><v>4</v></c></row>";
+    auto book = Load(WorkbookBuilder()
+                         .Styles({{164, "0.000\"m\""}, {14, "ignored"}}, {0, 164, 14})
+                         .Date1904()
+                         .Sheet("First", SheetXml(rows))
+                         .Sheet("Hidden & \xC3\x9C", SheetXml("")));
+    ASSERT_TRUE(book) << lastError_;
+    EXPECT_TRUE(book->isDate1904());
+    ASSERT_EQ(book->sheetCount(), 2);
+    EXPECT_STREQ(book->getSheetName(0), "First");
+    EXPECT_STREQ(book->getSheetName(1), "Hidden & \xC3\x9C");
+    EXPECT_EQ(book->getSheetName(2), nullptr);
+    EXPECT_EQ(book->getSheet(-1), nullptr);
+    EXPECT_STREQ(book->customNumFormat(164), "0.000\"m\"");
+    EXPECT_EQ(book->customNumFormat(165), nullptr);
+    libxl::Sheet* sheet = book->getSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->cellFormat(0, 0)->numFormat(), 164);
+    EXPECT_EQ(sheet->cellFormat(0, 1)->numFormat(), 14);
+    EXPECT_EQ(sheet->cellFormat(0, 2)->numFormat(), 0);
+    EXPECT_EQ(sheet->cellFormat(0, 3), nullptr);  // style index past cellXfs
+    EXPECT_EQ(book->getSheet(1)->lastRow(), 0);
+}
+
+TEST_F(XlsxBook, PrefixedStrictAndAbsoluteTargetsReadAlike)
+{
+    const std::string sheet =
+        "<x:worksheet xmlns:x=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"><x:sheetData>"
+        "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>strict</x:t></x:is></x:c></x:row>"
+        "</x:sheetData></x:worksheet>";
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rIdS1\" Type=\"http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet\" "
+        "Target=\"/xl/other/../worksheets/./data.xml\"/></Relationships>";
+    auto book = Load(WorkbookBuilder()
+                         .Sheet("S", "")
+                         .Part("xl/worksheets/sheet1.xml", "")
+                         .Part("xl/worksheets/data.xml", sheet)
+                         .Part("xl/_rels/workbook.xml.rels", rels));
+    ASSERT_TRUE(book) << lastError_;
+    libxl::Sheet* s = book->getSheet(0);
+    ASSERT_NE(s, nullptr) << book->errorMessage();
+    EXPECT_EQ(Str(s, 0, 0), "strict");
+}
+
+TEST_F(XlsxBook, ReadsOnlyTheSheetAskedFor)
+{
+    auto book = Load(WorkbookBuilder()
+                         .Sheet("Good", SheetXml("<row r=\"1\"><c><v>1</v></c></row>"))
+                         .Sheet("Broken", "<worksheet><sheetData><row>")
+                         .Sheet("Missing", SheetXml(""))
+                         .Part("xl/worksheets/sheet3.xml", ""));
+    ASSERT_TRUE(book) << lastError_;
+    ASSERT_NE(book->getSheet(0), nullptr);
+    EXPECT_EQ(book->getSheet(0)->readNum(0, 0), 1);
+    EXPECT_EQ(book->getSheet(1), nullptr);
+    EXPECT_NE(std::strstr(book->errorMessage(), "sheet2.xml"), nullptr) << book->errorMessage();
+    EXPECT_EQ(book->getSheet(2), nullptr);
+}
+
+TEST_F(XlsxBook, WhatIsNotAWorkbookFailsToLoad)
+{
+    const std::string text = dir_ / "notes.xlsx";
+    ASSERT_TRUE(kxvtest::WriteFile(text, "just text"));
+    const std::string encrypted = dir_ / "encrypted.xlsx";  // an OLE compound file
+    ASSERT_TRUE(kxvtest::WriteFile(encrypted, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                                                  std::string(4088, '\0')));
+    const std::string otherZip = dir_ / "other.zip";
+    ASSERT_TRUE(pvxtest::WriteZip(otherZip, {{"readme.txt", "hello"}}));
+    const std::string notSpreadsheet = dir_ / "doc.xlsx";
+    ASSERT_TRUE(pvxtest::WriteZip(notSpreadsheet, {{"xl/workbook.xml", "<document/>"}}));
+    const std::string badXml = dir_ / "badxml.xlsx";
+    ASSERT_TRUE(WorkbookBuilder().Sheet("S", SheetXml("")).Part("xl/workbook.xml", "<workbook><sheets>").Write(badXml));
+
+    const std::string good = dir_ / "good.xlsx";
+    ASSERT_TRUE(WorkbookBuilder().Sheet("S", SheetXml("<row><c><v>1</v></c></row>")).Write(good));
+    std::string bytes = kxvtest::ReadFile(good);
+    std::string truncated = bytes.substr(0, bytes.size() / 2);
+    const std::string cut = dir_ / "cut.xlsx";
+    ASSERT_TRUE(kxvtest::WriteFile(cut, truncated));
+    // Damage the stored bytes of the workbook part (its local header comes
+    // first in the file, the central directory last).
+    std::string flipped = bytes;
+    const size_t at = flipped.find("xl/workbook.xml");
+    ASSERT_NE(at, std::string::npos);
+    for (size_t i = at + 20; i < at + 40 && i < flipped.size(); ++i)
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+    const std::string damaged = dir_ / "damaged.xlsx";
+    ASSERT_TRUE(kxvtest::WriteFile(damaged, flipped));
+
+    for (const std::string& path : {dir_ / "missing.xlsx", dir_.Path(), text, encrypted, otherZip,
+                                    notSpreadsheet, badXml, cut, damaged}) {
+        BookPtr book(xlCreateXMLBookA());
+        EXPECT_FALSE(book->load(path.c_str())) << path;
+        EXPECT_STRNE(book->errorMessage(), "ok") << path;
+        EXPECT_EQ(book->sheetCount(), 0) << path;
+        EXPECT_EQ(book->getSheet(0), nullptr) << path;
+    }
+    // A book that failed can load again.
+    BookPtr book(xlCreateXMLBookA());
+    EXPECT_FALSE(book->load(text.c_str()));
+    ASSERT_TRUE(book->load(good.c_str())) << book->errorMessage();
+    EXPECT_EQ(book->getSheet(0)->readNum(0, 0), 1);
+}
