@@ -1,0 +1,215 @@
+// Our triangulation against CGAL's on the same surveys, in one run: uniform
+// points, points clustered along roads and a regular grid, with and without
+// 10,000 ridge segments. Counters: cgal_ms, the reference's time per run, and
+// ratio, our time over CGAL's (below 1: we are faster). The trim benchmarks
+// report the trim's time over one triangulation of the same survey, and the
+// re-plan benchmarks the time of the dialog's whole update.
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <random>
+#include <tuple>
+
+#include "trv/Surface.h"
+#include "trv/Trim.h"
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Dt = CGAL::Delaunay_triangulation_2<K>;
+using Cdt = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
+
+enum Kind { kUniform, kRoads, kGrid };
+
+struct Survey {
+    Trv::MeshPlan plan;
+    std::vector<K::Point_2> singles;                   // metres, as the plan
+    std::vector<K::Point_2> ridgePoints;
+    std::vector<std::pair<size_t, size_t>> ridgeSegments;  // indices into ridgePoints
+};
+
+double Mm(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+Trv::MeshPoint Pt(double x, double y, double z)
+{
+    Trv::MeshPoint p;
+    p.x = Mm(x);
+    p.y = Mm(y);
+    p.z = z;
+    return p;
+}
+
+// A survey of about n points over a square whose side keeps the density of a
+// real site (one point per 4 m²).
+Survey MakeSurvey(Kind kind, int n, bool ridges)
+{
+    Survey s;
+    std::mt19937 rng(static_cast<unsigned>(n) * 3 + static_cast<unsigned>(kind));
+    const double side = std::sqrt(static_cast<double>(n)) * 2.0;
+    std::uniform_real_distribution<double> u(0, side);
+    auto add = [&](double x, double y) { s.plan.singles.push_back(Pt(x, y, std::sin(x / 40) * 5 + y / 100)); };
+    if (kind == kUniform) {
+        for (int i = 0; i < n; ++i)
+            add(u(rng), u(rng));
+    } else if (kind == kRoads) {
+        // Points every metre or so along random roads, both kerbs and the axis.
+        std::normal_distribution<double> jitter(0, 0.05);
+        while (static_cast<int>(s.plan.singles.size()) < n) {
+            double x = u(rng), y = u(rng), a = std::uniform_real_distribution<double>(0, 6.283)(rng);
+            for (int k = 0; k < 400 && static_cast<int>(s.plan.singles.size()) < n; ++k) {
+                a += std::normal_distribution<double>(0, 0.03)(rng);
+                x += std::cos(a) * 1.5;
+                y += std::sin(a) * 1.5;
+                for (double off : {-3.5, 0.0, 3.5})
+                    add(x - std::sin(a) * off + jitter(rng), y + std::cos(a) * off + jitter(rng));
+            }
+        }
+        s.plan.singles.resize(static_cast<size_t>(n));
+    } else {
+        const int m = static_cast<int>(std::sqrt(static_cast<double>(n)));
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < m; ++j)
+                add(i * 2.0, j * 2.0);
+    }
+    if (ridges) {
+        // 100 wavy lines of 101 vertices: 10,000 segments that never cross.
+        for (int line = 0; line < 100; ++line) {
+            std::vector<Trv::MeshPoint> pts;
+            const double y0 = (line + 0.5) * side / 100;
+            for (int k = 0; k <= 100; ++k) {
+                const double x = (k + 0.013) * side / 100.5;
+                pts.push_back(Pt(x, y0 + std::sin(k * 0.7) * side / 800 + 0.0137, 1));
+            }
+            const size_t base = s.ridgePoints.size();
+            for (size_t k = 0; k < pts.size(); ++k) {
+                s.ridgePoints.push_back(K::Point_2(pts[k].x, pts[k].y));
+                if (k > 0)
+                    s.ridgeSegments.push_back({base + k - 1, base + k});
+            }
+            s.plan.ridgeLines.push_back(std::move(pts));
+        }
+    }
+    for (const auto& p : s.plan.singles)
+        s.singles.push_back(K::Point_2(p.x, p.y));
+    return s;
+}
+
+const Survey& CachedSurvey(Kind kind, int n, bool ridges)
+{
+    static std::map<std::tuple<int, int, bool>, Survey> cache;
+    auto key = std::make_tuple(static_cast<int>(kind), n, ridges);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, MakeSurvey(kind, n, ridges)).first;
+    return it->second;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double CgalSeconds(const Survey& s)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (s.ridgeSegments.empty()) {
+        Dt dt(s.singles.begin(), s.singles.end());
+        benchmark::DoNotOptimize(dt.number_of_faces());
+    } else {
+        Cdt cdt;
+        cdt.insert(s.singles.begin(), s.singles.end());
+        cdt.insert_constraints(s.ridgePoints.begin(), s.ridgePoints.end(), s.ridgeSegments.begin(),
+                               s.ridgeSegments.end());
+        benchmark::DoNotOptimize(cdt.number_of_faces());
+    }
+    return Seconds(start);
+}
+
+void BM_Triangulate(benchmark::State& state)
+{
+    const Survey& s = CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)),
+                                   state.range(2) != 0);
+    double ours = 0, cgal = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
+        benchmark::DoNotOptimize(surface.triangles.data());
+        const double t = Seconds(start);
+        state.SetIterationTime(t);
+        ours += t;
+        cgal += CgalSeconds(s);
+        if (!surface.triangulated || surface.failedConstraints != 0)
+            state.SkipWithError("survey not triangulated cleanly");
+    }
+    state.counters["cgal_ms"] = cgal * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = ours / cgal;
+}
+
+// Trim of the stored surface against one triangulation of the same survey.
+void BM_Trim(benchmark::State& state)
+{
+    const Survey& s = CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)), false);
+    auto start = std::chrono::steady_clock::now();
+    const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
+    const double triangulate = Seconds(start);
+    Trv::Terrain::TrimSettings settings;
+    settings.enabled = true;
+    settings.minAngle = 10;
+    double trim = 0;
+    for (auto _ : state) {
+        start = std::chrono::steady_clock::now();
+        Trv::Terrain::Outline o = Trv::Terrain::Trim(surface, settings);
+        benchmark::DoNotOptimize(o.ring.data());
+        const double t = Seconds(start);
+        state.SetIterationTime(t);
+        trim += t;
+    }
+    state.counters["triangles"] = static_cast<double>(surface.triangles.size() / 3);
+    state.counters["ratio"] = trim / static_cast<double>(state.iterations()) / triangulate;
+}
+
+// The dialog's update on every change: triangulate and trim.
+void BM_Replan(benchmark::State& state)
+{
+    const Survey& s = CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)),
+                                   state.range(2) != 0);
+    Trv::Terrain::TrimSettings settings;
+    settings.enabled = true;
+    settings.minAngle = 10;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
+        Trv::Terrain::Outline o = Trv::Terrain::Trim(surface, settings);
+        benchmark::DoNotOptimize(o.ring.data());
+        state.SetIterationTime(Seconds(start));
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "n", "ridges"});
+    for (int kind : {kUniform, kRoads, kGrid})
+        for (int n : {10000, 100000, 1000000})
+            for (int ridges : {0, 1})
+                b->Args({kind, n, ridges});
+}
+
+}  // namespace
+
+BENCHMARK(BM_Triangulate)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Trim)
+    ->ArgNames({"kind", "n"})
+    ->Args({kUniform, 1000000})
+    ->Args({kRoads, 1000000})
+    ->Args({kGrid, 1000000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Replan)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "TerrainChecks.h"
+#include "trv/Surface.h"
+
+using kxvtest::Pt;
+using Trv::MeshPlan;
+using Trv::MeshPoint;
+using Trv::Terrain::Surface;
+using Trv::Terrain::Triangulate;
+
+namespace {
+
+MeshPlan Singles(std::vector<MeshPoint> points)
+{
+    MeshPlan plan;
+    plan.singles = std::move(points);
+    return plan;
+}
+
+}  // namespace
+
+TEST(Triangulate, DegenerateSurveysStaySound)
+{
+    struct Case {
+        const char* name;
+        std::vector<MeshPoint> points;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"integer grid", {}};
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 30; ++j)
+                c.points.push_back(Pt(i, j));
+        cases.push_back(c);
+    }
+    {
+        Case c{"collinear rows", {}};
+        for (int row = 0; row < 5; ++row)
+            for (int i = 0; i < 40; ++i)
+                c.points.push_back(Pt(i * 0.5, row * 7.0 + i * 0.001 * (row % 2)));
+        cases.push_back(c);
+    }
+    {
+        Case c{"one row and one point off it", {}};
+        for (int i = 0; i < 50; ++i)
+            c.points.push_back(Pt(i, 2 * i));
+        c.points.push_back(Pt(10, 0));
+        cases.push_back(c);
+    }
+    {
+        const double r = 268435.456;
+        Case c{"points at plus and minus 2^28 mm", {Pt(0, 0), Pt(r, 0), Pt(-r, 0), Pt(0, r), Pt(0, -r), Pt(r, r),
+                                                   Pt(-r, -r), Pt(r, -r), Pt(-r, r), Pt(1, 1), Pt(-0.001, 0.002)}};
+        cases.push_back(c);
+    }
+    {
+        Case c{"circle of 64 points with its centre", {Pt(0, 0)}};
+        for (int k = 0; k < 64; ++k) {
+            // Whole millimetres on a circle: 3-4-5 multiples keep many cocircular.
+            const int q[8][2] = {{3, 4}, {4, 3}, {-3, 4}, {-4, 3}, {3, -4}, {4, -3}, {-3, -4}, {-4, -3}};
+            c.points.push_back(Pt(q[k % 8][0] * (1 + k / 8), q[k % 8][1] * (1 + k / 8)));
+        }
+        cases.push_back(c);
+    }
+    {
+        std::mt19937 rng(7);
+        Case c{"clustered", {}};
+        std::normal_distribution<double> d(0, 0.5);
+        for (int k = 0; k < 2000; ++k)
+            c.points.push_back(Pt(std::round((k % 10) * 30 + d(rng) * 1000) / 1000,
+                                  std::round((k % 7) * 20 + d(rng) * 1000) / 1000));
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        const Surface s = Triangulate(Singles(c.points));
+        EXPECT_TRUE(s.triangulated) << c.name;
+        EXPECT_TRUE(kxvtest::SurfaceIsSound(s)) << c.name;
+        EXPECT_EQ(s.constrained.size(), s.halfedges.size()) << c.name;
+        EXPECT_EQ(s.crossed.size(), s.triangles.size() / 3) << c.name;
+    }
+}
+
+TEST(Triangulate, DuplicatePositionsKeepTheFirstInInputOrder)
+{
+    MeshPlan plan;
+    plan.ridgeLines = {{Pt(0, 0, 5), Pt(10, 0, 6)}};
+    plan.singles = {Pt(10, 0, 99), Pt(0, 10, 7), Pt(-0.0, 10, 8), Pt(0.0, -0.0, 1)};
+    const Surface s = Triangulate(plan);
+    ASSERT_EQ(s.vertices.size(), 3u);
+    EXPECT_EQ(s.vertices[1].z, 6);  // the ridge vertex wins over the single point
+    EXPECT_EQ(s.vertices[2].z, 7);  // -0.0 and +0.0 are one position
+    EXPECT_TRUE(s.triangulated);
+}
+
+TEST(Triangulate, ThreePoints)
+{
+    const Surface line = Triangulate(Singles({Pt(0, 0), Pt(1, 1), Pt(2, 2)}));
+    EXPECT_TRUE(line.triangles.empty());
+    EXPECT_FALSE(line.triangulated);
+    EXPECT_FALSE(line.CanTrim());
+    EXPECT_EQ(line.xMm.size(), 3u);
+
+    const Surface s = Triangulate(Singles({Pt(0, 0), Pt(0, 4), Pt(3, 0)}));
+    ASSERT_EQ(s.triangles.size(), 3u);
+    EXPECT_TRUE(kxvtest::SurfaceIsSound(s));
+    EXPECT_EQ(s.hull.size(), 3u);
+    EXPECT_DOUBLE_EQ(s.medianEdge, 4.0);
+    EXPECT_DOUBLE_EQ(s.maxEdge, 5.0);
+    EXPECT_TRUE(s.triangulated);
+    EXPECT_FALSE(s.CanTrim());
+
+    EXPECT_TRUE(Triangulate(Singles({Pt(0, 0), Pt(1, 1)})).xMm.empty());
+}
+
+TEST(Triangulate, CocircularPointsAreNotFlipped)
+{
+    // A square: both diagonals are Delaunay; the sweep's choice stays.
+    const Surface s = Triangulate(Singles({Pt(0, 0), Pt(1, 0), Pt(1, 1), Pt(0, 1)}));
+    ASSERT_EQ(s.triangles.size(), 6u);
+    EXPECT_TRUE(kxvtest::SurfaceIsSound(s));
+    EXPECT_TRUE(s.triangulated);
+}
+
+TEST(Triangulate, GridRangeAndMillimetreCollisions)
+{
+    struct Case {
+        const char* name;
+        std::vector<MeshPoint> points;
+        bool triangulated;
+    };
+    const Case cases[] = {
+        {"2^28 mm on one axis", {Pt(5, 5), Pt(5 + 268435.456, 5), Pt(5, 6)}, true},
+        {"one millimetre farther", {Pt(5, 5), Pt(5 + 268435.457, 5), Pt(5, 6)}, false},
+        {"minus 2^28 mm", {Pt(0, 0), Pt(0, -268435.456), Pt(1, 0)}, true},
+        {"0.3 mm apart on one millimetre", {Pt(0, 0), Pt(0.0011, 0), Pt(0.0014, 0), Pt(0, 1)}, false},
+        {"not a number", {Pt(0, 0), Pt(NAN, 0), Pt(0, 1)}, false},
+        {"infinite", {Pt(0, 0), Pt(INFINITY, 0), Pt(0, 1)}, false},
+    };
+    for (const Case& c : cases) {
+        const Surface s = Triangulate(Singles(c.points));
+        EXPECT_EQ(s.triangulated, c.triangulated) << c.name;
+        EXPECT_EQ(!s.triangles.empty(), c.triangulated) << c.name;
+        EXPECT_EQ(s.vertices.size(), c.points.size()) << c.name;
+    }
+}
+
+TEST(Triangulate, EdgeStatisticsAndSliderEnds)
+{
+    // A thin fan: the hull measures only the outline, so EdgeMax can be
+    // shorter than the longest interior edge.
+    const Surface s = Triangulate(Singles({Pt(0, 0), Pt(10, -1), Pt(20, 0), Pt(10, 1), Pt(10, 0.5)}));
+    ASSERT_TRUE(kxvtest::SurfaceIsSound(s));
+    EXPECT_NEAR(s.EdgeMax(), std::hypot(10, 1), 1e-9);
+    EXPECT_DOUBLE_EQ(s.EdgeMin(), 2 * s.medianEdge);
+
+    struct Case {
+        double median, hullEdge, autoEdge;
+    };
+    const Case cases[] = {{1, 40, 25}, {5, 40, 30}, {5, 20, 20}, {10, 100, 60}, {NAN, 40, 25}};
+    for (const Case& c : cases) {
+        Surface t;
+        t.medianEdge = c.median;
+        t.maxEdge = c.hullEdge;
+        EXPECT_DOUBLE_EQ(t.AutoEdge(), c.autoEdge) << c.median << " " << c.hullEdge;
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Open-addressing tables keyed by 64-bit values, for the triangulation's grid
+// keys and edge keys. std::unordered_map allocates a node per entry, which
+// dominated the run time on million-point surveys.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Trv::Terrain {
+
+// Map from a 64-bit key to a non-negative int. kEmptyKey is never a valid
+// key: grid keys and edge keys both keep their top bit clear.
+class KeyTable {
+public:
+    static constexpr uint64_t kEmptyKey = ~uint64_t{0};
+
+    explicit KeyTable(size_t expected = 0) { Reserve(expected); }
+
+    void Reserve(size_t expected)
+    {
+        size_t want = 16;
+        while (want < expected * 2)
+            want <<= 1;
+        if (want <= keys_.size())
+            return;
+        std::vector<uint64_t> oldKeys;
+        std::vector<int> oldValues;
+        oldKeys.swap(keys_);
+        oldValues.swap(values_);
+        keys_.assign(want, kEmptyKey);
+        values_.assign(want, -1);
+        mask_ = want - 1;
+        size_ = 0;
+        for (size_t i = 0; i < oldKeys.size(); ++i)
+            if (oldKeys[i] != kEmptyKey)
+                Insert(oldKeys[i], oldValues[i]);
+    }
+
+    // Inserts key -> value unless the key is present; returns the value
+    // stored for the key (the earlier one when it was present).
+    int Insert(uint64_t key, int value)
+    {
+        if ((size_ + 1) * 2 > keys_.size())
+            Reserve(keys_.size());
+        size_t i = Slot(key);
+        while (keys_[i] != kEmptyKey) {
+            if (keys_[i] == key)
+                return values_[i];
+            i = (i + 1) & mask_;
+        }
+        keys_[i] = key;
+        values_[i] = value;
+        ++size_;
+        return value;
+    }
+
+    // The value for key, or -1.
+    int Find(uint64_t key) const
+    {
+        if (size_ == 0)
+            return -1;
+        size_t i = Slot(key);
+        while (keys_[i] != kEmptyKey) {
+            if (keys_[i] == key)
+                return values_[i];
+            i = (i + 1) & mask_;
+        }
+        return -1;
+    }
+
+    bool Contains(uint64_t key) const { return Find(key) >= 0; }
+    size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+
+private:
+    size_t Slot(uint64_t key) const
+    {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return static_cast<size_t>(key) & mask_;
+    }
+
+    std::vector<uint64_t> keys_;
+    std::vector<int> values_;
+    size_t mask_ = 0;
+    size_t size_ = 0;
+};
+
+}  // namespace Trv::Terrain

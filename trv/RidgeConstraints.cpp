@@ -1,0 +1,394 @@
+// Ridge segments forced into the triangulation: each segment is walked from
+// its first end through the triangles it crosses, the crossed edges are
+// flipped until the segment is an edge, and the new edges are made Delaunay
+// again. A segment through a vertex is split there. Every loop is bounded.
+#include "trv/RidgeConstraints.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "trv/TerrainMesh.h"
+
+namespace Trv::Terrain::Ridges {
+
+using Mesh::EdgeKey;
+using Mesh::Next;
+using Mesh::Prev;
+
+namespace {
+
+constexpr int kMaxPops = 99999;
+constexpr int kRestorePasses = 64;
+constexpr double kMaxMarkPairs = 50000000.0;
+
+struct Vec {
+    int64_t x, y;
+};
+
+int64_t Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+int64_t Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+
+// The flip machinery over the surface being built. vertexEdge keeps one
+// half-edge leaving each vertex; every flip brings it up to date for the four
+// vertices involved, so the fans walked from it are always current.
+class Editor {
+public:
+    Editor(Surface& s, KeyTable& enforced) : s_(s), t_(s.triangles), he_(s.halfedges), enforced_(enforced)
+    {
+        vertexEdge_.assign(s.xMm.size(), -1);
+        for (int h = 0; h < static_cast<int>(t_.size()); ++h)
+            vertexEdge_[static_cast<size_t>(t_[h])] = h;
+    }
+
+    bool EnforceOne(int s1, int s2);
+
+private:
+    Vec P(int v) const { return {s_.xMm[static_cast<size_t>(v)], s_.yMm[static_cast<size_t>(v)]}; }
+    Vec Sub(int a, int b) const { return {P(a).x - P(b).x, P(a).y - P(b).y}; }
+
+    void OutEdges(int v, std::vector<int>& out) const;
+    int FindHalfEdge(int a, int b);       // a -> b, else b -> a, else -1
+    void Flip(int e);
+    void Restore(std::vector<std::pair<int, int>>& newEdges);
+    // w lies on the open segment u -> u + d.
+    bool Between(int w, int u, Vec d, int64_t len2) const
+    {
+        const Vec a = Sub(w, u);
+        return Cross(d, a) == 0 && Dot(a, d) >= 1 && Dot(a, a) < len2;
+    }
+
+    Surface& s_;
+    std::vector<int>& t_;
+    std::vector<int>& he_;
+    KeyTable& enforced_;
+    std::vector<int> vertexEdge_;
+    std::vector<int> out_, scratch_;
+    std::vector<std::pair<int, int>> stack_, walk_, newEdges_;
+    std::deque<std::pair<int, int>> queue_;
+};
+
+void Editor::OutEdges(int v, std::vector<int>& out) const
+{
+    out.clear();
+    const int start = vertexEdge_[static_cast<size_t>(v)];
+    if (start < 0)
+        return;
+    const size_t limit = he_.size();
+    int c = start;
+    do {
+        out.push_back(c);
+        c = he_[static_cast<size_t>(Prev(c))];
+    } while (c != start && c != -1 && out.size() <= limit);
+    if (c != -1)
+        return;
+    int h = he_[static_cast<size_t>(start)];
+    while (h != -1 && out.size() <= limit) {
+        const int o = Next(h);
+        out.push_back(o);
+        h = he_[static_cast<size_t>(o)];
+    }
+}
+
+int Editor::FindHalfEdge(int a, int b)
+{
+    OutEdges(a, scratch_);
+    for (int e : scratch_)
+        if (t_[static_cast<size_t>(Next(e))] == b)
+            return e;
+    OutEdges(b, scratch_);
+    for (int e : scratch_)
+        if (t_[static_cast<size_t>(Next(e))] == a)
+            return e;
+    return -1;
+}
+
+void Editor::Flip(int e)
+{
+    const int f = he_[static_cast<size_t>(e)];
+    Mesh::Flip(t_, he_, e);
+    // After the flip: e runs d -> c, Next(e) c -> a, Prev(e) a -> d, Prev(f) b -> c.
+    vertexEdge_[static_cast<size_t>(t_[e])] = e;
+    vertexEdge_[static_cast<size_t>(t_[Next(e)])] = Next(e);
+    vertexEdge_[static_cast<size_t>(t_[Prev(e)])] = Prev(e);
+    vertexEdge_[static_cast<size_t>(t_[Prev(f)])] = Prev(f);
+}
+
+void Editor::Restore(std::vector<std::pair<int, int>>& newEdges)
+{
+    const Mesh::Grid grid{s_.xMm.data(), s_.yMm.data()};
+    for (int pass = 0; pass < kRestorePasses; ++pass) {
+        bool flipped = false;
+        for (auto& edge : newEdges) {
+            if (enforced_.Contains(EdgeKey(edge.first, edge.second)))
+                continue;
+            const int c = FindHalfEdge(edge.first, edge.second);
+            if (c < 0)
+                continue;
+            const int f = he_[static_cast<size_t>(c)];
+            if (f < 0)
+                continue;
+            const int p = t_[Prev(c)], q = t_[Prev(f)];
+            if (grid.InCircle(t_[c], t_[Next(c)], p, q) == 1) {
+                Flip(c);
+                edge = {p, q};
+                flipped = true;
+            }
+        }
+        if (!flipped)
+            break;
+    }
+}
+
+bool Editor::EnforceOne(int s1, int s2)
+{
+    bool ok = true;
+    int pops = 0;
+    stack_.assign(1, {s1, s2});
+    while (!stack_.empty() && pops < kMaxPops) {
+        const auto [u, v] = stack_.back();
+        stack_.pop_back();
+        ++pops;
+        if (u == v)
+            continue;
+
+        // Already an edge: that pair is done.
+        OutEdges(u, out_);
+        bool exists = false;
+        for (int e : out_)
+            exists = exists || t_[Next(e)] == v;
+        if (!exists) {
+            OutEdges(v, scratch_);
+            for (int e : scratch_)
+                exists = exists || t_[Next(e)] == u;
+        }
+        if (exists) {
+            enforced_.Insert(EdgeKey(u, v), 0);
+            continue;
+        }
+
+        const Vec d = Sub(v, u);
+        const int64_t len2 = Dot(d, d);
+        if (out_.empty()) {
+            ok = false;
+            continue;
+        }
+        int first = -1, split = -1;
+        for (int e : out_) {
+            const int a = t_[Next(e)], b = t_[Prev(e)];
+            if (Between(a, u, d, len2)) {
+                split = a;
+                break;
+            }
+            if (Between(b, u, d, len2)) {
+                split = b;
+                break;
+            }
+            if (Cross(d, Sub(a, u)) < 0 && Cross(d, Sub(b, u)) > 0) {
+                first = e;
+                break;
+            }
+        }
+        if (split >= 0) {
+            stack_.push_back({split, v});
+            stack_.push_back({u, split});
+            continue;
+        }
+        if (first < 0) {
+            ok = false;
+            continue;
+        }
+
+        // Walk the edges the segment crosses, right end A, left end B.
+        walk_.clear();
+        int h = Next(first);
+        int a = t_[h], b = t_[Next(h)];
+        bool failed = false;
+        split = -1;
+        for (;;) {
+            if (enforced_.Contains(EdgeKey(a, b))) {
+                failed = true;  // crosses a ridge segment enforced earlier
+                break;
+            }
+            walk_.push_back({a, b});
+            const int f = he_[static_cast<size_t>(h)];
+            if (f == -1 || walk_.size() > he_.size()) {
+                failed = true;
+                break;
+            }
+            const int w = t_[Prev(f)];
+            if (w == v)
+                break;
+            if (Between(w, u, d, len2)) {
+                split = w;
+                break;
+            }
+            if (Cross(d, Sub(w, u)) > 0) {
+                b = w;
+                h = Next(f);
+            } else {
+                a = w;
+                h = Prev(f);
+            }
+        }
+        if (failed) {
+            ok = false;
+            continue;
+        }
+        if (split >= 0) {
+            stack_.push_back({split, v});
+            stack_.push_back({u, split});
+            continue;
+        }
+
+        // Flip the crossed edges away.
+        queue_.assign(walk_.begin(), walk_.end());
+        newEdges_.clear();
+        const double k = static_cast<double>(walk_.size());
+        const double limit = 16 * k * k + 64;
+        double flipPops = 0;
+        while (!queue_.empty()) {
+            if (flipPops >= limit) {
+                failed = true;
+                break;
+            }
+            ++flipPops;
+            const auto [ea, eb] = queue_.front();
+            queue_.pop_front();
+            const int c = FindHalfEdge(ea, eb);
+            if (c < 0 || he_[static_cast<size_t>(c)] == -1) {
+                failed = true;
+                break;
+            }
+            const int o = t_[c], tt = t_[Next(c)];
+            const int p = t_[Prev(c)], q = t_[Prev(he_[static_cast<size_t>(c)])];
+            if (!(Cross(Sub(o, p), Sub(q, p)) >= 1 && Cross(Sub(tt, q), Sub(p, q)) >= 1)) {
+                queue_.push_back({ea, eb});
+                continue;
+            }
+            Flip(c);
+            if (p == u || p == v || q == u || q == v) {
+                newEdges_.push_back({p, q});
+                continue;
+            }
+            const int64_t cp = Cross(d, Sub(p, u)), cq = Cross(d, Sub(q, u));
+            if (cp != 0 && cq != 0 && (cp < 0) != (cq < 0))
+                queue_.push_back({p, q});
+            else
+                newEdges_.push_back({p, q});
+        }
+        if (failed) {
+            ok = false;
+            continue;
+        }
+        enforced_.Insert(EdgeKey(u, v), 0);
+        Restore(newEdges_);
+    }
+    return ok && stack_.empty();
+}
+
+}  // namespace
+
+void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state)
+{
+    auto add = [&](const std::vector<MeshPoint>& line, bool ridge) {
+        for (size_t i = 1; i < line.size(); ++i) {
+            const int a = lookup.Find(line[i - 1]);
+            const int b = lookup.Find(line[i]);
+            if (a < 0 || b < 0 || a == b)
+                continue;
+            const uint64_t key = EdgeKey(a, b);
+            if (state.lineSegments.Contains(key))
+                continue;
+            state.lineSegments.Insert(key, 0);
+            if (ridge)
+                state.constraints.push_back({a, b});
+        }
+    };
+    for (const auto& line : plan.ridgeLines)
+        add(line, true);
+    for (const auto& line : plan.drawnLines)
+        add(line, false);
+}
+
+void Enforce(Surface& surface, State& state)
+{
+    surface.constraintCount = static_cast<int>(state.constraints.size());
+    if (state.constraints.empty())
+        return;
+    Editor editor(surface, state.enforced);
+    for (const auto& c : state.constraints) {
+        if (!editor.EnforceOne(c.first, c.second)) {
+            ++surface.failedConstraints;
+            state.failed.push_back(c);
+        }
+    }
+}
+
+void MarkEdges(Surface& s, const State& state)
+{
+    const size_t count = s.halfedges.size();
+    s.constrained.assign(count, 0);
+    s.onLine.assign(count, 0);
+    if (state.lineSegments.Empty())
+        return;
+    for (size_t h = 0; h < count; ++h) {
+        const uint64_t key = EdgeKey(s.triangles[h], s.triangles[static_cast<size_t>(Next(static_cast<int>(h)))]);
+        if (state.enforced.Contains(key))
+            s.constrained[h] = s.onLine[h] = 1;
+        else if (state.lineSegments.Contains(key))
+            s.onLine[h] = 1;
+    }
+}
+
+void MarkFailed(Surface& s, const State& state)
+{
+    const size_t triangleCount = s.triangles.size() / 3;
+    s.crossed.assign(triangleCount, 0);
+    if (state.failed.empty())
+        return;
+    if (static_cast<double>(state.failed.size()) * static_cast<double>(triangleCount) > kMaxMarkPairs) {
+        std::fill(s.crossed.begin(), s.crossed.end(), 1);
+        return;
+    }
+    auto P = [&s](int v) { return Vec{s.xMm[static_cast<size_t>(v)], s.yMm[static_cast<size_t>(v)]}; };
+    auto orient = [](Vec a, Vec b, Vec p) { return Cross({b.x - a.x, b.y - a.y}, {p.x - a.x, p.y - a.y}); };
+    for (const auto& seg : state.failed) {
+        const Vec S = P(seg.first), F = P(seg.second);
+        const int64_t loX = std::min(S.x, F.x), hiX = std::max(S.x, F.x);
+        const int64_t loY = std::min(S.y, F.y), hiY = std::max(S.y, F.y);
+        auto inBox = [&](Vec p) { return p.x >= loX && p.x <= hiX && p.y >= loY && p.y <= hiY; };
+        for (size_t t = 0; t < triangleCount; ++t) {
+            const int h0 = static_cast<int>(3 * t);
+            const Vec c[3] = {P(s.triangles[h0]), P(s.triangles[h0 + 1]), P(s.triangles[h0 + 2])};
+            const int64_t tLoX = std::min({c[0].x, c[1].x, c[2].x}), tHiX = std::max({c[0].x, c[1].x, c[2].x});
+            const int64_t tLoY = std::min({c[0].y, c[1].y, c[2].y}), tHiY = std::max({c[0].y, c[1].y, c[2].y});
+            if (tHiX < loX || tLoX > hiX || tHiY < loY || tLoY > hiY)
+                continue;
+            bool edgesSeparate = true;
+            for (int k = 0; k < 3 && edgesSeparate; ++k) {
+                const Vec a = c[k], b = c[(k + 1) % 3];
+                edgesSeparate = orient(a, b, S) > 0 || orient(a, b, F) > 0;
+            }
+            bool left = false, right = false;
+            for (const Vec& p : c) {
+                const int64_t o = orient(S, F, p);
+                left = left || o > 0;
+                right = right || o < 0;
+            }
+            if (edgesSeparate && left && right)
+                s.crossed[t] = 1;
+            for (int k = 0; k < 3; ++k) {
+                const Vec a = c[k], b = c[(k + 1) % 3];
+                if (orient(S, F, a) == 0 && orient(S, F, b) == 0 && inBox(a) && inBox(b)) {
+                    const int h = h0 + k;
+                    s.onLine[static_cast<size_t>(h)] = 1;
+                    const int o = s.halfedges[static_cast<size_t>(h)];
+                    if (o >= 0)
+                        s.onLine[static_cast<size_t>(o)] = 1;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace Trv::Terrain::Ridges

@@ -1,0 +1,41 @@
+#pragma once
+// Ridge segments enforced as edges of the triangulation by edge flips, and the
+// marking of edges that lie on ridge or drawn lines. Internal to the terrain
+// code: Triangulate runs these stages on the surface it is building.
+#include <utility>
+#include <vector>
+
+#include "trv/KeyTable.h"
+#include "trv/Surface.h"
+
+namespace Trv::Terrain::Ridges {
+
+// Finds the vertex a plan point became, through its millimetre grid key.
+// The result is the vertex's label in the surface being built, rank[index].
+struct VertexLookup {
+    double x0 = 0, y0 = 0;              // position of vertex 0
+    const KeyTable* gridKeys = nullptr;
+    const std::vector<int>* rank = nullptr;
+    int Find(const MeshPoint& p) const;  // -1 outside the grid or without a vertex
+};
+
+struct State {
+    KeyTable lineSegments;                       // keys of every ridge and drawn segment
+    std::vector<std::pair<int, int>> constraints; // distinct ridge segments, first appearance order
+    KeyTable enforced;                           // keys of the constraints enforced so far
+    std::vector<std::pair<int, int>> failed;     // constraints left unenforced
+};
+
+void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state);
+
+// Enforces every constraint in list order; sets constraintCount and
+// failedConstraints of the surface. Reads only the grid, triangles and
+// half-edges of the surface.
+void Enforce(Surface& surface, State& state);
+
+// Per half-edge `constrained` and `onLine` from the segment sets, then
+// `crossed` (sized here) and the extra `onLine` marks along failed segments.
+void MarkEdges(Surface& surface, const State& state);
+void MarkFailed(Surface& surface, const State& state);
+
+}  // namespace Trv::Terrain::Ridges

@@ -1,0 +1,43 @@
+#pragma once
+// The triangulated survey: a constrained Delaunay triangulation of the plan's
+// distinct ridge-line vertices and single points on an integer millimetre
+// grid, with the ridge segments enforced as edges.
+#include <cstdint>
+#include <vector>
+
+#include "trv/MeshPlan.h"
+
+namespace Trv::Terrain {
+
+// A plain record returned by value; a default Surface is empty.
+//
+// Half-edge h belongs to triangle h / 3 and runs from triangles[h] to
+// triangles[next(h)]; halfedges[h] is the opposite half-edge, -1 on the hull.
+struct Surface {
+    std::vector<MeshPoint> vertices;  // distinct positions, ridge vertices first
+    std::vector<int64_t> xMm, yMm;    // grid coordinates relative to vertex 0
+    std::vector<int> triangles;       // three vertex indices each, counter-clockwise
+    std::vector<int> halfedges;
+    std::vector<int> hull;            // counter-clockwise
+    std::vector<uint8_t> constrained; // per half-edge: an enforced ridge segment
+    std::vector<uint8_t> onLine;      // per half-edge: lies on a ridge or drawn line
+    std::vector<uint8_t> crossed;     // per triangle: an unenforced ridge segment passes
+    bool triangulated = false;        // every vertex is in some triangle
+    int constraintCount = 0;
+    int failedConstraints = 0;
+    double medianEdge = 0;            // metres, over all edges
+    double maxEdge = 0;               // metres, longest hull edge
+
+    double EdgeMin() const { return 2 * medianEdge; }
+    double EdgeMax() const { return maxEdge; }
+    double AutoEdge() const;
+    bool CanTrim() const;
+};
+
+// Reads the plan's ridgeLines, singles and drawnLines. A survey that cannot be
+// triangulated (fewer than 3 distinct positions, coordinates beyond 2^28 mm of
+// the first vertex, two positions on one millimetre, all on one line) comes
+// back with `triangulated` false and no failure text.
+Surface Triangulate(const MeshPlan& plan);
+
+}  // namespace Trv::Terrain

@@ -1,0 +1,101 @@
+#pragma once
+// Shared pieces of the triangulation and its ridge constraints: exact integer
+// predicates on the millimetre grid, half-edge arithmetic, edge keys and the
+// edge flip. Internal to the terrain code.
+//
+// Every grid coordinate lies within 2^28 of vertex 0, so differences stay
+// within 2^29: cross and dot products fit in 64 bits, and the in-circle
+// determinant (squared lengths up to 2^59 times 2x2 minors up to 2^59) fits
+// in a signed 128-bit integer.
+#include <cstdint>
+#include <vector>
+
+namespace Trv::Terrain::Mesh {
+
+constexpr int64_t kGridLimit = int64_t{1} << 28;
+constexpr int64_t kGridBias = int64_t{1} << 29;
+
+//        c
+//       / \        half-edge h runs from triangles[h] to triangles[Next(h)];
+//  Prev(h) Next(h) triangle h / 3 holds h, Next(h), Prev(h) counter-clockwise.
+//     /     \      .
+//    a --h-> b
+inline int Next(int h) { return h % 3 == 2 ? h - 2 : h + 1; }
+inline int Prev(int h) { return h % 3 == 0 ? h + 2 : h - 1; }
+
+inline uint64_t EdgeKey(int a, int b)
+{
+    const uint32_t lo = static_cast<uint32_t>(a < b ? a : b);
+    const uint32_t hi = static_cast<uint32_t>(a < b ? b : a);
+    return (uint64_t{lo} << 32) | hi;
+}
+
+inline uint64_t GridKey(int64_t x, int64_t y)
+{
+    return (static_cast<uint64_t>(x + kGridBias) << 32) | static_cast<uint64_t>(y + kGridBias);
+}
+
+// Rounds a coordinate difference in metres to whole millimetres, halves away
+// from zero; false when the result leaves [-2^28, 2^28] or is not a number.
+bool ToGrid(double metres, int64_t& mm);
+
+// Read-only view of the grid.
+struct Grid {
+    const int64_t* x;
+    const int64_t* y;
+
+    // cross(b - a, p - a): positive when p is left of a -> b.
+    int64_t Orient(int a, int b, int p) const
+    {
+        return (x[b] - x[a]) * (y[p] - y[a]) - (y[b] - y[a]) * (x[p] - x[a]);
+    }
+
+    // 1 when d lies strictly inside the circle through the counter-clockwise
+    // triangle a, b, c; 0 on the circle; -1 outside.
+    int InCircle(int a, int b, int c, int d) const
+    {
+        const int64_t ax = x[a] - x[d], ay = y[a] - y[d];
+        const int64_t bx = x[b] - x[d], by = y[b] - y[d];
+        const int64_t cx = x[c] - x[d], cy = y[c] - y[d];
+        const __int128 ap = static_cast<__int128>(ax * ax + ay * ay);
+        const __int128 bp = static_cast<__int128>(bx * bx + by * by);
+        const __int128 cp = static_cast<__int128>(cx * cx + cy * cy);
+        const __int128 det = ap * (static_cast<__int128>(bx) * cy - static_cast<__int128>(by) * cx)
+                             + bp * (static_cast<__int128>(cx) * ay - static_cast<__int128>(cy) * ax)
+                             + cp * (static_cast<__int128>(ax) * by - static_cast<__int128>(ay) * bx);
+        return det > 0 ? 1 : (det < 0 ? -1 : 0);
+    }
+};
+
+inline void Link(std::vector<int>& halfedges, int a, int b)
+{
+    if (a != -1)
+        halfedges[a] = b;
+    if (b != -1)
+        halfedges[b] = a;
+}
+
+// Flips the interior edge at half-edge e (opposite f). With a -> b the edge,
+// c the far vertex of e's triangle and d that of f's:
+//   before: e's triangle (a, b, c), f's triangle (b, a, d)
+//   after:  e's triangle (d, c, a), f's triangle (c, d, b); e and f are d-c.
+inline void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, int e)
+{
+    const int f = halfedges[e];
+    const int en = Next(e), ep = Prev(e), fn = Next(f), fp = Prev(f);
+    const int a = triangles[e], b = triangles[en], c = triangles[ep], d = triangles[fp];
+    const int oEn = halfedges[en], oEp = halfedges[ep], oFn = halfedges[fn], oFp = halfedges[fp];
+    triangles[e] = d;
+    triangles[en] = c;
+    triangles[ep] = a;
+    triangles[f] = c;
+    triangles[fn] = d;
+    triangles[fp] = b;
+    Link(halfedges, e, f);
+    Link(halfedges, en, oEp);
+    Link(halfedges, ep, oFn);
+    Link(halfedges, fn, oFp);
+    Link(halfedges, fp, oEn);
+}
+
+}  // namespace Trv::Terrain::Mesh

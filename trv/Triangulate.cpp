@@ -1,0 +1,600 @@
+// Delaunay triangulation by a sweep of the hull outwards from a seed triangle,
+// in the order of distance from the seed's circumcentre, with Lawson flips
+// after every insertion. Every decision is taken on the integer millimetre
+// grid with exact predicates (see TerrainMesh.h).
+#include "trv/Surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "trv/KeyTable.h"
+#include "trv/RidgeConstraints.h"
+#include "trv/TerrainMesh.h"
+
+namespace Trv::Terrain {
+
+using Mesh::Grid;
+using Mesh::Next;
+using Mesh::Prev;
+
+bool Mesh::ToGrid(double metres, int64_t& mm)
+{
+    const double v = std::round(metres * 1000.0);  // halves away from zero
+    if (!(v >= -static_cast<double>(kGridLimit) && v <= static_cast<double>(kGridLimit)))
+        return false;
+    mm = static_cast<int64_t>(v);
+    return true;
+}
+
+int Ridges::VertexLookup::Find(const MeshPoint& p) const
+{
+    int64_t x = 0, y = 0;
+    if (!Mesh::ToGrid(p.x - x0, x) || !Mesh::ToGrid(p.y - y0, y))
+        return -1;
+    const int v = gridKeys->Find(Mesh::GridKey(x, y));
+    return v < 0 ? -1 : (*rank)[static_cast<size_t>(v)];
+}
+
+double Surface::AutoEdge() const
+{
+    double base = std::fmax(6 * medianEdge, 25.0);
+    base = std::max(base, 2 * medianEdge);
+    return std::min(maxEdge, base);
+}
+
+bool Surface::CanTrim() const
+{
+    return triangulated && triangles.size() >= 6 && maxEdge > 2 * medianEdge;
+}
+
+namespace {
+
+// Exact (x, y) positions seen so far; -0.0 and +0.0 are one position.
+class PositionSet {
+public:
+    explicit PositionSet(size_t expected)
+    {
+        size_t want = 16;
+        while (want < expected * 2)
+            want <<= 1;
+        slots_.assign(want, -1);
+        mask_ = want - 1;
+    }
+
+    // True when (x, y) was new; then `index` is recorded for it.
+    bool Add(const std::vector<MeshPoint>& kept, double x, double y, int index)
+    {
+        size_t i = Hash(x, y) & mask_;
+        while (slots_[i] != -1) {
+            const MeshPoint& k = kept[static_cast<size_t>(slots_[i])];
+            if (k.x == x && k.y == y)
+                return false;
+            i = (i + 1) & mask_;
+        }
+        slots_[i] = index;
+        return true;
+    }
+
+private:
+    static size_t Hash(double x, double y)
+    {
+        x += 0.0;  // -0.0 becomes +0.0
+        y += 0.0;
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, &x, sizeof a);
+        std::memcpy(&b, &y, sizeof b);
+        uint64_t h = a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + (a << 6) + (a >> 2));
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
+
+    std::vector<int> slots_;
+    size_t mask_ = 0;
+};
+
+struct Seed {
+    int i0 = -1, i1 = -1, i2 = -1;
+    double cx = 0, cy = 0;  // circumcentre of the seed triangle
+};
+
+double Xd(const Grid& g, int i) { return static_cast<double>(g.x[i]); }
+double Yd(const Grid& g, int i) { return static_cast<double>(g.y[i]); }
+
+// The seed triangle: the vertex nearest the middle of the bounding box, its
+// nearest neighbour, and the vertex that makes the smallest circumcircle with
+// them, counter-clockwise. False when all vertices lie on one line.
+bool FindSeed(const Grid& g, int n, Seed& seed)
+{
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    for (int i = 0; i < n; ++i) {
+        minX = std::min(minX, Xd(g, i));
+        minY = std::min(minY, Yd(g, i));
+        maxX = std::max(maxX, Xd(g, i));
+        maxY = std::max(maxY, Yd(g, i));
+    }
+    const double mx = (minX + maxX) / 2, my = (minY + maxY) / 2;
+    auto dist = [&g](int i, double x, double y) {
+        const double dx = Xd(g, i) - x, dy = Yd(g, i) - y;
+        return dx * dx + dy * dy;
+    };
+
+    int i0 = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < n; ++i) {
+        const double d = dist(i, mx, my);
+        if (d < best) {
+            best = d;
+            i0 = i;
+        }
+    }
+    int i1 = -1;
+    best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < n; ++i) {
+        if (i == i0)
+            continue;
+        const double d = dist(i, Xd(g, i0), Yd(g, i0));
+        if (d > 0 && d < best) {
+            best = d;
+            i1 = i;
+        }
+    }
+    if (i1 < 0)
+        return false;
+
+    auto circumOffset = [&g](int a, int b, int c, double& ox, double& oy) {
+        const double bx = Xd(g, b) - Xd(g, a), by = Yd(g, b) - Yd(g, a);
+        const double cx = Xd(g, c) - Xd(g, a), cy = Yd(g, c) - Yd(g, a);
+        const double bl = bx * bx + by * by, cl = cx * cx + cy * cy;
+        const double k = 0.5 / (bx * cy - by * cx);
+        ox = (cy * bl - by * cl) * k;
+        oy = (bx * cl - cx * bl) * k;
+    };
+    int i2 = -1;
+    best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < n; ++i) {
+        if (i == i0 || i == i1 || g.Orient(i0, i1, i) == 0)
+            continue;
+        double ox = 0, oy = 0;
+        circumOffset(i0, i1, i, ox, oy);
+        const double r = ox * ox + oy * oy;
+        if (r < best) {
+            best = r;
+            i2 = i;
+        }
+    }
+    if (i2 < 0)
+        return false;
+    if (g.Orient(i0, i1, i2) < 0)
+        std::swap(i1, i2);
+    double ox = 0, oy = 0;
+    circumOffset(i0, i1, i2, ox, oy);
+    seed = {i0, i1, i2, Xd(g, i0) + ox, Yd(g, i0) + oy};
+    return true;
+}
+
+// Vertices by distance from the seed's circumcentre, then by index. The pairs
+// are sorted directly: an index sort whose comparator reads a distance array
+// jumps around memory.
+std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
+{
+    std::vector<std::pair<double, int>> byDistance(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double dx = Xd(g, i) - cx, dy = Yd(g, i) - cy;
+        byDistance[static_cast<size_t>(i)] = {dx * dx + dy * dy, i};
+    }
+    std::sort(byDistance.begin(), byDistance.end());
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        order[static_cast<size_t>(k)] = byDistance[static_cast<size_t>(k)].second;
+    return order;
+}
+
+// The sweep works on vertices relabelled in insertion order: the hull it
+// grows then consists of recently inserted vertices and recently made
+// triangles, which keeps its memory traffic in cache.
+class Sweep {
+public:
+    explicit Sweep(const Grid& grid, int n) : grid_(grid), n_(n) {}
+
+    // Inserts vertices 0 .. n-1 in that order around the seed triangle.
+    void Run(const Seed& seed);
+
+    std::vector<int> triangles;
+    std::vector<int> halfedges;
+    std::vector<int> hull;
+    int skipped = 0;
+
+private:
+    // p strictly right of a -> b.
+    bool Right(int p, int a, int b) const { return grid_.Orient(a, b, p) < 0; }
+    int HashKey(int i) const;
+    int AddTriangle(int i0, int i1, int i2, int a, int b, int c);
+    int Legalize(int a);
+
+    const Grid& grid_;
+    int n_;
+    int trianglesLen_ = 0;
+    std::vector<int> hullPrev_, hullNext_, hullTri_, hullHash_;
+    int hullStart_ = 0;
+    int hullSize_ = 0;
+    int hashSize_ = 1;
+    double cx_ = 0, cy_ = 0;
+    std::vector<int> stack_;
+};
+
+int Sweep::HashKey(int i) const
+{
+    const double dx = Xd(grid_, i) - cx_, dy = Yd(grid_, i) - cy_;
+    const double s = std::fabs(dx) + std::fabs(dy);
+    if (s == 0)
+        return 0;
+    const double p = dx / s;
+    const double a = (dy > 0 ? 3 - p : 1 + p) * 0.25;
+    int64_t b = static_cast<int64_t>(std::floor(a * hashSize_)) % hashSize_;
+    if (b < 0)
+        b += hashSize_;
+    return static_cast<int>(b);
+}
+
+int Sweep::AddTriangle(int i0, int i1, int i2, int a, int b, int c)
+{
+    const int t = trianglesLen_;
+    triangles[t] = i0;
+    triangles[t + 1] = i1;
+    triangles[t + 2] = i2;
+    Mesh::Link(halfedges, t, a);
+    Mesh::Link(halfedges, t + 1, b);
+    Mesh::Link(halfedges, t + 2, c);
+    trianglesLen_ += 3;
+    return t;
+}
+
+int Sweep::Legalize(int a)
+{
+    size_t top = 0;
+    int ar = 0;
+    for (;;) {
+        const int b = halfedges[a];
+        const int a0 = a - a % 3;
+        ar = a0 + (a + 2) % 3;
+        if (b == -1) {
+            if (top == 0)
+                break;
+            a = stack_[--top];
+            continue;
+        }
+        const int b0 = b - b % 3;
+        const int al = a0 + (a + 1) % 3;
+        const int bl = b0 + (b + 2) % 3;
+        if (grid_.InCircle(triangles[a], triangles[al], triangles[ar], triangles[bl]) == 1) {
+            const int oldAr = triangles[ar];
+            triangles[a] = triangles[bl];
+            triangles[b] = oldAr;
+            const int hbl = halfedges[bl];
+            if (hbl == -1) {
+                // bl was a hull edge: the hull vertex that points at it now
+                // points at a. The walk stops when it is back at its start.
+                int e = hullStart_;
+                do {
+                    if (hullTri_[e] == bl) {
+                        hullTri_[e] = a;
+                        break;
+                    }
+                    e = hullPrev_[e];
+                } while (e != hullStart_);
+            }
+            Mesh::Link(halfedges, a, hbl);
+            Mesh::Link(halfedges, b, halfedges[ar]);
+            Mesh::Link(halfedges, ar, bl);
+            const int br = b0 + (b + 1) % 3;
+            if (top == stack_.size())
+                stack_.push_back(br);
+            else
+                stack_[top] = br;
+            ++top;
+        } else {
+            if (top == 0)
+                break;
+            a = stack_[--top];
+        }
+    }
+    return ar;
+}
+
+void Sweep::Run(const Seed& seed)
+{
+    const int n = n_;
+    const int i0 = seed.i0, i1 = seed.i1, i2 = seed.i2;
+    cx_ = seed.cx;
+    cy_ = seed.cy;
+
+    const size_t maxTriangles = static_cast<size_t>(std::max(2 * n - 5, 1));
+    triangles.assign(maxTriangles * 3, 0);
+    halfedges.assign(maxTriangles * 3, -1);
+    hashSize_ = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
+    hullHash_.assign(static_cast<size_t>(hashSize_), -1);
+    hullPrev_.assign(static_cast<size_t>(n), 0);
+    hullNext_.assign(static_cast<size_t>(n), 0);
+    hullTri_.assign(static_cast<size_t>(n), 0);
+
+    hullStart_ = i0;
+    hullSize_ = 3;
+    hullNext_[i0] = hullPrev_[i2] = i1;
+    hullNext_[i1] = hullPrev_[i0] = i2;
+    hullNext_[i2] = hullPrev_[i1] = i0;
+    hullTri_[i0] = 0;
+    hullTri_[i1] = 1;
+    hullTri_[i2] = 2;
+    hullHash_[HashKey(i0)] = i0;
+    hullHash_[HashKey(i1)] = i1;
+    hullHash_[HashKey(i2)] = i2;
+    AddTriangle(i0, i1, i2, -1, -1, -1);
+
+    for (int i = 0; i < n; ++i) {
+        if (i == i0 || i == i1 || i == i2)
+            continue;
+
+        const int key = HashKey(i);
+        int start = -1;
+        for (int j = 0; j < hashSize_; ++j) {
+            const int s = hullHash_[(key + j) % hashSize_];
+            if (s != -1 && s != hullNext_[s]) {
+                start = s;
+                break;
+            }
+        }
+        if (start < 0)
+            start = hullStart_;
+        start = hullPrev_[start];
+        int e = start;
+        int q = 0;
+        bool visible = true;
+        while (q = hullNext_[e], !Right(i, e, q)) {
+            e = q;
+            if (e == start) {
+                visible = false;
+                break;
+            }
+        }
+        if (!visible) {
+            ++skipped;
+            continue;
+        }
+
+        int t = AddTriangle(e, i, hullNext_[e], -1, -1, hullTri_[e]);
+        hullTri_[i] = Legalize(t + 2);
+        hullTri_[e] = t;
+        ++hullSize_;
+
+        int nx = hullNext_[e];
+        while (q = hullNext_[nx], Right(i, nx, q)) {
+            t = AddTriangle(nx, i, q, hullTri_[i], -1, hullTri_[nx]);
+            hullTri_[i] = Legalize(t + 2);
+            hullNext_[nx] = nx;
+            --hullSize_;
+            nx = q;
+        }
+        if (e == start) {
+            while (q = hullPrev_[e], Right(i, q, e)) {
+                t = AddTriangle(q, i, e, -1, hullTri_[e], hullTri_[q]);
+                Legalize(t + 2);
+                hullTri_[q] = t;
+                hullNext_[e] = e;
+                --hullSize_;
+                e = q;
+            }
+        }
+
+        hullStart_ = hullPrev_[i] = e;
+        hullNext_[e] = hullPrev_[nx] = i;
+        hullNext_[i] = nx;
+        hullHash_[HashKey(i)] = i;
+        hullHash_[HashKey(e)] = e;
+    }
+
+    hull.resize(static_cast<size_t>(hullSize_));
+    int e = hullStart_;
+    for (int k = 0; k < hullSize_; ++k) {
+        hull[static_cast<size_t>(k)] = e;
+        e = hullNext_[e];
+    }
+    triangles.resize(static_cast<size_t>(trianglesLen_));
+    halfedges.resize(static_cast<size_t>(trianglesLen_));
+}
+
+// Lawson flips until every edge but the enforced ones is locally Delaunay.
+void LegalizeAll(Surface& s, const KeyTable& enforced)
+{
+    const Grid grid{s.xMm.data(), s.yMm.data()};
+    const int count = static_cast<int>(s.halfedges.size());
+    for (int pass = 0; pass < 100; ++pass) {
+        bool flipped = false;
+        for (int e = 0; e < count; ++e) {
+            const int f = s.halfedges[e];
+            if (f <= e)
+                continue;
+            if (!enforced.Empty() && enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))
+                continue;
+            if (grid.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)],
+                              s.triangles[Prev(f)]) == 1) {
+                Mesh::Flip(s.triangles, s.halfedges, e);
+                flipped = true;
+            }
+        }
+        if (!flipped)
+            break;
+    }
+}
+
+double EdgeLength(const Surface& s, int a, int b)
+{
+    const double dx = static_cast<double>(s.xMm[static_cast<size_t>(b)] - s.xMm[static_cast<size_t>(a)]);
+    const double dy = static_cast<double>(s.yMm[static_cast<size_t>(b)] - s.yMm[static_cast<size_t>(a)]);
+    return std::sqrt(dx * dx + dy * dy) / 1000.0;
+}
+
+// Distinct positions in input order: ridge-line vertices, then single points.
+template <class Visit>
+void ForEachInputPoint(const MeshPlan& plan, Visit visit)
+{
+    for (const auto& line : plan.ridgeLines)
+        for (const MeshPoint& p : line)
+            if (!visit(p))
+                return;
+    for (const MeshPoint& p : plan.singles)
+        if (!visit(p))
+            return;
+}
+
+// Keeps the distinct positions and puts them on the grid in one pass: equal
+// positions share a grid key, so the grid-key table finds the duplicates too.
+// False when a position is off the grid or two distinct positions share a
+// millimetre; the surface then cannot be triangulated.
+bool KeepOnGrid(const MeshPlan& plan, size_t total, Surface& s, KeyTable& gridKeys)
+{
+    s.vertices.reserve(total);
+    s.xMm.reserve(total);
+    s.yMm.reserve(total);
+    gridKeys.Reserve(total);
+    bool ok = true;
+    double x0 = 0, y0 = 0;
+    ForEachInputPoint(plan, [&](const MeshPoint& p) {
+        if (s.vertices.empty()) {
+            x0 = p.x;
+            y0 = p.y;
+        }
+        int64_t x = 0, y = 0;
+        if (!Mesh::ToGrid(p.x - x0, x) || !Mesh::ToGrid(p.y - y0, y))
+            return ok = false;
+        const int index = static_cast<int>(s.vertices.size());
+        const int found = gridKeys.Insert(Mesh::GridKey(x, y), index);
+        if (found == index) {
+            s.vertices.push_back(p);
+            s.xMm.push_back(x);
+            s.yMm.push_back(y);
+            return true;
+        }
+        const MeshPoint& kept = s.vertices[static_cast<size_t>(found)];
+        return ok = kept.x == p.x && kept.y == p.y;
+    });
+    return ok;
+}
+
+// The distinct positions alone, compared exactly, for a survey that cannot go
+// on the grid.
+void KeepDistinct(const MeshPlan& plan, size_t total, Surface& s)
+{
+    s.vertices.clear();
+    s.xMm.clear();
+    s.yMm.clear();
+    PositionSet seen(total);
+    ForEachInputPoint(plan, [&](const MeshPoint& p) {
+        if (seen.Add(s.vertices, p.x, p.y, static_cast<int>(s.vertices.size())))
+            s.vertices.push_back(p);
+        return true;
+    });
+}
+
+}  // namespace
+
+Surface Triangulate(const MeshPlan& plan)
+{
+    Surface s;
+    size_t total = plan.singles.size();
+    for (const auto& line : plan.ridgeLines)
+        total += line.size();
+
+    KeyTable gridKeys;
+    if (!KeepOnGrid(plan, total, s, gridKeys)) {
+        KeepDistinct(plan, total, s);
+        return s;
+    }
+    const int n = static_cast<int>(s.vertices.size());
+    if (n < 3) {
+        s.xMm.clear();
+        s.yMm.clear();
+        return s;
+    }
+
+    Seed seed;
+    if (!FindSeed(Grid{s.xMm.data(), s.yMm.data()}, n, seed))
+        return s;
+
+    // The working surface: vertex k is the k-th inserted (order[k]); every
+    // decision below is the same under this relabelling, and the triangles
+    // and hull are mapped back at the end.
+    const std::vector<int> order = InsertionOrder(Grid{s.xMm.data(), s.yMm.data()}, n, seed.cx, seed.cy);
+    std::vector<int> rank(static_cast<size_t>(n));
+    Surface w;
+    w.xMm.resize(static_cast<size_t>(n));
+    w.yMm.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const size_t v = static_cast<size_t>(order[static_cast<size_t>(k)]);
+        rank[v] = k;
+        w.xMm[static_cast<size_t>(k)] = s.xMm[v];
+        w.yMm[static_cast<size_t>(k)] = s.yMm[v];
+    }
+    const Grid grid{w.xMm.data(), w.yMm.data()};
+    Sweep sweep(grid, n);
+    sweep.Run(Seed{rank[static_cast<size_t>(seed.i0)], rank[static_cast<size_t>(seed.i1)],
+                   rank[static_cast<size_t>(seed.i2)], seed.cx, seed.cy});
+    w.triangles = std::move(sweep.triangles);
+    w.halfedges = std::move(sweep.halfedges);
+    w.hull = std::move(sweep.hull);
+
+    Ridges::State ridges;
+    Ridges::Gather(plan, Ridges::VertexLookup{s.vertices[0].x, s.vertices[0].y, &gridKeys, &rank}, ridges);
+    Ridges::Enforce(w, ridges);
+
+    LegalizeAll(w, ridges.enforced);
+
+    // Edge lengths compared exactly as squared grid lengths; only the median
+    // is turned into metres.
+    std::vector<uint8_t> used(static_cast<size_t>(n), 0);
+    std::vector<int64_t> squared;
+    squared.reserve(w.halfedges.size() / 2 + w.hull.size());
+    const int count = static_cast<int>(w.halfedges.size());
+    for (int h = 0; h < count; ++h) {
+        const int a = w.triangles[static_cast<size_t>(h)];
+        used[static_cast<size_t>(a)] = 1;
+        if (w.halfedges[static_cast<size_t>(h)] < h) {
+            const int b = w.triangles[static_cast<size_t>(Next(h))];
+            const int64_t dx = w.xMm[static_cast<size_t>(b)] - w.xMm[static_cast<size_t>(a)];
+            const int64_t dy = w.yMm[static_cast<size_t>(b)] - w.yMm[static_cast<size_t>(a)];
+            squared.push_back(dx * dx + dy * dy);
+        }
+    }
+    if (!squared.empty()) {
+        const auto mid = squared.begin() + static_cast<std::ptrdiff_t>(squared.size() / 2);
+        std::nth_element(squared.begin(), mid, squared.end());
+        s.medianEdge = std::sqrt(static_cast<double>(*mid)) / 1000.0;
+    }
+    for (size_t k = 0; k < w.hull.size(); ++k)
+        s.maxEdge = std::max(s.maxEdge, EdgeLength(w, w.hull[k], w.hull[(k + 1) % w.hull.size()]));
+
+    Ridges::MarkEdges(w, ridges);
+    Ridges::MarkFailed(w, ridges);
+
+    s.triangulated = sweep.skipped == 0 && std::find(used.begin(), used.end(), 0) == used.end();
+    s.triangles = std::move(w.triangles);
+    for (int& v : s.triangles)
+        v = order[static_cast<size_t>(v)];
+    s.hull = std::move(w.hull);
+    for (int& v : s.hull)
+        v = order[static_cast<size_t>(v)];
+    s.halfedges = std::move(w.halfedges);
+    s.constrained = std::move(w.constrained);
+    s.onLine = std::move(w.onLine);
+    s.crossed = std::move(w.crossed);
+    s.constraintCount = w.constraintCount;
+    s.failedConstraints = w.failedConstraints;
+    return s;
+}
+
+}  // namespace Trv::Terrain
