@@ -103,9 +103,15 @@ WorkbookBuilder& WorkbookBuilder::Part(const std::string& name, const std::strin
 std::map<std::string, std::string> WorkbookBuilder::Parts() const
 {
     std::map<std::string, std::string> parts;
-    parts["[Content_Types].xml"] =
+    // Content types as Excel writes them, so other programs recognise the file.
+    const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    std::string types =
         "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + ct + "sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + ct + "styles+xml\"/>"
+        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + ct + "sharedStrings+xml\"/>";
     parts["_rels/.rels"] =
         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
@@ -126,6 +132,11 @@ std::map<std::string, std::string> WorkbookBuilder::Parts() const
         parts["xl/worksheets/sheet" + n + ".xml"] = sheets_[i].second;
     }
     workbook += "</sheets></workbook>";
+    for (size_t i = 0; i < sheets_.size(); ++i) {
+        types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i + 1) +
+                 ".xml\" ContentType=\"" + ct + "worksheet+xml\"/>";
+    }
+    parts["[Content_Types].xml"] = types + "</Types>";
     if (!sst_.empty()) {
         rels += std::string("<Relationship Id=\"rIdSst\" Type=\"") + kRel +
                 "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
