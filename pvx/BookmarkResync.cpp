@@ -1,0 +1,392 @@
+// Re-sync of field bookmarks: the text a reader sees between a field
+// bookmark's start and end is compared with the field's value and, where it
+// differs, replaced by one run. A stretch that cannot be rebuilt faithfully
+// is left alone and reported as a Skip.
+#include <algorithm>
+#include <map>
+
+#include "pvx/DocxXml.h"
+#include "pvx/FieldIndex.h"
+#include "pvx/PlaceholderFill.h"
+#include "pvx/RunWriter.h"
+#include "pvx/XmlScan.h"
+
+namespace Pvx::DocxXml {
+
+namespace {
+
+struct Mark {
+    size_t startToken;
+    size_t endToken;
+    int fieldIndex;
+    bool skipped;
+};
+
+struct Replacement {
+    size_t from;
+    size_t to;
+    std::string newText;
+    int fieldIndex;
+};
+
+bool OnlyBlanks(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), IsXmlBlank);
+}
+
+std::string_view TokenText(const Scan& scan, size_t i)
+{
+    const Token& t = scan.tokens[i];
+    return std::string_view(scan.text).substr(t.start, t.end - t.start);
+}
+
+bool IsKeptMarker(const Scan& scan, size_t i)
+{
+    const Token& t = scan.tokens[i];
+    if (t.kind != Token::Open && t.kind != Token::Empty) return false;
+    const std::string_view name = scan.Name(i);
+    return name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
+           name == "w:commentRangeEnd" || name == "w:permStart" || name == "w:permEnd";
+}
+
+bool IsEndMarker(std::string_view name)
+{
+    return name == "w:bookmarkEnd" || name == "w:commentRangeEnd" || name == "w:permEnd";
+}
+
+std::string VisibleText(const Scan& scan, size_t first, size_t last)
+{
+    std::string out;
+    if (last < first) return out;
+    for (size_t i = first; i <= last && i < scan.tokens.size(); ++i) {
+        const Token& t = scan.tokens[i];
+        if (t.kind != Token::Open && t.kind != Token::Empty) continue;
+        const std::string_view name = scan.Name(i);
+        if (name == "w:t") {
+            if (t.kind == Token::Open && scan.match[i] != kNone) {
+                const size_t to = scan.tokens[scan.match[i]].start;
+                out += Unescape(std::string_view(scan.text).substr(t.end, to - t.end));
+            }
+        } else if (name == "w:tab") {
+            out += '\t';
+        } else if (name == "w:br" || name == "w:cr") {
+            out += '\n';
+        } else if (name == "w:noBreakHyphen") {
+            out += "\xE2\x80\x91";
+        } else if (name == "w:softHyphen") {
+            out += "\xC2\xAD";
+        }
+    }
+    return out;
+}
+
+// A run whose children are only properties first and plain text pieces.
+bool IsPlainRun(const Scan& scan, size_t run)
+{
+    static const std::string_view kAllowed[] = {"w:t", "w:br", "w:cr", "w:tab", "w:softHyphen", "w:noBreakHyphen",
+                                                "w:lastRenderedPageBreak"};
+    bool first = true;
+    for (size_t c = run + 1; c < scan.match[run]; c = scan.After(c)) {
+        const Token& t = scan.tokens[c];
+        if (t.kind == Token::Text) continue;
+        if (t.kind != Token::Open && t.kind != Token::Empty) return false;
+        const std::string_view name = scan.Name(c);
+        if (name == "w:rPr" && first) {
+            first = false;
+            continue;
+        }
+        first = false;
+        if (std::find(std::begin(kAllowed), std::end(kAllowed), name) == std::end(kAllowed)) return false;
+    }
+    return true;
+}
+
+// CR LF and lone CR become LF; other control bytes but TAB and LF go.
+std::string NormalizedValue(const std::string& value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
+        } else if (c == '\t' || c == '\n' || static_cast<unsigned char>(c) >= 0x20) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+class BookmarkResyncer {
+public:
+    BookmarkResyncer(const Scan& scan, const std::vector<Field>& fields, const FieldIndex& index, Outcome& outcome)
+        : scan_(scan), fields_(fields), index_(index), outcome_(outcome)
+    {
+    }
+
+    std::string Run();
+
+private:
+    void FindMarks();
+    void Check(size_t m);
+    void CheckSameLevel(size_t m);
+    void Record(size_t m, SkipReason reason, const std::string& other);
+    void Replace(size_t m, std::vector<Replacement>& replacements);
+    // Last token of the bookmark start element (its Close when written open).
+    size_t StartLast(const Mark& mark) const
+    {
+        return scan_.tokens[mark.startToken].kind == Token::Open ? scan_.match[mark.startToken] : mark.startToken;
+    }
+    const std::string& FieldName(const Mark& mark) const { return fields_[static_cast<size_t>(mark.fieldIndex)].name; }
+
+    const Scan& scan_;
+    const std::vector<Field>& fields_;
+    const FieldIndex& index_;
+    Outcome& outcome_;
+    std::vector<Mark> marks_;
+    std::map<size_t, size_t> markOfToken_;
+};
+
+void BookmarkResyncer::FindMarks()
+{
+    std::map<std::string, std::vector<size_t>> ends;
+    for (size_t i = 0; i < scan_.tokens.size(); ++i) {
+        if (scan_.IsElement(i, "w:bookmarkEnd")) ends[scan_.Attr(i, "w:id")].push_back(i);
+    }
+    for (size_t i = 0; i < scan_.tokens.size(); ++i) {
+        if (!scan_.IsElement(i, "w:bookmarkStart")) continue;
+        const std::string name = scan_.Attr(i, "w:name");
+        std::vector<int> candidates;
+        const int r = index_.ForBookmark(name, &candidates);
+        if (r == -2) {
+            std::string names;
+            for (int c : candidates) {
+                if (!names.empty()) names += " / ";
+                names += fields_[static_cast<size_t>(c)].name;
+            }
+            outcome_.skips.push_back({names, FitsSeveralFields, name});
+            continue;
+        }
+        if (r < 0) continue;
+        const auto list = ends.find(scan_.Attr(i, "w:id"));
+        if (list == ends.end()) continue;
+        const auto end = std::upper_bound(list->second.begin(), list->second.end(), i);
+        if (end == list->second.end()) continue;
+        markOfToken_[i] = marks_.size();
+        markOfToken_[*end] = marks_.size();
+        marks_.push_back({i, *end, r, false});
+    }
+}
+
+void BookmarkResyncer::Record(size_t m, SkipReason reason, const std::string& other)
+{
+    Mark& mark = marks_[m];
+    if (mark.skipped) return;
+    outcome_.skips.push_back({FieldName(mark), reason, other});
+    mark.skipped = true;
+}
+
+void BookmarkResyncer::CheckSameLevel(size_t m)
+{
+    const Mark& mark = marks_[m];
+    for (size_t c = StartLast(mark) + 1; c < mark.endToken; c = scan_.After(c)) {
+        const Token& t = scan_.tokens[c];
+        if (t.kind == Token::Text) {
+            if (OnlyBlanks(TokenText(scan_, c))) continue;
+            Record(m, MoreThanText, "");
+            return;
+        }
+        const auto other = markOfToken_.find(c);
+        if (other != markOfToken_.end() && other->second != m) {
+            const size_t o = other->second;
+            Record(m, Overlaps, FieldName(marks_[o]));
+            Record(o, Overlaps, FieldName(mark));
+            continue;
+        }
+        if (scan_.IsElement(c, "w:proofErr") || IsKeptMarker(scan_, c)) continue;
+        if (t.kind == Token::Open && scan_.Name(c) == "w:r" && IsPlainRun(scan_, c)) continue;
+        Record(m, MoreThanText, "");
+        return;
+    }
+}
+
+void BookmarkResyncer::Check(size_t m)
+{
+    const Mark& mark = marks_[m];
+    outcome_.met.insert(FieldName(mark));
+    if (scan_.parent[mark.startToken] == scan_.parent[mark.endToken]) {
+        CheckSameLevel(m);
+        return;
+    }
+    bool paragraph = false;
+    for (size_t c = mark.startToken + 1; c < mark.endToken; ++c) {
+        const Token& t = scan_.tokens[c];
+        if (t.kind == Token::Text || t.kind == Token::Other) continue;
+        const std::string_view name = scan_.Name(c);
+        if (name == "w:tc" || name == "w:tr" || name == "w:tbl") {
+            Record(m, SpansTableCells, "");
+            return;
+        }
+        if (name == "w:p") paragraph = true;
+    }
+    Record(m, paragraph ? SpansParagraphs : MoreThanText, "");
+}
+
+void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
+{
+    const Mark& mark = marks_[m];
+    const std::string value = NormalizedValue(fields_[static_cast<size_t>(mark.fieldIndex)].value);
+    const size_t first = StartLast(mark) + 1;
+    if (VisibleText(scan_, first, mark.endToken - 1) == value) return;
+    std::string before;
+    std::string after;
+    std::string runStart;
+    std::string props;
+    bool haveRun = false;
+    for (size_t c = first; c < mark.endToken; c = scan_.After(c)) {
+        const Token& t = scan_.tokens[c];
+        if (IsKeptMarker(scan_, c)) {
+            const size_t last = t.kind == Token::Open ? scan_.match[c] : c;
+            const std::string_view whole =
+                std::string_view(scan_.text).substr(t.start, scan_.tokens[last].end - t.start);
+            (IsEndMarker(scan_.Name(c)) ? after : before).append(whole);
+        } else if (!haveRun && t.kind == Token::Open && scan_.Name(c) == "w:r") {
+            haveRun = true;
+            runStart = std::string(TokenText(scan_, c));
+            props = RunProperties(scan_, c);
+        }
+    }
+    if (!haveRun) {
+        static const std::string_view kPassedOver[] = {"w:ins",      "w:sdt",       "w:sdtContent", "w:moveTo",
+                                                       "w:smartTag", "w:hyperlink", "w:customXml",  "w:fldSimple"};
+        runStart = "<w:r>";
+        size_t p = scan_.parent[mark.startToken];
+        while (p != kNone &&
+               std::find(std::begin(kPassedOver), std::end(kPassedOver), scan_.Name(p)) != std::end(kPassedOver))
+            p = scan_.parent[p];
+        if (p == kNone || scan_.Name(p) != "w:p") {
+            Record(m, EmptyBetweenParagraphs, "");
+            return;
+        }
+        size_t lastRun = kNone;
+        for (size_t c = p + 1; c < mark.startToken; c = scan_.After(c)) {
+            if (scan_.tokens[c].kind == Token::Open && scan_.Name(c) == "w:r") lastRun = c;
+        }
+        if (lastRun != kNone) props = RunProperties(scan_, lastRun);
+    }
+    std::string text = before + runStart + props + ValueContent(value) + "</w:r>" + after;
+    replacements.push_back(
+        {scan_.tokens[StartLast(mark)].end, scan_.tokens[mark.endToken].start, std::move(text), mark.fieldIndex});
+}
+
+std::string BookmarkResyncer::Run()
+{
+    FindMarks();
+    for (size_t m = 0; m < marks_.size(); ++m) Check(m);
+    std::vector<Replacement> replacements;
+    for (size_t m = 0; m < marks_.size(); ++m) {
+        if (!marks_[m].skipped) Replace(m, replacements);
+    }
+    std::sort(replacements.begin(), replacements.end(),
+              [](const Replacement& a, const Replacement& b) { return a.from < b.from; });
+    std::string out;
+    out.reserve(scan_.text.size() + 256);
+    size_t copied = 0;
+    for (const Replacement& r : replacements) {
+        // Checked marks never overlap; a replacement that would is dropped.
+        if (r.from < copied) continue;
+        out.append(scan_.text, copied, r.from - copied);
+        out += r.newText;
+        copied = r.to;
+        outcome_.changed.insert(fields_[static_cast<size_t>(r.fieldIndex)].name);
+    }
+    out.append(scan_.text, copied, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
+std::string Resync(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome)
+{
+    const FieldIndex index(fields);
+    std::string text = HealSplitPlaceholders(xml, index, outcome);
+    {
+        const Scan scan(text, true);
+        if (scan.ok) {
+            std::string synced = BookmarkResyncer(scan, fields, index, outcome).Run();
+            text = std::move(synced);
+        }
+    }
+    text = FillPlaceholders(text, fields, index, counter, outcome);
+    CollectUnfilled(text, outcome);
+    if (text != xml) ++outcome.changedParts;
+    return text;
+}
+
+bool HasFieldBookmark(const std::vector<std::string>& names, const std::vector<Field>& fields)
+{
+    if (names.empty() || fields.empty()) return false;
+    const FieldIndex index(fields);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return index.ForBookmark(name, nullptr) != -1; });
+}
+
+std::string BookmarkText(const std::string& xml, const std::string& fieldName)
+{
+    const Scan scan(xml, true);
+    if (!scan.ok) return "";
+    const std::vector<Field> one{{fieldName, ""}};
+    const FieldIndex index(one);
+    for (size_t i = 0; i < scan.tokens.size(); ++i) {
+        if (!scan.IsElement(i, "w:bookmarkStart") || index.ForBookmark(scan.Attr(i, "w:name"), nullptr) != 0)
+            continue;
+        const std::string id = scan.Attr(i, "w:id");
+        for (size_t e = i + 1; e < scan.tokens.size(); ++e) {
+            if (scan.IsElement(e, "w:bookmarkEnd") && scan.Attr(e, "w:id") == id) return VisibleText(scan, i + 1, e - 1);
+        }
+    }
+    return "";
+}
+
+std::vector<std::string> BookmarkNames(const std::string& xml)
+{
+    const Scan scan(xml, false);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < scan.tokens.size(); ++i) {
+        if (scan.IsElement(i, "w:bookmarkStart")) names.push_back(scan.Attr(i, "w:name"));
+    }
+    return names;
+}
+
+std::string Describe(const Skip& skip)
+{
+    switch (skip.reason) {
+    case SpansParagraphs: return skip.fieldName + ": the bookmark spans several paragraphs";
+    case SpansTableCells: return skip.fieldName + ": the bookmark spans several table cells";
+    case Overlaps:
+        return skip.fieldName + ": the bookmark overlaps the one of " + skip.other + " (a document made before 1.2.0.0)";
+    case EmptyBetweenParagraphs:
+        return skip.fieldName + ": the bookmark is empty and lies between paragraphs, where the value can't go";
+    case FitsSeveralFields:
+        return skip.fieldName + ": the bookmark " + skip.other + " fits more than one of these Excel fields";
+    case MoreThanText:
+    default:
+        return skip.fieldName +
+               ": the bookmark holds more than text (a picture, field, link, content control or tracked change)";
+    }
+}
+
+int UnchangedFields(const Outcome& outcome)
+{
+    int count = 0;
+    for (const std::string& name : outcome.met) {
+        if (outcome.changed.count(name)) continue;
+        const bool skipped = std::any_of(outcome.skips.begin(), outcome.skips.end(),
+                                         [&](const Skip& s) { return s.fieldName == name; });
+        if (!skipped) ++count;
+    }
+    return count;
+}
+
+}  // namespace Pvx::DocxXml

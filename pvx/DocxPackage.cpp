@@ -1,0 +1,510 @@
+#include "pvx/DocxPackage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "pvx/ProcessRunner.h"
+#include "pvx/Utf8Path.h"
+
+namespace Pvx {
+
+namespace fs = std::filesystem;
+using Utf8Path::PathOf;
+using Utf8Path::Utf8Of;
+
+namespace {
+
+constexpr const char* kUnzip = "/usr/bin/unzip";
+constexpr const char* kZip = "/usr/bin/zip";
+constexpr const char* kContentTypes = "[Content_Types].xml";
+constexpr const char* kMainPart = "word/document.xml";
+constexpr const char* kCustomPart = "docProps/custom.xml";
+constexpr const char* kRelsPart = "_rels/.rels";
+constexpr const char* kCustomContentType = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
+constexpr const char* kCustomRelationship =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
+// The document is unpacked from a copy under this name: unzip reads its
+// archive argument as a wildcard pattern, so a name like "Offer [v2].docx"
+// could otherwise select a different file.
+constexpr const char* kSourceCopy = "source.docx";
+constexpr int kTempTries = 100;
+constexpr int kMaxBackupNumber = 999;
+
+std::string SystemMessage(int code)
+{
+    return std::error_code(code, std::generic_category()).message();
+}
+
+std::string MakeTempRoot(std::string& error)
+{
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    if (ec) {
+        error = "There is no temporary folder (" + ec.message() + ").";
+        return "";
+    }
+    static std::mutex engineMutex;
+    static std::mt19937_64 engine = [] {
+        std::random_device device("/dev/urandom");
+        return std::mt19937_64(device() ^ static_cast<unsigned long long>(std::time(nullptr)));
+    }();
+    int failure = 0;
+    for (int i = 0; i < kTempTries; ++i) {
+        unsigned long long value;
+        {
+            std::lock_guard<std::mutex> lock(engineMutex);
+            value = engine();
+        }
+        char name[40];
+        std::snprintf(name, sizeof name, "kestrix-pvx-%016llx", value);
+        const fs::path folder = base / name;
+        // Private: the system's temporary folder is shared by every user.
+        if (::mkdir(folder.c_str(), 0700) == 0) return Utf8Of(folder);
+        if (errno != EEXIST) {
+            failure = errno;
+            break;
+        }
+    }
+    error = "Couldn't create a temporary folder in " + Utf8Of(base);
+    error += failure ? " (" + SystemMessage(failure) + ")." : std::string(".");
+    return "";
+}
+
+std::string Quoted(const fs::path& path)
+{
+    return "\xE2\x80\x9C" + Utf8Of(path.filename()) + "\xE2\x80\x9D";
+}
+
+bool ReadBytes(const fs::path& path, std::string& out)
+{
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return false;
+    out = std::move(buffer).str();
+    return true;
+}
+
+bool WriteBytes(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return !out.fail();
+}
+
+// Copies into a file that must not exist yet (a link planted under the name
+// is never followed). Returns 0 or the errno of the failure.
+int CopyToNewFile(const fs::path& from, const fs::path& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat info {};
+    if (::fstat(in, &info) != 0) {
+        const int failure = errno;
+        ::close(in);
+        return failure;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+    if (out < 0) {
+        const int failure = errno;
+        ::close(in);
+        return failure;
+    }
+    int failure = 0;
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failure = errno;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                failure = errno;
+                break;
+            }
+            done += w;
+        }
+        if (failure) break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && !failure) failure = errno;
+    if (failure) ::unlink(to.c_str());
+    return failure;
+}
+
+// A part name from inside the package as a path inside the package folder,
+// or nothing when it could lead anywhere else.
+std::optional<fs::path> PartPath(const std::string& packageFolder, const std::string& partName)
+{
+    if (partName.empty() || partName.find('\\') != std::string::npos || partName.find('\0') != std::string::npos)
+        return std::nullopt;
+    size_t from = 0;
+    while (from <= partName.size()) {
+        size_t slash = partName.find('/', from);
+        if (slash == std::string::npos) slash = partName.size();
+        const std::string_view component(partName.data() + from, slash - from);
+        if (component.empty() || component == "." || component == "..") return std::nullopt;
+        from = slash + 1;
+    }
+    return PathOf(packageFolder) / PathOf(partName);
+}
+
+bool IsLink(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    const bool same = fs::equivalent(PathOf(a), PathOf(b), ec);
+    if (!ec) return same;
+    return PathOf(a).lexically_normal() == PathOf(b).lexically_normal();
+}
+
+DocxPackage::Info InfoOf(const std::string& customXml, const std::string& documentXml, const std::string& numberField)
+{
+    DocxPackage::Info info;
+    if (!customXml.empty()) {
+        const std::map<std::string, std::string> properties = DocxXml::ReadCustomProperties(customXml);
+        const auto value = [&](const char* name) {
+            const auto it = properties.find(name);
+            return it == properties.end() ? std::string() : it->second;
+        };
+        info.column = value("Pvx Project Column");
+        info.number = value("Pvx Project Number");
+        info.templateName = value("Pvx Template");
+        info.version = value("Pvx Version");
+    }
+    if (!documentXml.empty())
+        info.numberShown = DocxXml::BookmarkText(documentXml, numberField.empty() ? "Project Number" : numberField);
+    return info;
+}
+
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+}  // namespace
+
+DocxPackage::~DocxPackage()
+{
+    Close();
+}
+
+void DocxPackage::Close()
+{
+    if (!tempRoot.empty()) {
+        std::error_code ec;
+        fs::remove_all(PathOf(tempRoot), ec);
+    }
+    tempRoot.clear();
+    packageFolder.clear();
+    source.clear();
+}
+
+bool DocxPackage::Open(const std::string& path, Mode openMode)
+{
+    Close();
+    error.clear();
+    mode = openMode;
+    tempRoot = MakeTempRoot(error);
+    if (tempRoot.empty()) return false;
+    const fs::path root = PathOf(tempRoot);
+    packageFolder = Utf8Of(root / "pkg");
+    const fs::path copy = root / kSourceCopy;
+    const bool unpacked = CopyToNewFile(PathOf(path), copy) == 0 &&
+                          ProcessRunner::Run({kUnzip, "-o", "-q", Utf8Of(copy), "-d", packageFolder}) == 0;
+    std::error_code ec;
+    fs::remove(copy, ec);
+    if (!unpacked || !Exists(PathOf(packageFolder) / kContentTypes)) {
+        error = "Couldn't open " + Quoted(PathOf(path)) + " as a Word document.";
+        Close();
+        return false;
+    }
+    for (fs::recursive_directory_iterator it(PathOf(packageFolder), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_symlink(ec)) {
+            error = Quoted(PathOf(path)) + " contains file links, which Word documents don't have; Pvx doesn't open it.";
+            Close();
+            return false;
+        }
+    }
+    source = path;
+    return true;
+}
+
+bool DocxPackage::OpenCopy(const DocxPackage& other)
+{
+    Close();
+    error.clear();
+    if (other.packageFolder.empty()) {
+        error = "The template isn't open.";
+        return false;
+    }
+    tempRoot = MakeTempRoot(error);
+    if (tempRoot.empty()) return false;
+    packageFolder = Utf8Of(PathOf(tempRoot) / "pkg");
+    std::error_code ec;
+    fs::copy(PathOf(other.packageFolder), PathOf(packageFolder), fs::copy_options::recursive, ec);
+    if (ec) {
+        error = "Couldn't copy " + Quoted(PathOf(other.source)) + " (" + ec.message() + ").";
+        Close();
+        return false;
+    }
+    mode = other.mode;
+    source = other.source;
+    return true;
+}
+
+DocxPackage::Result DocxPackage::Save(const std::vector<DocxXml::Field>& fields, const Project& project,
+                                      const std::string& target)
+{
+    Result result;
+    if (packageFolder.empty()) {
+        result.error = "No document is open.";
+        return result;
+    }
+    const fs::path folder = PathOf(packageFolder);
+    std::string contentTypesRead;
+    if (!ReadBytes(folder / kContentTypes, contentTypesRead)) {
+        result.error = "The document has no [Content_Types].xml.";
+        return result;
+    }
+    std::string contentTypes = contentTypesRead;
+    std::vector<std::pair<std::string, std::string>> writeList;
+
+    std::vector<std::string> stories = DocxXml::StoryParts(contentTypes);
+    if (stories.empty()) stories.push_back(kMainPart);
+
+    int highest = 0;
+    {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder / "word", ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() != ".xml") continue;
+            std::string text;
+            if (!ReadBytes(it->path(), text)) continue;
+            highest = std::max({highest, DocxXml::MaxId(text), DocxXml::MaxBookmarkSuffix(text)});
+        }
+    }
+    int counter = highest + 1;
+
+    for (const std::string& part : stories) {
+        const std::optional<fs::path> path = PartPath(packageFolder, part);
+        std::string text;
+        if (!path || !ReadBytes(*path, text)) continue;
+        std::string edited = mode == Generate ? DocxXml::Generate(text, fields, counter, result.outcome)
+                                              : DocxXml::Resync(text, fields, counter, result.outcome);
+        if (edited != text) writeList.emplace_back(part, std::move(edited));
+    }
+    const bool storyChanged = !writeList.empty();
+
+    if (mode == Generate || storyChanged) {
+        std::vector<std::pair<std::string, std::string>> properties;
+        const auto add = [&](const char* name, const std::string& value) {
+            if (!value.empty()) properties.emplace_back(name, value);
+        };
+        add("Pvx Project Column", project.column);
+        add("Pvx Project Number", project.number);
+        if (mode == Generate) add("Pvx Template", project.templateName);
+        add("Pvx Version", project.version);
+        std::string custom;
+        ReadBytes(folder / kCustomPart, custom);
+        const std::string newCustom = properties.empty() ? custom : DocxXml::SetCustomProperties(custom, properties);
+        if (newCustom != custom) {
+            writeList.emplace_back(kCustomPart, newCustom);
+            contentTypes = DocxXml::AddContentTypeOverride(contentTypes, "/docProps/custom.xml", kCustomContentType);
+            std::string rels;
+            ReadBytes(folder / kRelsPart, rels);
+            const std::string newRels = DocxXml::AddRelationship(rels, kCustomRelationship, "docProps/custom.xml");
+            if (newRels != rels) writeList.emplace_back(kRelsPart, newRels);
+        }
+    }
+    if (mode == Generate) {
+        static constexpr std::string_view kTemplateType = "wordprocessingml.template.main+xml";
+        static constexpr std::string_view kDocumentType = "wordprocessingml.document.main+xml";
+        for (size_t at = contentTypes.find(kTemplateType); at != std::string::npos;
+             at = contentTypes.find(kTemplateType, at + kDocumentType.size()))
+            contentTypes.replace(at, kTemplateType.size(), kDocumentType);
+    }
+    if (contentTypes != contentTypesRead) writeList.emplace_back(kContentTypes, contentTypes);
+
+    if (mode == Resync && !storyChanged && SameFile(target, source)) {
+        result.ok = true;
+        return result;
+    }
+    for (const auto& [part, text] : writeList) {
+        if (!DocxXml::IsWellFormed(text)) {
+            result.error = "Updating " + part + " would have damaged the document, so nothing was saved.";
+            return result;
+        }
+    }
+    for (const auto& [part, text] : writeList) {
+        const std::optional<fs::path> path = PartPath(packageFolder, part);
+        std::error_code ec;
+        if (path) fs::create_directories(path->parent_path(), ec);
+        if (!path || ec || !WriteBytes(*path, text)) {
+            result.error = "Couldn't write the temporary copy of " + part + ".";
+            return result;
+        }
+    }
+
+    const fs::path targetPath = PathOf(target);
+    const fs::path packed = PathOf(tempRoot) / "out.docx";
+    std::error_code ec;
+    fs::remove(packed, ec);
+    bool packedOk = ProcessRunner::Run({kZip, "-X", "-D", "-r", "-q", Utf8Of(packed), "."}, packageFolder) == 0;
+    if (packedOk) {
+        std::ifstream in(packed, std::ios::binary);
+        char signature[4] = {};
+        packedOk = in.read(signature, 4) && signature[0] == 'P' && signature[1] == 'K' && signature[2] == 3 &&
+                   signature[3] == 4;
+    }
+    if (packedOk) packedOk = ProcessRunner::Run({kUnzip, "-tqq", Utf8Of(packed)}) == 0;
+    if (!packedOk) {
+        result.error = "Couldn't pack the document (zip failed). " + Quoted(targetPath) + " was not changed.";
+        return result;
+    }
+
+    const fs::path temporary = PathOf(target + ".pvx-tmp");
+    fs::remove(temporary, ec);
+    if (const int failure = CopyToNewFile(packed, temporary)) {
+        fs::remove(temporary, ec);
+        result.error =
+            "Couldn't write into the folder of " + Quoted(targetPath) + " (" + SystemMessage(failure) + ").";
+        return result;
+    }
+    std::error_code sizeError;
+    const auto packedSize = fs::file_size(packed, sizeError);
+    const auto copySize = sizeError ? 0 : fs::file_size(temporary, sizeError);
+    if (sizeError || packedSize != copySize) {
+        fs::remove(temporary, ec);
+        result.error = "Couldn't write into the folder of " + Quoted(targetPath) + ".";
+        return result;
+    }
+
+    if (fs::exists(targetPath, ec)) {
+        const fs::path backupFolder = targetPath.parent_path() / "Pvx Backups" / Today();
+        int failure = 0;
+        fs::create_directories(backupFolder, ec);
+        if (ec) failure = ec.value();
+        fs::path backup = backupFolder / targetPath.filename();
+        for (int i = 2; !failure && Exists(backup); ++i) {
+            if (i > kMaxBackupNumber) {
+                failure = EEXIST;
+                break;
+            }
+            backup = backupFolder / PathOf(Utf8Of(targetPath.stem()) + " (" + std::to_string(i) + ")" +
+                                           Utf8Of(targetPath.extension()));
+        }
+        if (!failure) failure = CopyToNewFile(targetPath, backup);
+        if (failure) {
+            fs::remove(temporary, ec);
+            result.error = "Couldn't keep a backup of " + Quoted(targetPath) + " (" + SystemMessage(failure) +
+                           "), so it was not changed.";
+            return result;
+        }
+        result.backup = Utf8Of(backup);
+    }
+
+    fs::rename(temporary, targetPath, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        result.error = "Couldn't replace " + Quoted(targetPath) + " (" + ec.message() +
+                       "). If it is open in Word, close it and try again.";
+        return result;
+    }
+    result.ok = true;
+    result.written = true;
+    return result;
+}
+
+bool DocxPackage::Peek(const std::vector<std::string>& paths, const std::string& numberField,
+                       std::vector<Glance>& glances, std::string& errorText,
+                       const std::function<void(size_t, size_t)>& progress)
+{
+    glances.assign(paths.size(), Glance());
+    errorText.clear();
+    if (paths.empty()) return true;
+    const std::string root = MakeTempRoot(errorText);
+    if (root.empty()) return false;
+    const fs::path rootPath = PathOf(root);
+    const fs::path out = rootPath / "out";
+    const fs::path copy = rootPath / kSourceCopy;
+    std::error_code ec;
+    fs::create_directory(out, ec);
+    const size_t n = paths.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (progress) progress(i, n);
+        fs::remove(copy, ec);
+        if (CopyToNewFile(PathOf(paths[i]), copy) != 0) continue;
+        ProcessRunner::Run({kUnzip, "-o", "-qq", Utf8Of(copy), kCustomPart, kMainPart, "-d",
+                            Utf8Of(out / std::to_string(i + 1))});
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const fs::path folder = out / std::to_string(i + 1);
+        const fs::path main = folder / kMainPart;
+        std::string documentXml;
+        if (IsLink(main) || !ReadBytes(main, documentXml) || documentXml.empty()) continue;
+        std::string customXml;
+        const fs::path custom = folder / kCustomPart;
+        if (!IsLink(custom)) ReadBytes(custom, customXml);
+        Glance& glance = glances[i];
+        glance.readable = true;
+        glance.info = InfoOf(customXml, documentXml, numberField);
+        glance.bookmarks = DocxXml::BookmarkNames(documentXml);
+    }
+    fs::remove_all(rootPath, ec);
+    return true;
+}
+
+bool DocxPackage::WordOwnerFileExists(const std::string& path)
+{
+    const fs::path document = PathOf(path);
+    const std::string name = Utf8Of(document.filename());
+    size_t from = 0;
+    for (int dropped = 0; dropped <= 2; ++dropped) {
+        if (from >= name.size()) break;
+        if (Exists(document.parent_path() / PathOf("~$" + name.substr(from)))) return true;
+        // Step over one code point: a lead byte and its continuation bytes.
+        ++from;
+        while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
+    }
+    return false;
+}
+
+}  // namespace Pvx

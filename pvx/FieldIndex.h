@@ -1,0 +1,30 @@
+#pragma once
+// Lookup of a project's fields by placeholder name and by bookmark name,
+// built once per story part. Refers to the fields; must not outlive them.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pvx/DocxXml.h"
+
+namespace Pvx::DocxXml {
+
+class FieldIndex {
+public:
+    explicit FieldIndex(const std::vector<Field>& fields);
+
+    // Exact name first, then the names with diacritics normalised; -1.
+    int ForPlaceholder(const std::string& name) const;
+    // The one field a bookmark name belongs to; -2 when several fit (their
+    // indexes go to `candidates` in ascending order), -1 when none.
+    int ForBookmark(const std::string& bookmarkName, std::vector<int>* candidates) const;
+
+    const std::vector<Field>* fields;
+    std::map<std::string, int> byName;
+    std::map<std::string, int> byNormalized;
+    std::vector<bool> shared;  // another field has the same safe base
+    std::vector<std::vector<std::string>> forms;
+    std::vector<std::vector<std::string>> normalizedForms;
+};
+
+}  // namespace Pvx::DocxXml

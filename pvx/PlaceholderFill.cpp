@@ -1,0 +1,376 @@
+#include "pvx/PlaceholderFill.h"
+
+#include <algorithm>
+
+#include "pvx/BookmarkNaming.h"
+#include "pvx/RunWriter.h"
+#include "pvx/XmlScan.h"
+
+namespace Pvx::DocxXml {
+
+namespace {
+
+constexpr size_t kMaxSplitCandidate = 4000;
+constexpr size_t kMaxPlaceholderName = 100;
+// Runs nested in runs (text boxes in drawings) are rewritten to this depth;
+// deeper ones are copied unchanged so hostile nesting cannot exhaust the stack.
+constexpr int kMaxRunNesting = 32;
+
+const char* const kPreservingTextStart = "<w:t xml:space=\"preserve\">";
+
+bool HasNonBlank(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return !IsXmlBlank(c); });
+}
+
+// The bytes outside tags: from each "<" through the next ">" nothing is taken.
+std::string VisibleOf(std::string_view markup)
+{
+    std::string out;
+    size_t p = 0;
+    while (p < markup.size()) {
+        const size_t lt = markup.find('<', p);
+        if (lt == std::string_view::npos) {
+            out.append(markup.substr(p));
+            break;
+        }
+        out.append(markup.substr(p, lt - p));
+        const size_t gt = markup.find('>', lt);
+        if (gt == std::string_view::npos) break;
+        p = gt + 1;
+    }
+    return out;
+}
+
+// Between the braces of a split placeholder only these may stand: the end of
+// the first run's text element and run, whole runs (with properties, proofing
+// marks and rendered page breaks), and the opening of the last run's text.
+bool JoinableMarkup(const std::string& inner)
+{
+    const Scan scan(inner, false);
+    if (!scan.ok) return false;
+    int depth = 0;
+    std::vector<std::string_view> closedFirst;
+    std::vector<std::string_view> open;
+    for (size_t i = 0; i < scan.tokens.size(); ++i) {
+        const Token& t = scan.tokens[i];
+        if (t.kind == Token::Text) continue;
+        if (t.kind == Token::Other) return false;
+        const std::string_view name = scan.Name(i);
+        if (name == "w:rPr") {
+            if (t.kind == Token::Open) ++depth;
+            else if (t.kind == Token::Close) {
+                if (depth == 0) return false;
+                --depth;
+            }
+            continue;
+        }
+        if (depth > 0) continue;
+        if (name == "w:proofErr" || name == "w:lastRenderedPageBreak") {
+            if (t.kind != Token::Empty) return false;
+            continue;
+        }
+        if (name == "w:r" || name == "w:t") {
+            if (t.kind == Token::Empty) return false;
+            if (t.kind == Token::Open) {
+                open.push_back(name);
+            } else if (open.empty()) {
+                closedFirst.push_back(name);
+            } else if (open.back() == name) {
+                open.pop_back();
+            } else {
+                return false;
+            }
+            continue;
+        }
+        return false;
+    }
+    return depth == 0 && closedFirst.size() == 2 && closedFirst[0] == "w:t" && closedFirst[1] == "w:r" &&
+           open.size() == 2 && open[0] == "w:r" && open[1] == "w:t";
+}
+
+// The opening of the markup's last run for text that follows it.
+std::string LastRunOpening(const std::string& markup)
+{
+    const Scan scan(markup, false);
+    size_t run = kNone;
+    size_t text = kNone;
+    for (size_t i = 0; i < scan.tokens.size(); ++i) {
+        if (scan.tokens[i].kind != Token::Open) continue;
+        if (scan.Name(i) == "w:r") run = i;
+        else if (scan.Name(i) == "w:t") text = i;
+    }
+    if (run != kNone && text != kNone && text > run)
+        return markup.substr(scan.tokens[run].start, scan.tokens[text].start - scan.tokens[run].start) +
+               kPreservingTextStart;
+    return std::string("<w:r>") + kPreservingTextStart;
+}
+
+struct Hit {
+    size_t start;
+    size_t end;
+    int field;
+};
+
+// One FillPlaceholders call over a paired scan of the text.
+class Filler {
+public:
+    Filler(const Scan& scan, const std::vector<Field>& fields, const FieldIndex& index, int& nextId, Outcome& outcome)
+        : scan_(scan), fields_(fields), index_(index), nextId_(nextId), outcome_(outcome)
+    {
+    }
+
+    void Copy(size_t first, size_t last, std::string& out, int depth);
+
+private:
+    std::vector<Hit> Placeholders(std::string_view content) const;
+    void SplitRun(size_t run, std::string& out, int depth);
+    std::string_view Content(size_t textElement) const
+    {
+        const size_t from = scan_.tokens[textElement].end;
+        return std::string_view(scan_.text).substr(from, scan_.tokens[scan_.match[textElement]].start - from);
+    }
+    bool RunHasHit(size_t run) const;
+
+    const Scan& scan_;
+    const std::vector<Field>& fields_;
+    const FieldIndex& index_;
+    int& nextId_;
+    Outcome& outcome_;
+};
+
+std::vector<Hit> Filler::Placeholders(std::string_view content) const
+{
+    std::vector<Hit> hits;
+    size_t s = 0;
+    while (true) {
+        const size_t p = content.find("{{", s);
+        if (p == std::string_view::npos) break;
+        const size_t q = content.find("}}", p + 2);
+        if (q == std::string_view::npos) break;
+        const std::string_view between = content.substr(p + 2, q - p - 2);
+        const size_t inner = between.rfind("{{");
+        if (inner != std::string_view::npos) {
+            s = p + 2 + inner;
+            continue;
+        }
+        const int field = index_.ForPlaceholder(Unescape(between));
+        if (field >= 0) hits.push_back({p, q + 2, field});
+        s = q + 2;
+    }
+    return hits;
+}
+
+bool Filler::RunHasHit(size_t run) const
+{
+    const size_t close = scan_.match[run];
+    for (size_t c = run + 1; c < close; c = scan_.After(c)) {
+        if (scan_.tokens[c].kind == Token::Open && scan_.Name(c) == "w:t" && !Placeholders(Content(c)).empty())
+            return true;
+    }
+    return false;
+}
+
+void Filler::Copy(size_t first, size_t last, std::string& out, int depth)
+{
+    const std::string& text = scan_.text;
+    size_t copied = scan_.tokens[first].start;
+    for (size_t h = first; h <= last; ++h) {
+        const Token& t = scan_.tokens[h];
+        if (depth < kMaxRunNesting && t.kind == Token::Open && scan_.match[h] > h + 1 && scan_.Name(h) == "w:r" &&
+            RunHasHit(h)) {
+            out.append(text, copied, t.start - copied);
+            SplitRun(h, out, depth);
+            h = scan_.match[h];
+            copied = scan_.tokens[h].end;
+        }
+    }
+    out.append(text, copied, scan_.tokens[last].end - copied);
+}
+
+void Filler::SplitRun(size_t run, std::string& out, int depth)
+{
+    const std::string& text = scan_.text;
+    const Token& runTag = scan_.tokens[run];
+    const std::string opening = text.substr(runTag.start, runTag.end - runTag.start);
+    const std::string props = RunProperties(scan_, run);
+    std::string pending;
+    bool open = false;
+    const auto flush = [&] {
+        if (open) {
+            out += opening;
+            out += props;
+            out += pending;
+            out += "</w:r>";
+        }
+        pending.clear();
+        open = false;
+    };
+    bool propsSeen = false;
+    const size_t close = scan_.match[run];
+    for (size_t c = run + 1; c < close; c = scan_.After(c)) {
+        const Token& t = scan_.tokens[c];
+        if (t.kind == Token::Text) {
+            pending.append(text, t.start, t.end - t.start);
+            continue;
+        }
+        if (!propsSeen && scan_.IsElement(c, "w:rPr")) {
+            propsSeen = true;
+            continue;
+        }
+        propsSeen = true;
+        if (t.kind == Token::Open && scan_.Name(c) == "w:t") {
+            const std::string_view content = Content(c);
+            const std::vector<Hit> hits = Placeholders(content);
+            if (hits.empty()) {
+                pending.append(text, t.start, scan_.tokens[scan_.match[c]].end - t.start);
+                open = true;
+                continue;
+            }
+            size_t p = 0;
+            for (const Hit& hit : hits) {
+                if (p < hit.start) {
+                    pending += TextElement(std::string(content.substr(p, hit.start - p)));
+                    open = true;
+                }
+                flush();
+                const int id = nextId_++;
+                const Field& field = fields_[static_cast<size_t>(hit.field)];
+                const std::string name =
+                    MakeBookmarkName(field.name, id, index_.shared[static_cast<size_t>(hit.field)]);
+                out += "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + AttrEscape(name) + "\"/>";
+                out += opening;
+                out += props;
+                out += ValueContent(field.value);
+                out += "</w:r>";
+                out += "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>";
+                outcome_.changed.insert(field.name);
+                outcome_.met.insert(field.name);
+                p = hit.end;
+            }
+            if (p < content.size()) {
+                pending += TextElement(std::string(content.substr(p)));
+                open = true;
+            }
+            continue;
+        }
+        const size_t last = t.kind == Token::Open ? scan_.match[c] : c;
+        Copy(c, last, pending, depth + 1);
+        open = true;
+    }
+    flush();
+}
+
+}  // namespace
+
+void AddUnique(std::vector<std::string>& list, const std::string& text)
+{
+    if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+}
+
+std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& index, Outcome& outcome)
+{
+    std::string text = xml;
+    // First "}}" at or after closeFrom is closeAt; valid until the text changes.
+    // Keeps the search linear when many "{{" stand before one far "}}".
+    size_t closeFrom = std::string::npos;
+    size_t closeAt = std::string::npos;
+    const auto firstClose = [&](size_t from) {
+        if (closeFrom == std::string::npos || from < closeFrom || (closeAt != std::string::npos && from > closeAt)) {
+            closeFrom = from;
+            closeAt = text.find("}}", from);
+        }
+        return closeAt;
+    };
+    size_t f = 0;
+    while (true) {
+        const size_t p = text.find("{{", f);
+        if (p == std::string::npos) return text;
+        const size_t lt = text.rfind('<', p);
+        if (lt != std::string::npos && text.find('>', lt) > p) {
+            f = p + 2;
+            continue;
+        }
+        const size_t q = firstClose(p + 2);
+        if (q == std::string::npos) return text;
+        const std::string_view candidate(text.data() + p, q + 2 - p);
+        if (candidate.find('<') == std::string_view::npos) {
+            f = q + 2;
+            continue;
+        }
+        if (candidate.size() > kMaxSplitCandidate || candidate.find("</w:p>") != std::string_view::npos) {
+            f = p + 2;
+            continue;
+        }
+        const std::string inner = text.substr(p + 2, q - p - 2);
+        const std::string visible = VisibleOf(inner);
+        if (visible.find("{{") != std::string::npos || visible.find('}') != std::string::npos ||
+            visible.size() > kMaxPlaceholderName) {
+            f = p + 2;
+            continue;
+        }
+        const std::string name = Unescape(visible);
+        if (index.ForPlaceholder(name) == -1) {
+            if (HasNonBlank(name)) AddUnique(outcome.missing, name);
+            f = q + 2;
+            continue;
+        }
+        if (!JoinableMarkup(inner)) {
+            AddUnique(outcome.split, name);
+            f = p + 2;
+            continue;
+        }
+        std::string replacement = "{{" + visible + "}}";
+        if (q + 2 < text.size() && text[q + 2] != '<') replacement += "</w:t></w:r>" + LastRunOpening(inner);
+        text.replace(p, q + 2 - p, replacement);
+        closeFrom = closeAt = std::string::npos;
+        f = p + replacement.size();
+    }
+}
+
+std::string FillPlaceholders(const std::string& text, const std::vector<Field>& fields, const FieldIndex& index,
+                             int& counter, Outcome& outcome)
+{
+    const Scan scan(text, true);
+    if (!scan.ok || scan.tokens.empty()) return text;
+    std::string out;
+    out.reserve(text.size() + 1024);
+    Filler filler(scan, fields, index, counter, outcome);
+    filler.Copy(0, scan.tokens.size() - 1, out, 0);
+    return out;
+}
+
+void CollectUnfilled(const std::string& text, Outcome& outcome)
+{
+    const Scan scan(text, true);
+    if (!scan.ok) return;
+    for (size_t i = 0; i < scan.tokens.size(); ++i) {
+        if (scan.tokens[i].kind != Token::Open || scan.Name(i) != "w:t") continue;
+        const size_t from = scan.tokens[i].end;
+        const std::string_view content =
+            std::string_view(text).substr(from, scan.tokens[scan.match[i]].start - from);
+        size_t s = 0;
+        while (true) {
+            const size_t p = content.find("{{", s);
+            if (p == std::string_view::npos) break;
+            const size_t q = content.find("}}", p + 2);
+            if (q == std::string_view::npos) break;
+            const std::string name = Unescape(content.substr(p + 2, q - p - 2));
+            if (HasNonBlank(name) && name.size() <= kMaxPlaceholderName && name.find('{') == std::string::npos)
+                AddUnique(outcome.missing, name);
+            s = q + 2;
+        }
+    }
+}
+
+std::string Generate(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome)
+{
+    const FieldIndex index(fields);
+    std::string text = HealSplitPlaceholders(xml, index, outcome);
+    text = FillPlaceholders(text, fields, index, counter, outcome);
+    CollectUnfilled(text, outcome);
+    if (text != xml) ++outcome.changedParts;
+    return text;
+}
+
+}  // namespace Pvx::DocxXml

@@ -1,0 +1,18 @@
+#pragma once
+// Pieces of WordprocessingML that filling and re-sync write into runs.
+#include <cstddef>
+#include <string>
+
+namespace Pvx::DocxXml {
+
+class Scan;
+
+// The run's "w:rPr" element when it is the run's first child element, else "".
+std::string RunProperties(const Scan& scan, size_t run);
+// A text element that keeps its blanks, around already escaped text.
+std::string TextElement(const std::string& escaped);
+// The content of a run showing the value: text, tabs and line breaks;
+// other control characters are dropped.
+std::string ValueContent(const std::string& value);
+
+}  // namespace Pvx::DocxXml

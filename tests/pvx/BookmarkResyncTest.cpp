@@ -1,0 +1,229 @@
+// Re-sync of field bookmarks to the fields' current values.
+#include <gtest/gtest.h>
+
+#include "DocxTestXml.h"
+#include "pvx/DocxXml.h"
+
+namespace Pvx::DocxXml {
+namespace {
+
+using kxvtest::Body;
+using kxvtest::Bookmark;
+using kxvtest::Para;
+using kxvtest::TextRun;
+using kxvtest::ValueRun;
+
+const std::string kBold = "<w:rPr><w:b/></w:rPr>";
+const std::string kItalic = "<w:rPr><w:i/></w:rPr>";
+
+struct Synced {
+    std::string xml;
+    Outcome outcome;
+};
+
+Synced Sync(const std::string& xml, const std::vector<Field>& fields)
+{
+    Synced s;
+    int counter = 100;
+    s.xml = Resync(xml, fields, counter, s.outcome);
+    return s;
+}
+
+std::vector<SkipReason> Reasons(const Outcome& outcome)
+{
+    std::vector<SkipReason> reasons;
+    for (const Skip& s : outcome.skips) reasons.push_back(s.reason);
+    return reasons;
+}
+
+TEST(BookmarkResync, UnchangedValueLeavesThePartAlone)
+{
+    const std::string xml = Para(Bookmark(3, "Client_Name__3", TextRun("a") + "<w:r><w:t>b</w:t><w:br/><w:tab/></w:r>"));
+    const Synced s = Sync(xml, {{"Client Name", "ab\r\n\t"}});
+    EXPECT_EQ(s.xml, xml);
+    EXPECT_EQ(s.outcome.changedParts, 0);
+    EXPECT_EQ(s.outcome.met, std::set<std::string>{"Client Name"});
+    EXPECT_TRUE(s.outcome.changed.empty());
+    EXPECT_EQ(UnchangedFields(s.outcome), 1);
+}
+
+TEST(BookmarkResync, ReplacesTheStretchByOneRunWithTheFirstRunsFormatting)
+{
+    const Synced one = Sync(Para(Bookmark(3, "Client_Name__3", TextRun("old", kBold))), {{"Client Name", "new"}});
+    EXPECT_EQ(one.xml, Para(Bookmark(3, "Client_Name__3", ValueRun("new", kBold))));
+    EXPECT_EQ(one.outcome.changed, std::set<std::string>{"Client Name"});
+    EXPECT_EQ(one.outcome.changedParts, 1);
+
+    const std::string three = "<w:r w:rsidR=\"7\">" + kBold + "<w:t>o</w:t></w:r><w:proofErr w:type=\"x\"/>" +
+                              TextRun("l", kItalic) + TextRun("d");
+    const Synced s = Sync(Para(Bookmark(3, "Client_Name__3", three)), {{"Client Name", "a\r\nb"}});
+    EXPECT_EQ(s.xml, Para(Bookmark(3, "Client_Name__3",
+                                   "<w:r w:rsidR=\"7\">" + kBold + "<w:t xml:space=\"preserve\">a</w:t><w:br/>"
+                                   "<w:t xml:space=\"preserve\">b</w:t></w:r>")));
+}
+
+TEST(BookmarkResync, KeepsCommentAndPermissionMarkersAroundTheNewRun)
+{
+    const std::string inside = "<w:commentRangeStart w:id=\"8\"/>" + TextRun("old") + "<w:permStart w:id=\"9\"/>" +
+                               TextRun("er") + "<w:commentRangeEnd w:id=\"8\"/><w:permEnd w:id=\"9\"/>";
+    const Synced s = Sync(Para(Bookmark(3, "A__3", inside)), {{"A", "new"}});
+    EXPECT_EQ(s.xml, Para(Bookmark(3, "A__3",
+                                   "<w:commentRangeStart w:id=\"8\"/><w:permStart w:id=\"9\"/>" + ValueRun("new") +
+                                       "<w:commentRangeEnd w:id=\"8\"/><w:permEnd w:id=\"9\"/>")));
+}
+
+TEST(BookmarkResync, EmptyBookmarks)
+{
+    const std::string inParagraph = Para(TextRun("x", kItalic) + Bookmark(3, "A__3", ""));
+    EXPECT_EQ(Sync(inParagraph, {{"A", "v"}}).xml, Para(TextRun("x", kItalic) + Bookmark(3, "A__3", ValueRun("v", kItalic))));
+    const Synced empty = Sync(inParagraph, {{"A", ""}});
+    EXPECT_EQ(empty.xml, inParagraph);
+    EXPECT_TRUE(empty.outcome.skips.empty());
+
+    const std::string inLink = Para("<w:hyperlink>" + Bookmark(3, "A__3", "") + "</w:hyperlink>");
+    EXPECT_EQ(Sync(inLink, {{"A", "v"}}).xml, Para("<w:hyperlink>" + Bookmark(3, "A__3", ValueRun("v")) + "</w:hyperlink>"));
+
+    const std::string between = Body("<w:p/>" + Bookmark(3, "A__3", "") + "<w:p/>");
+    const Synced s = Sync(between, {{"A", "v"}});
+    EXPECT_EQ(s.xml, between);
+    EXPECT_EQ(Reasons(s.outcome), std::vector<SkipReason>{EmptyBetweenParagraphs});
+    EXPECT_EQ(UnchangedFields(s.outcome), 0);
+}
+
+TEST(BookmarkResync, StretchesItCannotRebuildAreSkipped)
+{
+    const std::string start = "<w:bookmarkStart w:id=\"3\" w:name=\"A__3\"/>";
+    const std::string end = "<w:bookmarkEnd w:id=\"3\"/>";
+    struct Case {
+        const char* what;
+        std::string xml;
+        SkipReason reason;
+    };
+    const Case cases[] = {
+        {"paragraphs", Body("<w:p>" + start + TextRun("a") + "</w:p><w:p>" + TextRun("b") + end + "</w:p>"),
+         SpansParagraphs},
+        {"table cells",
+         Body("<w:tbl><w:tr><w:tc><w:p>" + start + TextRun("a") + "</w:p></w:tc><w:tc><w:p>" + end +
+              "</w:p></w:tc></w:tr></w:tbl>"),
+         SpansTableCells},
+        {"hyperlink", Para(start + "<w:hyperlink>" + TextRun("a") + "</w:hyperlink>" + end), MoreThanText},
+        {"drawing", Para(start + "<w:r><w:drawing/></w:r>" + end), MoreThanText},
+        {"complex field", Para(start + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" + end), MoreThanText},
+        {"simple field", Para(start + "<w:fldSimple w:instr=\"PAGE\">" + TextRun("1") + "</w:fldSimple>" + end),
+         MoreThanText},
+        {"content control", Para(start + "<w:sdt><w:sdtContent>" + TextRun("a") + "</w:sdtContent></w:sdt>" + end),
+         MoreThanText},
+        {"insertion", Para(start + "<w:ins>" + TextRun("a") + "</w:ins>" + end), MoreThanText},
+        {"late properties", Para(start + "<w:r><w:t>a</w:t><w:rPr/></w:r>" + end), MoreThanText},
+    };
+    for (const Case& c : cases) {
+        const Synced s = Sync(c.xml, {{"A", "new"}});
+        EXPECT_EQ(s.xml, c.xml) << c.what;
+        EXPECT_EQ(Reasons(s.outcome), std::vector<SkipReason>{c.reason}) << c.what;
+        EXPECT_EQ(s.outcome.met, std::set<std::string>{"A"}) << c.what;
+    }
+}
+
+TEST(BookmarkResync, NestedFieldBookmarksOverlap)
+{
+    const std::string xml = Para(Bookmark(1, "A__1", TextRun("x") + Bookmark(2, "B__2", TextRun("y"))));
+    const Synced s = Sync(xml, {{"A", "1"}, {"B", "2"}});
+    EXPECT_EQ(s.xml, xml);
+    ASSERT_EQ(s.outcome.skips.size(), 2u);
+    EXPECT_EQ(Describe(s.outcome.skips[0]),
+              "A: the bookmark overlaps the one of B (a document made before 1.2.0.0)");
+    EXPECT_EQ(Describe(s.outcome.skips[1]),
+              "B: the bookmark overlaps the one of A (a document made before 1.2.0.0)");
+}
+
+TEST(BookmarkResync, NamesThatFitSeveralFieldsOrNone)
+{
+    const std::vector<Field> fields{{"Client Name", "1"}, {"Client_Name", "2"}};
+    const std::string xml = Para(Bookmark(3, "Client_Name__3", TextRun("x")) + Bookmark(4, "Other__4", TextRun("y")) +
+                                 "<w:bookmarkStart w:id=\"5\" w:name=\"Client_Name_ab12__5\"/>");
+    const Synced s = Sync(xml, fields);
+    EXPECT_EQ(s.xml, xml);
+    ASSERT_EQ(s.outcome.skips.size(), 1u);
+    EXPECT_EQ(s.outcome.skips[0].fieldName, "Client Name / Client_Name");
+    EXPECT_EQ(s.outcome.skips[0].other, "Client_Name__3");
+    EXPECT_EQ(Describe(s.outcome.skips[0]),
+              "Client Name / Client_Name: the bookmark Client_Name__3 fits more than one of these Excel fields");
+    EXPECT_TRUE(s.outcome.met.empty());
+}
+
+TEST(BookmarkResync, FindsFieldsOfEveryBookmarkNameForm)
+{
+    struct Case {
+        std::string bookmark;
+        std::string field;
+        bool found;
+    };
+    const std::string digits38(38, '1');
+    const std::string long45(45, 'x');
+    const Case cases[] = {
+        {"Client_Name__12", "Client Name", true},
+        {"Client Name__12", "Client Name", true},
+        {"Adresa__2", "Adres\xC4\x83", true},
+        {"abc_f34c__5", "abc", true},
+        {"Client__" + digits38, "Client", false},
+        {"Client_Name_" + digits38, "Client_Name_" + digits38, true},
+        {std::string(40, 'y'), std::string(45, 'y'), true},  // cut at 40 code points, number lost
+        {"_GoBack", "GoBack", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasFieldBookmark({c.bookmark}, {{c.field, ""}}), c.found) << c.bookmark;
+    }
+    EXPECT_TRUE(HasFieldBookmark({"_GoBack", "Client__3"}, {{"Client", ""}}));
+    EXPECT_FALSE(HasFieldBookmark({}, {{"Client", ""}}));
+    EXPECT_FALSE(HasFieldBookmark({"Client__3"}, {}));
+}
+
+TEST(BookmarkResync, UnpairedAndForeignBookmarksAreLeftAlone)
+{
+    const std::string xml = Para("<w:bookmarkStart w:id=\"3\" w:name=\"A__3\"/>" + TextRun("x") +
+                                 "<w:bookmarkEnd w:id=\"2\"/>" + Bookmark(4, "_Toc1", TextRun("t")));
+    const Synced s = Sync(xml, {{"A", "new"}});
+    EXPECT_EQ(s.xml, xml);
+    EXPECT_TRUE(s.outcome.skips.empty());
+    EXPECT_TRUE(s.outcome.met.empty());
+}
+
+TEST(BookmarkResync, BrokenPartsStillGetTheirPlaceholders)
+{
+    const std::string xml = "<w:p>" + Bookmark(3, "A__3", TextRun("old")) + TextRun("{{B}}");
+    const Synced s = Sync(xml, {{"A", "new"}, {"B", "b"}});
+    EXPECT_EQ(s.xml, xml);  // not well formed: neither re-synced nor filled
+    EXPECT_TRUE(s.outcome.changed.empty());
+
+    const std::string added = Para(Bookmark(3, "A__3", TextRun("old")) + TextRun("{{B}}"));
+    const Synced filled = Sync(added, {{"A", "new"}, {"B", "b"}});
+    EXPECT_EQ(filled.xml, Para(Bookmark(3, "A__3", ValueRun("new")) + Bookmark(100, "B__100", ValueRun("b"))));
+    EXPECT_EQ(filled.outcome.changed, (std::set<std::string>{"A", "B"}));
+}
+
+TEST(BookmarkResync, ReadingBookmarks)
+{
+    const std::string xml = Para(Bookmark(1, "_GoBack", "") + Bookmark(2, "Project_Number__2", TextRun("P-&amp;7")) +
+                                 "<w:bookmarkStart w:id=\"9\"/>");
+    EXPECT_EQ(BookmarkText(xml, "Project Number"), "P-&7");
+    EXPECT_EQ(BookmarkText(xml, "Missing"), "");
+    EXPECT_EQ(BookmarkNames(xml), (std::vector<std::string>{"_GoBack", "Project_Number__2", ""}));
+    EXPECT_EQ(BookmarkNames(xml.substr(0, xml.find("Project_Number") + 5)),
+              (std::vector<std::string>{"_GoBack"}));
+}
+
+TEST(BookmarkResync, DescribesEveryReason)
+{
+    const std::pair<SkipReason, std::string> cases[] = {
+        {SpansParagraphs, "F: the bookmark spans several paragraphs"},
+        {SpansTableCells, "F: the bookmark spans several table cells"},
+        {MoreThanText, "F: the bookmark holds more than text (a picture, field, link, content control or tracked change)"},
+        {EmptyBetweenParagraphs, "F: the bookmark is empty and lies between paragraphs, where the value can't go"},
+        {static_cast<SkipReason>(42),
+         "F: the bookmark holds more than text (a picture, field, link, content control or tracked change)"},
+    };
+    for (const auto& [reason, sentence] : cases) EXPECT_EQ(Describe({"F", reason, ""}), sentence);
+}
+
+}  // namespace
+}  // namespace Pvx::DocxXml

@@ -1,0 +1,207 @@
+// Filling "{{Field Name}}" placeholders into runs inside field bookmarks.
+#include <gtest/gtest.h>
+
+#include "DocxTestXml.h"
+#include "pvx/DocxXml.h"
+#include "pvx/FieldIndex.h"
+#include "pvx/PlaceholderFill.h"
+
+namespace Pvx::DocxXml {
+namespace {
+
+using kxvtest::Bookmark;
+using kxvtest::Para;
+using kxvtest::TextRun;
+using kxvtest::ValueRun;
+
+const std::string kBold = "<w:rPr><w:b/></w:rPr>";
+
+std::string Fill(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome)
+{
+    return Generate(xml, fields, counter, outcome);
+}
+
+TEST(PlaceholderFill, SplitsTheRunAroundTheValue)
+{
+    const std::vector<Field> fields{{"Client Name", "ACME"}};
+    int counter = 5;
+    Outcome outcome;
+    const std::string out = Fill(Para(TextRun("Dear {{Client Name}},", kBold)), fields, counter, outcome);
+    EXPECT_EQ(out, Para(ValueRun("Dear ", kBold) + Bookmark(5, "Client_Name__5", ValueRun("ACME", kBold)) +
+                        ValueRun(",", kBold)));
+    EXPECT_EQ(counter, 6);
+    EXPECT_EQ(outcome.changed, std::set<std::string>{"Client Name"});
+    EXPECT_EQ(outcome.met, std::set<std::string>{"Client Name"});
+    EXPECT_EQ(outcome.changedParts, 1);
+
+    counter = 1;
+    EXPECT_EQ(Fill(Para(TextRun("{{Client Name}}")), fields, counter, outcome),
+              Para(Bookmark(1, "Client_Name__1", ValueRun("ACME"))));
+}
+
+TEST(PlaceholderFill, NumbersBookmarksAcrossPlaceholdersAndParts)
+{
+    const std::vector<Field> fields{{"A", "1"}, {"B", "2"}};
+    int counter = 3;
+    Outcome outcome;
+    const std::string body = Fill(Para(TextRun("{{A}}{{B}}")), fields, counter, outcome);
+    EXPECT_EQ(body, Para(Bookmark(3, "A__3", ValueRun("1")) + Bookmark(4, "B__4", ValueRun("2"))));
+    const std::string header = Fill(Para(TextRun("{{A}}")), fields, counter, outcome);
+    EXPECT_EQ(header, Para(Bookmark(5, "A__5", ValueRun("1"))));
+    EXPECT_EQ(outcome.changedParts, 2);
+}
+
+TEST(PlaceholderFill, ValueContent)
+{
+    struct Case {
+        std::string value;
+        std::string content;
+    };
+    const std::string t = "<w:t xml:space=\"preserve\">";
+    const Case cases[] = {
+        {"a\r\nb\nc\td", t + "a</w:t><w:br/>" + t + "b</w:t><w:br/>" + t + "c</w:t><w:tab/>" + t + "d</w:t>"},
+        {std::string("x\v\0y", 4), t + "xy</w:t>"},
+        {"<&>\"", t + "&lt;&amp;&gt;\"</w:t>"},
+        {"", t + "</w:t>"},
+        {"\r\r", "<w:br/><w:br/>"},
+    };
+    for (const Case& c : cases) {
+        int counter = 1;
+        Outcome outcome;
+        EXPECT_EQ(Fill(Para(TextRun("{{F}}")), {{"F", c.value}}, counter, outcome),
+                  Para(Bookmark(1, "F__1", "<w:r>" + c.content + "</w:r>")))
+            << c.value;
+    }
+}
+
+TEST(PlaceholderFill, HealsPlaceholdersSplitByWord)
+{
+    const std::vector<Field> fields{{"Client Name", "ACME"}};
+    const FieldIndex index(fields);
+    Outcome outcome;
+    const std::string split = Para("<w:r><w:t>Dear {{Client</w:t></w:r><w:proofErr w:type=\"spellStart\"/>"
+                                   "<w:r w:rsidR=\"1\">" + kBold + "<w:t xml:space=\"preserve\"> Name}}, hello</w:t></w:r>");
+    const std::string healed = HealSplitPlaceholders(split, index, outcome);
+    EXPECT_EQ(healed, Para("<w:r><w:t>Dear {{Client Name}}</w:t></w:r><w:r w:rsidR=\"1\">" + kBold +
+                           "<w:t xml:space=\"preserve\">, hello</w:t></w:r>"));
+
+    int counter = 1;
+    EXPECT_EQ(Fill(split, fields, counter, outcome),
+              Para(ValueRun("Dear ") + Bookmark(1, "Client_Name__1", ValueRun("ACME")) + "<w:r w:rsidR=\"1\">" +
+                   kBold + "<w:t xml:space=\"preserve\">, hello</w:t></w:r>"));
+    EXPECT_TRUE(outcome.split.empty());
+    EXPECT_TRUE(outcome.missing.empty());
+
+    // "}}" ending the second run: that run disappears with the join.
+    const std::string atEnd = Para(TextRun("{{Client") + "<w:r>" + kBold + "<w:t> Name}}</w:t></w:r>");
+    EXPECT_EQ(HealSplitPlaceholders(atEnd, index, outcome), Para(TextRun("{{Client Name}}")));
+}
+
+TEST(PlaceholderFill, SplitPlaceholdersThatCannotBeJoined)
+{
+    const std::vector<Field> fields{{"Client Name", "ACME"}};
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::vector<std::string> split;
+        std::vector<std::string> missing;
+    };
+    const Case cases[] = {
+        {"tab between", Para("<w:r><w:t>{{Client</w:t><w:tab/><w:t> Name}}</w:t></w:r>"), {"Client Name"}, {}},
+        {"bookmark between",
+         Para(TextRun("{{Client") + "<w:bookmarkStart w:id=\"1\" w:name=\"x\"/>" + TextRun(" Name}}")), {"Client Name"}, {}},
+        {"field between", Para(TextRun("{{Client") + "<w:fldSimple w:instr=\"PAGE\"/>" + TextRun(" Name}}")),
+         {"Client Name"}, {}},
+        {"over two paragraphs",
+         kxvtest::Body("<w:p>" + TextRun("{{Client") + "</w:p><w:p>" + TextRun(" Name}}") + "</w:p>"), {}, {}},
+        {"visible text too long", Para(TextRun("{{Client") + TextRun(std::string(120, 'x') + "}}")), {}, {}},
+        {"no such field", Para(TextRun("{{Unknown") + TextRun(" Field}}")), {}, {"Unknown Field"}},
+    };
+    for (const Case& c : cases) {
+        int counter = 1;
+        Outcome outcome;
+        EXPECT_EQ(Fill(c.xml, fields, counter, outcome), c.xml) << c.what;
+        EXPECT_EQ(outcome.split, c.split) << c.what;
+        EXPECT_EQ(outcome.missing, c.missing) << c.what;
+        EXPECT_EQ(outcome.changedParts, 0) << c.what;
+    }
+}
+
+TEST(PlaceholderFill, FindsFieldsByExactOrNormalisedName)
+{
+    const std::vector<Field> fields{{"Adresa", "street"}, {"Ora\xC8\x99", "town"}, {"Client Name", "ACME"}};
+    struct Case {
+        std::string placeholder;
+        bool filled;
+        std::vector<std::string> missing;
+    };
+    const Case cases[] = {
+        {"Adres\xC4\x83", true, {}},
+        {"Oras", true, {}},
+        {"client name", false, {"client name"}},
+        {" Client Name ", false, {" Client Name "}},
+        {"   ", false, {}},
+        {"{Client Name", false, {}},
+    };
+    for (const Case& c : cases) {
+        int counter = 1;
+        Outcome outcome;
+        const std::string out = Fill(Para(TextRun("{{" + c.placeholder + "}}")), fields, counter, outcome);
+        EXPECT_EQ(out.find("bookmarkStart") != std::string::npos, c.filled) << c.placeholder;
+        EXPECT_EQ(outcome.missing, c.missing) << c.placeholder;
+    }
+}
+
+TEST(PlaceholderFill, InnerPlaceholderAfterStrayBraces)
+{
+    int counter = 1;
+    Outcome outcome;
+    const std::string out = Fill(Para(TextRun("{{a {{Client Name}}")), {{"Client Name", "ACME"}}, counter, outcome);
+    EXPECT_EQ(out, Para(ValueRun("{{a ") + Bookmark(1, "Client_Name__1", ValueRun("ACME"))));
+    EXPECT_TRUE(outcome.missing.empty());
+}
+
+TEST(PlaceholderFill, FieldsSharingASafeBaseGetHashedBookmarks)
+{
+    int counter = 1;
+    Outcome outcome;
+    const std::vector<Field> fields{{"Client Name", "1"}, {"Client_Name", "2"}};
+    const std::string out = Fill(Para(TextRun("{{Client Name}}{{Client_Name}}")), fields, counter, outcome);
+    EXPECT_NE(out.find("w:name=\"Client_Name_"), std::string::npos);
+    EXPECT_EQ(out.find("w:name=\"Client_Name__"), std::string::npos);
+}
+
+TEST(PlaceholderFill, LeavesOtherPartsAlone)
+{
+    const std::vector<Field> fields{{"A", "1"}};
+    const std::string plain = Para(TextRun("no placeholder") + "<w:r><w:t>{{</w:t></w:r>");
+    const std::string broken = "<w:p><w:r><w:t>{{A}}</w:t></w:r>";
+    for (const std::string& xml : {plain, broken}) {
+        int counter = 1;
+        Outcome outcome;
+        EXPECT_EQ(Fill(xml, fields, counter, outcome), xml);
+        EXPECT_EQ(outcome.changedParts, 0);
+        EXPECT_TRUE(outcome.missing.empty());
+        EXPECT_EQ(counter, 1);
+    }
+}
+
+TEST(PlaceholderFill, BracesInAValueAreReportedAfterFilling)
+{
+    int counter = 1;
+    Outcome outcome;
+    Fill(Para(TextRun("{{A}}")), {{"A", "see {{Other}}"}}, counter, outcome);
+    EXPECT_EQ(outcome.missing, std::vector<std::string>{"Other"});
+}
+
+TEST(PlaceholderFill, RunsNestedInOtherElementsAreFilled)
+{
+    int counter = 1;
+    Outcome outcome;
+    const std::string xml = Para("<w:hyperlink r:id=\"rId1\">" + TextRun("{{A}}") + "</w:hyperlink>");
+    EXPECT_EQ(Fill(xml, {{"A", "1"}}, counter, outcome),
+              Para("<w:hyperlink r:id=\"rId1\">" + Bookmark(1, "A__1", ValueRun("1")) + "</w:hyperlink>"));
+}
+
+}  // namespace
+}  // namespace Pvx::DocxXml
