@@ -1,0 +1,95 @@
+#include "DocxFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/TempDir.h"
+#include "pvx/ProcessRunner.h"
+
+namespace kxvtest {
+
+namespace fs = std::filesystem;
+
+Parts MinimalDocx(const std::string& documentXml, const Parts& extra)
+{
+    Parts parts{
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+        {"_rels/.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+         "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+        {"word/document.xml", documentXml},
+    };
+    for (const auto& [name, text] : extra) parts[name] = text;
+    return parts;
+}
+
+bool MakeDocx(const std::string& path, const Parts& parts)
+{
+    TempDir staging;
+    for (const auto& [name, text] : parts) {
+        const fs::path file = fs::path(staging.Path()) / name;
+        fs::create_directories(file.parent_path());
+        if (!WriteFile(file.string(), text)) return false;
+    }
+    fs::remove(path);
+    return Pvx::ProcessRunner::Run({"/usr/bin/zip", "-X", "-r", "-q", fs::absolute(path).string(), "."},
+                                   staging.Path()) == 0;
+}
+
+std::string ReadPart(const std::string& docx, const std::string& part)
+{
+    // Names like "[Content_Types].xml" are patterns to unzip: copy, unpack all.
+    TempDir out;
+    std::error_code ec;
+    fs::copy_file(docx, out / "in.zip", ec);
+    if (ec || Pvx::ProcessRunner::Run({"/usr/bin/unzip", "-qq", out / "in.zip", "-d", out / "x"}) != 0) return "";
+    return FileBytes(out / ("x/" + part));
+}
+
+namespace {
+
+int RunPython(const std::string& script, const std::vector<std::string>& args)
+{
+    if (!fs::exists("/usr/bin/python3")) return 77;
+    std::vector<std::string> argv{"/usr/bin/python3", std::string(KXV_TEST_DATA_DIR) + "/pvx/" + script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Pvx::ProcessRunner::Run(argv);
+}
+
+}  // namespace
+
+bool PythonDocxText(const std::string& docx, std::string& text, bool& skip)
+{
+    TempDir out;
+    const int status = RunPython("docx_text.py", {docx, out / "text.txt"});
+    skip = status == 77;
+    if (status != 0) return false;
+    text = FileBytes(out / "text.txt");
+    return true;
+}
+
+bool PythonDocxEdit(const std::string& docx, bool& skip)
+{
+    const int status = RunPython("docx_edit.py", {docx});
+    skip = status == 77;
+    return status == 0;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+}  // namespace kxvtest

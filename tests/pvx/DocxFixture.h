@@ -1,0 +1,28 @@
+#pragma once
+// Word packages for the document package's tests: made from parts with
+// /usr/bin/zip, read back with /usr/bin/unzip and checked with python-docx.
+#include <map>
+#include <string>
+
+namespace kxvtest {
+
+// Part name -> content.
+using Parts = std::map<std::string, std::string>;
+
+// A minimal package whose main part is `documentXml` (plus any extra parts).
+Parts MinimalDocx(const std::string& documentXml, const Parts& extra = {});
+// Zips the parts into `path`; false when zip fails.
+bool MakeDocx(const std::string& path, const Parts& parts);
+// The text of one part of a package; "" when it cannot be read.
+std::string ReadPart(const std::string& docx, const std::string& part);
+
+// What python-docx reads (paragraphs, cells, headers, footers, one per
+// line). Returns false and sets `skip` when python-docx is missing.
+bool PythonDocxText(const std::string& docx, std::string& text, bool& skip);
+// Adds paragraphs before and after the content with python-docx.
+bool PythonDocxEdit(const std::string& docx, bool& skip);
+
+// Whole file content, byte for byte.
+std::string FileBytes(const std::string& path);
+
+}  // namespace kxvtest

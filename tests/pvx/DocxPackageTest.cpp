@@ -1,0 +1,395 @@
+// Unpacking, editing, packing, testing, backing up and replacing documents.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "DocxFixture.h"
+#include "support/TempDir.h"
+#include "pvx/DocxPackage.h"
+#include "pvx/ProcessRunner.h"
+
+namespace Pvx {
+namespace {
+
+namespace fs = std::filesystem;
+using kxvtest::FileBytes;
+using kxvtest::MakeDocx;
+using kxvtest::MinimalDocx;
+using kxvtest::ReadPart;
+
+const std::string kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+std::string Document(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " + kW + "><w:body>" + body +
+           "</w:body></w:document>";
+}
+
+// A template as Word writes it: one placeholder whole, one split over runs
+// by a proofing mark and a change of formatting, one naming no field.
+const std::string kTemplateXml = Document(
+    "<w:p><w:r><w:t>Project: {{Project Number}}</w:t></w:r></w:p>"
+    "<w:p><w:r><w:t xml:space=\"preserve\">Dear {{Client</w:t></w:r><w:proofErr w:type=\"spellStart\"/>"
+    "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> Name}}, welcome</w:t></w:r></w:p>"
+    "<w:p><w:r><w:t>{{Unknown}}</w:t></w:r></w:p>");
+
+const std::vector<DocxXml::Field> kFields{{"Project Number", "P-7"}, {"Client Name", "ACME & Sons"}};
+
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+class DocxPackageTest : public testing::Test {
+protected:
+    void SetUp() override { setenv("TMPDIR", tmp_.Path().c_str(), 1); }
+    void TearDown() override { unsetenv("TMPDIR"); }
+
+    std::string At(const std::string& name) const { return dir_ / name; }
+
+    int TempFolders() const
+    {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(tmp_.Path()))
+            n += entry.path().filename().string().rfind("kestrix-pvx-", 0) == 0;
+        return n;
+    }
+
+    std::string MakeTemplate(const std::string& name = "Template.docx")
+    {
+        EXPECT_TRUE(MakeDocx(At(name), MinimalDocx(kTemplateXml)));
+        return At(name);
+    }
+
+    DocxPackage::Result Generate(const std::string& source, const std::string& target,
+                                 const std::vector<DocxXml::Field>& fields = kFields)
+    {
+        DocxPackage package;
+        EXPECT_TRUE(package.Open(source, DocxPackage::Generate)) << package.error;
+        return package.Save(fields, {"Column A", "P-7", "Template.docx", "KESTRIX Vantor 1.2.0.0"}, target);
+    }
+
+    DocxPackage::Result Resync(const std::string& document, const std::string& target,
+                               const std::vector<DocxXml::Field>& fields)
+    {
+        DocxPackage package;
+        EXPECT_TRUE(package.Open(document, DocxPackage::Resync)) << package.error;
+        return package.Save(fields, {"Column B", "P-8", "Ignored.dotx", "KESTRIX Vantor 1.2.0.0"}, target);
+    }
+
+    DocxPackage::Info InfoOf(const std::string& document)
+    {
+        std::vector<DocxPackage::Glance> glances;
+        std::string error;
+        EXPECT_TRUE(DocxPackage::Peek({document}, "", glances, error, nullptr)) << error;
+        return glances.at(0).info;
+    }
+
+    void ExpectPythonDocxText(const std::string& document, const std::vector<std::string>& wanted)
+    {
+        std::string text;
+        bool skip = false;
+        if (!kxvtest::PythonDocxText(document, text, skip)) {
+            if (skip) GTEST_SKIP() << "python-docx is not installed";
+            FAIL() << "python-docx could not read " << document;
+        }
+        for (const std::string& w : wanted) EXPECT_NE(text.find(w), std::string::npos) << w << " in:\n" << text;
+    }
+
+    kxvtest::TempDir dir_;
+    kxvtest::TempDir tmp_;
+};
+
+TEST_F(DocxPackageTest, GenerateFillsTheTemplateIntoANewDocument)
+{
+    const std::string source = MakeTemplate();
+    const std::string before = FileBytes(source);
+    const DocxPackage::Result result = Generate(source, At("Offer.docx"));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.written);
+    EXPECT_TRUE(result.backup.empty());
+    EXPECT_EQ(result.outcome.changed, (std::set<std::string>{"Client Name", "Project Number"}));
+    EXPECT_EQ(result.outcome.missing, std::vector<std::string>{"Unknown"});
+    EXPECT_EQ(FileBytes(source), before);
+    EXPECT_FALSE(fs::exists(At("Offer.docx.pvx-tmp")));
+    EXPECT_FALSE(fs::exists(At("Pvx Backups")));
+    EXPECT_EQ(TempFolders(), 0);
+
+    const DocxPackage::Info info = InfoOf(At("Offer.docx"));
+    EXPECT_EQ(info.column, "Column A");
+    EXPECT_EQ(info.number, "P-7");
+    EXPECT_EQ(info.templateName, "Template.docx");
+    EXPECT_EQ(info.version, "KESTRIX Vantor 1.2.0.0");
+    EXPECT_EQ(info.numberShown, "P-7");
+    const std::string types = ReadPart(At("Offer.docx"), "[Content_Types].xml");
+    EXPECT_NE(types.find("<Override PartName=\"/docProps/custom.xml\""), std::string::npos);
+    EXPECT_NE(ReadPart(At("Offer.docx"), "_rels/.rels").find("Target=\"docProps/custom.xml\""), std::string::npos);
+    ExpectPythonDocxText(At("Offer.docx"), {"Project: P-7", "Dear ACME & Sons, welcome", "{{Unknown}}"});
+}
+
+TEST_F(DocxPackageTest, ResyncAfterUserEditsKeepsTheEdits)
+{
+    ASSERT_TRUE(Generate(MakeTemplate(), At("Offer.docx")).ok);
+    bool skip = false;
+    if (!kxvtest::PythonDocxEdit(At("Offer.docx"), skip)) {
+        if (skip) GTEST_SKIP() << "python-docx is not installed";
+        FAIL() << "python-docx could not edit the document";
+    }
+    const std::string edited = FileBytes(At("Offer.docx"));
+    const DocxPackage::Result result =
+        Resync(At("Offer.docx"), At("Offer.docx"), {{"Project Number", "P-8"}, {"Client Name", "Beta Ltd"}});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(result.outcome.changed, (std::set<std::string>{"Client Name", "Project Number"}));
+    EXPECT_TRUE(result.outcome.skips.empty());
+    const std::string backup = At("Pvx Backups/" + Today() + "/Offer.docx");
+    EXPECT_EQ(result.backup, backup);
+    EXPECT_EQ(FileBytes(backup), edited);
+    ExpectPythonDocxText(At("Offer.docx"), {"Note added by the user", "Project: P-8", "Dear Beta Ltd, welcome",
+                                            "Closing line added by the user"});
+    const DocxPackage::Info info = InfoOf(At("Offer.docx"));
+    EXPECT_EQ(info.column, "Column B");
+    EXPECT_EQ(info.templateName, "Template.docx");  // a re-sync never records a template
+    EXPECT_EQ(info.numberShown, "P-8");
+}
+
+TEST_F(DocxPackageTest, UnchangedResyncInPlaceWritesNothing)
+{
+    ASSERT_TRUE(Generate(MakeTemplate(), At("Offer.docx")).ok);
+    const std::string before = FileBytes(At("Offer.docx"));
+    const DocxPackage::Result same = Resync(At("Offer.docx"), At("Offer.docx"), kFields);
+    EXPECT_TRUE(same.ok);
+    EXPECT_FALSE(same.written);
+    EXPECT_EQ(DocxXml::UnchangedFields(same.outcome), 2);
+    EXPECT_EQ(FileBytes(At("Offer.docx")), before);
+    EXPECT_FALSE(fs::exists(At("Pvx Backups")));
+
+    fs::create_directory(At("Copies"));
+    const DocxPackage::Result copy = Resync(At("Offer.docx"), At("Copies/Offer.docx"), kFields);
+    EXPECT_TRUE(copy.ok && copy.written) << copy.error;
+    EXPECT_TRUE(fs::exists(At("Copies/Offer.docx")));
+}
+
+TEST_F(DocxPackageTest, BackupsAreNumberedWithinTheDay)
+{
+    const std::string source = MakeTemplate();
+    ASSERT_TRUE(MakeDocx(At("Report.docx"), MinimalDocx(Document("<w:p/>"))));
+    const std::string original = FileBytes(At("Report.docx"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Generate(source, At("Report.docx")).ok);
+    const std::string day = At("Pvx Backups/" + Today());
+    EXPECT_EQ(FileBytes(day + "/Report.docx"), original);
+    EXPECT_TRUE(fs::exists(day + "/Report (2).docx"));
+    EXPECT_TRUE(fs::exists(day + "/Report (3).docx"));
+    EXPECT_FALSE(fs::exists(day + "/Report (4).docx"));
+
+    for (int i = 4; i <= 999; ++i) kxvtest::WriteFile(day + "/Report (" + std::to_string(i) + ").docx", "x");
+    const std::string current = FileBytes(At("Report.docx"));
+    const DocxPackage::Result full = Generate(source, At("Report.docx"));
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(full.error.rfind("Couldn't keep a backup of \xE2\x80\x9CReport.docx\xE2\x80\x9D (", 0), 0u) << full.error;
+    EXPECT_EQ(full.error.substr(full.error.size() - 25), "), so it was not changed.");
+    EXPECT_EQ(FileBytes(At("Report.docx")), current);
+    EXPECT_FALSE(fs::exists(At("Report.docx.pvx-tmp")));
+}
+
+TEST_F(DocxPackageTest, DocumentsThatAreNoWordDocumentsAreRefused)
+{
+    kxvtest::WriteFile(At("text.docx"), "just text");
+    ASSERT_TRUE(MakeDocx(At("good.docx"), MinimalDocx(kTemplateXml)));
+    const std::string good = FileBytes(At("good.docx"));
+    kxvtest::WriteFile(At("cut.docx"), good.substr(0, good.size() / 2));
+    ASSERT_TRUE(MakeDocx(At("no-types.docx"), {{"word/document.xml", kTemplateXml}}));
+    {
+        kxvtest::TempDir staging;
+        kxvtest::WriteFile(staging / "[Content_Types].xml", "<Types/>");
+        ASSERT_EQ(ProcessRunner::Run({"/usr/bin/zip", "-q", "-P", "secret", At("locked.docx"), "[Content_Types].xml"},
+                                     staging.Path()),
+                  0);
+    }
+    for (const std::string name : {"text.docx", "cut.docx", "no-types.docx", "locked.docx", "missing.docx"}) {
+        const std::string before = FileBytes(At(name));
+        DocxPackage package;
+        EXPECT_FALSE(package.Open(At(name), DocxPackage::Generate)) << name;
+        EXPECT_EQ(package.error, "Couldn't open \xE2\x80\x9C" + name + "\xE2\x80\x9D as a Word document.");
+        EXPECT_TRUE(package.tempRoot.empty());
+        EXPECT_EQ(FileBytes(At(name)), before);
+        EXPECT_EQ(package.Save(kFields, {}, At("x.docx")).error, "No document is open.");
+    }
+    EXPECT_EQ(TempFolders(), 0);
+}
+
+TEST_F(DocxPackageTest, EditThatWouldDamageThePartIsNotSaved)
+{
+    // Not well formed, yet the split placeholder is joined in the raw text.
+    const std::string broken = Document("<w:p><w:r><w:t>{{Client</w:t></w:r><w:r><w:t> Name}}</w:t></w:r>") ;
+    ASSERT_TRUE(MakeDocx(At("broken.docx"), MinimalDocx(broken)));
+    ASSERT_TRUE(MakeDocx(At("Offer.docx"), MinimalDocx(Document("<w:p/>"))));
+    const std::string before = FileBytes(At("Offer.docx"));
+    const DocxPackage::Result result = Generate(At("broken.docx"), At("Offer.docx"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "Updating word/document.xml would have damaged the document, so nothing was saved.");
+    EXPECT_EQ(FileBytes(At("Offer.docx")), before);
+    EXPECT_FALSE(fs::exists(At("Pvx Backups")));
+}
+
+TEST_F(DocxPackageTest, PackagesWithFileLinksAreRefused)
+{
+    kxvtest::TempDir staging;
+    for (const auto& [name, text] : MinimalDocx(kTemplateXml)) {
+        fs::create_directories((fs::path(staging.Path()) / name).parent_path());
+        kxvtest::WriteFile(staging / name, text);
+    }
+    fs::create_symlink("/etc/passwd", staging / "word/styles.xml");
+    ASSERT_EQ(ProcessRunner::Run({"/usr/bin/zip", "-q", "-r", "-y", At("linked.docx"), "."}, staging.Path()), 0);
+    DocxPackage package;
+    EXPECT_FALSE(package.Open(At("linked.docx"), DocxPackage::Generate));
+    EXPECT_EQ(package.error, "\xE2\x80\x9Clinked.docx\xE2\x80\x9D contains file links, which Word documents don't "
+                             "have; Pvx doesn't open it.");
+    EXPECT_EQ(TempFolders(), 0);
+}
+
+TEST_F(DocxPackageTest, FileNamesReachTheArchiveProgramsUnchanged)
+{
+    // unzip reads a name with brackets as a pattern: "[v2]" would pick "Offer 2.docx".
+    ASSERT_TRUE(MakeDocx(At("Offer 2.docx"), MinimalDocx(Document("<w:p><w:r><w:t>other</w:t></w:r></w:p>"))));
+    const std::string names[] = {"Offer [v2].docx", "Client's $HOME `x` offer.docx", "-o.docx"};
+    for (const std::string& name : names) {
+        MakeTemplate(name);
+        const DocxPackage::Result result = Generate(At(name), At(name));
+        ASSERT_TRUE(result.ok) << name << ": " << result.error;
+        EXPECT_NE(ReadPart(At(name), "word/document.xml").find("Project_Number__1"), std::string::npos) << name;
+    }
+    EXPECT_EQ(ReadPart(At("Offer 2.docx"), "word/document.xml").find("Project_Number"), std::string::npos);
+}
+
+TEST_F(DocxPackageTest, PartNamesOutsideThePackageAreSkipped)
+{
+    const std::string victim = tmp_ / "victim.xml";
+    const std::string bait = Document("<w:p><w:r><w:t>{{Client Name}}</w:t></w:r></w:p>");
+    kxvtest::WriteFile(victim, bait);
+    const std::string main = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+    kxvtest::Parts parts = MinimalDocx(kTemplateXml);
+    std::string& types = parts["[Content_Types].xml"];
+    types.insert(types.find("</Types>"), "<Override PartName=\"/word/../../victim.xml\" ContentType=\"" + main + "\"/>"
+                                         "<Override PartName=\"//" + victim + "\" ContentType=\"" + main + "\"/>"
+                                         "<Override PartName=\"/word\\x.xml\" ContentType=\"" + main + "\"/>");
+    ASSERT_TRUE(MakeDocx(At("evil.docx"), parts));
+    const DocxPackage::Result result = Generate(At("evil.docx"), At("out.docx"));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(FileBytes(victim), bait);
+    EXPECT_EQ(result.outcome.changedParts, 1);
+}
+
+TEST_F(DocxPackageTest, TemporaryFolderIsPrivateAndRemoved)
+{
+    const std::string source = MakeTemplate();
+    std::string root;
+    {
+        DocxPackage package;
+        ASSERT_TRUE(package.Open(source, DocxPackage::Generate));
+        root = package.tempRoot;
+        EXPECT_EQ(fs::path(root).parent_path(), fs::path(tmp_.Path()));
+        const std::string name = fs::path(root).filename().string();
+        EXPECT_EQ(name.size(), 28u);
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 12), std::string::npos);
+        struct stat info {};
+        ASSERT_EQ(stat(root.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_TRUE(fs::exists(fs::path(root) / "pkg" / "[Content_Types].xml"));
+    }
+    EXPECT_FALSE(fs::exists(root));
+}
+
+TEST_F(DocxPackageTest, ArchiveOptionsFromTheEnvironmentAreIgnored)
+{
+    // Listing instead of extracting, and encrypting what is packed.
+    setenv("UNZIP", "-l", 1);
+    setenv("UNZIPOPT", "-l", 1);
+    setenv("ZIP", "-P secret", 1);
+    setenv("ZIPOPT", "-P secret", 1);
+    const DocxPackage::Result result = Generate(MakeTemplate(), At("Offer.docx"));
+    EXPECT_TRUE(result.ok) << result.error;
+}
+
+TEST_F(DocxPackageTest, CopiesOfAnOpenTemplate)
+{
+    DocxPackage copy;
+    DocxPackage closed;
+    EXPECT_FALSE(copy.OpenCopy(closed));
+    EXPECT_EQ(copy.error, "The template isn't open.");
+
+    DocxPackage templ;
+    ASSERT_TRUE(templ.Open(MakeTemplate(), DocxPackage::Generate));
+    for (const std::string name : {"A.docx", "B.docx"}) {
+        ASSERT_TRUE(copy.OpenCopy(templ)) << copy.error;
+        EXPECT_EQ(copy.source, templ.source);
+        const DocxPackage::Result result = copy.Save({{"Client Name", name}}, {}, At(name));
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_NE(ReadPart(At(name), "word/document.xml").find(name), std::string::npos);
+    }
+    // The template's own folder was not filled by the copies.
+    EXPECT_EQ(FileBytes(templ.packageFolder + "/word/document.xml"), kTemplateXml);
+}
+
+TEST_F(DocxPackageTest, PeekReadsRecordedValuesOnly)
+{
+    std::vector<DocxPackage::Glance> glances;
+    std::string error;
+    EXPECT_TRUE(DocxPackage::Peek({}, "", glances, error, nullptr));
+    EXPECT_TRUE(glances.empty());
+    EXPECT_EQ(TempFolders(), 0);
+
+    ASSERT_TRUE(Generate(MakeTemplate(), At("Offer.docx")).ok);
+    ASSERT_TRUE(MakeDocx(At("plain.docx"),
+                         MinimalDocx(Document("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"Job_No__4\"/><w:r><w:t>J-1</w:t>"
+                                              "</w:r><w:bookmarkEnd w:id=\"1\"/></w:p>"))));
+    ASSERT_TRUE(MakeDocx(At("nomain.docx"), {{"[Content_Types].xml", "<Types/>"}}));
+    ASSERT_TRUE(MakeDocx(At("empty.docx"), MinimalDocx("")));
+    kxvtest::WriteFile(At("text.docx"), "text");
+    const std::vector<std::string> paths{At("Offer.docx"), At("plain.docx"), At("nomain.docx"), At("empty.docx"),
+                                         At("text.docx"), At("missing.docx")};
+    std::vector<size_t> reported;
+    ASSERT_TRUE(DocxPackage::Peek(paths, "Job No", glances, error,
+                                  [&](size_t i, size_t n) { reported.push_back(i * 10 + n); }));
+    EXPECT_EQ(reported, (std::vector<size_t>{6, 16, 26, 36, 46, 56}));
+    ASSERT_EQ(glances.size(), 6u);
+    EXPECT_TRUE(glances[0].readable);
+    EXPECT_EQ(glances[0].info.column, "Column A");
+    EXPECT_EQ(glances[0].info.numberShown, "");  // no "Job No" bookmark there
+    EXPECT_EQ(glances[0].bookmarks, (std::vector<std::string>{"Project_Number__1", "Client_Name__2"}));
+    EXPECT_TRUE(glances[1].readable);
+    EXPECT_EQ(glances[1].info.column, "");
+    EXPECT_EQ(glances[1].info.numberShown, "J-1");
+    for (size_t i = 2; i < 6; ++i) EXPECT_FALSE(glances[i].readable) << paths[i];
+    EXPECT_EQ(TempFolders(), 0);
+}
+
+TEST_F(DocxPackageTest, WordOwnerFiles)
+{
+    struct Case {
+        const char* owner;
+        bool open;
+    };
+    const Case cases[] = {{"~$Offer.docx", true}, {"~$ffer.docx", true}, {"~$fer.docx", true}, {"~$er.docx", false},
+                          {nullptr, false}};
+    for (const Case& c : cases) {
+        kxvtest::TempDir folder;
+        if (c.owner) kxvtest::WriteFile(folder / c.owner, "");
+        EXPECT_EQ(DocxPackage::WordOwnerFileExists(folder / "Offer.docx"), c.open) << (c.owner ? c.owner : "none");
+    }
+    kxvtest::TempDir folder;
+    kxvtest::WriteFile(folder / "~$ngebot.docx", "");
+    EXPECT_TRUE(DocxPackage::WordOwnerFileExists(folder / "\xC3\x84ngebot.docx"));
+}
+
+}  // namespace
+}  // namespace Pvx
