@@ -13,7 +13,7 @@ base=(
 )
 testing=(
   libgtest-dev libgmock-dev libbenchmark-dev libcgal-dev libgmp-dev libmpfr-dev
-  python3-docx python3-openpyxl locales-all
+  python3-docx python3-openpyxl locales-all clang llvm-14
   libreoffice-calc-nogui libreoffice-writer-nogui
 )
 

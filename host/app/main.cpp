@@ -1,8 +1,127 @@
-// vantor-host: the stand-in Archicad application.
-#include <cstdio>
+// vantor-host: the stand-in Archicad application. Loads KESTRIX-Vantor.bundle
+// from the Add-Ons folder beside it, runs a short session, quits, and prints
+// the event log, the report window and the debug output.
+#include <dlfcn.h>
+#include <unistd.h>
 
-int main()
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "app/Host.h"
+#include "app/Session.h"
+#include "macos/CFBundle.h"
+
+namespace {
+
+std::string ExecutableFolder()
 {
-    std::puts("vantor-host: stand-in host not built yet");
-    return 0;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+// The bundle's executable as its Info.plist names it.
+std::string BundleExecutable(const std::string& bundlePath)
+{
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const unsigned char*>(bundlePath.data()), static_cast<CFIndex>(bundlePath.size()),
+        true);
+    CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+    std::string path;
+    if (CFURLRef exe = bundle ? CFBundleCopyExecutableURL(bundle) : nullptr) {
+        unsigned char buffer[1024];
+        if (CFURLGetFileSystemRepresentation(exe, true, buffer, sizeof buffer))
+            path = reinterpret_cast<const char*>(buffer);
+        CFRelease(exe);
+    }
+    CFRelease(bundle);
+    CFRelease(url);
+    return path;
+}
+
+template <typename T>
+bool Symbol(void* module, const char* name, T& out)
+{
+    out = reinterpret_cast<T>(dlsym(module, name));
+    if (out == nullptr)
+        std::fprintf(stderr, "vantor-host: the add-on does not export %s\n", name);
+    return out != nullptr;
+}
+
+void PrintFile(const std::string& title, const std::string& path)
+{
+    std::cout << "== " << title << " (" << path << ")\n";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cout << "(none)\n";
+        return;
+    }
+    std::cout << in.rdbuf();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    HostApp::SessionContext context;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+            context.outFolder = argv[++i];
+    }
+    if (!context.outFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(context.outFolder, ec);
+    }
+
+    const std::string bundlePath = ExecutableFolder() + "/Add-Ons/KESTRIX-Vantor.bundle";
+    const std::string executable = BundleExecutable(bundlePath);
+    if (executable.empty()) {
+        std::fprintf(stderr, "vantor-host: no add-on bundle with an executable at %s\n", bundlePath.c_str());
+        return 1;
+    }
+    void* module = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        std::fprintf(stderr, "vantor-host: the add-on could not be loaded: %s\n", dlerror());
+        return 1;
+    }
+    HostApp::AddOnEntries entries;
+    if (!Symbol(module, "CheckEnvironment", entries.checkEnvironment) ||
+        !Symbol(module, "RegisterInterface", entries.registerInterface) ||
+        !Symbol(module, "Initialize", entries.initialize) || !Symbol(module, "FreeData", entries.freeData)) {
+        dlclose(module);
+        return 1;
+    }
+
+    HostApp::Config config;
+    config.bundlePath = bundlePath;
+    const HostApp::BootResult boot = HostApp::Boot(entries, config);
+    std::cout << "vantor-host: loaded " << boot.envir.addOnInfo.name.ToUtf8() << " "
+              << boot.envir.addOnInfo.version.ToUtf8() << " (type " << boot.addOnType << "), RegisterInterface "
+              << boot.registerResult << ", Initialize " << boot.initializeResult << "\n";
+    if (boot.initialized) {
+        for (const HostApp::SessionStep& step : HostApp::SessionSteps()) {
+            std::cout << "vantor-host: " << step.name << "\n";
+            step.run(context);
+        }
+        HostApp::Quit();
+    }
+    dlclose(module);
+
+    const char* home = std::getenv("HOME");
+    PrintFile("event log", std::string(home ? home : "") +
+                               "/Library/Application Support/KESTRIX/KESTRIX Vantor/events.log");
+    std::cout << "== report window\n";
+    for (const auto& line : HostApp::ReportLines())
+        std::cout << (line.alert ? "[alert] " : "") << line.text << "\n";
+    std::cout << "== debug output\n";
+    for (const auto& line : HostApp::DebugLines())
+        std::cout << line << "\n";
+    for (const auto& note : context.notes)
+        std::cout << note << "\n";
+    return boot.initialized && boot.initializeResult == 0 ? 0 : 1;
 }

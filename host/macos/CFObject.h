@@ -8,7 +8,18 @@
 
 namespace HostCF {
 
-enum TypeId : CFTypeID { kString = 7, kArray = 19, kLocale = 43, kDateFormatter = 54 };
+enum TypeId : CFTypeID {
+    kString = 7,
+    kDictionary = 18,
+    kArray = 19,
+    kNumber = 22,
+    kBoolean = 21,
+    kData = 20,
+    kURL = 29,
+    kBundle = 31,
+    kLocale = 43,
+    kDateFormatter = 54,
+};
 
 struct Object {
     explicit Object(CFTypeID id, bool immortal = false) : typeId(id), immortal(immortal) {}

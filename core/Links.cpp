@@ -1,0 +1,25 @@
+#include "core/Links.h"
+
+#include "macos/Process.h"
+#include "macos/ToolPaths.h"
+
+namespace Core {
+
+// "open" is started by absolute path, never found through PATH. A text that
+// begins with "-" would be read as one of its options, so it is not passed on.
+void OpenURL(const GS::UniString& address)
+{
+    const std::string text = address.ToUtf8();
+    if (text.empty() || text[0] == '-')
+        return;
+    MacOS::SpawnAndWait({MacOS::ToolPath(MacOS::Tool::Open), text});
+}
+
+void RevealInFinder(const std::string& path)
+{
+    if (path.empty() || path[0] == '-')
+        return;
+    MacOS::SpawnAndWait({MacOS::ToolPath(MacOS::Tool::Open), "-R", path});
+}
+
+}  // namespace Core

@@ -1,0 +1,23 @@
+#pragma once
+// The suite's and the tools' folders and whole-file reads and atomic writes.
+// Paths are UTF-8 byte strings. No state; callable from any thread.
+#include <string>
+
+#include "core/ToolTable.h"
+
+namespace Core::Settings {
+
+// The suite's folder, created if missing; empty when there is no home folder
+// or the path is not a folder afterwards.
+std::string VantorFolder();
+// The tool's folder beside the suite's, created if missing; empty like above.
+std::string ToolFolder(ToolId tool);
+
+// True when the file could be opened; `out` then holds its bytes. On false
+// `out` is left as it was.
+bool ReadText(const std::string& path, std::string& out);
+// Writes `path` + ".tmp", flushes it to disk and renames it over `path`.
+// Readers see the old file or the whole new one, never part of it.
+bool WriteTextAtomic(const std::string& path, const std::string& text);
+
+}  // namespace Core::Settings

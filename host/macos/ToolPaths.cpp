@@ -1,0 +1,43 @@
+#include "macos/ToolPaths.h"
+
+#include <map>
+#include <mutex>
+
+namespace MacOS {
+namespace {
+
+std::mutex gMutex;
+std::map<Tool, std::string> gOverrides;  // set by tests through SetToolPath
+
+std::string DefaultPath(Tool tool)
+{
+    const std::string tools = KXV_HOST_TOOLS_DIR;
+    switch (tool) {
+    case Tool::Open: return tools + "/open";
+    case Tool::Sh: return "/bin/sh";
+    case Tool::Curl: return "/usr/bin/curl";
+    case Tool::Shasum: return "/usr/bin/shasum";
+    case Tool::Ditto: return tools + "/ditto";
+    case Tool::Unzip: return "/usr/bin/unzip";
+    case Tool::Zip: return "/usr/bin/zip";
+    case Tool::Osascript: return tools + "/osascript";
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string ToolPath(Tool tool)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gOverrides.find(tool);
+    return it != gOverrides.end() ? it->second : DefaultPath(tool);
+}
+
+void SetToolPath(Tool tool, const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gOverrides[tool] = path;
+}
+
+}  // namespace MacOS

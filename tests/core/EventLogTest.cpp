@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <cctype>
+
+#include "support/TempDir.h"
+#include "core/EventLog.h"
+#include "core/Settings.h"
+#include "core/SupportFolder.h"
+
+namespace {
+
+std::string SuiteFolder() { return std::string(std::getenv("HOME")) + "/Library/Application Support/KESTRIX/KESTRIX Vantor"; }
+
+// Exits 0 when the write failed and left the old text in place.
+void WriteWithFullDisk(const std::string& path)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool ok = Core::Settings::WriteTextAtomic(path, std::string(1 << 20, 'n'));
+    std::exit(ok ? 1 : (kxvtest::ReadFile(path) == "old" ? 0 : 2));
+}
+
+}  // namespace
+
+TEST(EventLog, LinesCarryLocalTimeAndHostVersion)
+{
+    Core::WriteEventLog("Hub: project Open");
+    Core::WriteEventLog("Worker: ümlaut — ok");
+    const std::string log = kxvtest::ReadFile(Core::EventLogPath());
+    // "2024-03-05 14:07:09 [AC30] " then the text.
+    const std::string line1 = log.substr(0, log.find('\n') + 1);
+    const std::string line2 = log.substr(line1.size());
+    for (const std::string& line : {line1, line2}) {
+        ASSERT_GT(line.size(), 27u) << log;
+        for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u, 17u, 18u})
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(line[i]))) << line;
+        EXPECT_EQ(line.substr(4, 1) + line.substr(7, 1) + line.substr(10, 1) + line.substr(13, 1) + line.substr(16, 1),
+                  "-- ::");
+        EXPECT_EQ(line.substr(19, 7), " [AC30]");
+    }
+    EXPECT_EQ(line1.substr(26), " Hub: project Open\n");
+    EXPECT_EQ(line2.substr(26), " Worker: ümlaut — ok\n");
+}
+
+TEST(EventLog, RotatesOnlyPastTwoMebibytes)
+{
+    std::filesystem::create_directories(SuiteFolder());
+    const std::string log = SuiteFolder() + "/events.log";
+    const std::string old = SuiteFolder() + "/events.old.log";
+    ASSERT_TRUE(kxvtest::WriteFile(log, std::string(2097152, 'x')));
+    Core::WriteEventLog("kept");
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_GT(std::filesystem::file_size(log), 2097152u);
+
+    ASSERT_TRUE(kxvtest::WriteFile(old, "older"));
+    Core::WriteEventLog("fresh");
+    const std::string moved = kxvtest::ReadFile(old);  // replaced "older"
+    EXPECT_EQ(moved.substr(0, 2097152), std::string(2097152, 'x'));
+    EXPECT_TRUE(moved.ends_with("kept\n"));
+    const std::string fresh = kxvtest::ReadFile(log);
+    EXPECT_EQ(fresh.substr(fresh.find("] ") + 2), "fresh\n");
+}
+
+TEST(EventLog, WithoutHomeUsesTheUserDatabaseNeverTmp)
+{
+    const std::string saved = std::getenv("HOME");
+    unsetenv("HOME");
+    const std::string home = Core::HomeFolder();
+    const std::string support = Core::SupportFolder();
+    setenv("HOME", saved.c_str(), 1);
+    // Nothing is written here: the user database's folder is the real home.
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(home[0], '/');
+    EXPECT_NE(home, "/tmp");
+    EXPECT_EQ(support, home + "/Library/Application Support/KESTRIX/KESTRIX Vantor");
+}
+
+TEST(Settings, FoldersAreCreatedBesideEachOther)
+{
+    const std::string suite = Core::Settings::VantorFolder();
+    EXPECT_EQ(suite, SuiteFolder());
+    EXPECT_TRUE(std::filesystem::is_directory(suite));
+    const std::string pavox = Core::Settings::ToolFolder(Core::Pavox);
+    EXPECT_EQ(pavox, std::string(std::getenv("HOME")) + "/Library/Application Support/KESTRIX/Pavox");
+    EXPECT_TRUE(std::filesystem::is_directory(pavox));
+
+    // A file where the folder should be: no folder, an empty answer.
+    const std::string home = std::getenv("HOME");
+    std::filesystem::create_directories(home + "/Library/Application Support/KESTRIX");
+    ASSERT_TRUE(kxvtest::WriteFile(home + "/Library/Application Support/KESTRIX/Lumeno", "not a folder"));
+    EXPECT_EQ(Core::Settings::ToolFolder(Core::Lumeno), "");
+}
+
+TEST(Settings, ReadAndAtomicWrite)
+{
+    kxvtest::TempDir dir;
+    std::string out = "unchanged";
+    EXPECT_FALSE(Core::Settings::ReadText(dir / "missing.json", out));
+    EXPECT_EQ(out, "unchanged");
+
+    const std::string path = dir / "settings.json";
+    const std::string bytes("{\n  \"a\": \"\xC3\xA9\"\n}\0tail", 20);
+    ASSERT_TRUE(Core::Settings::WriteTextAtomic(path, bytes));
+    ASSERT_TRUE(Core::Settings::ReadText(path, out));
+    EXPECT_EQ(out, bytes);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    ASSERT_TRUE(Core::Settings::WriteTextAtomic(path, ""));
+    ASSERT_TRUE(Core::Settings::ReadText(path, out));
+    EXPECT_EQ(out, "");
+
+    EXPECT_FALSE(Core::Settings::WriteTextAtomic(dir / "no/such/folder/x.json", "x"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+}
+
+TEST(Settings, FailedWritesLeaveTheOldFileWhole)
+{
+    kxvtest::TempDir dir;
+    const std::string path = dir / "state.json";
+    ASSERT_TRUE(Core::Settings::WriteTextAtomic(path, "old"));
+
+    // The temporary name is taken by a folder: nothing can be written.
+    std::filesystem::create_directory(path + ".tmp");
+    EXPECT_FALSE(Core::Settings::WriteTextAtomic(path, "new"));
+    EXPECT_EQ(kxvtest::ReadFile(path), "old");
+    std::filesystem::remove(path + ".tmp");
+
+    // The target is a folder with content: the rename fails, the temporary goes.
+    const std::string folder = dir / "taken";
+    std::filesystem::create_directories(folder + "/inside");
+    EXPECT_FALSE(Core::Settings::WriteTextAtomic(folder, "new"));
+    EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));
+
+    // The disk fills up halfway through the text (a file-size limit stands in).
+    EXPECT_EXIT(WriteWithFullDisk(path), testing::ExitedWithCode(0), "");
+}

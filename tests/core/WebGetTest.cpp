@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/HttpTestServer.h"
+#include "core/WebGet.h"
+
+using kxvtest::HttpAnswer;
+
+TEST(WebGet, BinaryBodyAndTheExactUserAgent)
+{
+    kxvtest::HttpTestServer server;
+    HttpAnswer answer;
+    answer.body = std::string("\x00\x01\xFF\r\n\x7F zip", 10);
+    server.Answer("/manifest.json", answer);
+    const HttpResponse r = GetURL(GS::UniString(server.Url("/manifest.json?x=1")), 5000);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, answer.body);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].method, "GET");
+    EXPECT_EQ(server.Requests()[0].target, "/manifest.json?x=1");
+    EXPECT_EQ(server.Requests()[0].Header("User-Agent"), "KESTRIX-Vantor/1.2.0.0 (Archicad 30; macOS)");
+}
+
+TEST(WebGet, RedirectsAndErrorsComeBackAsTheyAre)
+{
+    kxvtest::HttpTestServer server;
+    for (int status : {301, 302}) {
+        HttpAnswer redirect;
+        redirect.status = status;
+        redirect.reason = "Moved";
+        redirect.headers = {{"Location", server.Url("/elsewhere")}};
+        redirect.body = "moved away";
+        server.Answer("/r", redirect);
+        const HttpResponse r = GetURL(GS::UniString(server.Url("/r")), 5000);
+        EXPECT_EQ(r.status, status);
+        EXPECT_EQ(r.body, "moved away");
+    }
+    EXPECT_EQ(server.Requests().size(), 2u);  // /elsewhere never asked for
+    const HttpResponse missing = GetURL(GS::UniString(server.Url("/missing")), 5000);
+    EXPECT_EQ(missing.status, 404);
+}
+
+TEST(WebGet, TransportFailuresGiveStatusZeroAndNoBody)
+{
+    kxvtest::HttpTestServer server;
+    HttpAnswer closing;
+    closing.closeWithoutAnswer = true;
+    server.Answer("/close", closing);
+    HttpAnswer slow;
+    slow.delay = std::chrono::milliseconds(3000);
+    slow.body = "late";
+    server.Answer("/slow", slow);
+
+    const auto start = std::chrono::steady_clock::now();
+    const HttpResponse timedOut = GetURL(GS::UniString(server.Url("/slow")), 300);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    for (const HttpResponse& r : {GetURL(GS::UniString(server.Url("/close")), 5000), timedOut,
+                                  GetURL("not an address", 1000), GetURL("ftp://127.0.0.1/x", 1000),
+                                  GetURL("http://127.0.0.1:1/refused", 1000), GetURL("", 1000)}) {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.body, "");
+    }
+}
