@@ -63,10 +63,7 @@ std::string VisibleText(const Scan& scan, size_t first, size_t last)
         if (t.kind != Token::Open && t.kind != Token::Empty) continue;
         const std::string_view name = scan.Name(i);
         if (name == "w:t") {
-            if (t.kind == Token::Open && scan.match[i] != kNone) {
-                const size_t to = scan.tokens[scan.match[i]].start;
-                out += Unescape(std::string_view(scan.text).substr(t.end, to - t.end));
-            }
+            if (t.kind == Token::Open && scan.match[i] != kNone) out += Unescape(scan.Content(i));
         } else if (name == "w:tab") {
             out += '\t';
         } else if (name == "w:br" || name == "w:cr") {

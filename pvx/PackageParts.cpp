@@ -106,8 +106,7 @@ std::map<std::string, std::string> ReadCustomProperties(const std::string& custo
         if (scan.tokens[i].kind == Token::Open) {
             for (size_t c = i + 1; c < scan.match[i]; ++c) {
                 if (scan.tokens[c].kind != Token::Open) continue;
-                const size_t from = scan.tokens[c].end;
-                value = Unescape(std::string_view(customXml).substr(from, scan.tokens[scan.match[c]].start - from));
+                value = Unescape(scan.Content(c));
                 break;
             }
         }

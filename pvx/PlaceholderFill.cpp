@@ -125,11 +125,6 @@ public:
 private:
     std::vector<Hit> Placeholders(std::string_view content) const;
     void SplitRun(size_t run, std::string& out, int depth);
-    std::string_view Content(size_t textElement) const
-    {
-        const size_t from = scan_.tokens[textElement].end;
-        return std::string_view(scan_.text).substr(from, scan_.tokens[scan_.match[textElement]].start - from);
-    }
     bool RunHasHit(size_t run) const;
 
     const Scan& scan_;
@@ -165,7 +160,7 @@ bool Filler::RunHasHit(size_t run) const
 {
     const size_t close = scan_.match[run];
     for (size_t c = run + 1; c < close; c = scan_.After(c)) {
-        if (scan_.tokens[c].kind == Token::Open && scan_.Name(c) == "w:t" && !Placeholders(Content(c)).empty())
+        if (scan_.tokens[c].kind == Token::Open && scan_.Name(c) == "w:t" && !Placeholders(scan_.Content(c)).empty())
             return true;
     }
     return false;
@@ -220,7 +215,7 @@ void Filler::SplitRun(size_t run, std::string& out, int depth)
         }
         propsSeen = true;
         if (t.kind == Token::Open && scan_.Name(c) == "w:t") {
-            const std::string_view content = Content(c);
+            const std::string_view content = scan_.Content(c);
             const std::vector<Hit> hits = Placeholders(content);
             if (hits.empty()) {
                 pending.append(text, t.start, scan_.tokens[scan_.match[c]].end - t.start);
@@ -346,9 +341,7 @@ void CollectUnfilled(const std::string& text, Outcome& outcome)
     if (!scan.ok) return;
     for (size_t i = 0; i < scan.tokens.size(); ++i) {
         if (scan.tokens[i].kind != Token::Open || scan.Name(i) != "w:t") continue;
-        const size_t from = scan.tokens[i].end;
-        const std::string_view content =
-            std::string_view(text).substr(from, scan.tokens[scan.match[i]].start - from);
+        const std::string_view content = scan.Content(i);
         size_t s = 0;
         while (true) {
             const size_t p = content.find("{{", s);

@@ -64,6 +64,25 @@ bool DecodeReference(std::string_view name, std::string& out)
     return true;
 }
 
+std::string Escape(std::string_view text, bool quote)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (quote) out += "&quot;";
+            else out += c;
+            break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 Scan::Scan(const std::string& source, bool pair) : text(source)
@@ -175,6 +194,12 @@ bool Scan::IsElement(size_t token, std::string_view name) const
     return (t.kind == Token::Open || t.kind == Token::Empty) && Name(token) == name;
 }
 
+std::string_view Scan::Content(size_t token) const
+{
+    const size_t from = tokens[token].end;
+    return std::string_view(text).substr(from, tokens[match[token]].start - from);
+}
+
 size_t Scan::After(size_t token) const
 {
     if (tokens[token].kind == Token::Open && match[token] != kNone) return match[token] + 1;
@@ -238,33 +263,12 @@ std::string Unescape(std::string_view text)
 
 std::string TextEscape(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return Escape(text, false);
 }
 
 std::string AttrEscape(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return Escape(text, true);
 }
 
 unsigned DecodeUtf8(std::string_view text, size_t position, size_t& length)

@@ -37,6 +37,8 @@ public:
     std::string_view Name(size_t token) const;
     // Token is an Open or Empty tag with exactly this name.
     bool IsElement(size_t token, std::string_view name) const;
+    // The raw bytes between an Open token and its Close (paired scans only).
+    std::string_view Content(size_t token) const;
     // Index after the element that starts at `token` (after its Close for Open).
     size_t After(size_t token) const;
 
