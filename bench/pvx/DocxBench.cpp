@@ -1,10 +1,14 @@
 // One template with 50 fields filled into a document and the document
 // re-synced with 50 new values, against running unzip and zip on the same
 // file in the same run. Counters:
-//   ratio      our fill + re-sync over two unzip + zip round trips (each of our
-//              two saves unpacks, packs and tests the archive once)
-//   own_ratio  the same with the programs' time (unzip, zip, unzip -t, measured
-//              alone on the same file) taken out of ours: the engine's own work
+//   ratio      wall time of our fill + re-sync over two unzip + zip round trips
+//              (each of our two saves unpacks, packs and tests the archive once)
+//   own_ratio  our own work: the CPU time of this process during fill and
+//              re-sync (the programs run as children and are not counted) over
+//              the CPU time of the unzip and zip children of the round trips.
+//              CPU time, unlike wall time, is not skewed by other load.
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,6 +31,14 @@ const std::string kCorpusDocument = KXV_SOURCE_DIR "/../shared/corpus/docx/word2
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double CpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 std::string ReadAll(const fs::path& path)
@@ -74,7 +86,7 @@ struct Workspace {
 };
 
 // unzip and zip of the same file, as one round trip.
-double ProgramsRoundTrip(const Workspace& w, const fs::path& document, bool test)
+double ProgramsRoundTrip(const Workspace& w, const fs::path& document)
 {
     const fs::path folder = w.root / "ref";
     fs::remove_all(folder);
@@ -82,7 +94,6 @@ double ProgramsRoundTrip(const Workspace& w, const fs::path& document, bool test
     Pvx::ProcessRunner::Run({"/usr/bin/unzip", "-o", "-q", document.string(), "-d", folder.string()});
     Pvx::ProcessRunner::Run({"/usr/bin/zip", "-X", "-D", "-r", "-q", (w.root / "ref.docx").string(), "."},
                             folder.string());
-    if (test) Pvx::ProcessRunner::Run({"/usr/bin/unzip", "-tqq", (w.root / "ref.docx").string()});
     const double t = Seconds(start);
     fs::remove(w.root / "ref.docx");
     return t;
@@ -93,10 +104,12 @@ void BM_FillAndResync50Fields(benchmark::State& state)
     Workspace w;
     const fs::path document = w.root / "Document.docx";
     double ours = 0;
+    double ownCpu = 0;
     double reference = 0;
-    double programs = 0;
+    double programsCpu = 0;
     for (auto _ : state) {
         fs::remove(document);
+        const double cpuBefore = CpuSeconds(RUSAGE_SELF);
         const auto start = Clock::now();
         {
             Pvx::DocxPackage package;
@@ -111,17 +124,21 @@ void BM_FillAndResync50Fields(benchmark::State& state)
             if (!result.ok || result.outcome.changed.size() != kFields) state.SkipWithError("re-sync failed");
         }
         const double t = Seconds(start);
+        ownCpu += CpuSeconds(RUSAGE_SELF) - cpuBefore;
         fs::remove_all(w.root / "Pvx Backups");
         state.SetIterationTime(t);
         ours += t;
-        reference += ProgramsRoundTrip(w, w.templ, false) + ProgramsRoundTrip(w, document, false);
-        programs += ProgramsRoundTrip(w, w.templ, true) + ProgramsRoundTrip(w, document, true);
+        const double childrenBefore = CpuSeconds(RUSAGE_CHILDREN);
+        reference += ProgramsRoundTrip(w, w.templ) + ProgramsRoundTrip(w, document);
+        programsCpu += CpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_ms"] = ours * 1000 / n;
     state.counters["unzip_zip_ms"] = reference * 1000 / n;
     state.counters["ratio"] = ours / reference;
-    state.counters["own_ratio"] = (ours - programs) / reference;
+    state.counters["own_cpu_ms"] = ownCpu * 1000 / n;
+    state.counters["unzip_zip_cpu_ms"] = programsCpu * 1000 / n;
+    state.counters["own_ratio"] = ownCpu / programsCpu;
 }
 BENCHMARK(BM_FillAndResync50Fields)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 

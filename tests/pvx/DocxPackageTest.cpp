@@ -309,6 +309,27 @@ TEST_F(DocxPackageTest, TemporaryFolderIsPrivateAndRemoved)
     EXPECT_FALSE(fs::exists(root));
 }
 
+TEST_F(DocxPackageTest, FoldersThatCannotBeWrittenLeaveEverythingAsItWas)
+{
+    const std::string source = MakeTemplate();
+    const DocxPackage::Result noFolder = Generate(source, At("Missing/Offer.docx"));
+    EXPECT_FALSE(noFolder.ok);
+    EXPECT_EQ(noFolder.error,
+              "Couldn't write into the folder of \xE2\x80\x9COffer.docx\xE2\x80\x9D (No such file or directory).");
+    EXPECT_FALSE(fs::exists(At("Missing")));
+
+    setenv("TMPDIR", (tmp_ / "gone").c_str(), 1);
+    DocxPackage package;
+    EXPECT_FALSE(package.Open(source, DocxPackage::Generate));
+    EXPECT_EQ(package.error.rfind("There is no temporary folder (", 0), 0u) << package.error;
+    std::vector<DocxPackage::Glance> glances;
+    std::string error;
+    EXPECT_FALSE(DocxPackage::Peek({source}, "", glances, error, nullptr));
+    EXPECT_EQ(error, package.error);
+    ASSERT_EQ(glances.size(), 1u);
+    EXPECT_FALSE(glances[0].readable);
+}
+
 TEST_F(DocxPackageTest, ArchiveOptionsFromTheEnvironmentAreIgnored)
 {
     // Listing instead of extracting, and encrypting what is packed.
