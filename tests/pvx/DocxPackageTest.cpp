@@ -271,6 +271,30 @@ TEST_F(DocxPackageTest, FileNamesReachTheArchiveProgramsUnchanged)
     EXPECT_EQ(ReadPart(At("Offer 2.docx"), "word/document.xml").find("Project_Number"), std::string::npos);
 }
 
+TEST_F(DocxPackageTest, ArchiveEntriesCannotLeaveThePackageFolder)
+{
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is needed to write such an archive";
+    // zip itself refuses to store such names; Python's zipfile writes them as given.
+    const std::string script =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    z.writestr('[Content_Types].xml', '<Types/>')\n"
+        "    z.writestr('word/document.xml', '<w:document/>')\n"
+        "    z.writestr('../../escaped.txt', 'x')\n"
+        "    z.writestr(sys.argv[2], 'x')\n";
+    const std::string absolute = tmp_ / "absolute.txt";
+    ASSERT_EQ(ProcessRunner::Run({"/usr/bin/python3", "-c", script, At("escape.docx"), absolute}), 0);
+    DocxPackage package;
+    package.Open(At("escape.docx"), DocxPackage::Generate);
+    EXPECT_FALSE(fs::exists(tmp_ / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(absolute));
+    std::vector<DocxPackage::Glance> glances;
+    std::string error;
+    EXPECT_TRUE(DocxPackage::Peek({At("escape.docx")}, "", glances, error, nullptr));
+    EXPECT_FALSE(fs::exists(tmp_ / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(absolute));
+}
+
 TEST_F(DocxPackageTest, PartNamesOutsideThePackageAreSkipped)
 {
     const std::string victim = tmp_ / "victim.xml";
