@@ -1,0 +1,63 @@
+#include "core/MakerServer.h"
+
+#include <rapidjson/document.h>
+
+#include "core/Settings.h"
+
+namespace Core::MakerServer {
+
+namespace {
+
+constexpr const char* kBuiltInServer = "https://download.kestrix.com";
+constexpr const char* kSettingsName = "servers.json";
+
+// Only an origin: "http://" or "https://", then a host with an optional port.
+// No path, query, user part or white space can reach the addresses built on it.
+bool IsOrigin(const std::string& text)
+{
+    size_t start = 0;
+    if (text.rfind("https://", 0) == 0)
+        start = 8;
+    else if (text.rfind("http://", 0) == 0)
+        start = 7;
+    else
+        return false;
+    if (start == text.size())
+        return false;
+    for (size_t i = start; i < text.size(); ++i) {
+        char c = text[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '-' || c == ':' || c == '[' || c == ']';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DownloadServer()
+{
+    std::string folder = Settings::VantorFolder();
+    std::string text;
+    if (folder.empty() || !Settings::ReadText(folder + "/" + kSettingsName, text))
+        return kBuiltInServer;
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return kBuiltInServer;
+    auto it = doc.FindMember("downloadServer");
+    if (it == doc.MemberEnd() || !it->value.IsString())
+        return kBuiltInServer;
+    std::string server(it->value.GetString(), it->value.GetStringLength());
+    while (!server.empty() && server.back() == '/')
+        server.pop_back();
+    return IsOrigin(server) ? server : kBuiltInServer;
+}
+
+std::string DownloadFolder()
+{
+    return DownloadServer() + "/download/vantor/";
+}
+
+}  // namespace Core::MakerServer
