@@ -8,7 +8,7 @@ namespace Core::MakerServer {
 
 namespace {
 
-constexpr const char* kBuiltInServer = "https://download.kestrix.com";
+constexpr const char* kBuiltInServer = KXV_DOWNLOAD_SERVER;  // build configuration
 constexpr const char* kSettingsName = "servers.json";
 
 // Only an origin: "http://" or "https://", then a host with an optional port.

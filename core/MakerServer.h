@@ -1,7 +1,7 @@
 #pragma once
 // Addresses on the maker's download server. Its scheme and host (with an
 // optional port) are a setting: "downloadServer" in "servers.json" in the
-// suite's folder, else the built-in server.
+// suite's folder, else the server this build was configured with.
 #include <string>
 
 namespace Core::MakerServer {

@@ -7,6 +7,7 @@
 
 #include "core/UpdateKeys.h"
 #include "core/UpdateSignature.h"
+#include "core/Version.h"
 
 namespace Core::UpdateCheck {
 
@@ -93,7 +94,7 @@ void ReadPlatform(const Value& platform, UpdateModel::Manifest& manifest)
         ReadBundle(it->value, entry);
         manifest.bundles[number] = entry;
     }
-    const Value* own = Member(*archicad, std::to_string(kArchicadMajor).c_str());
+    const Value* own = Member(*archicad, std::to_string(kArchicadMajorVersion).c_str());
     if (own && own->IsObject()) {
         UpdateModel::BundleEntry entry;
         ReadBundle(*own, entry);
@@ -169,9 +170,9 @@ std::string CheckSigned(const std::string& envelope, int64_t highestSeen, Update
         if (!UpdateModel::ValidZipPath(parsed.zipPath, parsed.latest, kPlatform) || parsed.zipSize <= 0 ||
             !UpdateModel::IsSha256Hex(parsed.zipSha256))
             return std::string("its ") + kPlatform + " zip entry is not usable";
-        if (!UpdateModel::ValidBundlePath(parsed.bundlePath, parsed.latest, kPlatform, kArchicadMajor) ||
+        if (!UpdateModel::ValidBundlePath(parsed.bundlePath, parsed.latest, kPlatform, kArchicadMajorVersion) ||
             !UpdateModel::IsSha256Hex(parsed.binarySha256) || parsed.binarySize <= 0)
-            return "it has no bundle for Archicad " + std::to_string(kArchicadMajor);
+            return "it has no bundle for Archicad " + std::to_string(kArchicadMajorVersion);
     }
     manifest = std::move(parsed);
     return "";

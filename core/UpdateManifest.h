@@ -9,9 +9,6 @@
 
 namespace Core::UpdateCheck {
 
-// The Archicad major version whose bundle entry this build reads and checks.
-constexpr int kArchicadMajor = 30;
-
 // Reads a manifest document. False when the text is not a JSON object or its
 // "schema" is not the integer 1; `manifest` is then untouched. Otherwise the
 // record is reset and holds exactly what the document gives.

@@ -3,6 +3,7 @@
 #include "api/ACAPinc.h"
 #include "core/EventLog.h"
 #include "core/NotificationHub.h"
+#include "core/UpdateCheck.h"
 #include "core/Version.h"
 #include "core/Worker.h"
 
@@ -55,6 +56,10 @@ GSErrCode Initialize(void)
     Core::Hub::Install();
     Core::Worker::Install();
     Core::Hub::Subscribe(Core::HubProject, kQuitMask, "Core", OnQuit);
+    // The download decision, the installer and the palette's update refresh
+    // join this callback as they arrive.
+    Core::UpdateCheck::SetOnChange([] {});
+    Core::UpdateCheck::Start();
 
     if (const GSErrCode err = ACAPI_MenuItem_InstallMenuHandler(kSuiteMenuId, MenuCommandHandler)) {
         DBPrintf("KESTRIX Vantor:: Initialize () menu handler failed: %d\n", err);
@@ -68,6 +73,7 @@ GSErrCode Initialize(void)
 GSErrCode FreeData(void)
 {
     Core::Worker::WaitAtQuit();
+    Core::UpdateCheck::SetOnChange({});
     Core::Hub::Uninstall();
     Core::WriteEventLog("--- KESTRIX Vantor stopped (FreeData)");
     return NoError;

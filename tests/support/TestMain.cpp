@@ -4,6 +4,7 @@
 
 
 #include "TempDir.h"
+#include "app/Host.h"
 
 int main(int argc, char** argv)
 {
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     {
         kxvtest::ScopedHome home;
         result = RUN_ALL_TESTS();
+        // An add-on a test started and left running stops as the host stops
+        // it, so that no background job outlives the process's clean-up.
+        HostApp::Unload();
     }
     return result;
 }

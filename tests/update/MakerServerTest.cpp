@@ -8,8 +8,9 @@ namespace {
 
 TEST(MakerServer, DownloadServerIsASettingThatMustBeAnOrigin)
 {
-    const std::string builtIn = "https://download.kestrix.com";
-    EXPECT_EQ(Core::MakerServer::DownloadServer(), builtIn);
+    // Without a setting: the server of the build configuration.
+    const std::string builtIn = Core::MakerServer::DownloadServer();
+    EXPECT_EQ(builtIn.rfind("http", 0), 0u);
     EXPECT_EQ(Core::MakerServer::DownloadFolder(), builtIn + "/download/vantor/");
 
     const std::string settings = Core::Settings::VantorFolder() + "/servers.json";

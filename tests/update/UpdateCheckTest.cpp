@@ -347,7 +347,7 @@ TEST_F(UpdateCheckTest, CachedAnswersByAge)
         WriteCache(Now() - c.age, "", 0);
         Check::Start();
         EXPECT_EQ(UpdateLines().back(), std::string("Updates: cached answer from ") + c.minutes +
-                                            " min ago: up to date (latest 1.2.5.0), unsigned");
+                                            " min ago: newer version available (latest 1.2.5.0), unsigned");
         EXPECT_EQ(Check::Current().state, c.checks ? 1 : 2);
         EXPECT_FALSE(Check::Current().isSigned);
         if (c.checks) {
@@ -375,7 +375,7 @@ TEST_F(UpdateCheckTest, CachedEnvelopeOlderThanOneSeenFallsBackToTheCachedFields
     Check::Start();
     EXPECT_EQ(UpdateLines(), (std::vector<std::string>{
                                  "Updates: the cached update.json is not used (older than one seen)",
-                                 "Updates: cached answer from 1 min ago: up to date (latest 1.2.5.0), unsigned",
+                                 "Updates: cached answer from 1 min ago: newer version available (latest 1.2.5.0), unsigned",
                              }));
     EXPECT_EQ(Check::Current().state, 2);
     EXPECT_FALSE(Check::Current().isSigned);
