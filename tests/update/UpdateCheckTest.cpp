@@ -64,7 +64,10 @@ protected:
         folder_ = Core::Settings::VantorFolder();
         ASSERT_FALSE(folder_.empty());
         UseServer("http://127.0.0.1:" + std::to_string(server_.Port()));
-        Check::SetOnChange([this] { ++changes_; });
+        Check::SetOnChange([this] {
+            EXPECT_TRUE(HostApp::IsMainThread());
+            ++changes_;
+        });
     }
     void TearDown() override
     {
@@ -353,6 +356,8 @@ TEST_F(UpdateCheckTest, CachedAnswersByAge)
         if (c.checks) {
             Serve(Failure(404, "Not Found"), Failure(404, "Not Found"));
             Deliver();
+            auto lines = kxvtest::EventLogLines();
+            EXPECT_EQ(lines[lines.size() - 2].rfind("[AC30] Worker: update check (daily) done in ", 0), 0u);
         }
     }
 }
