@@ -67,6 +67,15 @@ bool Archive::Has(const std::string& name) const
     return zip_ != nullptr && zip_name_locate(zip_, name.c_str(), 0) >= 0;
 }
 
+unsigned long long Archive::Size(const std::string& name) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_ == nullptr || zip_stat(zip_, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0)
+        return 0;
+    return st.size;
+}
+
 bool Archive::Read(const std::string& name, std::string& content, std::string& error) const
 {
     content.clear();

@@ -23,6 +23,8 @@ public:
     bool IsOpen() const { return zip_ != nullptr; }
 
     bool Has(const std::string& name) const;
+    // The inflated size the entry declares; 0 when missing or unknown.
+    unsigned long long Size(const std::string& name) const;
     // The whole inflated entry; false when missing, damaged or larger than
     // the cap for structure parts.
     bool Read(const std::string& name, std::string& content, std::string& error) const;

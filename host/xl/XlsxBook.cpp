@@ -13,6 +13,8 @@ namespace {
 
 class BookImpl : public libxl::IBookT<char> {
 public:
+    ~BookImpl() override { Reset(); }
+
     bool load(const char* filename, const char* /*tempFile*/) override
     {
         Reset();
@@ -74,6 +76,7 @@ private:
     {
         sheets_.clear();
         formats_.clear();
+        workbook_.sharedStrings.GiveSpare();
         workbook_ = Workbook();
         archive_.Close();
     }

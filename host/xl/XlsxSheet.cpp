@@ -8,7 +8,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "xl/XmlStream.h"
+#include "xl/SpareBuffers.h"
+#include "xl/XmlScan.h"
 
 namespace Xlsx {
 
@@ -153,9 +154,11 @@ bool SerialFromIso(const std::string& text, bool date1904, double& serial)
 
 class SheetHandler : public XmlHandler {
 public:
-    SheetHandler(SheetImpl& sheet, const Workbook& workbook) : sheet_(sheet), workbook_(workbook) {}
+    // `cellBound`: the most cells the part's size allows.
+    SheetHandler(SheetImpl& sheet, const Workbook& workbook, size_t cellBound)
+        : sheet_(sheet), workbook_(workbook), cellBound_(cellBound) {}
 
-    void Start(const char* name, const char** attrs) override
+    void Start(const char* name, const XmlAttributes& attrs) override
     {
         switch (name[0]) {
         case 'c':
@@ -177,6 +180,16 @@ public:
         case 't':
             if (name[1] == '\0' && inInline_ && phonetic_ == 0)
                 inValue_ = true;
+            break;
+        case 'd':
+            if (std::strcmp(name, "dimension") == 0)
+                ReserveFor(Attr(attrs, "ref"));
+            break;
+        case 's':
+            if (!reserved_ && std::strcmp(name, "sheetData") == 0) {
+                sheet_.cells_.reserve(cellBound_);
+                reserved_ = true;
+            }
             break;
         case 'r':
             if (std::strcmp(name, "row") == 0)
@@ -203,14 +216,32 @@ public:
         }
     }
 
-    void Text(const char* data, int length) override
+    void Text(const char* data, size_t length) override
     {
         if (inValue_)
-            value_.append(data, static_cast<size_t>(length));
+            value_.append(data, length);
     }
 
 private:
-    void StartRow(const char** attrs)
+    // The used range the writer declares ("A1:SM301") bounds the cell count.
+    void ReserveFor(const char* ref)
+    {
+        if (ref == nullptr)
+            return;
+        const char* colon = std::strchr(ref, ':');
+        if (colon == nullptr)
+            return;
+        long firstRow, firstCol, lastRow, lastCol;
+        ParseReference(std::string(ref, colon).c_str(), firstRow, firstCol);
+        ParseReference(colon + 1, lastRow, lastCol);
+        if (firstRow < 0 || firstCol < 0 || lastRow < firstRow || lastCol < firstCol)
+            return;
+        const auto declared = static_cast<size_t>(lastRow - firstRow + 1) * static_cast<size_t>(lastCol - firstCol + 1);
+        sheet_.cells_.reserve(std::min(declared, cellBound_));
+        reserved_ = true;
+    }
+
+    void StartRow(const XmlAttributes& attrs)
     {
         long row = static_cast<long>(row_) + 1;
         if (const char* r = Attr(attrs, "r")) {
@@ -224,7 +255,7 @@ private:
         col_ = -1;
     }
 
-    void StartCell(const char** attrs)
+    void StartCell(const XmlAttributes& attrs)
     {
         inCell_ = true;
         hasValue_ = false;
@@ -233,9 +264,9 @@ private:
         xf_ = 0;
         long row = row_ < 0 ? 0 : row_;
         long col = col_ + 1;
-        for (size_t i = 0; attrs[i] != nullptr; i += 2) {
-            const char* key = attrs[i];
-            const char* value = attrs[i + 1];
+        for (size_t i = 0; i < attrs.Size(); ++i) {
+            const char* key = attrs[i].name.c_str();
+            const char* value = attrs[i].value.c_str();
             if (key[0] == 'r' && key[1] == '\0') {
                 long refRow, refCol;
                 ParseReference(value, refRow, refCol);
@@ -261,7 +292,13 @@ private:
     void EndCell()
     {
         inCell_ = inValue_ = inInline_ = false;
-        Cell cell{cellRow_, cellCol_, xf_, 0, 0.0, libxl::CELLTYPE_BLANK, false};
+        Cell cell;
+        cell.row = cellRow_;
+        cell.xf = xf_;
+        cell.col = static_cast<uint16_t>(cellCol_);
+        cell.type = libxl::CELLTYPE_BLANK;
+        cell.sharedText = false;
+        cell.number = 0.0;
         // A formula without a cached value, or a cell without any value,
         // stays blank with its format.
         if (hasValue_) {
@@ -276,7 +313,7 @@ private:
             case ValueType::Shared: {
                 double index = -1;
                 if (ParseNumber(value_, index) && index >= 0 &&
-                    index < static_cast<double>(workbook_.sharedStrings.size()) &&
+                    index < static_cast<double>(workbook_.sharedStrings.Size()) &&
                     index == static_cast<double>(static_cast<uint32_t>(index))) {
                     cell.type = libxl::CELLTYPE_STRING;
                     cell.sharedText = true;
@@ -289,8 +326,8 @@ private:
             case ValueType::Inline:
             case ValueType::FormulaText:
                 cell.type = libxl::CELLTYPE_STRING;
-                cell.text = static_cast<uint32_t>(sheet_.strings_.size());
-                sheet_.strings_.push_back(DecodeEscapes(value_));
+                cell.text = static_cast<uint32_t>(sheet_.strings_.Size());
+                sheet_.strings_.AddDecoded(value_);
                 break;
             case ValueType::Boolean:
                 cell.type = libxl::CELLTYPE_BOOLEAN;
@@ -313,6 +350,8 @@ private:
 
     SheetImpl& sheet_;
     const Workbook& workbook_;
+    size_t cellBound_;
+    bool reserved_ = false;
     std::string value_;
     long row_ = -1;
     long col_ = -1;
@@ -330,6 +369,13 @@ private:
 SheetImpl::SheetImpl(const Workbook& workbook, std::vector<FormatImpl>& formats)
     : workbook_(workbook), formats_(formats)
 {
+    Spare::Take(cells_);
+}
+
+SheetImpl::~SheetImpl()
+{
+    Spare::Give(cells_);
+    strings_.GiveSpare();
 }
 
 bool SheetImpl::Read(const Archive& archive, const std::string& part, std::string& error)
@@ -338,23 +384,12 @@ bool SheetImpl::Read(const Archive& archive, const std::string& part, std::strin
         error = "the sheet's part is missing";
         return false;
     }
-    SheetHandler handler(*this, workbook_);
-    XmlStream stream(handler);
-    bool xmlOk = true;
-    const bool read = archive.Stream(
-        part,
-        [&](const char* data, size_t size) {
-            xmlOk = stream.Feed(data, size, false);
-            return xmlOk;
-        },
-        error);
-    if (read)
-        xmlOk = stream.Feed("", 0, true);
-    if (!xmlOk) {
-        error = part + ": " + stream.Error();
-        return false;
-    }
-    if (!read)
+    // A cell takes 25 bytes of XML at the least; reserving from that bound
+    // (or the declared range, when smaller) spares the copies of a growing
+    // vector on large sheets.
+    const auto cellBound = static_cast<size_t>(std::min<unsigned long long>(archive.Size(part) / 25, 1ull << 26));
+    SheetHandler handler(*this, workbook_, cellBound);
+    if (!ParsePart(archive, part, handler, error))
         return false;
     Index();
     return true;
@@ -378,7 +413,6 @@ void SheetImpl::Index()
         }
         cells_.swap(unique);
     }
-    cells_.shrink_to_fit();
 
     rows_.clear();
     lastRow_ = lastCol_ = 0;
@@ -449,8 +483,7 @@ const char* SheetImpl::readStr(int row, int col, libxl::IFormatT<char>** format)
         *format = FormatOf(cell);
     if (cell == nullptr || cell->type != libxl::CELLTYPE_STRING)
         return nullptr;
-    return cell->sharedText ? workbook_.sharedStrings[cell->text].c_str()
-                            : strings_[cell->text].c_str();
+    return cell->sharedText ? workbook_.sharedStrings.At(cell->text) : strings_.At(cell->text);
 }
 
 bool SheetImpl::readBool(int row, int col, libxl::IFormatT<char>** format) const

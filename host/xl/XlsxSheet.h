@@ -1,5 +1,5 @@
 #pragma once
-// One worksheet's cells, read from its part in one streaming pass.
+// One worksheet's cells, read from its part in one pass.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,23 +20,26 @@ private:
     int id_;
 };
 
+// 24 bytes: a large sheet holds hundreds of thousands.
 struct Cell {
     uint32_t row;
-    uint32_t col;
-    uint32_t xf;          // index into the workbook's cell formats
-    uint32_t text;        // string cells: index into shared or own strings
-    double number;        // number cells; booleans as 0 or 1
-    uint8_t type;         // libxl::CellType
-    bool sharedText;      // text indexes the shared strings
+    uint32_t xf;       // index into the workbook's cell formats
+    uint16_t col;
+    uint8_t type;      // libxl::CellType
+    bool sharedText;   // text indexes the shared strings
+    union {
+        double number;  // number cells; booleans as 0 or 1
+        uint32_t text;  // string cells: index into shared or own strings
+    };
 };
 
 class SheetImpl : public libxl::ISheetT<char> {
 public:
     // `workbook` and `formats` belong to the book and outlive the sheet.
     SheetImpl(const Workbook& workbook, std::vector<FormatImpl>& formats);
-    ~SheetImpl() override = default;
+    ~SheetImpl() override;
 
-    // Streams the part; false with `error` set when it is missing or damaged.
+    // Reads the part; false with `error` set when it is missing or damaged.
     bool Read(const Archive& archive, const std::string& part, std::string& error);
 
     libxl::CellType cellType(int row, int col) const override;
@@ -63,7 +66,7 @@ private:
     std::vector<FormatImpl>& formats_;
     std::vector<Cell> cells_;           // by row, then column
     std::vector<RowSpan> rows_;         // by row
-    std::vector<std::string> strings_;  // inline and formula strings
+    StringPool strings_;                // inline and formula strings
     int lastRow_ = 0;
     int lastCol_ = 0;
 };

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "xl/XmlStream.h"
+#include "xl/SpareBuffers.h"
+#include "xl/XmlScan.h"
 
 namespace Xlsx {
 
@@ -57,7 +58,7 @@ class RelsHandler : public XmlHandler {
 public:
     RelsHandler(std::string baseDir, std::vector<Relationship>& rels)
         : baseDir_(std::move(baseDir)), rels_(rels) {}
-    void Start(const char* name, const char** attrs) override
+    void Start(const char* name, const XmlAttributes& attrs) override
     {
         if (std::strcmp(name, "Relationship") != 0)
             return;
@@ -70,7 +71,7 @@ public:
         rels_.push_back({id, type ? type : "", ResolveTarget(baseDir_, target)});
     }
     void End(const char*) override {}
-    void Text(const char*, int) override {}
+    void Text(const char*, size_t) override {}
 
 private:
     std::string baseDir_;
@@ -85,15 +86,8 @@ bool ReadRels(const Archive& archive, const std::string& part, std::vector<Relat
     const std::string relsPart = dir + "_rels/" + part.substr(dir.size()) + ".rels";
     if (!archive.Has(relsPart))
         return true;
-    std::string xml;
-    if (!archive.Read(relsPart, xml, error))
-        return false;
     RelsHandler handler(dir, rels);
-    if (!ParseXml(xml, handler, error)) {
-        error = relsPart + ": " + error;
-        return false;
-    }
-    return true;
+    return ParsePart(archive, relsPart, handler, error);
 }
 
 bool IsTrue(const char* value)
@@ -104,7 +98,7 @@ bool IsTrue(const char* value)
 class WorkbookHandler : public XmlHandler {
 public:
     explicit WorkbookHandler(Workbook& workbook) : workbook_(workbook) {}
-    void Start(const char* name, const char** attrs) override
+    void Start(const char* name, const XmlAttributes& attrs) override
     {
         if (std::strcmp(name, "workbook") == 0) {
             sawWorkbook = true;
@@ -119,7 +113,7 @@ public:
         }
     }
     void End(const char*) override {}
-    void Text(const char*, int) override {}
+    void Text(const char*, size_t) override {}
 
     bool sawWorkbook = false;
     std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
@@ -130,8 +124,8 @@ private:
 
 class SharedStringsHandler : public XmlHandler {
 public:
-    explicit SharedStringsHandler(std::vector<std::string>& strings) : strings_(strings) {}
-    void Start(const char* name, const char** attrs) override
+    SharedStringsHandler(StringPool& strings, size_t partSize) : strings_(strings), partSize_(partSize) {}
+    void Start(const char* name, const XmlAttributes& attrs) override
     {
         if (std::strcmp(name, "si") == 0) {
             inItem_ = true;
@@ -144,15 +138,16 @@ public:
             const char* unique = Attr(attrs, "uniqueCount");
             if (unique != nullptr) {
                 const unsigned long count = std::strtoul(unique, nullptr, 10);
+                // The texts take fewer bytes than the part that holds them.
                 if (count < (1ul << 24))
-                    strings_.reserve(count);
+                    strings_.Reserve(count, partSize_);
             }
         }
     }
     void End(const char* name) override
     {
         if (std::strcmp(name, "si") == 0) {
-            strings_.push_back(DecodeEscapes(text_));
+            strings_.AddDecoded(text_);
             inItem_ = false;
         } else if (std::strcmp(name, "rPh") == 0) {
             --phonetic_;
@@ -160,14 +155,15 @@ public:
             inText_ = false;
         }
     }
-    void Text(const char* data, int length) override
+    void Text(const char* data, size_t length) override
     {
         if (inText_)
-            text_.append(data, static_cast<size_t>(length));
+            text_.append(data, length);
     }
 
 private:
-    std::vector<std::string>& strings_;
+    StringPool& strings_;
+    size_t partSize_;
     std::string text_;
     bool inItem_ = false;
     bool inText_ = false;
@@ -177,7 +173,7 @@ private:
 class StylesHandler : public XmlHandler {
 public:
     explicit StylesHandler(Workbook& workbook) : workbook_(workbook) {}
-    void Start(const char* name, const char** attrs) override
+    void Start(const char* name, const XmlAttributes& attrs) override
     {
         if (std::strcmp(name, "cellXfs") == 0) {
             inCellXfs_ = true;
@@ -196,25 +192,12 @@ public:
         if (std::strcmp(name, "cellXfs") == 0)
             inCellXfs_ = false;
     }
-    void Text(const char*, int) override {}
+    void Text(const char*, size_t) override {}
 
 private:
     Workbook& workbook_;
     bool inCellXfs_ = false;
 };
-
-bool ParsePart(const Archive& archive, const std::string& part, XmlHandler& handler,
-               std::string& error)
-{
-    std::string xml;
-    if (!archive.Read(part, xml, error))
-        return false;
-    if (!ParseXml(xml, handler, error)) {
-        error = part + ": " + error;
-        return false;
-    }
-    return true;
-}
 
 int HexValue(char c)
 {
@@ -228,7 +211,7 @@ int HexValue(char c)
 }
 
 // The UTF-16 unit of an escape "_xHHHH_" at `pos`, or -1.
-long EscapeAt(const std::string& text, size_t pos)
+long EscapeAt(std::string_view text, size_t pos)
 {
     if (pos + 7 > text.size() || text[pos] != '_' || text[pos + 1] != 'x' || text[pos + 6] != '_')
         return -1;
@@ -263,12 +246,12 @@ void AppendUtf8(std::string& out, unsigned long cp)
 
 }  // namespace
 
-std::string DecodeEscapes(const std::string& text)
+void AppendDecodedEscapes(std::string_view text, std::string& out)
 {
-    if (text.find("_x") == std::string::npos)
-        return text;
-    std::string out;
-    out.reserve(text.size());
+    if (text.find("_x") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
     size_t i = 0;
     while (i < text.size()) {
         const long unit = EscapeAt(text, i);
@@ -291,7 +274,46 @@ std::string DecodeEscapes(const std::string& text)
             AppendUtf8(out, static_cast<unsigned long>(unit));
         }
     }
-    return out;
+}
+
+void StringPool::TakeSpare()
+{
+    Spare::Take(bytes_);
+    Spare::Take(offsets_);
+}
+
+void StringPool::GiveSpare()
+{
+    Spare::Give(bytes_);
+    Spare::Give(offsets_);
+}
+
+void StringPool::AddDecoded(std::string_view text)
+{
+    offsets_.push_back(bytes_.size());
+    AppendDecodedEscapes(text, bytes_);
+    bytes_ += '\0';
+}
+
+bool ParsePart(const Archive& archive, const std::string& part, XmlHandler& handler,
+               std::string& error)
+{
+    XmlStreamParser parser(handler);
+    bool xmlOk = true;
+    const bool read = archive.Stream(
+        part,
+        [&](const char* data, size_t size) {
+            xmlOk = parser.Feed(data, size, false);
+            return xmlOk;
+        },
+        error);
+    if (read)
+        xmlOk = parser.Feed(nullptr, 0, true);
+    if (!xmlOk) {
+        error = part + ": " + parser.Error();
+        return false;
+    }
+    return read;
 }
 
 bool ReadWorkbook(const Archive& archive, Workbook& workbook, std::string& error)
@@ -338,7 +360,8 @@ bool ReadWorkbook(const Archive& archive, Workbook& workbook, std::string& error
     }
 
     if (!sharedStringsPart.empty() && archive.Has(sharedStringsPart)) {
-        SharedStringsHandler handler(workbook.sharedStrings);
+        workbook.sharedStrings.TakeSpare();
+        SharedStringsHandler handler(workbook.sharedStrings, archive.Size(sharedStringsPart));
         if (!ParsePart(archive, sharedStringsPart, handler, error))
             return false;
     }

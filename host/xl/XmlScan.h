@@ -1,0 +1,69 @@
+#pragma once
+// A small non-validating XML reader for the parts of a workbook package. It
+// walks the text with memchr as it is inflated, chunk by chunk, and hands
+// elements to a handler
+// by their local names (any namespace prefix removed), so transitional and
+// strict workbooks and prefixed writers read alike. Well-formedness is
+// checked (nesting, quoting, entities); a DOCTYPE is refused, so no entity is
+// ever expanded. Several times faster than a general parser on the large
+// worksheet and shared-string parts, which decides a workbook's open time.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Xlsx {
+
+// The attributes of one start tag, decoded; valid during the Start call.
+class XmlAttributes {
+public:
+    struct Attribute {
+        std::string name;  // local name
+        std::string value;
+    };
+    size_t Size() const { return count_; }
+    const Attribute& operator[](size_t i) const { return items_[i]; }
+
+private:
+    friend class XmlReader;
+    std::vector<Attribute> items_;  // reused from tag to tag
+    size_t count_ = 0;
+};
+
+// The value of the attribute whose local name is `name`, or null.
+const char* Attr(const XmlAttributes& attrs, const char* name);
+
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    virtual void Start(const char* name, const XmlAttributes& attrs) = 0;
+    virtual void End(const char* name) = 0;
+    // Character data with entities decoded; may come in several pieces.
+    virtual void Text(const char* data, size_t length) = 0;
+};
+
+class XmlReader;
+
+// Parses a document fed in pieces (UTF-8, or UTF-16 with a byte-order mark);
+// only an unfinished construct is kept between pieces.
+class XmlStreamParser {
+public:
+    explicit XmlStreamParser(XmlHandler& handler);
+    ~XmlStreamParser();
+    XmlStreamParser(const XmlStreamParser&) = delete;
+    XmlStreamParser& operator=(const XmlStreamParser&) = delete;
+
+    // `last` marks the end of the document. False, with Error() set, once
+    // the text is not well-formed.
+    bool Feed(const char* data, size_t size, bool last);
+    const std::string& Error() const { return error_; }
+
+private:
+    std::unique_ptr<XmlReader> reader_;
+    std::string error_;
+};
+
+// Parses a whole document. False with `error` set when it is not well-formed.
+bool ParseXml(const std::string& document, XmlHandler& handler, std::string& error);
+
+}  // namespace Xlsx
