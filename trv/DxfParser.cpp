@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <sys/stat.h>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -20,6 +23,12 @@ namespace Trv {
 namespace {
 
 constexpr std::size_t kReadChunk = 1 << 20;
+// Bytes per entity and per point below what survey programs write (a POINT
+// with layer and three coordinates takes 60 bytes or more, a polyline vertex
+// 24 or more), so the vectors seldom have to move their content.
+constexpr std::size_t kEntityBytes = 40;
+constexpr std::size_t kPointBytes = 24;
+constexpr std::size_t kScannedLayers = 64;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -310,25 +319,14 @@ private:
     void FinishEntity() {
         switch (state_) {
             case State::Point:
-                if (hasX_ && hasY_) {
-                    DxfEntity entity;
-                    entity.type = isInsert_ ? DxfEntityType::Insert : DxfEntityType::Point;
-                    entity.layer = layer_;
-                    entity.points.reserve(1);
-                    entity.points.push_back(DxfPoint{x_, y_, z_, layer_});
-                    Store(std::move(entity));
-                }
+                if (hasX_ && hasY_)
+                    StoreInPlace(isInsert_ ? DxfEntityType::Insert : DxfEntityType::Point, layer_,
+                                 {DxfPoint{x_, y_, z_, {}}});
                 break;
             case State::Line:
-                if (hasY1_ && hasY2_) {
-                    DxfEntity entity;
-                    entity.type = DxfEntityType::Line;
-                    entity.layer = lineLayer_;
-                    entity.points.reserve(2);
-                    entity.points.push_back(DxfPoint{x1_, y1_, z1_, lineLayer_});
-                    entity.points.push_back(DxfPoint{x2_, y2_, z2_, lineLayer_});
-                    Store(std::move(entity));
-                }
+                if (hasY1_ && hasY2_)
+                    StoreInPlace(DxfEntityType::Line, lineLayer_,
+                                 {DxfPoint{x1_, y1_, z1_, {}}, DxfPoint{x2_, y2_, z2_, {}}});
                 break;
             case State::LwPolyline:
                 CloseIfAsked(pending_, lwClosed_);
@@ -380,6 +378,25 @@ private:
         pending_ = DxfEntity();
     }
 
+    // Builds a point or line entity straight in the parser's vectors; the
+    // points' layers are filled here.
+    void StoreInPlace(DxfEntityType type, const std::string& layer, std::initializer_list<DxfPoint> points) {
+        int index = LayerIndexOf(layer);
+        DxfEntity& entity = out_.entities.emplace_back();
+        entity.type = type;
+        entity.layer = layer;
+        entity.layerIndex = index;
+        entity.points.reserve(points.size());
+        for (const DxfPoint& point : points) {
+            DxfPoint& stored = entity.points.emplace_back();
+            stored.x = point.x;
+            stored.y = point.y;
+            stored.z = point.z;
+            stored.layer = layer;
+            out_.allPoints.push_back(stored);
+        }
+    }
+
     void Store(DxfEntity&& entity) {
         if (entity.points.empty()) return;
         entity.layerIndex = LayerIndexOf(entity.layer);
@@ -387,22 +404,38 @@ private:
         out_.entities.push_back(std::move(entity));
     }
 
-    // Entities come in runs on one layer; the map keeps files with many layers
-    // linear.
+    // Surveys carry a few dozen layers at most, and a short scan of the names
+    // beats hashing them; the map keeps files with many layers linear.
     int LayerIndexOf(const std::string& name) {
         if (name.empty()) return -1;
-        if (lastIndex_ >= 0 && name == lastName_) return lastIndex_;
-        auto found = indexOf_.find(name);
-        int index = found != indexOf_.end() ? found->second : out_.AddLayer(name);
-        if (found == indexOf_.end()) indexOf_.emplace(name, index);
-        lastName_ = name;
+        if (lastIndex_ >= 0 && name == out_.layers[static_cast<std::size_t>(lastIndex_)])
+            return lastIndex_;
+        int index = -1;
+        if (out_.layers.size() <= kScannedLayers) {
+            for (std::size_t i = 0; i < out_.layers.size(); ++i)
+                if (out_.layers[i] == name) {
+                    index = static_cast<int>(i);
+                    break;
+                }
+        } else {
+            if (indexOf_.empty())
+                for (std::size_t i = 0; i < out_.layers.size(); ++i)
+                    indexOf_.emplace(out_.layers[i], static_cast<int>(i));
+            auto found = indexOf_.find(name);
+            if (found != indexOf_.end()) index = found->second;
+        }
+        if (index < 0) {
+            // Not listed yet (just searched), so it goes to the end.
+            out_.layers.push_back(name);
+            index = static_cast<int>(out_.layers.size() - 1);
+            if (!indexOf_.empty()) indexOf_.emplace(name, index);
+        }
         lastIndex_ = index;
         return index;
     }
 
     DxfParser& out_;
     std::unordered_map<std::string, int> indexOf_;
-    std::string lastName_;
     int lastIndex_ = -1;
     Section section_ = Section::None;
     bool layerOpen_ = false;
@@ -441,8 +474,26 @@ bool DxfParser::Parse(const std::string& path) {
     Clear();
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return false;
-    Reader reader(*this);
-    reader.Run(file.get());
+    struct stat info {};
+    const bool known = fstat(fileno(file.get()), &info) == 0;
+    if (known && S_ISDIR(info.st_mode)) return false;
+    try {
+        // Room for as many entities and points as the file is likely to hold;
+        // pages that are never written never become resident.
+        if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
+            const auto size = static_cast<std::size_t>(info.st_size);
+            entities.reserve(size / kEntityBytes + 1);
+            allPoints.reserve(size / kPointBytes + 1);
+        }
+        Reader reader(*this);
+        reader.Run(file.get());
+    } catch (const std::bad_alloc&) {
+        // A file too large for memory cannot be opened; nothing half-read stays.
+        Clear();
+        entities.shrink_to_fit();
+        allPoints.shrink_to_fit();
+        return false;
+    }
     return true;
 }
 

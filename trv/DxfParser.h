@@ -40,8 +40,8 @@ public:
     std::vector<std::pair<std::string, int>> layerColors;
 
     // Empties the parser and reads the file. False only when the file cannot
-    // be opened (the parser is then empty); a read error midway keeps what
-    // was read so far.
+    // be opened or does not fit in memory (the parser is then empty); a read
+    // error midway keeps what was read so far.
     bool Parse(const std::string& path);
     void Clear();
     // -1 for an empty name; otherwise the name's index, appended when new.

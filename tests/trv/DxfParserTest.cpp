@@ -88,6 +88,40 @@ TEST(DxfParser, MissingFileFailsAndLeavesItEmpty) {
     EXPECT_TRUE(p.layers.empty());
 }
 
+TEST(DxfParser, FolderCannotBeOpened) {
+    kxvtest::TempDir dir;
+    DxfParser p;
+    EXPECT_FALSE(p.Parse(dir.Path()));
+    EXPECT_TRUE(p.entities.empty());
+}
+
+TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines) {
+    // Several read chunks with CR LF ends, a value line longer than a chunk,
+    // and a last line without its line end.
+    std::string text = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+    const int count = 40000;
+    for (int i = 0; i < count; ++i) {
+        text += "  0\r\nPOINT\r\n  8\r\nL" + std::to_string(i % 3) + "\r\n 10\r\n" +
+                std::to_string(650000 + i) + ".125\r\n 20\r\n" + std::to_string(i) +
+                "\r\n 30\r\n" + std::to_string(i % 100) + ".5\r\n";
+        if (i == count / 2)
+            text += "  0\r\nTEXT\r\n  1\r\n" + std::string(3 << 20, 'x') + "\r\n";
+    }
+    text += "  0\r\nLINE\r\n 10\r\n1\r\n 20\r\n2\r\n 11\r\n3\r\n 21\r\n4";
+    DxfFile file;
+    DxfParser p = file.ParseText(text);
+    ASSERT_EQ(p.entities.size(), static_cast<std::size_t>(count) + 1);
+    EXPECT_EQ(p.layers, (std::vector<std::string>{"L0", "L1", "L2"}));
+    for (int i : {0, count / 2, count / 2 + 1, count - 1}) {
+        const auto& point = p.entities[static_cast<std::size_t>(i)].points[0];
+        EXPECT_EQ(point.x, 650000 + i + 0.125) << i;
+        EXPECT_EQ(point.y, i) << i;
+        EXPECT_EQ(point.z, i % 100 + 0.5) << i;
+        EXPECT_EQ(point.layer, "L" + std::to_string(i % 3)) << i;
+    }
+    EXPECT_EQ(p.entities.back().points[1].y, 4.0);
+}
+
 TEST(DxfParser, EofStopsReadingAndAMissingEofStillYieldsTheLastEntity) {
     DxfFile file;
     DxfParser stopped = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1",
