@@ -8,6 +8,7 @@
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
+#include "trv/GeoScenario.h"
 #include "trv/MeshPlan.h"
 
 namespace {
@@ -18,9 +19,9 @@ using Trv::MeshBuildParams;
 using Trv::MeshPlan;
 namespace MB = Trv::MeshBuilder;
 
-constexpr double kPi = 3.14159265358979323846;
-
-double Radians(double degrees) { return degrees * kPi / 180.0; }
+using trvtest::kPi;
+using trvtest::Radians;
+using trvtest::SetFrame;
 
 DxfEntity Make(DxfEntityType type, const std::string& layer, int layerIndex,
                std::vector<std::array<double, 3>> points) {
@@ -34,15 +35,6 @@ DxfEntity Make(DxfEntityType type, const std::string& layer, int layerIndex,
 
 DxfEntity Pt(double x, double y, double z, int layerIndex = 0) {
     return Make(DxfEntityType::Point, "P", layerIndex, {{x, y, z}});
-}
-
-void SetFrame(double northDegrees, double e, double n, double h) {
-    API_GeoLocation geo;
-    geo.projectNorth = Radians(northDegrees);
-    geo.surveyPointEasting = e;
-    geo.surveyPointNorthing = n;
-    geo.surveyPointElevation = h;
-    HostApp::SetGeoLocation(geo);
 }
 
 TEST(MeshPlan, DroppedPointCutsDrawnLinesButNotRidgeLines) {

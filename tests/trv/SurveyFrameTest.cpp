@@ -6,24 +6,16 @@
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
+#include "trv/GeoScenario.h"
 #include "trv/SurveyFrame.h"
 
 namespace {
 
 using namespace Trv::MeshBuilder;
 
-constexpr double kPi = 3.14159265358979323846;
-
-double Radians(double degrees) { return degrees * kPi / 180.0; }
-
-void SetFrame(double northDegrees, double e, double n, double h) {
-    API_GeoLocation geo;
-    geo.projectNorth = Radians(northDegrees);
-    geo.surveyPointEasting = e;
-    geo.surveyPointNorthing = n;
-    geo.surveyPointElevation = h;
-    HostApp::SetGeoLocation(geo);
-}
+using trvtest::kPi;
+using trvtest::Radians;
+using trvtest::SetFrame;
 
 std::array<double, 12> TurnAbout(double degrees, double tx, double ty, double tz) {
     double c = std::cos(Radians(degrees));
