@@ -168,29 +168,70 @@ public:
             std::string utf8;
             if (!FromUtf16(buffer_, utf8))
                 return Fail("malformed UTF-16 text", error);
-            buffer_.swap(utf8);
-            utf16_ = false;
-        } else {
-            buffer_.erase(0, consumed_);
-            consumed_ = 0;
-            if (size > 0)
-                buffer_.append(data, size);
+            buffer_.clear();
+            if (!Run(utf8.data(), utf8.size(), true, error))
+                return false;
+        } else if (!FeedUtf8(data, size, last, error)) {
+            return false;
         }
-        const char* begin = buffer_.data();
-        p_ = begin;
-        end_ = begin + buffer_.size();
-        last_ = last;
-        const bool ok = Parse();
-        offset_ += static_cast<size_t>(p_ - begin);
-        consumed_ = static_cast<size_t>(p_ - begin);
-        if (!ok)
-            return Fail("malformed XML near byte " + std::to_string(offset_), error);
         if (last && !(sawRoot_ && stack_.empty()))
             return Fail("the XML document ends early", error);
         return true;
     }
 
 private:
+    // Parses the piece in place; only a construct it leaves unfinished is
+    // copied, and completed from the next piece.
+    bool FeedUtf8(const char* data, size_t size, bool last, std::string& error)
+    {
+        if (!buffer_.empty()) {
+            // Most carried constructs end at the next '>'.
+            const char* gt = size > 0 ? static_cast<const char*>(std::memchr(data, '>', size)) : nullptr;
+            const size_t head = gt == nullptr ? size : static_cast<size_t>(gt - data) + 1;
+            if (head > 0)
+                buffer_.append(data, head);
+            data += head;
+            size -= head;
+            if (!RunBuffer(last && size == 0, error))
+                return false;
+            if (!buffer_.empty()) {
+                if (size > 0)
+                    buffer_.append(data, size);
+                return RunBuffer(last, error);
+            }
+        }
+        size_t used = 0;
+        if (!Run(data, size, last, error, &used))
+            return false;
+        if (used < size)
+            buffer_.assign(data + used, size - used);
+        return true;
+    }
+
+    // Parses the buffer and drops what was consumed.
+    bool RunBuffer(bool last, std::string& error)
+    {
+        size_t used = 0;
+        const bool ok = Run(buffer_.data(), buffer_.size(), last, error, &used);
+        buffer_.erase(0, used);
+        return ok;
+    }
+
+    bool Run(const char* begin, size_t size, bool last, std::string& error, size_t* used = nullptr)
+    {
+        p_ = begin;
+        end_ = begin + size;
+        last_ = last;
+        const bool ok = Parse();
+        const auto consumed = static_cast<size_t>(p_ - begin);
+        offset_ += consumed;
+        if (used != nullptr)
+            *used = consumed;
+        if (!ok)
+            return Fail("malformed XML near byte " + std::to_string(offset_), error);
+        return true;
+    }
+
     enum Step { kDone, kMore, kBad };
 
     bool Fail(const std::string& message, std::string& error)
@@ -442,9 +483,8 @@ private:
     }
 
     XmlHandler& handler_;
-    std::string buffer_;    // unparsed text; reused from piece to piece
+    std::string buffer_;    // an unfinished construct carried to the next piece
     std::string pending_;   // the first bytes, until the encoding is known
-    size_t consumed_ = 0;   // bytes of buffer_ already parsed
     size_t offset_ = 0;     // bytes of the document already parsed
     const char* p_ = nullptr;
     const char* end_ = nullptr;
