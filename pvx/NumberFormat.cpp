@@ -81,7 +81,7 @@ void ParseBracket(Section& section, const std::string& inner)
     const std::string lower = LowerString(inner);
     if (lower == "h" || lower == "hh" || lower == "m" || lower == "mm" || lower == "s" ||
         lower == "ss") {
-        Append(section, Piece::DateTime, "[" + lower.substr(0, 1) + "]");
+        Append(section, Piece::DateTime, std::string{'[', lower[0], ']'});
         section.hasDateTime = true;
         return;
     }
@@ -370,7 +370,7 @@ std::string RenderNumber(const Section& section, double v, bool minus, const Loc
         if (i < significant || place == "0")
             shown[fracPieces[i]] = std::string(1, fracDigits[i]);
         else
-            shown[fracPieces[i]] = place == "?" ? " " : "";
+            shown[fracPieces[i]] = std::string(place == "?" ? 1 : 0, ' ');
     }
 
     std::string out;
@@ -470,7 +470,7 @@ DecimalDigits Decimal(double x, int d)
             }
             if (carry) {
                 // Also covers "no digit remains": 0.6 with no decimals is 1.
-                digits.insert(0, "1");
+                digits.insert(digits.begin(), '1');
                 ++intCount;
             }
         }
@@ -515,7 +515,7 @@ std::string General(double x, const Locale& locale)
     }
     text = WithDecimalSeparator(text, locale);
     if (x < 0)
-        text.insert(0, "-");
+        text.insert(text.begin(), '-');
     return text;
 }
 

@@ -108,7 +108,7 @@ std::string DateCodeFromPattern(const std::string& pattern)
             if (c == ' ' || c == ',' || c == '.' || c == '/' || c == '-' || c == ':')
                 code += c;
             else
-                code += "\"" + pattern.substr(i, len) + "\"";
+                code.append(1, '"').append(pattern, i, len).append(1, '"');
             i += len;
         }
     }
