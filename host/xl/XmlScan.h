@@ -30,6 +30,9 @@ private:
     size_t count_ = 0;
 };
 
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, unsigned long codePoint);
+
 // The value of the attribute whose local name is `name`, or null.
 const char* Attr(const XmlAttributes& attrs, const char* name);
 
