@@ -19,12 +19,13 @@ constexpr uint32_t kMaxRows = 1048576;
 constexpr uint32_t kMaxCols = 16384;
 
 // "B12" -> column 1, row 11. A part missing or out of range is left at -1.
-void ParseReference(const char* ref, long& row, long& col)
+void ParseReference(std::string_view ref, long& row, long& col)
 {
     row = col = -1;
     long c = 0;
-    const char* p = ref;
-    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
+    const char* p = ref.data();
+    const char* end = p + ref.size();
+    while (p < end && ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))) {
         c = c * 26 + ((*p | 0x20) - 'a' + 1);
         if (c > static_cast<long>(kMaxCols))
             return;
@@ -32,13 +33,13 @@ void ParseReference(const char* ref, long& row, long& col)
     }
     long r = 0;
     const char* digits = p;
-    while (*p >= '0' && *p <= '9') {
+    while (p < end && *p >= '0' && *p <= '9') {
         r = r * 10 + (*p - '0');
         if (r > static_cast<long>(kMaxRows))
             return;
         ++p;
     }
-    if (*p != '\0')
+    if (p != end)
         return;
     if (c > 0)
         col = c - 1;
@@ -62,21 +63,21 @@ bool ParseNumber(const std::string& text, double& value)
 
 enum class ValueType { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
 
-ValueType TypeOf(const char* t)
+ValueType TypeOf(std::string_view t)
 {
-    if (t == nullptr || std::strcmp(t, "n") == 0)
+    if (t == "n")
         return ValueType::Number;
-    if (std::strcmp(t, "s") == 0)
+    if (t == "s")
         return ValueType::Shared;
-    if (std::strcmp(t, "inlineStr") == 0)
+    if (t == "inlineStr")
         return ValueType::Inline;
-    if (std::strcmp(t, "str") == 0)
+    if (t == "str")
         return ValueType::FormulaText;
-    if (std::strcmp(t, "b") == 0)
+    if (t == "b")
         return ValueType::Boolean;
-    if (std::strcmp(t, "e") == 0)
+    if (t == "e")
         return ValueType::Error;
-    if (std::strcmp(t, "d") == 0)
+    if (t == "d")
         return ValueType::Date;
     return ValueType::Error;
 }
@@ -183,7 +184,7 @@ public:
             break;
         case 'd':
             if (std::strcmp(name, "dimension") == 0)
-                ReserveFor(Attr(attrs, "ref"));
+                ReserveFor(Attr(attrs, "ref").value_or(""));
             break;
         case 's':
             if (!reserved_ && std::strcmp(name, "sheetData") == 0) {
@@ -224,16 +225,14 @@ public:
 
 private:
     // The used range the writer declares ("A1:SM301") bounds the cell count.
-    void ReserveFor(const char* ref)
+    void ReserveFor(std::string_view ref)
     {
-        if (ref == nullptr)
-            return;
-        const char* colon = std::strchr(ref, ':');
-        if (colon == nullptr)
+        const size_t colon = ref.find(':');
+        if (colon == std::string_view::npos)
             return;
         long firstRow, firstCol, lastRow, lastCol;
-        ParseReference(std::string(ref, colon).c_str(), firstRow, firstCol);
-        ParseReference(colon + 1, lastRow, lastCol);
+        ParseReference(ref.substr(0, colon), firstRow, firstCol);
+        ParseReference(ref.substr(colon + 1), lastRow, lastCol);
         if (firstRow < 0 || firstCol < 0 || lastRow < firstRow || lastCol < firstCol)
             return;
         const auto declared = static_cast<size_t>(lastRow - firstRow + 1) * static_cast<size_t>(lastCol - firstCol + 1);
@@ -244,10 +243,10 @@ private:
     void StartRow(const XmlAttributes& attrs)
     {
         long row = static_cast<long>(row_) + 1;
-        if (const char* r = Attr(attrs, "r")) {
+        if (const auto r = Attr(attrs, "r")) {
             long parsed = 0;
-            for (const char* p = r; *p >= '0' && *p <= '9' && parsed <= static_cast<long>(kMaxRows); ++p)
-                parsed = parsed * 10 + (*p - '0');
+            for (size_t i = 0; i < r->size() && (*r)[i] >= '0' && (*r)[i] <= '9' && parsed <= static_cast<long>(kMaxRows); ++i)
+                parsed = parsed * 10 + ((*r)[i] - '0');
             if (parsed >= 1 && parsed <= static_cast<long>(kMaxRows))
                 row = parsed - 1;
         }
@@ -265,18 +264,20 @@ private:
         long row = row_ < 0 ? 0 : row_;
         long col = col_ + 1;
         for (size_t i = 0; i < attrs.Size(); ++i) {
-            const char* key = attrs[i].name.c_str();
-            const char* value = attrs[i].value.c_str();
-            if (key[0] == 'r' && key[1] == '\0') {
+            const std::string_view key = attrs[i].name;
+            const std::string_view value = attrs[i].value;
+            if (key == "r") {
                 long refRow, refCol;
                 ParseReference(value, refRow, refCol);
                 if (refCol >= 0)
                     col = refCol;
                 if (refRow >= 0)
                     row = refRow;
-            } else if (key[0] == 's' && key[1] == '\0') {
-                xf_ = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
-            } else if (key[0] == 't' && key[1] == '\0') {
+            } else if (key == "s") {
+                uint32_t xf = 0;
+                std::from_chars(value.data(), value.data() + value.size(), xf);
+                xf_ = xf;
+            } else if (key == "t") {
                 type_ = TypeOf(value);
             }
         }

@@ -1,5 +1,6 @@
 #include "xl/XlsxWorkbook.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,13 +63,12 @@ public:
     {
         if (std::strcmp(name, "Relationship") != 0)
             return;
-        const char* id = Attr(attrs, "Id");
-        const char* type = Attr(attrs, "Type");
-        const char* target = Attr(attrs, "Target");
-        const char* mode = Attr(attrs, "TargetMode");
-        if (id == nullptr || target == nullptr || (mode && std::strcmp(mode, "External") == 0))
+        const auto id = Attr(attrs, "Id");
+        const auto target = Attr(attrs, "Target");
+        if (!id || !target || Attr(attrs, "TargetMode").value_or("") == "External")
             return;
-        rels_.push_back({id, type ? type : "", ResolveTarget(baseDir_, target)});
+        rels_.push_back({std::string(*id), std::string(Attr(attrs, "Type").value_or("")),
+                         ResolveTarget(baseDir_, std::string(*target))});
     }
     void End(const char*) override {}
     void Text(const char*, size_t) override {}
@@ -90,9 +90,12 @@ bool ReadRels(const Archive& archive, const std::string& part, std::vector<Relat
     return ParsePart(archive, relsPart, handler, error);
 }
 
-bool IsTrue(const char* value)
+// A non-negative decimal number; 0 when the text is not one (or too large).
+size_t ToNumber(std::string_view text)
 {
-    return value != nullptr && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
+    size_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() ? value : 0;
 }
 
 class WorkbookHandler : public XmlHandler {
@@ -104,12 +107,10 @@ public:
             sawWorkbook = true;
         } else if (std::strcmp(name, "workbookPr") == 0) {
             // Extension blocks repeat workbookPr without the flag.
-            if (const char* flag = Attr(attrs, "date1904"))
-                workbook_.date1904 = IsTrue(flag);
+            if (const auto flag = Attr(attrs, "date1904"))
+                workbook_.date1904 = *flag == "1" || *flag == "true";
         } else if (std::strcmp(name, "sheet") == 0) {
-            const char* sheetName = Attr(attrs, "name");
-            const char* id = Attr(attrs, "id");
-            sheets.push_back({sheetName ? sheetName : "", id ? id : ""});
+            sheets.emplace_back(Attr(attrs, "name").value_or(""), Attr(attrs, "id").value_or(""));
         }
     }
     void End(const char*) override {}
@@ -135,13 +136,10 @@ public:
         } else if (std::strcmp(name, "t") == 0 && inItem_ && phonetic_ == 0) {
             inText_ = true;
         } else if (std::strcmp(name, "sst") == 0) {
-            const char* unique = Attr(attrs, "uniqueCount");
-            if (unique != nullptr) {
-                const unsigned long count = std::strtoul(unique, nullptr, 10);
-                // The texts take fewer bytes than the part that holds them.
-                if (count < (1ul << 24))
-                    strings_.Reserve(count, partSize_);
-            }
+            const size_t count = ToNumber(Attr(attrs, "uniqueCount").value_or(""));
+            // The texts take fewer bytes than the part that holds them.
+            if (count > 0 && count < (size_t(1) << 24))
+                strings_.Reserve(count, partSize_);
         }
     }
     void End(const char* name) override
@@ -178,13 +176,12 @@ public:
         if (std::strcmp(name, "cellXfs") == 0) {
             inCellXfs_ = true;
         } else if (std::strcmp(name, "xf") == 0 && inCellXfs_) {
-            const char* id = Attr(attrs, "numFmtId");
-            workbook_.cellFormatIds.push_back(id ? std::atoi(id) : 0);
+            workbook_.cellFormatIds.push_back(static_cast<int>(ToNumber(Attr(attrs, "numFmtId").value_or(""))));
         } else if (std::strcmp(name, "numFmt") == 0) {
-            const char* id = Attr(attrs, "numFmtId");
-            const char* code = Attr(attrs, "formatCode");
-            if (id != nullptr && code != nullptr)
-                workbook_.numberFormats[std::atoi(id)] = code;
+            const auto id = Attr(attrs, "numFmtId");
+            const auto code = Attr(attrs, "formatCode");
+            if (id && code)
+                workbook_.numberFormats[static_cast<int>(ToNumber(*id))] = std::string(*code);
         }
     }
     void End(const char* name) override

@@ -352,13 +352,16 @@ private:
         if (q == p_ + 1)
             return kBad;
         const std::string_view qualified(p_ + 1, static_cast<size_t>(q - p_ - 1));
-        attrs_.count_ = 0;
+        attrs_.items_.clear();
+        attrs_.decodedOffsets_.clear();
+        attrs_.decoded_.clear();
         for (;;) {
             while (q < end_ && IsSpace(*q))
                 ++q;
             if (q >= end_)
                 return kMore;
             if (*q == '>') {
+                FinishAttributes();
                 p_ = q + 1;
                 sawRoot_ = true;
                 stack_.emplace_back(qualified);
@@ -371,6 +374,7 @@ private:
                     return kMore;
                 if (q[1] != '>')
                     return kBad;
+                FinishAttributes();
                 p_ = q + 2;
                 sawRoot_ = true;
                 SetLocalName(qualified);
@@ -426,21 +430,33 @@ private:
             q = close + 1;
             return kDone;
         }
-        if (attrs_.count_ == attrs_.items_.size())
-            attrs_.items_.emplace_back();
-        XmlAttributes::Attribute& attr = attrs_.items_[attrs_.count_++];
         const size_t colon = qualified.rfind(':');
         const std::string_view local = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-        attr.name.assign(local.data(), local.size());
         if (plain) {
-            attr.value.assign(q, static_cast<size_t>(close - q));
+            attrs_.items_.push_back({local, std::string_view(q, static_cast<size_t>(close - q))});
+            attrs_.decodedOffsets_.push_back(std::string::npos);
         } else {
-            attr.value.clear();
-            if (!Decode(q, close, true, attr.value))
+            const size_t at = attrs_.decoded_.size();
+            if (!Decode(q, close, true, attrs_.decoded_))
                 return kBad;
+            attrs_.items_.push_back({local, std::string_view()});
+            attrs_.decodedOffsets_.push_back(at);
+            attrs_.decodedOffsets_.push_back(attrs_.decoded_.size() - at);
         }
         q = close + 1;
         return kDone;
+    }
+
+    // Points decoded values into the scratch buffer, now that it no longer
+    // grows.
+    void FinishAttributes()
+    {
+        size_t k = 0;
+        for (XmlAttributes::Attribute& attr : attrs_.items_) {
+            const size_t at = attrs_.decodedOffsets_[k++];
+            if (at != std::string::npos)
+                attr.value = std::string_view(attrs_.decoded_).substr(at, attrs_.decodedOffsets_[k++]);
+        }
     }
 
     Step EndTag()
@@ -510,13 +526,13 @@ void AppendUtf8(std::string& out, unsigned long cp)
     }
 }
 
-const char* Attr(const XmlAttributes& attrs, const char* name)
+std::optional<std::string_view> Attr(const XmlAttributes& attrs, std::string_view name)
 {
     for (size_t i = 0; i < attrs.Size(); ++i) {
         if (attrs[i].name == name)
-            return attrs[i].value.c_str();
+            return attrs[i].value;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool ParseXml(const std::string& document, XmlHandler& handler, std::string& error)

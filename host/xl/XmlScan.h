@@ -8,33 +8,36 @@
 // ever expanded. Several times faster than a general parser on the large
 // worksheet and shared-string parts, which decides a workbook's open time.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Xlsx {
 
-// The attributes of one start tag, decoded; valid during the Start call.
+// The attributes of one start tag, decoded; the views are valid during the
+// Start call only (they point into the document or a scratch buffer).
 class XmlAttributes {
 public:
     struct Attribute {
-        std::string name;  // local name
-        std::string value;
+        std::string_view name;  // local name
+        std::string_view value;
     };
-    size_t Size() const { return count_; }
+    size_t Size() const { return items_.size(); }
     const Attribute& operator[](size_t i) const { return items_[i]; }
 
 private:
     friend class XmlReader;
-    std::vector<Attribute> items_;  // reused from tag to tag
-    size_t count_ = 0;
+    std::vector<Attribute> items_;       // reused from tag to tag
+    std::vector<size_t> decodedOffsets_; // per attribute: offset in decoded_, or npos
+    std::string decoded_;                // values that needed decoding
 };
 
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, unsigned long codePoint);
 
-// The value of the attribute whose local name is `name`, or null.
-const char* Attr(const XmlAttributes& attrs, const char* name);
+// The value of the attribute whose local name is `name`, if there is one.
+std::optional<std::string_view> Attr(const XmlAttributes& attrs, std::string_view name);
 
 class XmlHandler {
 public:

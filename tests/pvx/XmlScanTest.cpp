@@ -14,7 +14,7 @@ public:
         Flush();
         log += "<" + std::string(name);
         for (size_t i = 0; i < attrs.Size(); ++i)
-            log += " " + attrs[i].name + "=[" + attrs[i].value + "]";
+            log += " " + std::string(attrs[i].name) + "=[" + std::string(attrs[i].value) + "]";
         log += ">";
     }
     void End(const char* name) override
