@@ -6,9 +6,6 @@ namespace Xlsx {
 
 namespace {
 
-// Structure parts (workbook, styles, shared strings) are read whole; a part
-// claiming more than this is taken as damaged rather than exhausting memory.
-constexpr zip_uint64_t kMaxWholePart = 1ull << 30;
 constexpr size_t kChunk = 1 << 16;
 
 std::string ZipErrorText(int code)
@@ -74,33 +71,6 @@ unsigned long long Archive::Size(const std::string& name) const
     if (zip_ == nullptr || zip_stat(zip_, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0)
         return 0;
     return st.size;
-}
-
-bool Archive::Read(const std::string& name, std::string& content, std::string& error) const
-{
-    content.clear();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_ == nullptr || zip_stat(zip_, name.c_str(), 0, &st) != 0) {
-        error = "missing part " + name;
-        return false;
-    }
-    if ((st.valid & ZIP_STAT_SIZE) != 0) {
-        if (st.size > kMaxWholePart) {
-            error = "part " + name + " is too large";
-            return false;
-        }
-        content.reserve(static_cast<size_t>(st.size));
-    }
-    return Stream(
-        name,
-        [&content](const char* data, size_t size) {
-            if (content.size() + size > kMaxWholePart)
-                return false;
-            content.append(data, size);
-            return true;
-        },
-        error);
 }
 
 bool Archive::Stream(const std::string& name,

@@ -25,9 +25,6 @@ public:
     bool Has(const std::string& name) const;
     // The inflated size the entry declares; 0 when missing or unknown.
     unsigned long long Size(const std::string& name) const;
-    // The whole inflated entry; false when missing, damaged or larger than
-    // the cap for structure parts.
-    bool Read(const std::string& name, std::string& content, std::string& error) const;
     // Inflates the entry chunk by chunk into `sink`, which returns false to
     // stop. False when missing or damaged, or when the sink stopped.
     bool Stream(const std::string& name, const std::function<bool(const char*, size_t)>& sink,

@@ -535,14 +535,4 @@ std::optional<std::string_view> Attr(const XmlAttributes& attrs, std::string_vie
     return std::nullopt;
 }
 
-bool ParseXml(const std::string& document, XmlHandler& handler, std::string& error)
-{
-    XmlStreamParser parser(handler);
-    if (!parser.Feed(document.data(), document.size(), true)) {
-        error = parser.Error();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace Xlsx

@@ -69,7 +69,4 @@ private:
     std::string error_;
 };
 
-// Parses a whole document. False with `error` set when it is not well-formed.
-bool ParseXml(const std::string& document, XmlHandler& handler, std::string& error);
-
 }  // namespace Xlsx
