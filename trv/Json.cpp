@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "trv/EngineReport.h"
 #include "trv/NumberText.h"
 
 namespace Trv::Json {

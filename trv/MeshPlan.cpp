@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "api/ACAPinc.h"
-#include "trv/EngineReport.h"
+#include "trv/NumberText.h"
 
 namespace Trv::MeshBuilder {
 namespace {

@@ -70,4 +70,12 @@ bool ReadDecimal(std::string_view text, double& value, std::size_t& used) {
     return true;
 }
 
+std::string Fixed(double value, int decimals) {
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                decimals);
+    if (result.ec != std::errc()) return "0";
+    return std::string(buffer, result.ptr);
+}
+
 }  // namespace Trv

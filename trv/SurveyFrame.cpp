@@ -4,6 +4,7 @@
 
 #include "api/ACAPinc.h"
 #include "trv/EngineReport.h"
+#include "trv/NumberText.h"
 
 namespace Trv {
 namespace {
