@@ -19,6 +19,22 @@ HostApp::MenuRecord* FindMenu(GSResID id)
     return it == menus.end() ? nullptr : &it->second;
 }
 
+// The checks every item call makes: main thread, reference, injected failure,
+// a registered menu with that item; then the menu and the 0-based index.
+GSErrCode FindItem(const char* call, const API_MenuItemRef* ref, HostApp::MenuRecord** menu, std::size_t* index)
+{
+    HostApp::RequireMainThread(call);
+    if (ref == nullptr)
+        return APIERR_BADPARS;
+    if (const GSErrCode err = HostApp::InjectedFailure(call))
+        return err;
+    *menu = FindMenu(ref->menuResID);
+    if (*menu == nullptr || ref->itemIndex < 1 || static_cast<std::size_t>(ref->itemIndex) > (*menu)->itemTexts.size())
+        return APIERR_BADINDEX;
+    *index = static_cast<std::size_t>(ref->itemIndex) - 1;
+    return NoError;
+}
+
 }  // namespace
 
 GSErrCode ACAPI_MenuItem_RegisterMenu(GSResID menuStrResID, GSResID promptStrResID, APIMenuCodeID menuPosCode,
@@ -58,15 +74,11 @@ GSErrCode ACAPI_MenuItem_InstallMenuHandler(GSResID menuStrResID, APIMenuCommand
 
 GSErrCode ACAPI_MenuItem_SetMenuItemText(const API_MenuItemRef* ref, const GS::UniString& itemText)
 {
-    HostApp::RequireMainThread("ACAPI_MenuItem_SetMenuItemText");
-    if (ref == nullptr)
-        return APIERR_BADPARS;
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_MenuItem_SetMenuItemText"))
+    HostApp::MenuRecord* menu = nullptr;
+    std::size_t index = 0;
+    if (const GSErrCode err = FindItem("ACAPI_MenuItem_SetMenuItemText", ref, &menu, &index))
         return err;
-    HostApp::MenuRecord* menu = FindMenu(ref->menuResID);
-    if (menu == nullptr || ref->itemIndex < 1 || static_cast<std::size_t>(ref->itemIndex) > menu->itemTexts.size())
-        return APIERR_BADINDEX;
-    menu->itemTexts[static_cast<std::size_t>(ref->itemIndex) - 1] = itemText;
+    menu->itemTexts[index] = itemText;
     HostApp::AddJournal(Describe("ACAPI_MenuItem_SetMenuItemText", ref->menuResID, ref->itemIndex) + " " +
                         itemText.ToUtf8());
     return NoError;
@@ -74,29 +86,25 @@ GSErrCode ACAPI_MenuItem_SetMenuItemText(const API_MenuItemRef* ref, const GS::U
 
 GSErrCode ACAPI_MenuItem_GetMenuItemFlags(const API_MenuItemRef* ref, GSFlags* itemFlags)
 {
-    HostApp::RequireMainThread("ACAPI_MenuItem_GetMenuItemFlags");
-    if (ref == nullptr || itemFlags == nullptr)
+    HostApp::MenuRecord* menu = nullptr;
+    std::size_t index = 0;
+    if (itemFlags == nullptr)
         return APIERR_BADPARS;
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_MenuItem_GetMenuItemFlags"))
+    if (const GSErrCode err = FindItem("ACAPI_MenuItem_GetMenuItemFlags", ref, &menu, &index))
         return err;
-    HostApp::MenuRecord* menu = FindMenu(ref->menuResID);
-    if (menu == nullptr || ref->itemIndex < 1 || static_cast<std::size_t>(ref->itemIndex) > menu->itemFlags.size())
-        return APIERR_BADINDEX;
-    *itemFlags = menu->itemFlags[static_cast<std::size_t>(ref->itemIndex) - 1];
+    *itemFlags = menu->itemFlags[index];
     return NoError;
 }
 
 GSErrCode ACAPI_MenuItem_SetMenuItemFlags(const API_MenuItemRef* ref, GSFlags* itemFlags)
 {
-    HostApp::RequireMainThread("ACAPI_MenuItem_SetMenuItemFlags");
-    if (ref == nullptr || itemFlags == nullptr)
+    HostApp::MenuRecord* menu = nullptr;
+    std::size_t index = 0;
+    if (itemFlags == nullptr)
         return APIERR_BADPARS;
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_MenuItem_SetMenuItemFlags"))
+    if (const GSErrCode err = FindItem("ACAPI_MenuItem_SetMenuItemFlags", ref, &menu, &index))
         return err;
-    HostApp::MenuRecord* menu = FindMenu(ref->menuResID);
-    if (menu == nullptr || ref->itemIndex < 1 || static_cast<std::size_t>(ref->itemIndex) > menu->itemFlags.size())
-        return APIERR_BADINDEX;
-    menu->itemFlags[static_cast<std::size_t>(ref->itemIndex) - 1] = *itemFlags;
+    menu->itemFlags[index] = *itemFlags;
     HostApp::AddJournal(Describe("ACAPI_MenuItem_SetMenuItemFlags", ref->menuResID, ref->itemIndex) + " " +
                         std::to_string(*itemFlags));
     return NoError;

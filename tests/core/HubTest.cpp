@@ -13,13 +13,11 @@ using kxvtest::EventLogLines;
 
 namespace {
 
-// The event log lines after "Hub installed:", without the "[AC30] " stamp.
+// The hub's lines after "Hub installed:".
 std::vector<std::string> HubLines()
 {
-    std::vector<std::string> out;
-    for (const std::string& line : EventLogLines())
-        if (line.rfind("[AC30] Hub", 0) == 0 && line.find("Hub installed") == std::string::npos)
-            out.push_back(line.substr(7));
+    std::vector<std::string> out = kxvtest::EventLogTexts("Hub");
+    std::erase_if(out, [](const std::string& line) { return line.starts_with("Hub installed"); });
     return out;
 }
 

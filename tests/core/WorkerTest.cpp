@@ -14,14 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string> WorkerLines()
-{
-    std::vector<std::string> out;
-    for (const std::string& line : kxvtest::EventLogLines())
-        if (line.rfind("[AC30] Worker: ", 0) == 0)
-            out.push_back(line.substr(7));
-    return out;
-}
+std::vector<std::string> WorkerLines() { return kxvtest::EventLogTexts("Worker: "); }
 
 class WorkerTest : public testing::Test {
 protected:

@@ -41,4 +41,15 @@ std::vector<std::string> EventLogLines()
     return lines;
 }
 
+std::vector<std::string> EventLogTexts(const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : EventLogLines()) {
+        const auto text = line.find("] ");
+        if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
+            out.push_back(line.substr(text + 2));
+    }
+    return out;
+}
+
 }  // namespace kxvtest

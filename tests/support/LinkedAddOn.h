@@ -16,5 +16,7 @@ HostApp::BootResult BootLinkedAddOn();
 
 // The lines of the event log without their time stamps ("[AC30] " and after).
 std::vector<std::string> EventLogLines();
+// Those of them whose text begins with `prefix`, without "[AC30] ".
+std::vector<std::string> EventLogTexts(const std::string& prefix);
 
 }  // namespace kxvtest
