@@ -159,60 +159,45 @@ public:
     SheetHandler(SheetImpl& sheet, const Workbook& workbook, size_t cellBound)
         : sheet_(sheet), workbook_(workbook), cellBound_(cellBound) {}
 
-    void Start(const char* name, const XmlAttributes& attrs) override
+    void Start(std::string_view name, const XmlAttributes& attrs) override
     {
-        switch (name[0]) {
-        case 'c':
-            if (name[1] == '\0')
-                StartCell(attrs);
-            break;
-        case 'v':
-            if (name[1] == '\0' && inCell_) {
+        if (name == "c") {
+            StartCell(attrs);
+        } else if (name == "v") {
+            if (inCell_) {
                 inValue_ = hasValue_ = true;
                 value_.clear();
             }
-            break;
-        case 'i':
-            if (std::strcmp(name, "is") == 0 && inCell_) {
+        } else if (name == "row") {
+            StartRow(attrs);
+        } else if (name == "is") {
+            if (inCell_) {
                 inInline_ = hasValue_ = true;
                 value_.clear();
             }
-            break;
-        case 't':
-            if (name[1] == '\0' && inInline_ && phonetic_ == 0)
+        } else if (name == "t") {
+            if (inInline_ && phonetic_ == 0)
                 inValue_ = true;
-            break;
-        case 'd':
-            if (std::strcmp(name, "dimension") == 0)
-                ReserveFor(Attr(attrs, "ref").value_or(""));
-            break;
-        case 's':
-            if (!reserved_ && std::strcmp(name, "sheetData") == 0) {
-                sheet_.cells_.reserve(cellBound_);
-                reserved_ = true;
-            }
-            break;
-        case 'r':
-            if (std::strcmp(name, "row") == 0)
-                StartRow(attrs);
-            else if (std::strcmp(name, "rPh") == 0)
-                ++phonetic_;
-            break;
-        default:
-            break;
+        } else if (name == "rPh") {
+            ++phonetic_;
+        } else if (name == "dimension") {
+            ReserveFor(Attr(attrs, "ref").value_or(""));
+        } else if (name == "sheetData" && !reserved_) {
+            sheet_.cells_.reserve(cellBound_);
+            reserved_ = true;
         }
     }
 
-    void End(const char* name) override
+    void End(std::string_view name) override
     {
-        if (name[1] == '\0') {
-            if (name[0] == 'c' && inCell_)
+        if (name == "c") {
+            if (inCell_)
                 EndCell();
-            else if (name[0] == 'v' || name[0] == 't')
-                inValue_ = false;
-        } else if (std::strcmp(name, "is") == 0) {
+        } else if (name == "v" || name == "t") {
+            inValue_ = false;
+        } else if (name == "is") {
             inInline_ = false;
-        } else if (std::strcmp(name, "rPh") == 0) {
+        } else if (name == "rPh") {
             --phonetic_;
         }
     }

@@ -59,9 +59,9 @@ class RelsHandler : public XmlHandler {
 public:
     RelsHandler(std::string baseDir, std::vector<Relationship>& rels)
         : baseDir_(std::move(baseDir)), rels_(rels) {}
-    void Start(const char* name, const XmlAttributes& attrs) override
+    void Start(std::string_view name, const XmlAttributes& attrs) override
     {
-        if (std::strcmp(name, "Relationship") != 0)
+        if (name != "Relationship")
             return;
         const auto id = Attr(attrs, "Id");
         const auto target = Attr(attrs, "Target");
@@ -70,7 +70,7 @@ public:
         rels_.push_back({std::string(*id), std::string(Attr(attrs, "Type").value_or("")),
                          ResolveTarget(baseDir_, std::string(*target))});
     }
-    void End(const char*) override {}
+    void End(std::string_view) override {}
     void Text(const char*, size_t) override {}
 
 private:
@@ -101,19 +101,19 @@ size_t ToNumber(std::string_view text)
 class WorkbookHandler : public XmlHandler {
 public:
     explicit WorkbookHandler(Workbook& workbook) : workbook_(workbook) {}
-    void Start(const char* name, const XmlAttributes& attrs) override
+    void Start(std::string_view name, const XmlAttributes& attrs) override
     {
-        if (std::strcmp(name, "workbook") == 0) {
+        if (name == "workbook") {
             sawWorkbook = true;
-        } else if (std::strcmp(name, "workbookPr") == 0) {
+        } else if (name == "workbookPr") {
             // Extension blocks repeat workbookPr without the flag.
             if (const auto flag = Attr(attrs, "date1904"))
                 workbook_.date1904 = *flag == "1" || *flag == "true";
-        } else if (std::strcmp(name, "sheet") == 0) {
+        } else if (name == "sheet") {
             sheets.emplace_back(Attr(attrs, "name").value_or(""), Attr(attrs, "id").value_or(""));
         }
     }
-    void End(const char*) override {}
+    void End(std::string_view) override {}
     void Text(const char*, size_t) override {}
 
     bool sawWorkbook = false;
@@ -126,30 +126,30 @@ private:
 class SharedStringsHandler : public XmlHandler {
 public:
     SharedStringsHandler(StringPool& strings, size_t partSize) : strings_(strings), partSize_(partSize) {}
-    void Start(const char* name, const XmlAttributes& attrs) override
+    void Start(std::string_view name, const XmlAttributes& attrs) override
     {
-        if (std::strcmp(name, "si") == 0) {
+        if (name == "si") {
             inItem_ = true;
             text_.clear();
-        } else if (std::strcmp(name, "rPh") == 0) {
+        } else if (name == "rPh") {
             ++phonetic_;
-        } else if (std::strcmp(name, "t") == 0 && inItem_ && phonetic_ == 0) {
+        } else if (name == "t" && inItem_ && phonetic_ == 0) {
             inText_ = true;
-        } else if (std::strcmp(name, "sst") == 0) {
+        } else if (name == "sst") {
             const size_t count = ToNumber(Attr(attrs, "uniqueCount").value_or(""));
             // The texts take fewer bytes than the part that holds them.
             if (count > 0 && count < (size_t(1) << 24))
                 strings_.Reserve(count, partSize_);
         }
     }
-    void End(const char* name) override
+    void End(std::string_view name) override
     {
-        if (std::strcmp(name, "si") == 0) {
+        if (name == "si") {
             strings_.AddDecoded(text_);
             inItem_ = false;
-        } else if (std::strcmp(name, "rPh") == 0) {
+        } else if (name == "rPh") {
             --phonetic_;
-        } else if (std::strcmp(name, "t") == 0) {
+        } else if (name == "t") {
             inText_ = false;
         }
     }
@@ -171,22 +171,22 @@ private:
 class StylesHandler : public XmlHandler {
 public:
     explicit StylesHandler(Workbook& workbook) : workbook_(workbook) {}
-    void Start(const char* name, const XmlAttributes& attrs) override
+    void Start(std::string_view name, const XmlAttributes& attrs) override
     {
-        if (std::strcmp(name, "cellXfs") == 0) {
+        if (name == "cellXfs") {
             inCellXfs_ = true;
-        } else if (std::strcmp(name, "xf") == 0 && inCellXfs_) {
+        } else if (name == "xf" && inCellXfs_) {
             workbook_.cellFormatIds.push_back(static_cast<int>(ToNumber(Attr(attrs, "numFmtId").value_or(""))));
-        } else if (std::strcmp(name, "numFmt") == 0) {
+        } else if (name == "numFmt") {
             const auto id = Attr(attrs, "numFmtId");
             const auto code = Attr(attrs, "formatCode");
             if (id && code)
                 workbook_.numberFormats[static_cast<int>(ToNumber(*id))] = std::string(*code);
         }
     }
-    void End(const char* name) override
+    void End(std::string_view name) override
     {
-        if (std::strcmp(name, "cellXfs") == 0)
+        if (name == "cellXfs")
             inCellXfs_ = false;
     }
     void Text(const char*, size_t) override {}

@@ -156,7 +156,7 @@ public:
         } else if (!FeedUtf8(data, size, last, error)) {
             return false;
         }
-        if (last && !(sawRoot_ && stack_.empty()))
+        if (last && !(sawRoot_ && depth_ == 0))
             return Fail("the XML document ends early", error);
         return true;
     }
@@ -284,7 +284,7 @@ private:
         }
         if (p_[1] == '?')
             return SkipPast(2, "?>", false);
-        if (stack_.empty() && sawRoot_)
+        if (depth_ == 0 && sawRoot_)
             return kBad;
         return StartTag();
     }
@@ -297,7 +297,7 @@ private:
 
     bool EmitText(const char* from, const char* to)
     {
-        if (stack_.empty()) {
+        if (depth_ == 0) {
             for (const char* q = from; q < to; ++q) {
                 if (!IsSpace(*q))
                     return false;
@@ -326,7 +326,7 @@ private:
         if (at == std::string_view::npos)
             return kMore;
         if (cdata) {
-            if (stack_.empty())
+            if (depth_ == 0)
                 return kBad;
             handler_.Text(rest.data(), at);
         }
@@ -334,12 +334,20 @@ private:
         return kDone;
     }
 
-    // Copies the local name of a qualified name into `localName_`.
-    void SetLocalName(std::string_view qualified)
+    static std::string_view LocalName(std::string_view qualified)
     {
         const size_t colon = qualified.rfind(':');
-        const std::string_view local = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-        localName_.assign(local.data(), local.size());
+        return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+    }
+
+    // The open elements' names live in reused strings: no allocation per tag.
+    void Push(std::string_view qualified)
+    {
+        if (depth_ == stack_.size())
+            stack_.emplace_back(qualified);
+        else
+            stack_[depth_].assign(qualified.data(), qualified.size());
+        ++depth_;
     }
 
     Step StartTag()
@@ -364,9 +372,8 @@ private:
                 FinishAttributes();
                 p_ = q + 1;
                 sawRoot_ = true;
-                stack_.emplace_back(qualified);
-                SetLocalName(qualified);
-                handler_.Start(localName_.c_str(), attrs_);
+                Push(qualified);
+                handler_.Start(LocalName(qualified), attrs_);
                 return kDone;
             }
             if (*q == '/') {
@@ -377,9 +384,8 @@ private:
                 FinishAttributes();
                 p_ = q + 2;
                 sawRoot_ = true;
-                SetLocalName(qualified);
-                handler_.Start(localName_.c_str(), attrs_);
-                handler_.End(localName_.c_str());
+                handler_.Start(LocalName(qualified), attrs_);
+                handler_.End(LocalName(qualified));
                 return kDone;
             }
             const Step step = Attribute(q);
@@ -465,18 +471,17 @@ private:
         const char* gt = static_cast<const char*>(std::memchr(nameStart, '>', static_cast<size_t>(end_ - nameStart)));
         if (gt == nullptr)
             return kMore;
-        if (stack_.empty())
+        if (depth_ == 0)
             return kBad;
         const char* nameEnd = gt;
         while (nameEnd > nameStart && IsSpace(nameEnd[-1]))
             --nameEnd;
         const std::string_view qualified(nameStart, static_cast<size_t>(nameEnd - nameStart));
-        if (qualified != stack_.back())
+        if (qualified != stack_[depth_ - 1])
             return kBad;
-        SetLocalName(qualified);
-        stack_.pop_back();
+        --depth_;
         p_ = gt + 1;
-        handler_.End(localName_.c_str());
+        handler_.End(LocalName(qualified));
         return kDone;
     }
 
@@ -492,9 +497,9 @@ private:
     bool sawRoot_ = false;
     bool failed_ = false;
     std::string error_;
-    std::vector<std::string> stack_;  // open elements' qualified names
+    std::vector<std::string> stack_;  // open elements' qualified names, [0, depth_)
+    size_t depth_ = 0;
     XmlAttributes attrs_;
-    std::string localName_;
     std::string text_;
 };
 

@@ -42,8 +42,9 @@ std::optional<std::string_view> Attr(const XmlAttributes& attrs, std::string_vie
 class XmlHandler {
 public:
     virtual ~XmlHandler() = default;
-    virtual void Start(const char* name, const XmlAttributes& attrs) = 0;
-    virtual void End(const char* name) = 0;
+    // `name` is the local name; valid during the call only.
+    virtual void Start(std::string_view name, const XmlAttributes& attrs) = 0;
+    virtual void End(std::string_view name) = 0;
     // Character data with entities decoded; may come in several pieces.
     virtual void Text(const char* data, size_t length) = 0;
 };

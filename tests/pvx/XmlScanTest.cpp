@@ -9,7 +9,7 @@ namespace {
 // Records every event as text; adjacent character data is joined.
 class Recorder : public Xlsx::XmlHandler {
 public:
-    void Start(const char* name, const Xlsx::XmlAttributes& attrs) override
+    void Start(std::string_view name, const Xlsx::XmlAttributes& attrs) override
     {
         Flush();
         log += "<" + std::string(name);
@@ -17,7 +17,7 @@ public:
             log += " " + std::string(attrs[i].name) + "=[" + std::string(attrs[i].value) + "]";
         log += ">";
     }
-    void End(const char* name) override
+    void End(std::string_view name) override
     {
         Flush();
         log += "</" + std::string(name) + ">";
