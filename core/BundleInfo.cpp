@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/ACAPinc.h"
+#include "core/CFText.h"
 #include "macos/CFBundle.h"
 
 namespace Core {
@@ -15,27 +16,6 @@ constexpr UInt32 kCpuTypeArm64 = 0x0100000C;
 constexpr int kMaxFatEntries = 8;
 
 UInt32 Swap(UInt32 v) { return __builtin_bswap32(v); }
-
-std::string ToUtf8(CFStringRef text)
-{
-    if (text == nullptr || CFGetTypeID(text) != CFStringGetTypeID())
-        return std::string();
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
-    std::vector<char> buffer(static_cast<std::size_t>(size));
-    if (!CFStringGetCString(text, buffer.data(), size, kCFStringEncodingUTF8))
-        return std::string();
-    return buffer.data();
-}
-
-std::string InfoText(CFBundleRef bundle, const char* key)
-{
-    CFStringRef name = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
-    CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, name);
-    CFRelease(name);
-    if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID())
-        return std::string();
-    return ToUtf8(static_cast<CFStringRef>(value));
-}
 
 // Thin 64-bit Mach-O for arm64, or a universal file with an arm64 slice among
 // its first eight entries (in either byte order).
@@ -86,9 +66,9 @@ bool ReadBundleInfo(const std::string& bundlePath, BundleInfo& info)
         CFRelease(url);
         return false;
     }
-    info.identifier = ToUtf8(CFBundleGetIdentifier(bundle));
-    info.shortVersion = InfoText(bundle, "CFBundleShortVersionString");
-    info.hostProductVersion = InfoText(bundle, "GSProductVersionNumShort");
+    info.identifier = CFText(CFBundleGetIdentifier(bundle));
+    info.shortVersion = BundleInfoText(bundle, "CFBundleShortVersionString");
+    info.hostProductVersion = BundleInfoText(bundle, "GSProductVersionNumShort");
     if (CFURLRef exe = CFBundleCopyExecutableURL(bundle)) {
         unsigned char path[1024];
         if (CFURLGetFileSystemRepresentation(exe, true, path, sizeof path))

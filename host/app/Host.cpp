@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <rapidjson/document.h>
 
+#include "macos/CFBundle.h"
 #include "macos/Clock.h"
 
 namespace HostApp {
@@ -53,9 +56,31 @@ void LoadMenuTexts(MenuRecord& menu, GSResModule module)
     }
 }
 
+std::string DefaultApplicationPath(const std::string& bundlePath)
+{
+    const std::filesystem::path addOns = std::filesystem::path(bundlePath).parent_path();
+    return (addOns.parent_path() / "Archicad 30.app").string();
+}
+
 }  // namespace
 
 void LoadMenuResource(MenuRecord& menu) { LoadMenuTexts(menu, TheState().resModule); }
+
+Config LayOutApplication(const std::string& root)
+{
+    const std::string app = root + "/Archicad 30.app";
+    std::error_code ec;
+    std::filesystem::create_directories(app + "/Contents/MacOS", ec);
+    std::filesystem::create_directories(root + "/Add-Ons", ec);
+    std::ofstream(app + "/Contents/Info.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+           "<key>CFBundleIdentifier</key><string>com.graphisoft.AC</string>\n"
+           "<key>CFBundleShortVersionString</key><string>30.0.0</string>\n</dict></plist>\n";
+    Config config;
+    config.bundlePath = root + "/Add-Ons/KESTRIX-Vantor.bundle";
+    config.applicationPath = app;
+    return config;
+}
 
 // ---- lifecycle ------------------------------------------------------------------------
 
@@ -65,6 +90,8 @@ BootResult Boot(const AddOnEntries& entries, const Config& config)
     State& s = TheState();
     s.entries = entries;
     s.bundlePath = config.bundlePath;
+    HostCF::SetMainBundlePath(config.applicationPath.empty() ? DefaultApplicationPath(config.bundlePath)
+                                                             : config.applicationPath);
     s.resModule = RS::OpenModule(config.resourcesDir.empty() ? config.bundlePath + "/Contents/Resources"
                                                               : config.resourcesDir);
     ReadModulID(s);

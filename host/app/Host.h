@@ -25,6 +25,9 @@ struct AddOnEntries {
 struct Config {
     std::string bundlePath;    // the add-on's own location
     std::string resourcesDir;  // empty: bundlePath + "/Contents/Resources"
+    // The application's own bundle; empty: "Archicad 30.app" beside the folder
+    // that holds the add-on's folder (so that folder is its "Add-Ons").
+    std::string applicationPath;
 };
 
 struct BootResult {
@@ -43,6 +46,11 @@ GSErrCode Quit();
 // FreeData alone.
 GSErrCode Unload();
 bool IsLoaded();
+
+// Lays out an application under `root`: "Archicad 30.app" with its
+// Info.plist and an empty "Add-Ons" folder beside it. Returns the Config of an
+// add-on bundle at "Add-Ons/KESTRIX-Vantor.bundle" (not created).
+Config LayOutApplication(const std::string& root);
 
 // ---- user and host actions ------------------------------------------------------
 // Calls the installed handler of the menu; APIERR_BADID when none is installed.

@@ -24,8 +24,11 @@ struct __CFDictionary : HostCF::Object {
     {
         for (auto& [key, value] : entries)
             CFRelease(value);
+        for (CFTypeRef key : keys)
+            CFRelease(key);
     }
     std::vector<std::pair<std::string, CFTypeRef>> entries;  // values retained
+    std::vector<CFTypeRef> keys;                             // string keys, made when asked for
 };
 
 struct __CFNumber : HostCF::Object {
@@ -275,6 +278,27 @@ const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key)
         if (k == name)
             return value;
     return nullptr;
+}
+
+void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys, const void** values)
+{
+    if (dictionary == nullptr)
+        return;
+    // The keys are made on demand and kept with the dictionary, as CF keeps its own.
+    auto* dict = const_cast<__CFDictionary*>(dictionary);
+    if (keys != nullptr && dict->keys.size() != dict->entries.size()) {
+        for (CFTypeRef key : dict->keys)
+            CFRelease(key);
+        dict->keys.clear();
+        for (const auto& entry : dict->entries)
+            dict->keys.push_back(HostCF::MakeString(entry.first));
+    }
+    for (std::size_t i = 0; i < dict->entries.size(); ++i) {
+        if (keys != nullptr)
+            keys[i] = dict->keys[i];
+        if (values != nullptr)
+            values[i] = dict->entries[i].second;
+    }
 }
 
 CFTypeID CFNumberGetTypeID() { return HostCF::kNumber; }

@@ -32,6 +32,9 @@ CFTypeID CFDictionaryGetTypeID();
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary);
 // The value for a string key; null when absent.
 const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
+// Fills either array (when not null) with CFDictionaryGetCount entries, in the
+// dictionary's order; the objects are not retained.
+void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys, const void** values);
 CFTypeID CFNumberGetTypeID();
 CFTypeID CFBooleanGetTypeID();
 CFTypeID CFDataGetTypeID();

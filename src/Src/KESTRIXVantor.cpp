@@ -2,6 +2,7 @@
 // order. Their failures go only to the host's debug output.
 #include "api/ACAPinc.h"
 #include "core/EventLog.h"
+#include "core/LegacyDetector.h"
 #include "core/NotificationHub.h"
 #include "core/UpdateCheck.h"
 #include "core/Version.h"
@@ -53,6 +54,7 @@ GSErrCode RegisterInterface(void)
 GSErrCode Initialize(void)
 {
     Core::WriteEventLog("--- KESTRIX Vantor started");
+    Core::DetectLegacy();
     Core::Hub::Install();
     Core::Worker::Install();
     Core::Hub::Subscribe(Core::HubProject, kQuitMask, "Core", OnQuit);

@@ -30,10 +30,12 @@ TEST(EntryPoints, StartRegistersMenusServiceAndHub)
     for (GSResID menu : {32500, 32501})
         for (Int32 item : {1, 2, 3, 7})
             EXPECT_EQ(HostApp::ClickMenu(menu, item), NoError);
-    EXPECT_EQ(EventLogLines(), (std::vector<std::string> {
-                                   "[AC30] --- KESTRIX Vantor started",
-                                   "[AC30] Hub installed: project=0 selection=0 new element=0 view opened=0 lock change=0",
-                               }));
+    const auto lines = EventLogLines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "[AC30] --- KESTRIX Vantor started");
+    EXPECT_EQ(lines[1].rfind("[AC30] Legacy scan: ", 0), 0u);
+    EXPECT_EQ(lines[5], "[AC30] Legacy Pvx: not found; Test at start: not loaded (-2130312815)");
+    EXPECT_EQ(lines[6], "[AC30] Hub installed: project=0 selection=0 new element=0 view opened=0 lock change=0");
     EXPECT_TRUE(HostApp::DebugLines().empty());
 }
 
@@ -48,7 +50,7 @@ TEST(EntryPoints, QuitStopsTheWorkerAndLogsTheStop)
     EXPECT_EQ(HostApp::Quit(), NoError);
     const auto lines = EventLogLines();
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[2], "[AC30] Hub: project Quit -> Core");
+    EXPECT_EQ(lines[7], "[AC30] Hub: project Quit -> Core");
     EXPECT_EQ(lines.back(), "[AC30] --- KESTRIX Vantor stopped (FreeData)");
     EXPECT_FALSE(HostApp::RaiseProjectEvent(APINotify_Open));  // released by FreeData
 }

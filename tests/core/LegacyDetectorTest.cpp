@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
+#include "api/ACAPinc.h"
+#include "app/Host.h"
+#include "core/LegacyDetector.h"
+#include "macos/CFBundle.h"
+#include "macos/CFPreferences.h"
+
+using kxvtest::EventLogLines;
+
+namespace {
+
+const std::string kDomain = "com.graphisoft.AC-ARM 30.0.0 R1";
+
+void MakeBundle(const std::string& path, const std::string& identifier, const std::string& version)
+{
+    std::filesystem::create_directories(path + "/Contents");
+    kxvtest::WriteFile(path + "/Contents/Info.plist",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+                       "<key>CFBundleIdentifier</key><string>" + identifier + "</string>\n"
+                       "<key>CFBundleShortVersionString</key><string>" + version + "</string>\n"
+                       "</dict></plist>\n");
+}
+
+bool HasLine(const std::string& line)
+{
+    const auto lines = EventLogLines();
+    return std::find(lines.begin(), lines.end(), "[AC30] " + line) != lines.end();
+}
+
+std::string LineStartingWith(const std::string& head)
+{
+    for (const std::string& line : EventLogLines())
+        if (line.rfind("[AC30] " + head, 0) == 0)
+            return line.substr(7);
+    return std::string();
+}
+
+API_ModulID Maker(Core::LegacyTool tool)
+{
+    API_ModulID id;
+    id.developerID = 1263818834;
+    id.localID = Core::Legacy(tool).mdidLocalId;
+    return id;
+}
+
+// An application laid out in a temporary folder, with the suite in its Add-Ons.
+struct Install {
+    kxvtest::TempDir root;
+    HostApp::Config config = HostApp::LayOutApplication(root.Path());
+    std::string addOns = root / "Add-Ons";
+
+    HostApp::BootResult Boot()
+    {
+        config.resourcesDir = KXV_RESOURCES_DIR;
+        return HostApp::Boot(kxvtest::LinkedEntries(), config);
+    }
+};
+
+}  // namespace
+
+TEST(Legacy, BundlesAreFoundAtMostThreeFolderLevelsDownAndNeverEntered)
+{
+    Install app;
+    MakeBundle(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
+    MakeBundle(app.addOns + "/Terrivo.bundle/Contents/Plugins/Corvane.bundle", "com.kestrix.corvane", "1.0");
+    MakeBundle(app.addOns + "/KESTRIX/Tools/Older/Pavox.bundle", "com.kestrix.pavox", "3.0");
+    MakeBundle(app.addOns + "/a/b/c/d/Lumeno.bundle", "com.graphisoft.lumeno", "1.1");
+    MakeBundle(app.addOns + "/Other.bundle", "com.example.other", "9");
+    app.Boot();
+
+    const Core::LegacyInfo& trv = Core::Legacy(Core::LegacyTool::Terrivo);
+    EXPECT_TRUE(trv.found);
+    EXPECT_EQ(trv.path, app.addOns + "/Terrivo.bundle");
+    EXPECT_EQ(trv.version, "2.4.1");
+    EXPECT_EQ(trv.via, "Add-Ons folder");
+    EXPECT_TRUE(trv.writable);
+    EXPECT_TRUE(Core::Legacy(Core::LegacyTool::Pavox).found);
+    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Lumeno).found);
+    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Corvane).found);
+
+    const std::string summary = LineStartingWith("Legacy scan: ");
+    EXPECT_EQ(summary.rfind("Legacy scan: Add-Ons " + app.addOns + "; Add-On Manager domain '', include 0, disable 0; took ", 0), 0u)
+        << summary;
+    EXPECT_EQ(summary.substr(summary.size() - 3), " ms");
+    EXPECT_TRUE(HasLine("Legacy Trv: found 2.4.1 via Add-Ons folder at " + app.addOns +
+                        "/Terrivo.bundle; Test at start: not loaded (-2130312815)"));
+    EXPECT_TRUE(HasLine("Legacy Lmn: not found; Test at start: not loaded (-2130312815)"));
+}
+
+TEST(Legacy, OwnFolderAndIncludeListAreScannedAfterTheAddOnsFolder)
+{
+    Install app;
+    kxvtest::TempDir elsewhere;
+    app.config.bundlePath = elsewhere / "Suite/KESTRIX-Vantor.bundle";
+    MakeBundle(elsewhere / "Suite/Corvane.bundle", "com.kestrix.corvane", "5.0");
+    MakeBundle(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
+    MakeBundle(elsewhere / "Extra/Terrivo.bundle", "com.kestrix.terrivo", "2.9");
+    MakeBundle(elsewhere / "Extra/deep/Pavox.bundle", "com.kestrix.pavox", "3.1");
+    MakeBundle(elsewhere / "Single Ones/Lumeno.bundle", "com.graphisoft.lumeno", "1.2");
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(
+        kDomain,
+        {"file://" + elsewhere.Path() + "/Extra/", "file://" + elsewhere.Path() + "/Single%20Ones/Lumeno.bundle/",
+         "no scheme here", "file://" + elsewhere.Path() + "/missing/"},
+        {}, true));
+    app.Boot();
+
+    EXPECT_EQ(Core::AddOnManagerDomain(), kDomain);
+    EXPECT_EQ(Core::IncludeCount(), 3);  // the value without "://" is skipped
+    EXPECT_EQ(Core::Legacy(Core::LegacyTool::Corvane).via, "KESTRIX Vantor's folder");
+    EXPECT_EQ(Core::Legacy(Core::LegacyTool::Terrivo).version, "2.0");  // the Add-Ons copy came first
+    EXPECT_EQ(Core::Legacy(Core::LegacyTool::Pavox).via, "Include list");
+    EXPECT_EQ(Core::Legacy(Core::LegacyTool::Lumeno).path, elsewhere / "Single Ones/Lumeno.bundle");
+    EXPECT_EQ(Core::Legacy(Core::LegacyTool::Lumeno).via, "Include list");
+}
+
+TEST(Legacy, DisableEntriesNameTheBundleOrAFolderHoldingIt)
+{
+    Install app;
+    MakeBundle(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
+    MakeBundle(app.addOns + "/Maker/Pavox.bundle", "com.kestrix.pavox", "3.0");
+    MakeBundle(app.addOns + "/Tools2/Lumeno.bundle", "com.graphisoft.lumeno", "1.0");
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(
+        kDomain, {},
+        {"file://" + app.addOns + "/Terrivo.bundle/", "file://" + app.addOns + "/Maker",
+         "file://" + app.addOns + "/Tools", "file:///nowhere/Corvane.bundle"},
+        false));
+    app.Boot();
+
+    EXPECT_EQ(Core::DisableCount(), 4);
+    EXPECT_TRUE(Core::Legacy(Core::LegacyTool::Terrivo).disabledAtStart);
+    EXPECT_TRUE(Core::Legacy(Core::LegacyTool::Pavox).disabledAtStart);
+    EXPECT_TRUE(Core::Legacy(Core::LegacyTool::Pavox).disabledNow);
+    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Lumeno).disabledAtStart);  // "Tools" is only a prefix of "Tools2"
+    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Corvane).disabledAtStart);       // not found
+    EXPECT_TRUE(HasLine("Legacy Pvx: found 3.0 via Add-Ons folder at " + app.addOns +
+                        "/Maker/Pavox.bundle, DISABLED in the Add-On Manager; Test at start: not loaded "
+                        "(-2130312815)"));
+    EXPECT_TRUE(HasLine("Legacy Rvn: not found; Test at start: not loaded (-2130312815)"));
+}
+
+TEST(Legacy, DomainPrefersAVariantAndNeedsHome)
+{
+    kxvtest::ScopedHome home;
+    for (const char* name : {"com.graphisoft.AC-ARM 30.0.0 R1", "com.graphisoft.AC-ARM 30.0.0 v7",
+                             "com.graphisoft.AC-ARM 29.0.0 v9", "com.graphisoft.AC-ARM 30.0.0 R2"})
+        ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(name, {}, {"file:///x"}, false));
+    kxvtest::WriteFile(home.Path() + "/Library/Preferences/com.graphisoft.AC-ARM 30.0.0 v8.txt", "");
+    Core::DetectLegacy();
+    EXPECT_EQ(Core::AddOnManagerDomain(), "com.graphisoft.AC-ARM 30.0.0 v7");
+    EXPECT_EQ(Core::DisableCount(), 1);
+
+    unsetenv("HOME");
+    Core::DetectLegacy();
+    EXPECT_EQ(Core::AddOnManagerDomain(), "");
+    EXPECT_EQ(Core::IncludeCount(), 0);
+    EXPECT_EQ(Core::DisableCount(), 0);
+}
+
+TEST(Legacy, ProbeResultsAndTheRetestAfterSwitchingOff)
+{
+    Install app;
+    MakeBundle(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain, {}, {}, false));
+    HostApp::AddForeignModule(Maker(Core::LegacyTool::Terrivo), GSTypeFromChars("KxVt"), 1);
+    HostApp::AddForeignModule(Maker(Core::LegacyTool::Lumeno), GSTypeFromChars("Othr"), 1);
+    HostApp::AddForeignModule(Maker(Core::LegacyTool::Pavox), GSTypeFromChars("KxVt"), 2);
+    HostApp::FailCall("ACAPI_AddOnAddOnCommunication_Test", APIERR_GENERAL,
+                      {.subject = "1263818834/" + std::to_string(Core::Legacy(Core::LegacyTool::Corvane).mdidLocalId)});
+    app.Boot();
+
+    EXPECT_EQ(Core::Legacy(Core::LegacyTool::Corvane).testAtStart, APIERR_GENERAL);
+    EXPECT_TRUE(HasLine("Legacy Rvn: not found; Test at start: error -2130313215 (-2130313215)"));
+    EXPECT_TRUE(HasLine("Legacy Trv: found 2.0 via Add-Ons folder at " + app.addOns +
+                        "/Terrivo.bundle; Test at start: loaded (has the probe command?) (0)"));
+    EXPECT_TRUE(HasLine("Legacy Lmn: not found; Test at start: loaded (-2130312813)"));
+    EXPECT_TRUE(HasLine("Legacy Pvx: not found; Test at start: loaded (version) (-2130312812)"));
+
+    // The user switches Terrivo off; only the synchronised re-read sees it.
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain, {}, {"file://" + app.addOns}, true));
+    Core::RetestLegacy();
+    Core::RetestLegacy();
+    const Core::LegacyInfo& trv = Core::Legacy(Core::LegacyTool::Terrivo);
+    EXPECT_FALSE(trv.disabledAtStart);
+    EXPECT_TRUE(trv.disabledNow);
+    EXPECT_TRUE(trv.retested);
+    EXPECT_EQ(Core::DisableCount(), 0);
+    const auto lines = EventLogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "[AC30] Legacy Trv: the Add-On Manager now has it switched off (at start: on); applies "
+                         "after a restart"),
+              1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[AC30] Legacy Rvn: Test later: not loaded (-2130312815)"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[AC30] Legacy Trv: Test later: loaded (has the probe command?) (0)"),
+              2);
+    HostApp::Unload();
+}
+
+TEST(Legacy, WritableNeedsTheBundleAndItsFolder)
+{
+    // Root passes every access check: the scan runs in a child that gave up its privileges.
+    Install app;
+    MakeBundle(app.addOns + "/Locked/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
+    MakeBundle(app.addOns + "/Pavox.bundle", "com.kestrix.pavox", "3.0");
+    MakeBundle(app.addOns + "/Lumeno.bundle", "com.graphisoft.lumeno", "1.0");
+    HostCF::SetMainBundlePath(app.root / "Archicad 30.app");
+    for (const std::string& folder : {app.root.Path(), app.addOns, app.addOns + "/Lumeno.bundle"})
+        chown(folder.c_str(), 65534, 65534);
+    chmod(app.root.Path().c_str(), 0755);
+    chmod((app.addOns + "/Locked").c_str(), 0555);
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                std::_Exit(9);
+            Core::DetectLegacy();
+            const int code = (Core::Legacy(Core::LegacyTool::Terrivo).writable ? 1 : 0) |
+                             (Core::Legacy(Core::LegacyTool::Pavox).writable ? 2 : 0) |
+                             (Core::Legacy(Core::LegacyTool::Lumeno).writable ? 4 : 0) |
+                             (Core::Legacy(Core::LegacyTool::Pavox).found ? 8 : 0);
+            std::_Exit(code);
+        },
+        testing::ExitedWithCode(4 | 8), "");
+}
+
+TEST(Legacy, PreferencesAreCachedUntilSynchronised)
+{
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain, {"file:///a"}, {}, false));
+    CFStringRef domain = CFStringCreateWithCString(nullptr, kDomain.c_str(), kCFStringEncodingUTF8);
+    CFStringRef key = CFStringCreateWithCString(nullptr, "Add-On Manager", kCFStringEncodingUTF8);
+    CFRelease(CFPreferencesCopyAppValue(key, domain));
+    CFRelease(CFPreferencesCopyAppValue(key, domain));
+    EXPECT_EQ(HostCF::PreferenceFileReads(kDomain), 1);
+    CFPreferencesAppSynchronize(domain);
+    CFTypeRef value = CFPreferencesCopyAppValue(key, domain);
+    EXPECT_EQ(HostCF::PreferenceFileReads(kDomain), 2);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(CFGetTypeID(value), CFDictionaryGetTypeID());
+    CFRelease(value);
+    CFRelease(key);
+    CFRelease(domain);
+}
