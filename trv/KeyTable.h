@@ -21,35 +21,34 @@ public:
         size_t want = 16;
         while (want < expected * 2)
             want <<= 1;
-        if (want <= keys_.size())
+        if (want <= slots_.size())
             return;
-        std::vector<uint64_t> oldKeys;
-        std::vector<int> oldValues;
-        oldKeys.swap(keys_);
-        oldValues.swap(values_);
-        keys_.assign(want, kEmptyKey);
-        values_.assign(want, -1);
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(want, Slot{});
         mask_ = want - 1;
         size_ = 0;
-        for (size_t i = 0; i < oldKeys.size(); ++i)
-            if (oldKeys[i] != kEmptyKey)
-                Insert(oldKeys[i], oldValues[i]);
+        for (const Slot& s : old)
+            if (s.key != kEmptyKey)
+                Insert(s.key, s.value);
     }
+
+    // Brings the key's first slot into the cache ahead of an Insert or Find.
+    void Prefetch(uint64_t key) const { __builtin_prefetch(&slots_[Home(key)]); }
 
     // Inserts key -> value unless the key is present; returns the value
     // stored for the key (the earlier one when it was present).
     int Insert(uint64_t key, int value)
     {
-        if ((size_ + 1) * 2 > keys_.size())
-            Reserve(keys_.size());
-        size_t i = Slot(key);
-        while (keys_[i] != kEmptyKey) {
-            if (keys_[i] == key)
-                return values_[i];
+        if ((size_ + 1) * 2 > slots_.size())
+            Reserve(slots_.size());
+        size_t i = Home(key);
+        while (slots_[i].key != kEmptyKey) {
+            if (slots_[i].key == key)
+                return slots_[i].value;
             i = (i + 1) & mask_;
         }
-        keys_[i] = key;
-        values_[i] = value;
+        slots_[i] = Slot{key, value};
         ++size_;
         return value;
     }
@@ -59,10 +58,10 @@ public:
     {
         if (size_ == 0)
             return -1;
-        size_t i = Slot(key);
-        while (keys_[i] != kEmptyKey) {
-            if (keys_[i] == key)
-                return values_[i];
+        size_t i = Home(key);
+        while (slots_[i].key != kEmptyKey) {
+            if (slots_[i].key == key)
+                return slots_[i].value;
             i = (i + 1) & mask_;
         }
         return -1;
@@ -73,7 +72,12 @@ public:
     bool Empty() const { return size_ == 0; }
 
 private:
-    size_t Slot(uint64_t key) const
+    struct Slot {
+        uint64_t key = kEmptyKey;
+        int value = -1;
+    };
+
+    size_t Home(uint64_t key) const
     {
         key ^= key >> 33;
         key *= 0xff51afd7ed558ccdULL;
@@ -81,8 +85,7 @@ private:
         return static_cast<size_t>(key) & mask_;
     }
 
-    std::vector<uint64_t> keys_;
-    std::vector<int> values_;
+    std::vector<Slot> slots_;
     size_t mask_ = 0;
     size_t size_ = 0;
 };

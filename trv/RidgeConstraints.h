@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "trv/GridIndex.h"
 #include "trv/KeyTable.h"
 #include "trv/Surface.h"
 
@@ -14,7 +15,7 @@ namespace Trv::Terrain::Ridges {
 // The result is the vertex's label in the surface being built, rank[index].
 struct VertexLookup {
     double x0 = 0, y0 = 0;              // position of vertex 0
-    const KeyTable* gridKeys = nullptr;
+    const GridIndex* grid = nullptr;
     const std::vector<int>* rank = nullptr;
     int Find(const MeshPoint& p) const;  // -1 outside the grid or without a vertex
 };

@@ -7,6 +7,7 @@
 // within 2^29: cross and dot products fit in 64 bits, and the in-circle
 // determinant (squared lengths up to 2^59 times 2x2 minors up to 2^59) fits
 // in a signed 128-bit integer.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,41 @@ struct Grid {
     // 1 when d lies strictly inside the circle through the counter-clockwise
     // triangle a, b, c; 0 on the circle; -1 outside.
     int InCircle(int a, int b, int c, int d) const
+    {
+        const int fast = InCircleFiltered(a, b, c, d);
+        return fast != 2 ? fast : InCircleExact(a, b, c, d);
+    }
+
+    // The determinant in doubles, trusted only when it is farther from zero
+    // than its rounding error can reach (the classic static bound for the
+    // in-circle test, here on exact integer differences); 2 otherwise.
+    int InCircleFiltered(int a, int b, int c, int d) const
+    {
+        const double xd = static_cast<double>(x[d]), yd = static_cast<double>(y[d]);
+        const double adx = static_cast<double>(x[a]) - xd, ady = static_cast<double>(y[a]) - yd;
+        const double bdx = static_cast<double>(x[b]) - xd, bdy = static_cast<double>(y[b]) - yd;
+        const double cdx = static_cast<double>(x[c]) - xd, cdy = static_cast<double>(y[c]) - yd;
+        const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+        const double cdxady = cdx * ady, adxcdy = adx * cdy;
+        const double adxbdy = adx * bdy, bdxady = bdx * ady;
+        const double alift = adx * adx + ady * ady;
+        const double blift = bdx * bdx + bdy * bdy;
+        const double clift = cdx * cdx + cdy * cdy;
+        const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+        const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift
+                                 + (std::fabs(cdxady) + std::fabs(adxcdy)) * blift
+                                 + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+        constexpr double kEpsilon = 1.1102230246251565e-16;  // 2^-53
+        constexpr double kBound = (10.0 + 96.0 * kEpsilon) * kEpsilon;
+        const double bound = kBound * permanent;
+        if (det > bound)
+            return 1;
+        if (-det > bound)
+            return -1;
+        return 2;
+    }
+
+    int InCircleExact(int a, int b, int c, int d) const
     {
         const int64_t ax = x[a] - x[d], ay = y[a] - y[d];
         const int64_t bx = x[b] - x[d], by = y[b] - y[d];

@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "trv/GridIndex.h"
 #include "trv/KeyTable.h"
 #include "trv/RidgeConstraints.h"
 #include "trv/TerrainMesh.h"
@@ -34,7 +35,7 @@ int Ridges::VertexLookup::Find(const MeshPoint& p) const
     int64_t x = 0, y = 0;
     if (!Mesh::ToGrid(p.x - x0, x) || !Mesh::ToGrid(p.y - y0, y))
         return -1;
-    const int v = gridKeys->Find(Mesh::GridKey(x, y));
+    const int v = grid->Find(x, y);
     return v < 0 ? -1 : (*rank)[static_cast<size_t>(v)];
 }
 
@@ -178,20 +179,45 @@ bool FindSeed(const Grid& g, int n, Seed& seed)
     return true;
 }
 
-// Vertices by distance from the seed's circumcentre, then by index. The pairs
-// are sorted directly: an index sort whose comparator reads a distance array
-// jumps around memory.
+// Vertices by distance from the seed's circumcentre, then by index. The
+// distances are non-negative doubles, whose bit patterns sort like the
+// numbers, so a stable radix sort on them keeps equal distances in index order.
 std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
 {
-    std::vector<std::pair<double, int>> byDistance(static_cast<size_t>(n));
+    struct Entry {
+        uint64_t key;
+        int index;
+    };
+    std::vector<Entry> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double dx = Xd(g, i) - cx, dy = Yd(g, i) - cy;
-        byDistance[static_cast<size_t>(i)] = {dx * dx + dy * dy, i};
+        const double d = dx * dx + dy * dy;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        a[static_cast<size_t>(i)] = {bits, i};
     }
-    std::sort(byDistance.begin(), byDistance.end());
+    constexpr int kDigitBits = 11;
+    constexpr size_t kBuckets = size_t{1} << kDigitBits;
+    std::vector<size_t> count(kBuckets);
+    for (int shift = 0; shift < 64; shift += kDigitBits) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const Entry& e : a)
+            ++count[(e.key >> shift) & (kBuckets - 1)];
+        if (count[(a[0].key >> shift) & (kBuckets - 1)] == a.size())
+            continue;  // one digit value throughout: this pass changes nothing
+        size_t sum = 0;
+        for (size_t& c : count) {
+            const size_t k = c;
+            c = sum;
+            sum += k;
+        }
+        for (const Entry& e : a)
+            b[count[(e.key >> shift) & (kBuckets - 1)]++] = e;
+        a.swap(b);
+    }
     std::vector<int> order(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
-        order[static_cast<size_t>(k)] = byDistance[static_cast<size_t>(k)].second;
+        order[static_cast<size_t>(k)] = a[static_cast<size_t>(k)].index;
     return order;
 }
 
@@ -219,7 +245,6 @@ private:
 
     const Grid& grid_;
     int n_;
-    int trianglesLen_ = 0;
     std::vector<int> hullPrev_, hullNext_, hullTri_, hullHash_;
     int hullStart_ = 0;
     int hullSize_ = 0;
@@ -242,16 +267,22 @@ int Sweep::HashKey(int i) const
     return static_cast<int>(b);
 }
 
+// Triangles are appended within the capacity reserved for 2n - 5 of them,
+// so the arrays are never filled ahead of use.
 int Sweep::AddTriangle(int i0, int i1, int i2, int a, int b, int c)
 {
-    const int t = trianglesLen_;
-    triangles[t] = i0;
-    triangles[t + 1] = i1;
-    triangles[t + 2] = i2;
-    Mesh::Link(halfedges, t, a);
-    Mesh::Link(halfedges, t + 1, b);
-    Mesh::Link(halfedges, t + 2, c);
-    trianglesLen_ += 3;
+    const int t = static_cast<int>(triangles.size());
+    triangles.push_back(i0);
+    triangles.push_back(i1);
+    triangles.push_back(i2);
+    halfedges.push_back(a);
+    halfedges.push_back(b);
+    halfedges.push_back(c);
+    for (int k = 0; k < 3; ++k) {
+        const int o = halfedges[static_cast<size_t>(t + k)];
+        if (o != -1)
+            halfedges[static_cast<size_t>(o)] = t + k;
+    }
     return t;
 }
 
@@ -315,8 +346,8 @@ void Sweep::Run(const Seed& seed)
     cy_ = seed.cy;
 
     const size_t maxTriangles = static_cast<size_t>(std::max(2 * n - 5, 1));
-    triangles.assign(maxTriangles * 3, 0);
-    halfedges.assign(maxTriangles * 3, -1);
+    triangles.reserve(maxTriangles * 3);
+    halfedges.reserve(maxTriangles * 3);
     hashSize_ = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
     hullHash_.assign(static_cast<size_t>(hashSize_), -1);
     hullPrev_.assign(static_cast<size_t>(n), 0);
@@ -404,8 +435,6 @@ void Sweep::Run(const Seed& seed)
         hull[static_cast<size_t>(k)] = e;
         e = hullNext_[e];
     }
-    triangles.resize(static_cast<size_t>(trianglesLen_));
-    halfedges.resize(static_cast<size_t>(trianglesLen_));
 }
 
 // Lawson flips until every edge but the enforced ones is locally Delaunay.
@@ -456,33 +485,61 @@ void ForEachInputPoint(const MeshPlan& plan, Visit visit)
 // positions share a grid key, so the grid-key table finds the duplicates too.
 // False when a position is off the grid or two distinct positions share a
 // millimetre; the surface then cannot be triangulated.
-bool KeepOnGrid(const MeshPlan& plan, size_t total, Surface& s, KeyTable& gridKeys)
+bool KeepOnGrid(const MeshPlan& plan, size_t total, Surface& s, GridIndex& grid)
 {
     s.vertices.reserve(total);
     s.xMm.reserve(total);
     s.yMm.reserve(total);
-    gridKeys.Reserve(total);
+    grid.Reset(total, s.xMm, s.yMm);
+
+    // Each point lands in a random slot of the table: points wait in a small
+    // ring while their slots are prefetched.
+    struct Pending {
+        const MeshPoint* point;
+        int64_t x, y;
+    };
+    constexpr size_t kAhead = 8;
+    Pending ring[kAhead];
+    size_t head = 0, waiting = 0;
     bool ok = true;
-    double x0 = 0, y0 = 0;
-    ForEachInputPoint(plan, [&](const MeshPoint& p) {
-        if (s.vertices.empty()) {
-            x0 = p.x;
-            y0 = p.y;
-        }
-        int64_t x = 0, y = 0;
-        if (!Mesh::ToGrid(p.x - x0, x) || !Mesh::ToGrid(p.y - y0, y))
-            return ok = false;
+    auto settle = [&](const Pending& p) {
         const int index = static_cast<int>(s.vertices.size());
-        const int found = gridKeys.Insert(Mesh::GridKey(x, y), index);
+        s.xMm.push_back(p.x);
+        s.yMm.push_back(p.y);
+        const int found = grid.Insert(index);
         if (found == index) {
-            s.vertices.push_back(p);
-            s.xMm.push_back(x);
-            s.yMm.push_back(y);
+            s.vertices.push_back(*p.point);
             return true;
         }
+        s.xMm.pop_back();
+        s.yMm.pop_back();
         const MeshPoint& kept = s.vertices[static_cast<size_t>(found)];
-        return ok = kept.x == p.x && kept.y == p.y;
+        return kept.x == p.point->x && kept.y == p.point->y;
+    };
+    double x0 = 0, y0 = 0;
+    bool first = true;
+    ForEachInputPoint(plan, [&](const MeshPoint& p) {
+        if (first) {
+            x0 = p.x;
+            y0 = p.y;
+            first = false;
+        }
+        Pending next{&p, 0, 0};
+        if (!Mesh::ToGrid(p.x - x0, next.x) || !Mesh::ToGrid(p.y - y0, next.y))
+            return ok = false;
+        grid.Prefetch(next.x, next.y);
+        if (waiting == kAhead) {
+            if (!settle(ring[head]))
+                return ok = false;
+            head = (head + 1) % kAhead;
+            --waiting;
+        }
+        ring[(head + waiting) % kAhead] = next;
+        ++waiting;
+        return true;
     });
+    for (; ok && waiting > 0; --waiting, head = (head + 1) % kAhead)
+        ok = settle(ring[head]);
     return ok;
 }
 
@@ -510,8 +567,8 @@ Surface Triangulate(const MeshPlan& plan)
     for (const auto& line : plan.ridgeLines)
         total += line.size();
 
-    KeyTable gridKeys;
-    if (!KeepOnGrid(plan, total, s, gridKeys)) {
+    GridIndex gridIndex;
+    if (!KeepOnGrid(plan, total, s, gridIndex)) {
         KeepDistinct(plan, total, s);
         return s;
     }
@@ -549,7 +606,7 @@ Surface Triangulate(const MeshPlan& plan)
     w.hull = std::move(sweep.hull);
 
     Ridges::State ridges;
-    Ridges::Gather(plan, Ridges::VertexLookup{s.vertices[0].x, s.vertices[0].y, &gridKeys, &rank}, ridges);
+    Ridges::Gather(plan, Ridges::VertexLookup{s.vertices[0].x, s.vertices[0].y, &gridIndex, &rank}, ridges);
     Ridges::Enforce(w, ridges);
 
     LegalizeAll(w, ridges.enforced);
@@ -557,19 +614,22 @@ Surface Triangulate(const MeshPlan& plan)
     // Edge lengths compared exactly as squared grid lengths; only the median
     // is turned into metres.
     std::vector<uint8_t> used(static_cast<size_t>(n), 0);
-    std::vector<int64_t> squared;
-    squared.reserve(w.halfedges.size() / 2 + w.hull.size());
     const int count = static_cast<int>(w.halfedges.size());
+    // Interior edges have two half-edges, hull edges one; one spare slot for
+    // the branch-free store below.
+    std::vector<int64_t> squared((static_cast<size_t>(count) + w.hull.size()) / 2 + 1);
+    size_t edges = 0;
     for (int h = 0; h < count; ++h) {
         const int a = w.triangles[static_cast<size_t>(h)];
+        const int b = w.triangles[static_cast<size_t>(Next(h))];
         used[static_cast<size_t>(a)] = 1;
-        if (w.halfedges[static_cast<size_t>(h)] < h) {
-            const int b = w.triangles[static_cast<size_t>(Next(h))];
-            const int64_t dx = w.xMm[static_cast<size_t>(b)] - w.xMm[static_cast<size_t>(a)];
-            const int64_t dy = w.yMm[static_cast<size_t>(b)] - w.yMm[static_cast<size_t>(a)];
-            squared.push_back(dx * dx + dy * dy);
-        }
+        const int64_t dx = w.xMm[static_cast<size_t>(b)] - w.xMm[static_cast<size_t>(a)];
+        const int64_t dy = w.yMm[static_cast<size_t>(b)] - w.yMm[static_cast<size_t>(a)];
+        // Each edge once: hull half-edges, interior ones at the higher index.
+        squared[edges] = dx * dx + dy * dy;
+        edges += w.halfedges[static_cast<size_t>(h)] < h ? 1 : 0;
     }
+    squared.resize(edges);
     if (!squared.empty()) {
         const auto mid = squared.begin() + static_cast<std::ptrdiff_t>(squared.size() / 2);
         std::nth_element(squared.begin(), mid, squared.end());

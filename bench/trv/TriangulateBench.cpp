@@ -1,7 +1,8 @@
 // Our triangulation against CGAL's on the same surveys, in one run: uniform
 // points, points clustered along roads and a regular grid, with and without
 // 10,000 ridge segments. Counters: cgal_ms, the reference's time per run, and
-// ratio, our time over CGAL's (below 1: we are faster). The trim benchmarks
+// ratio, our time over CGAL's (below 1: we are faster). Times are the
+// thread's CPU time. The trim benchmarks
 // report the trim's time over one triangulation of the same survey, and the
 // re-plan benchmarks the time of the dialog's whole update.
 #include <benchmark/benchmark.h>
@@ -10,7 +11,7 @@
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <map>
 #include <random>
@@ -110,14 +111,20 @@ const Survey& CachedSurvey(Kind kind, int n, bool ridges)
     return it->second;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
+// Thread CPU time: the machine is shared, and wall time then measures the
+// neighbours as much as the code.
+double Now()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
+
+double Seconds(double since) { return Now() - since; }
 
 double CgalSeconds(const Survey& s)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = Now();
     if (s.ridgeSegments.empty()) {
         Dt dt(s.singles.begin(), s.singles.end());
         benchmark::DoNotOptimize(dt.number_of_faces());
@@ -137,7 +144,7 @@ void BM_Triangulate(benchmark::State& state)
                                    state.range(2) != 0);
     double ours = 0, cgal = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = Now();
         Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
         benchmark::DoNotOptimize(surface.triangles.data());
         const double t = Seconds(start);
@@ -155,7 +162,7 @@ void BM_Triangulate(benchmark::State& state)
 void BM_Trim(benchmark::State& state)
 {
     const Survey& s = CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)), false);
-    auto start = std::chrono::steady_clock::now();
+    double start = Now();
     const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
     const double triangulate = Seconds(start);
     Trv::Terrain::TrimSettings settings;
@@ -163,7 +170,7 @@ void BM_Trim(benchmark::State& state)
     settings.minAngle = 10;
     double trim = 0;
     for (auto _ : state) {
-        start = std::chrono::steady_clock::now();
+        start = Now();
         Trv::Terrain::Outline o = Trv::Terrain::Trim(surface, settings);
         benchmark::DoNotOptimize(o.ring.data());
         const double t = Seconds(start);
@@ -183,7 +190,7 @@ void BM_Replan(benchmark::State& state)
     settings.enabled = true;
     settings.minAngle = 10;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = Now();
         Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
         Trv::Terrain::Outline o = Trv::Terrain::Trim(surface, settings);
         benchmark::DoNotOptimize(o.ring.data());
