@@ -2,7 +2,10 @@
 // The host's API as the add-on sees it. Every call runs on the host's main
 // thread, except ACAPI_AddOnAddOnCommunication_CallFromEventLoop.
 #include "api/APIdefs_Base.h"
+#include "api/Elements.h"
 #include "api/GeoLocation.h"
+#include "api/SurveyPoint.h"
+#include "api/Undo.h"
 #include "gs/Array.h"
 #include "gs/Guid.h"
 #include "gs/ResModule.h"

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "api/ACAPinc.h"
+#include "app/Host.h"
+#include "trv/MeshBuild.h"
+
+namespace {
+
+using Trv::DxfEntity;
+using Trv::DxfEntityType;
+using Trv::MeshBuildParams;
+using Trv::MeshBuildResult;
+namespace MB = Trv::MeshBuilder;
+
+DxfEntity Make(DxfEntityType type, const std::string& layer, int layerIndex, std::vector<std::array<double, 3>> points)
+{
+    DxfEntity e;
+    e.type = type;
+    e.layer = layer;
+    e.layerIndex = layerIndex;
+    for (const auto& p : points)
+        e.points.push_back(Trv::DxfPoint{p[0], p[1], p[2], layer});
+    return e;
+}
+
+DxfEntity Pt(double x, double y, double z) { return Make(DxfEntityType::Point, "Points", 0, {{x, y, z}}); }
+
+// A 10 x 10 m square with a point in the middle.
+std::vector<DxfEntity> Square()
+{
+    return {Pt(0, 0, 1), Pt(10, 0, 2), Pt(10, 10, 3), Pt(0, 10, 4), Pt(5, 5, 9)};
+}
+
+// A U-shaped survey on a 2 m grid whose 12 x 12 m bay the hull bridges.
+std::vector<DxfEntity> Bay()
+{
+    std::vector<DxfEntity> out;
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j)
+            if (!(i >= 3 && i <= 7 && j >= 5))
+                out.push_back(Pt(i * 2 + (j % 2) * 0.003, j * 2 + (i % 3) * 0.002, 100 + i));
+    return out;
+}
+
+bool HasReport(const std::string& prefix)
+{
+    for (const auto& line : HostApp::ReportLines())
+        if (line.text.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(MeshBuild, MeshFromASquareAndTheResultText)
+{
+    const MeshBuildResult r = MB::Build(Square(), MeshBuildParams{});
+    ASSERT_EQ(r.error, 0) << r.message;
+    EXPECT_EQ(r.message,
+              "Mesh created on the layer \u201cArchicad Layer\u201d.\n"
+              "5 survey points \u2192 4 on the boundary, 0 ridge lines, 1 single point.\n"
+              "Survey Point set to X 0.000, Y 0.000, Z 0.000.");
+    EXPECT_EQ(r.points, 5);
+    EXPECT_EQ(r.boundaryPoints, 4);
+    EXPECT_EQ(r.singlePoints, 1);
+    EXPECT_FALSE(r.trimmed);
+    const auto meshes = HostApp::Meshes();
+    ASSERT_EQ(meshes.size(), 1u);
+    // Clockwise outline: the shoelace sum is negative.
+    double twiceArea = 0;
+    for (size_t i = 0; i + 1 < meshes[0].polygon.size(); ++i)
+        twiceArea += meshes[0].polygon[i].x * meshes[0].polygon[i + 1].y -
+                     meshes[0].polygon[i + 1].x * meshes[0].polygon[i].y;
+    EXPECT_EQ(twiceArea, -200);
+    ASSERT_EQ(meshes[0].levelLines.size(), 1u);
+    EXPECT_EQ(meshes[0].levelLines[0][0].z, 9);
+    EXPECT_EQ(HostApp::UndoSteps(), (std::vector<std::string>{"Terrivo - Create Mesh", "Terrivo - Set Survey Point"}));
+}
+
+TEST(MeshBuild, RefusedInputs)
+{
+    struct Case {
+        const char* name;
+        std::vector<DxfEntity> entities;
+        int placement;
+        GSErrCode error;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"collinear ridge", {Make(DxfEntityType::Polyline, "Ridge", 1, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {5, 5, 2}})},
+         0, APIERR_BADPOLY, "All points are collinear, so they can't make a mesh polygon."},
+        {"too few after the plan", {Pt(0, 0, 1), Pt(1, 0, 1)}, 0, APIERR_BADPOLY,
+         "Not enough points after filtering (need at least 3)."},
+        {"duplicates", {Pt(0, 0, 1), Pt(1, 0, 1), Pt(1, 0, 2)}, 0, APIERR_BADPOLY,
+         "Not enough unique XY points after deduplication."},
+    };
+    for (const Case& c : cases) {
+        MeshBuildParams params;
+        params.ridgeLayers = {"Ridge"};
+        params.placement = c.placement;
+        const MeshBuildResult r = MB::Build(c.entities, params);
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_EQ(r.message, c.message) << c.name;
+    }
+    HostApp::FailCall("ACAPI_GeoLocation_GetGeoLocation", APIERR_GENERAL, {"", 0, -1});
+    MeshBuildParams params;
+    params.placement = Trv::kPlaceSurveyPoint;
+    const MeshBuildResult r = MB::Build(Square(), params);
+    EXPECT_EQ(r.error, APIERR_GENERAL);
+    EXPECT_EQ(r.message, "Couldn't read the project's Survey Point. Use Automatic or Offset placement.");
+    EXPECT_TRUE(HostApp::Meshes().empty());
+}
+
+TEST(MeshBuild, DuplicatesKeepRidgeVerticesAndTheFirstPoint)
+{
+    std::vector<DxfEntity> entities = Square();
+    entities.push_back(Make(DxfEntityType::Line, "Ridge", 1, {{2, 3, 50}, {8, 7, 60}}));
+    entities.push_back(Pt(2, 3, -1));   // on a ridge vertex: the ridge's height wins
+    entities.push_back(Pt(6, 2, 7));
+    entities.push_back(Pt(6, 2, 8));    // the first of two stays
+    MeshBuildParams params;
+    params.ridgeLayers = {"Ridge"};
+    const MeshBuildResult r = MB::Build(entities, params);
+    ASSERT_EQ(r.error, 0) << r.message;
+    EXPECT_EQ(r.ridgeLines, 1);
+    EXPECT_EQ(r.singlePoints, 2);  // (5, 5) and (6, 2)
+    const auto mesh = HostApp::Meshes().at(0);
+    ASSERT_EQ(mesh.levelLines.size(), 3u);
+    EXPECT_EQ(mesh.levelLines[0][0].z, 50);
+    EXPECT_EQ(mesh.levelLines[2][0].z, 7);
+}
+
+TEST(MeshBuild, TrimmedOutlineAndItsFallbacks)
+{
+    MeshBuildParams params;
+    params.trim = true;
+    params.maxEdge = 3;
+    MeshBuildResult r = MB::Build(Bay(), params);
+    ASSERT_EQ(r.error, 0) << r.message;
+    EXPECT_TRUE(r.trimmed);
+    EXPECT_NE(r.message.find(" on the boundary (empty bays trimmed), "), std::string::npos) << r.message;
+    EXPECT_EQ(HostApp::Meshes().at(0).polygon.size(), static_cast<size_t>(r.boundaryPoints) + 1);
+    const int trimmedPoints = r.boundaryPoints;
+
+    // The host refuses the trimmed outline once: the hull is placed instead.
+    HostApp::FailCall("ACAPI_Element_Create", APIERR_BADPOLY, {"", 0, 1});
+    r = MB::Build(Bay(), params);
+    ASSERT_EQ(r.error, 0) << r.message;
+    EXPECT_FALSE(r.trimmed);
+    EXPECT_TRUE(r.hullFallback);
+    EXPECT_LT(r.boundaryPoints, trimmedPoints);
+    EXPECT_NE(r.message.find("\nArchicad didn\u2019t take the trimmed boundary, so the mesh has the full outline "
+                             "(convex hull)."),
+              std::string::npos);
+    EXPECT_TRUE(HasReport("MeshBuilder: Archicad didn't accept the trimmed boundary (error -2130313111)"));
+
+    // Refused twice: the hull attempt's code.
+    HostApp::FailCall("ACAPI_Element_Create", APIERR_BADPOLY, {"", 0, 1});
+    HostApp::FailCall("ACAPI_Element_Create", APIERR_GENERAL, {"", 0, 1});
+    r = MB::Build(Bay(), params);
+    EXPECT_EQ(r.error, APIERR_GENERAL);
+    EXPECT_EQ(r.message, "Archicad couldn't create the mesh (error -2130313215). Nothing was changed.");
+    EXPECT_EQ(HostApp::Meshes().size(), 2u);
+
+    HostApp::FailCall("ACAPI_Element_Create", APIERR_BADPOLY, {"", 0, 2});
+    r = MB::Build(Bay(), params);
+    EXPECT_EQ(r.message, "Archicad couldn't create the mesh (error -2130313111): the boundary polygon is invalid, for "
+                         "example because points overlap or lie on one line. Nothing was changed.");
+}
+
+TEST(MeshBuild, SurveyPointTexts)
+{
+    // Offset placement, north up: the Survey Point becomes the offset.
+    MeshBuildParams params;
+    params.placement = Trv::kPlaceOffset;
+    params.offsetX = 10;
+    params.offsetY = 20;
+    params.offsetZ = 5;
+    MeshBuildResult r = MB::Build(Square(), params);
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(HostApp::GeoLocation().surveyPointEasting, 10);
+    EXPECT_EQ(HostApp::GeoLocation().surveyPointNorthing, 20);
+    EXPECT_EQ(HostApp::GeoLocation().surveyPointElevation, 5);
+    EXPECT_NE(r.message.find("\nSurvey Point set to X 10.000, Y 20.000, Z 5.000."), std::string::npos);
+    EXPECT_EQ(r.message.find("It was"), std::string::npos);
+
+    // Automatic placement over a Survey Point elsewhere replaces it and says so.
+    params = MeshBuildParams{};
+    r = MB::Build(Square(), params);
+    EXPECT_NE(r.message.find("\nSurvey Point set to X 0.000, Y 0.000, Z 0.000.\nIt was X 10.000, Y 20.000, Z 5.000 "
+                             "before; Undo doesn\u2019t bring that back."),
+              std::string::npos)
+        << r.message;
+
+    // Locked and the unlock refused: the Mesh stays, the user sets it by hand.
+    API_GeoLocation geo = HostApp::GeoLocation();
+    geo.surveyPointEasting = 1;
+    HostApp::SetGeoLocation(geo);
+    HostApp::LockSurveyPoint(true);
+    HostApp::FailCall("ACAPI_SurveyPoint_SetSurveyPointLocked", APIERR_NOACCESSRIGHT);
+    const size_t before = HostApp::Meshes().size();
+    r = MB::Build(Square(), params);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(HostApp::Meshes().size(), before + 1);
+    EXPECT_EQ(r.message, "Mesh created on the layer \u201cArchicad Layer\u201d, but the Survey Point couldn't be moved "
+                         "(error -2130312889). Set it by hand to X 0.000, Y 0.000, Z 0.000.");
+}
+
+TEST(MeshBuild, RotatedProjectAndUnknownLayer)
+{
+    API_GeoLocation geo;
+    geo.projectNorth = 0;  // east up: the survey turns by -90°
+    HostApp::SetGeoLocation(geo);
+    HostApp::FailCall("ACAPI_Attribute_Get", APIERR_BADINDEX);
+    MeshBuildParams params;
+    params.placement = Trv::kPlaceOffset;
+    params.offsetX = 10;
+    const MeshBuildResult r = MB::Build(Square(), params);
+    ASSERT_EQ(r.error, 0) << r.message;
+    EXPECT_EQ(r.layer, "unknown");
+    EXPECT_EQ(r.message.rfind("Mesh created on the layer \u201cunknown\u201d.\n", 0), 0u);
+    EXPECT_NE(r.message.find("\nSurvey Point set to Easting 10.000, Northing 0.000, Elevation 0.000 "
+                             "(Location Settings, Project North 0\u00b0)."),
+              std::string::npos)
+        << r.message;
+}
+
+TEST(MeshBuild, ConvexHull)
+{
+    auto P = [](double x, double y) {
+        Trv::MeshPoint p;
+        p.x = x;
+        p.y = y;
+        return p;
+    };
+    EXPECT_EQ(MB::ConvexHull2D({P(0, 0), P(2, 0), P(1, 0), P(2, 2), P(0, 2), P(1, 1)}),
+              (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1), P(2, 2)}).empty());
+    EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1)}).empty());
+    EXPECT_EQ(MB::ConvexHull2D({P(0, 0), P(NAN, 1), P(2, 0), P(0, 2)}).size() <= 4, true);
+}

@@ -1,0 +1,256 @@
+#include "trv/MeshBuild.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <set>
+#include <utility>
+
+#include "api/ACAPinc.h"
+#include "trv/EngineReport.h"
+#include "trv/MeshWriter.h"
+#include "trv/Surface.h"
+#include "trv/SurveyFrame.h"
+#include "trv/Trim.h"
+
+namespace Trv {
+
+namespace {
+
+std::string Count(int n, const char* singular, const char* plural)
+{
+    return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
+// A total order on coordinates that agrees with < on numbers and treats -0.0
+// and +0.0 as one value, so that sorting and sets stay well-defined even for
+// a coordinate that is not a number.
+int64_t OrderKey(double v)
+{
+    v += 0.0;
+    int64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits < 0 ? INT64_MIN - bits : bits;  // negatives: larger magnitude, smaller key
+}
+
+using Position = std::pair<int64_t, int64_t>;
+Position PositionOf(const MeshPoint& p) { return {OrderKey(p.x), OrderKey(p.y)}; }
+
+std::string LayerName()
+{
+    API_Element element{};
+    element.header.type = API_ElemType(API_MeshID);
+    if (ACAPI_Element_GetDefaults(&element, nullptr) != NoError)
+        return "unknown";
+    API_Attribute layer{};
+    layer.header.typeID = API_LayerID;
+    layer.header.index = element.header.layer;
+    if (ACAPI_Attribute_Get(&layer) != NoError || layer.header.name[0] == '\0')
+        return "unknown";
+    return layer.header.name;
+}
+
+}  // namespace
+
+namespace MeshBuilder {
+
+std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
+{
+    const int n = static_cast<int>(points.size());
+    if (n < 3)
+        return {};
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&points](int a, int b) {
+        return PositionOf(points[static_cast<size_t>(a)]) < PositionOf(points[static_cast<size_t>(b)]);
+    });
+    auto cross = [&points](int a, int b, int p) {
+        const MeshPoint &A = points[static_cast<size_t>(a)], &B = points[static_cast<size_t>(b)],
+                        &P = points[static_cast<size_t>(p)];
+        return (B.x - A.x) * (P.y - A.y) - (B.y - A.y) * (P.x - A.x);
+    };
+    std::vector<int> chain;
+    chain.reserve(static_cast<size_t>(2 * n));
+    for (int i : order) {
+        while (chain.size() >= 2 && !(cross(chain[chain.size() - 2], chain.back(), i) > 0))
+            chain.pop_back();
+        chain.push_back(i);
+    }
+    const size_t lower = chain.size() + 1;
+    for (int k = n - 2; k >= 0; --k) {
+        const int i = order[static_cast<size_t>(k)];
+        while (chain.size() >= lower && !(cross(chain[chain.size() - 2], chain.back(), i) > 0))
+            chain.pop_back();
+        chain.push_back(i);
+    }
+    chain.pop_back();
+    if (chain.size() < 3)
+        return {};
+    return chain;
+}
+
+MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildParams& params)
+{
+    MeshBuildResult result;
+    MeshPlan plan = Plan(entities, params);
+    result.points = plan.pointCount;
+
+    if (params.placement == kPlaceSurveyPoint && !plan.frameRead) {
+        result.error = APIERR_GENERAL;
+        result.message = "Couldn't read the project's Survey Point. Use Automatic or Offset placement.";
+        return result;
+    }
+    if (plan.error != 0) {
+        result.error = plan.error;
+        result.message = plan.errorText;
+        return result;
+    }
+
+    // Duplicates: ridge vertices first, then the first of equal single points.
+    std::set<Position> seen;
+    for (const auto& line : plan.ridgeLines)
+        for (const MeshPoint& p : line)
+            seen.insert(PositionOf(p));
+    std::vector<MeshPoint> singles;
+    singles.reserve(plan.singles.size());
+    for (const MeshPoint& p : plan.singles)
+        if (seen.insert(PositionOf(p)).second)
+            singles.push_back(p);
+    plan.singles = std::move(singles);
+
+    std::vector<MeshPoint> all;
+    for (const auto& line : plan.ridgeLines)
+        all.insert(all.end(), line.begin(), line.end());
+    all.insert(all.end(), plan.singles.begin(), plan.singles.end());
+    if (all.size() < 3) {
+        result.error = APIERR_BADPOLY;
+        result.message = "Not enough unique XY points after deduplication.";
+        return result;
+    }
+    const std::vector<int> hull = ConvexHull2D(all);
+    if (hull.size() < 3) {
+        result.error = APIERR_BADPOLY;
+        result.message = "All points are collinear, so they can't make a mesh polygon.";
+        return result;
+    }
+    std::vector<MeshPoint> hullOutline;
+    for (auto it = hull.rbegin(); it != hull.rend(); ++it)
+        hullOutline.push_back(all[static_cast<size_t>(*it)]);
+
+    std::vector<MeshPoint> trimmedOutline;
+    if (params.trim) {
+        const Terrain::Surface surface = Terrain::Triangulate(plan);
+        Terrain::TrimSettings settings;
+        settings.enabled = true;
+        settings.maxEdge = params.maxEdge;
+        settings.minAngle = params.minAngle;
+        const Terrain::Outline outline = Terrain::Trim(surface, settings);
+        if (outline.trimmed) {
+            if (Terrain::IsSimpleRing(surface, outline.ring)) {
+                for (auto it = outline.ring.rbegin(); it != outline.ring.rend(); ++it)
+                    trimmedOutline.push_back(surface.vertices[static_cast<size_t>(*it)]);
+            } else {
+                WriteEngineReport("MeshBuilder: the trimmed boundary isn't one simple ring - placing the convex hull");
+                result.hullFallback = true;
+            }
+        }
+    }
+    result.ridgeLines = static_cast<int>(plan.ridgeLines.size());
+
+    result.layer = LayerName();
+    const std::string layerText = "the layer \u201c" + result.layer + "\u201d";
+
+    // Every inner survey point becomes a one-point level line that fixes the
+    // Mesh's height there; points on the outline are polygon vertices already.
+    auto levelLines = [&plan](const std::vector<MeshPoint>& boundary, int& count) {
+        std::vector<std::vector<MeshPoint>> lines = plan.ridgeLines;
+        std::set<Position> onBoundary;
+        for (const MeshPoint& p : boundary)
+            onBoundary.insert(PositionOf(p));
+        count = 0;
+        for (const MeshPoint& p : plan.singles) {
+            if (onBoundary.count(PositionOf(p)))
+                continue;
+            lines.push_back({p});
+            ++count;
+        }
+        return lines;
+    };
+
+    const bool useTrimmed = !trimmedOutline.empty();
+    const std::vector<MeshPoint>* boundary = useTrimmed ? &trimmedOutline : &hullOutline;
+    int count = 0;
+    int code = MeshBuilder::CreateMeshElement(*boundary, levelLines(*boundary, count));
+    if (code != 0 && useTrimmed) {
+        WriteEngineReport("MeshBuilder: Archicad didn't accept the trimmed boundary (error " + std::to_string(code) +
+                          ") - placing the convex hull");
+        result.hullFallback = true;
+        boundary = &hullOutline;
+        code = MeshBuilder::CreateMeshElement(*boundary, levelLines(*boundary, count));
+    }
+    result.trimmed = useTrimmed && !result.hullFallback;
+    result.boundaryPoints = static_cast<int>(boundary->size());
+    result.singlePoints = count;
+
+    if (code != 0) {
+        result.error = code;
+        result.message = "Archicad couldn't create the mesh (error " + std::to_string(code) + ")" +
+                         (code == APIERR_BADPOLY
+                              ? ": the boundary polygon is invalid, for example because points overlap or lie on one line"
+                              : "") +
+                         ". Nothing was changed.";
+        return result;
+    }
+
+    std::string tail;
+    if (params.placement == kPlaceAutomatic || params.placement == kPlaceOffset) {
+        const MeshPoint v = SurveyPointToWrite(plan);
+        std::string newText, oldText;
+        if (plan.rotated) {
+            MeshPoint shown;
+            shown.x = plan.cosTurn * v.x + plan.sinTurn * v.y;
+            shown.y = -plan.sinTurn * v.x + plan.cosTurn * v.y;
+            shown.z = v.z;
+            newText = LocationText(shown) + " (Location Settings, Project North " + DegreesText(plan.northAngle) + ")";
+            oldText = LocationText(plan.frame.surveyPointInPlan);
+        } else {
+            newText = SurveyPointText(v.x, v.y, v.z);
+            oldText = SurveyPointText(plan.frame.surveyPoint.x, plan.frame.surveyPoint.y, plan.frame.surveyPoint.z);
+        }
+        const bool replaced = ReplacesSurveyPoint(plan);
+        const int written = SetSurveyPoint(v.x, v.y, v.z);
+        if (written != 0) {
+            result.message = "Mesh created on " + layerText + ", but the Survey Point couldn't be moved (error " +
+                             std::to_string(written) + "). Set it by hand to " + newText + ".";
+            return result;
+        }
+        tail = "\nSurvey Point set to " + newText + ".";
+        if (replaced)
+            tail += "\nIt was " + oldText + " before; Undo doesn\u2019t bring that back.";
+        double tolerance = 0;
+        const double miss = SurveyPointError(plan, tolerance);
+        if (miss > tolerance) {
+            WriteEngineReport("MeshBuilder: the Survey Point maps the mesh back to the survey " + Fixed(miss, 3) +
+                              " m off");
+            tail += "\nCheck the Survey Point in Location Settings: it maps the mesh back to the survey coordinates " +
+                    Meters(miss) + " m off.";
+        } else if (miss < 0) {
+            WriteEngineReport("MeshBuilder: couldn't read the Survey Point transformation to check it");
+        }
+    }
+
+    result.message = "Mesh created on " + layerText + ".\n" + Count(result.points, "survey point", "survey points") +
+                     " \u2192 " + std::to_string(result.boundaryPoints) +
+                     (result.trimmed ? " on the boundary (empty bays trimmed), " : " on the boundary, ") +
+                     Count(result.ridgeLines, "ridge line", "ridge lines") + ", " +
+                     Count(result.singlePoints, "single point", "single points") + ".";
+    if (result.hullFallback)
+        result.message += "\nArchicad didn\u2019t take the trimmed boundary, so the mesh has the full outline (convex hull).";
+    result.message += tail;
+    return result;
+}
+
+}  // namespace MeshBuilder
+}  // namespace Trv
