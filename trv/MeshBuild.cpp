@@ -10,6 +10,7 @@
 
 #include "api/ACAPinc.h"
 #include "trv/EngineReport.h"
+#include "trv/NumberText.h"
 #include "trv/MeshWriter.h"
 #include "trv/Surface.h"
 #include "trv/SurveyFrame.h"

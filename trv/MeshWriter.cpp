@@ -6,6 +6,7 @@
 
 #include "api/ACAPinc.h"
 #include "trv/EngineReport.h"
+#include "trv/NumberText.h"
 
 namespace Trv::MeshBuilder {
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/Host.h"
+#include "app/TerrivoSession.h"
 
 namespace HostApp {
 
@@ -29,6 +30,7 @@ std::vector<SessionStep> SessionSteps()
              TurnEventLoop();
              TickIdle();
          }},
+        {"Terrivo: make a mesh from the sample survey", RunTerrivoSample},
     };
 }
 
