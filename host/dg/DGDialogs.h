@@ -1,0 +1,153 @@
+#pragma once
+// Dialogs: modal dialogs (Invoke runs the host's modal loop, answered by the
+// driver's script), modeless palettes, tab controls and their tab pages.
+#include "dg/DGItems.h"
+#include "gs/Guid.h"
+
+namespace DG {
+
+class Dialog : public Panel {
+public:
+    ~Dialog() override;
+    short GetClientWidth() const { return width_; }
+    short GetClientHeight() const { return height_; }
+    // fixPoint and keepOld are accepted as the host takes them; the stand-in
+    // grows and shrinks to the right and downwards.
+    void SetClientWidth(short width, short fixPoint = 1, bool keepOld = false);
+    void SetClientHeight(short height, short fixPoint = 1, bool keepOld = false);
+    void SetClientSize(short width, short height);
+    void SetMinClientSize(short width, short height);
+    short GetMinClientWidth() const { return minWidth_; }
+    short GetMinClientHeight() const { return minHeight_; }
+    void SetTitle(const GS::UniString& title) { title_ = title; }
+    GS::UniString GetTitle() const { return title_; }
+    // Idle events then arrive with the host's idle ticks (HostApp::TickIdle).
+    void EnableIdleEvent(bool sendForInactiveApp = false);
+    bool IdleEnabled() const { return idleListener_ != 0; }
+    void Redraw() { ++redraws_; }
+    int RedrawCount() const { return redraws_; }
+
+    // The host changes the size (a user drag, docking); raises PanelResized.
+    void HostResize(short width, short height, bool byUser);
+
+protected:
+    Dialog(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResModule iconModule);
+
+private:
+    short width_ = 0;
+    short height_ = 0;
+    int idleListener_ = 0;
+    int redraws_ = 0;
+};
+
+class ModalDialog : public Dialog {
+public:
+    enum ModalResponse { Accept = 1, Cancel = 2 };
+
+    ModalDialog(GSResModule module, GSResID resId, GSResModule iconModule);
+
+    // Runs the modal loop until a close request is accepted; true when the
+    // dialog closed with Accept. Without a script the run ends as a cancel.
+    bool Invoke();
+    // Queues a close request; it is handled by the modal loop, never inside
+    // the call.
+    void PostCloseRequest(ModalResponse response);
+    bool IsRunning() const { return running_; }
+    short PendingClose() const { return pendingClose_; }
+
+private:
+    bool running_ = false;
+    short pendingClose_ = 0;
+};
+
+class ModelessBase : public Dialog {
+public:
+    void Show(short refDialId = -32768);
+    void Hide();
+    bool IsVisible() const { return visible_; }
+    void BringToFront();
+    void BeginEventProcessing();
+    void EndEventProcessing();
+    bool ProcessesEvents() const { return processing_; }
+    void SendCloseRequest();
+
+protected:
+    ModelessBase(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResModule iconModule);
+
+private:
+    bool visible_ = false;
+    bool processing_ = false;
+    bool opened_ = false;
+};
+
+class ModelessDialog : public ModelessBase {
+public:
+    ModelessDialog(GSResModule module, GSResID resId, GSResModule iconModule);
+};
+
+class Palette : public ModelessBase {
+public:
+    Palette(GSResModule module, GSResID resId, GSResModule iconModule, const GS::Guid& guid);
+    const GS::Guid& GetGuid() const { return guid_; }
+    bool IsDocked() const { return docked_; }
+    // The host docks or undocks it; the size then follows from the host.
+    void HostSetDocked(bool docked) { docked_ = docked; }
+
+private:
+    GS::Guid guid_;
+    bool docked_ = false;
+};
+
+class TabPage;
+
+// A tab control; tab items are 1-based.
+class TabControl : public Item {
+public:
+    using Item::Item;
+    short GetTabItemCount() const;
+    // False when the host refuses another tab item (see Host::FailNextAppendTab).
+    bool AppendItem();
+    void SetItemText(short tabItem, const GS::UniString& text);
+    GS::UniString GetItemText(short tabItem) const;
+    void SelectItem(short tabItem);
+    short GetSelectedItem() const;
+    TabPage* GetTabPage(short tabItem) const;
+};
+
+// A tab control made at run time in a panel.
+class SimpleTab : public TabControl {
+public:
+    enum FrameType { NoFrame = 0, Frame = 1 };
+    SimpleTab(const Panel& panel, const Rect& rect, FrameType frame = NoFrame);
+    ~SimpleTab() override;
+};
+
+// The page on one tab item; its items' rectangles are in the page's own
+// coordinates, with (0, 0) at the tab control's top left.
+class TabPage : public Panel {
+public:
+    TabPage(const TabControl& tabControl, short tabItem, GSResModule module, GSResID resId, GSResModule iconModule);
+    ~TabPage() override;
+
+    // The designed height of a page resource; 0 when it cannot be read.
+    static short GetOriginalHeight(GSResModule module, GSResID resId);
+
+    short GetFixPoint() const { return fixPoint_; }
+    void SetFixPoint(short fixPoint) { fixPoint_ = fixPoint; }
+    // In the parent panel's coordinates.
+    Rect GetRect() const;
+    void SetSize(short width, short height);
+    Panel* GetParentPanel() const { return parent_; }
+    short GetTabControlItem() const { return tabItemNumber_; }
+    short GetTabItem() const { return tabItem_; }
+
+private:
+    Panel* parent_;
+    short tabItemNumber_;
+    short tabItem_;
+    short fixPoint_ = Center;
+    short width_ = 0;
+    short height_ = 0;
+};
+
+}  // namespace DG
