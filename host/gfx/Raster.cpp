@@ -59,6 +59,7 @@ void ApplyPen(cairo_t* cr, const Pen& pen)
 Canvas::Canvas(int width, int height, const Color& background)
     : width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height)
 {
+    TE::Internal::KeepFontCachesTidy();
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     cr_ = cairo_create(surface_);
     SetColour(cr_, background);
@@ -256,6 +257,19 @@ bool Canvas::WritePng(const std::string& path, std::string& error) const
         return false;
     }
     return true;
+}
+
+Color Canvas::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return Color(0, 0, 0, 0);
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x);
+    const unsigned a = p >> 24;
+    auto channel = [a](unsigned v) { return static_cast<std::uint8_t>(a == 0 ? 0 : (v * 255 + a / 2) / a); };
+    return Color(channel((p >> 16) & 0xFF), channel((p >> 8) & 0xFF), channel(p & 0xFF), static_cast<std::uint8_t>(a));
 }
 
 std::size_t Canvas::DistinctColours() const

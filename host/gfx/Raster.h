@@ -41,6 +41,8 @@ public:
 
     // Writes the picture; false with a sentence in error when it cannot.
     bool WritePng(const std::string& path, std::string& error) const;
+    // The pixel at (x, y), un-premultiplied; transparent black outside.
+    Color Pixel(int x, int y) const;
     // Number of distinct pixel values, for telling a blank picture from a drawn one.
     std::size_t DistinctColours() const;
 

@@ -1,6 +1,7 @@
 #include "gfx/TextEngine.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <memory>
 
@@ -25,6 +26,10 @@ struct Measurer {
     {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
+        // Runs at exit, after every canvas is gone: lets Cairo drop its font
+        // caches so that leak checks see only our own memory.
+        cairo_debug_reset_static_data();
+        FcFini();
     }
     Measurer(const Measurer&) = delete;
     Measurer& operator=(const Measurer&) = delete;
@@ -102,6 +107,10 @@ double TextEngine::GetTextWidthUtf8(std::string_view utf8, const Font& font) con
         return 0.0;
     return TheMeasurer().Extents(utf8, font.GetFamilyName(), font.GetSize(), font.IsBold()).x_advance;
 }
+
+namespace Internal {
+void KeepFontCachesTidy() { TheMeasurer(); }
+}  // namespace Internal
 
 namespace TestHooks {
 void SetFixedMetrics(bool on) { gFixedMetrics = on; }

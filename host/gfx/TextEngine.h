@@ -66,6 +66,12 @@ std::string ValidUtf8(std::string_view utf8);
 // Number of code points of a UTF-8 text; a malformed byte counts as one.
 std::size_t CountCodePoints(std::string_view utf8);
 
+namespace Internal {
+// Makes sure Cairo's and fontconfig's font caches are released at exit; every
+// user of Cairo fonts calls it first.
+void KeepFontCachesTidy();
+}  // namespace Internal
+
 namespace TestHooks {
 // Switches between the real font and the fixed metrics; off at start.
 void SetFixedMetrics(bool on);
