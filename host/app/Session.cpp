@@ -4,8 +4,36 @@
 
 #include "app/Host.h"
 #include "app/TerrivoSession.h"
+#include "dg/DGHost.h"
 
 namespace HostApp {
+
+namespace {
+
+// Opens the About dialog from the suite's menu, writes its picture while it
+// runs and closes it with its button.
+void AboutPicture(SessionContext& context)
+{
+    const std::string path = context.outFolder.empty() ? std::string() : context.outFolder + "/about.png";
+    std::string note = "vantor-host: the About dialog did not open";
+    DG::Host::Script({DG::Host::Call([&] {
+                          if (DG::Host::ModalStack().empty())
+                              return;
+                          std::string error;
+                          if (path.empty())
+                              note = "vantor-host: the About dialog opened (no --out folder for its picture)";
+                          else if (DG::Host::RenderPng(*DG::Host::ModalStack().back(), path, error))
+                              note = "vantor-host: picture of the About dialog: " + path;
+                          else
+                              note = "vantor-host: " + error;
+                      }),
+                      DG::Host::Click(1)});
+    ClickMenu(32500, 2);
+    DG::Host::ClearScript();
+    context.notes.push_back(note);
+}
+
+}  // namespace
 
 std::vector<SessionStep> SessionSteps()
 {
@@ -31,6 +59,7 @@ std::vector<SessionStep> SessionSteps()
              TickIdle();
          }},
         {"Terrivo: make a mesh from the sample survey", RunTerrivoSample},
+        {"About dialog from the suite's menu", AboutPicture},
     };
 }
 

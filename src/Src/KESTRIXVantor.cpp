@@ -7,6 +7,7 @@
 #include "core/UpdateCheck.h"
 #include "core/Version.h"
 #include "core/Worker.h"
+#include "shell/AboutDialog.h"
 
 namespace {
 
@@ -19,8 +20,11 @@ GSErrCode MenuCommandHandler(const API_MenuParams* menuParams)
 {
     if (menuParams == nullptr)
         return NoError;
-    // The palette (32500 items 1 and 2, 32501 item 1) and the tool modules
-    // (32500 items 4 to 6) bring their actions; every other item does nothing.
+    // The About dialog needs no palette. The palette (32500 item 1, 32501
+    // item 1) and the tool modules (32500 items 4 to 6) bring their actions;
+    // every other item does nothing.
+    if (menuParams->menuItemRef.menuResID == kSuiteMenuId && menuParams->menuItemRef.itemIndex == 2)
+        Shell::ShowAboutDialog();
     return NoError;
 }
 
