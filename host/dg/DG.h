@@ -5,6 +5,7 @@
 #include "dg/DGCalls.h"
 #include "dg/DGDialogs.h"
 #include "dg/DGDrawing.h"
+#include "dg/DGFileDialogs.h"
 #include "dg/DGItems.h"
 #include "dg/DGPanel.h"
 #include "dg/DGTypes.h"
