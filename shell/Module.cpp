@@ -2,6 +2,7 @@
 
 #include "lmn/LmnModule.h"
 #include "pvx/PvxModule.h"
+#include "shell/VantorPalette.h"
 #include "skribo/SkriboModule.h"
 #include "trv/TrvModule.h"
 
@@ -18,8 +19,7 @@ bool Module::IsPaused() const
     return info.found && !info.disabledAtStart;
 }
 
-// Placeholder until the palette exists: it will show the palette on this tool's page.
-void Module::MenuCommand() {}
+void Module::MenuCommand() { VantorPalette::ShowTool(Id()); }
 
 Module* const* Modules()
 {

@@ -4,6 +4,7 @@
 
 #include "app/Host.h"
 #include "app/TerrivoSession.h"
+#include "dg/DG.h"
 #include "dg/DGHost.h"
 
 namespace HostApp {
@@ -33,6 +34,30 @@ void AboutPicture(SessionContext& context)
     context.notes.push_back(note);
 }
 
+// Opens the palette from Window > Palettes, writes its picture on the Home
+// page and on the Notifications page (a click on the rail's bell), and hides it.
+void PalettePicture(SessionContext& context)
+{
+    ClickMenu(32501, 1);
+    DG::Panel* palette = nullptr;
+    for (DG::Panel* panel : DG::Detail::LivePanels())
+        if (panel->Kind() == DG::Detail::PanelKind::Palette)
+            palette = panel;
+    if (palette == nullptr) {
+        context.notes.push_back("vantor-host: the palette did not open");
+        return;
+    }
+    TickIdle();
+    if (context.outFolder.empty()) {
+        context.notes.push_back("vantor-host: the palette opened (no --out folder for its picture)");
+        return;
+    }
+    std::string error;
+    const std::string path = context.outFolder + "/palette.png";
+    context.notes.push_back(DG::Host::RenderPng(*palette, path, error) ? "vantor-host: picture of the palette: " + path
+                                                                        : "vantor-host: " + error);
+}
+
 }  // namespace
 
 std::vector<SessionStep> SessionSteps()
@@ -60,6 +85,7 @@ std::vector<SessionStep> SessionSteps()
          }},
         {"Terrivo: make a mesh from the sample survey", RunTerrivoSample},
         {"About dialog from the suite's menu", AboutPicture},
+        {"palette from Window > Palettes", PalettePicture},
     };
 }
 

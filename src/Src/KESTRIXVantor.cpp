@@ -2,12 +2,17 @@
 // order. Their failures go only to the host's debug output.
 #include "api/ACAPinc.h"
 #include "core/EventLog.h"
+#include "core/Installer.h"
 #include "core/LegacyDetector.h"
+#include "core/Messages.h"
 #include "core/NotificationHub.h"
 #include "core/UpdateCheck.h"
+#include "core/UpdateDownload.h"
+#include "core/Updater.h"
 #include "core/Version.h"
 #include "core/Worker.h"
-#include "shell/AboutDialog.h"
+#include "shell/Module.h"
+#include "shell/VantorPalette.h"
 
 namespace {
 
@@ -16,19 +21,43 @@ constexpr GSResID kSuiteMenuId = 32500;
 constexpr GSResID kPalettesMenuId = 32501;
 constexpr UInt32 kQuitMask = APINotify_Quit;
 
+constexpr GSFlags kPaletteFlags = 0x3F7;
+
+void RunToolCommand(Core::ToolId tool) { Shell::ModuleFor(tool)->MenuCommand(); }
+
 GSErrCode MenuCommandHandler(const API_MenuParams* menuParams)
 {
     if (menuParams == nullptr)
         return NoError;
-    // The About dialog needs no palette. The palette (32500 item 1, 32501
-    // item 1) and the tool modules (32500 items 4 to 6) bring their actions;
-    // every other item does nothing.
-    if (menuParams->menuItemRef.menuResID == kSuiteMenuId && menuParams->menuItemRef.itemIndex == 2)
-        Shell::ShowAboutDialog();
+    const API_MenuItemRef& item = menuParams->menuItemRef;
+    if (item.menuResID == kSuiteMenuId) {
+        switch (item.itemIndex) {
+        case 1: Shell::VantorPalette::Toggle(); break;
+        case 2: Shell::VantorPalette::ShowAbout(); break;
+        case 4: RunToolCommand(Core::Terrivo); break;
+        case 5: RunToolCommand(Core::Lumeno); break;
+        case 6: RunToolCommand(Core::Pavox); break;
+        default: break;
+        }
+    } else if (item.menuResID == kPalettesMenuId && item.itemIndex == 1) {
+        Shell::VantorPalette::Toggle();
+    }
     return NoError;
 }
 
-void OnQuit(const Core::HubEvent&) { Core::Worker::MarkQuitting(); }
+void OnQuit(const Core::HubEvent&)
+{
+    Core::Updater::MarkQuitting();
+    Core::Worker::MarkQuitting();
+}
+
+void OnUpdateCheckChanged()
+{
+    if (Core::UpdateCheck::Current().state != 1)
+        Core::UpdateDownload::Consider();
+    Core::Installer::OnUpdateCheckChanged();
+    Shell::VantorPalette::OnUpdatesChanged();
+}
 
 }  // namespace
 
@@ -60,12 +89,20 @@ GSErrCode Initialize(void)
     Core::WriteEventLog("--- KESTRIX Vantor started");
     Core::DetectLegacy();
     Core::Hub::Install();
+    Core::Hub::SetAfterDispatch(Shell::VantorPalette::OnHubEvent);
+    for (int tool = 0; tool < Core::kToolCount; ++tool)
+        Shell::Modules()[tool]->Start();
+    Core::Updater::Init();
     Core::Worker::Install();
     Core::Hub::Subscribe(Core::HubProject, kQuitMask, "Core", OnQuit);
-    // The download decision, the installer and the palette's update refresh
-    // join this callback as they arrive.
-    Core::UpdateCheck::SetOnChange([] {});
+    Core::UpdateDownload::SetOnChange(Shell::VantorPalette::OnUpdatesChanged);
+    Core::UpdateCheck::SetOnChange(OnUpdateCheckChanged);
     Core::UpdateCheck::Start();
+    Core::UpdateDownload::Consider();
+    Core::Installer::SetOnChange(Shell::VantorPalette::OnUpdatesChanged);
+    Core::Installer::Scan();
+    Core::Messages::SetOnChange(Shell::VantorPalette::OnMessagesChanged);
+    Core::Messages::Start();
 
     if (const GSErrCode err = ACAPI_MenuItem_InstallMenuHandler(kSuiteMenuId, MenuCommandHandler)) {
         DBPrintf("KESTRIX Vantor:: Initialize () menu handler failed: %d\n", err);
@@ -73,14 +110,27 @@ GSErrCode Initialize(void)
     }
     if (ACAPI_MenuItem_InstallMenuHandler(kPalettesMenuId, MenuCommandHandler) != NoError)
         DBPrintf("KESTRIX Vantor:: Initialize () Window > Palettes handler failed\n");
-    return NoError;
+    const GSErrCode err =
+        ACAPI_RegisterModelessWindow(Shell::VantorPalette::RefId(), Shell::VantorPalette::PaletteCallback,
+                                     kPaletteFlags, GSGuid2APIGuid(Shell::VantorPalette::PaletteGuid()));
+    if (err != NoError)
+        DBPrintf("KESTRIX Vantor:: Initialize () ACAPI_RegisterModelessWindow failed: %d\n", err);
+    return err;
 }
 
 GSErrCode FreeData(void)
 {
     Core::Worker::WaitAtQuit();
     Core::UpdateCheck::SetOnChange({});
+    Core::UpdateDownload::SetOnChange({});
+    Core::Installer::SetOnChange({});
+    Core::Messages::SetOnChange({});
+    for (int tool = Core::kToolCount - 1; tool >= 0; --tool)
+        Shell::Modules()[tool]->Stop();
     Core::Hub::Uninstall();
+    ACAPI_UnregisterModelessWindow(Shell::VantorPalette::RefId());
+    Shell::VantorPalette::Destroy();
+    Core::Updater::SwapAtQuit();
     Core::WriteEventLog("--- KESTRIX Vantor stopped (FreeData)");
     return NoError;
 }

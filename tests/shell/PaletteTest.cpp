@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
+#include "api/ACAPinc.h"
+#include "app/Host.h"
+#include "dg/DGHost.h"
+#include "shell/Page.h"
+#include "shell/VantorPalette.h"
+
+using kxvtest::EventLogLines;
+using Shell::VantorPalette;
+
+namespace {
+
+const Int32 kRef = VantorPalette::RefId();
+
+// The palette's own log lines ("Palette: " stripped) written since `from`.
+std::vector<std::string> PaletteLines(std::size_t from = 0)
+{
+    std::vector<std::string> out;
+    const auto lines = EventLogLines();
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind("[AC30] Palette: ", 0) == 0)
+            out.push_back(lines[i].substr(16));
+    return out;
+}
+
+std::size_t LogSize() { return EventLogLines().size(); }
+
+VantorPalette& Open()
+{
+    kxvtest::BootLinkedAddOn();
+    HostApp::ClickMenu(32500, 1);
+    return *VantorPalette::Instance();
+}
+
+void ClickRail(short x, short y) { DG::Host::Apply(*VantorPalette::Instance(), DG::Host::MouseDown(1, x, y)); }
+
+std::string MenuText() { return HostApp::Menu(32500)->itemTexts.at(0).ToUtf8(); }
+bool Checked() { return (HostApp::Menu(32501)->itemFlags.at(0) & 2) != 0; }
+
+bool Visible()
+{
+    bool visible = false;
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_IsPaletteVisible, reinterpret_cast<GS::IntPtr>(&visible));
+    return visible;
+}
+
+}  // namespace
+
+TEST(Palette, RegisteredAtStartAndBuiltByTheMenu)
+{
+    kxvtest::BootLinkedAddOn();
+    const auto windows = HostApp::ModelessWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].refId, kRef);
+    EXPECT_EQ(windows[0].flags, 0x3F7u);
+    EXPECT_EQ(windows[0].guid, APIGuidFromString("0AEB8D1C-7E91-4295-8797-A2761ECACDBB"));
+    EXPECT_EQ(VantorPalette::Instance(), nullptr);
+
+    // Items without a command do nothing and create nothing.
+    for (auto [menu, item] : {std::pair{32500, 3}, {32500, 7}, {32501, 2}})
+        EXPECT_EQ(HostApp::ClickMenu(menu, item), NoError);
+    EXPECT_EQ(VantorPalette::Instance(), nullptr);
+
+    HostApp::ClickMenu(32500, 1);
+    VantorPalette* p = VantorPalette::Instance();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsVisible());
+    EXPECT_EQ(p->GetTitle().ToUtf8(), "KESTRIX Vantor · Home");
+    EXPECT_EQ(p->Tabs()->GetTabItemCount(), 6);
+    EXPECT_EQ(p->GetClientWidth(), 324);
+    EXPECT_EQ(p->GetClientHeight(), 420);
+    EXPECT_EQ(MenuText(), "Hide KESTRIX Vantor");
+    EXPECT_TRUE(Checked());
+    EXPECT_EQ(PaletteLines(), (std::vector<std::string> {
+                                  "Layout: rail at 0,0, page area at 44,0",
+                                  "Palette opened",
+                                  "Palette built: SimpleTab had 0 items, now 6",
+                                  "Tab items: 6, pages in place: yes",
+                                  "Menu: shown",
+                              }));
+    EXPECT_TRUE(p->PageAt(0)->IsShowing());
+
+    HostApp::ClickMenu(32501, 1);
+    EXPECT_FALSE(p->IsVisible());
+    EXPECT_FALSE(p->PageAt(0)->IsShowing());
+    EXPECT_EQ(MenuText(), "Show KESTRIX Vantor");
+    EXPECT_FALSE(Checked());
+    EXPECT_EQ(PaletteLines().back(), "Menu: hidden");
+}
+
+TEST(Palette, RailClicksSelectPagesByBand)
+{
+    VantorPalette& p = Open();
+    const short bell = VantorPalette::BellTop(420);
+    ASSERT_EQ(bell, 338);
+    struct Case {
+        short y;
+        Shell::PageId selected;
+        const char* line;  // nullptr: no line
+    };
+    const Case cases[] = {
+        {43, 0, nullptr},  // Home is already selected
+        {44, 1, "Page: Terrivo (0 pt)"},
+        {203, 4, "Page: Skribo (0 pt)"},
+        {204, 4, "Rail click at 10,204: no tile"},
+        {2, 4, "Rail click at 10,2: no tile"},
+        {bell, 5, "Page: Notifications (360 pt)"},
+        {static_cast<short>(VantorPalette::BellTop(360) + 40), 5, nullptr},  // About: no selection
+        {43, 0, "Page: Home (420 pt)"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = LogSize();
+        ClickRail(10, c.y);
+        EXPECT_EQ(p.Selected(), c.selected) << c.y;
+        const auto lines = PaletteLines(before);
+        if (c.line == nullptr)
+            EXPECT_TRUE(lines.empty()) << c.y;
+        else
+            EXPECT_EQ(lines, std::vector<std::string> {c.line}) << c.y;
+    }
+    EXPECT_EQ(p.Tabs()->GetSelectedItem(), 1);
+    EXPECT_EQ(VantorPalette::BellTop(300), 218);
+    EXPECT_EQ(VantorPalette::BellTop(200), 212);
+}
+
+TEST(Palette, FloatingSizeFollowsThePageAndDockedSizeTheHost)
+{
+    VantorPalette& p = Open();
+    Shell::Page& home = *p.PageAt(0);
+    home.SetWantedHeight(250, true);
+    EXPECT_EQ(p.GetClientWidth(), 324);
+    EXPECT_EQ(p.GetClientHeight(), 294);
+    EXPECT_EQ(p.GetMinClientHeight(), 294);
+    home.SetWantedHeight(500, true);
+    EXPECT_EQ(p.GetClientHeight(), 500);
+    EXPECT_EQ(PaletteLines().back(), "Height: 500 pt");
+
+    p.HostSetDocked(true);
+    p.HostResize(45, 600, false);
+    EXPECT_EQ(home.GetRect().GetWidth(), 1);
+    EXPECT_EQ(p.Tabs()->GetRect().GetWidth(), 1);
+    p.HostResize(300, 200, false);
+    EXPECT_EQ(home.GetRect().GetWidth(), 256);
+    EXPECT_EQ(home.GetRect().GetHeight(), 200);
+    p.HostSetDocked(false);
+    p.HostResize(400, 300, true);
+    EXPECT_EQ(p.GetClientWidth(), 324);
+    EXPECT_EQ(p.GetClientHeight(), 500);
+    const auto lines = PaletteLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Docked: 45x600"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Floating: 400x300"), lines.end());
+}
+
+TEST(Palette, ResizeLineAndPlacementCheckWaitForTheResizeToSettle)
+{
+    HostApp::FreezeClocks();
+    VantorPalette& p = Open();
+    const std::size_t before = LogSize();
+    for (int i = 0; i < 20; ++i) {  // a two-second drag
+        p.HostResize(static_cast<short>(330 + i), 450, true);
+        HostApp::MoveClocks(std::chrono::milliseconds(100));
+        HostApp::TickIdle();
+    }
+    EXPECT_TRUE(PaletteLines(before).empty());
+    HostApp::MoveClocks(std::chrono::milliseconds(901));
+    HostApp::TickIdle();
+    HostApp::TickIdle();
+    EXPECT_EQ(PaletteLines(before), std::vector<std::string> {"Archicad resized to 349x450; now 324x420"});
+}
+
+TEST(Palette, HostMessages)
+{
+    kxvtest::BootLinkedAddOn();
+    EXPECT_FALSE(Visible());  // asks without creating
+    EXPECT_EQ(VantorPalette::Instance(), nullptr);
+    HostApp::SendPaletteMessage(kRef + 1, APIPalMsg_OpenPalette);
+    EXPECT_EQ(VantorPalette::Instance(), nullptr);
+
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_OpenPalette);
+    VantorPalette& p = *VantorPalette::Instance();
+    EXPECT_TRUE(p.IsVisible());
+    EXPECT_EQ(PaletteLines().back(), "Archicad: OpenPalette (created)");
+
+    // Hidden by the host: still "visible" to it, and shown again at the end.
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_HidePalette_Begin);
+    EXPECT_FALSE(p.IsVisible());
+    EXPECT_TRUE(Visible());
+    EXPECT_EQ(MenuText(), "Show KESTRIX Vantor");
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_HidePalette_End);
+    EXPECT_TRUE(p.IsVisible());
+    EXPECT_TRUE(p.PageAt(0)->IsShowing());
+
+    // Hidden by the user: the host's hide messages leave it hidden.
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_ClosePalette);
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_HidePalette_Begin);
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_HidePalette_End);
+    EXPECT_FALSE(p.IsVisible());
+    EXPECT_FALSE(Visible());
+
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_OpenPalette);
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_DisableItems_Begin);
+    EXPECT_TRUE(p.ItemsDisabled());
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_DisableItems_End);
+    EXPECT_FALSE(p.ItemsDisabled());
+    HostApp::SendPaletteMessage(kRef, static_cast<API_PaletteMessageID>(9));
+    DG::Host::Apply(p, DG::Host::CloseBox());
+    EXPECT_FALSE(p.IsVisible());
+
+    const auto lines = PaletteLines();
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 8, lines.end()), (std::vector<std::string> {
+                                                                         "Archicad: HidePalette_Begin",
+                                                                         "Archicad: HidePalette_End",
+                                                                         "Archicad: ClosePalette",
+                                                                         "Archicad: HidePalette_Begin",
+                                                                         "Archicad: HidePalette_End",
+                                                                         "Archicad: OpenPalette",
+                                                                         "Archicad: other",
+                                                                         "Closed with the close box",
+                                                                     }));
+}
