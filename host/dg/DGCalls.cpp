@@ -21,6 +21,12 @@ DG::Detail::ItemState* Find(short dialId, short item)
     return panel != nullptr ? panel->FindItem(item) : nullptr;
 }
 
+void SetFlag(short dialId, short item, bool DG::Detail::ItemState::*flag, bool value)
+{
+    if (DG::Detail::ItemState* s = Find(dialId, item))
+        s->*flag = value;
+}
+
 // All dialog ids in walk order: the add-on's panels, then the foreign ones.
 std::vector<short> AllIds()
 {
@@ -71,29 +77,10 @@ void DGInvalidateItem(short dialId, short item)
         ++s->redraws;
 }
 
-void DGEnableItem(short dialId, short item)
-{
-    if (DG::Detail::ItemState* s = Find(dialId, item))
-        s->enabled = true;
-}
-
-void DGDisableItem(short dialId, short item)
-{
-    if (DG::Detail::ItemState* s = Find(dialId, item))
-        s->enabled = false;
-}
-
-void DGShowItem(short dialId, short item)
-{
-    if (DG::Detail::ItemState* s = Find(dialId, item))
-        s->visible = true;
-}
-
-void DGHideItem(short dialId, short item)
-{
-    if (DG::Detail::ItemState* s = Find(dialId, item))
-        s->visible = false;
-}
+void DGEnableItem(short dialId, short item) { SetFlag(dialId, item, &DG::Detail::ItemState::enabled, true); }
+void DGDisableItem(short dialId, short item) { SetFlag(dialId, item, &DG::Detail::ItemState::enabled, false); }
+void DGShowItem(short dialId, short item) { SetFlag(dialId, item, &DG::Detail::ItemState::visible, true); }
+void DGHideItem(short dialId, short item) { SetFlag(dialId, item, &DG::Detail::ItemState::visible, false); }
 
 short DGGetDialogId(short dialId, short which, short)
 {
