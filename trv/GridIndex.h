@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "trv/KeyTable.h"
+
 namespace Trv::Terrain {
 
 class GridIndex {
@@ -64,11 +66,7 @@ private:
 
     size_t Home(int64_t x, int64_t y) const
     {
-        uint64_t k = (static_cast<uint64_t>(x) << 32) ^ static_cast<uint64_t>(y);
-        k ^= k >> 33;
-        k *= 0xff51afd7ed558ccdULL;
-        k ^= k >> 33;
-        return static_cast<size_t>(k) & mask_;
+        return static_cast<size_t>(MixKey((static_cast<uint64_t>(x) << 32) ^ static_cast<uint64_t>(y))) & mask_;
     }
 
     std::vector<int> slots_;

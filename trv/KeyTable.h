@@ -8,6 +8,16 @@
 
 namespace Trv::Terrain {
 
+// Spreads a 64-bit key over all bits (the finaliser of MurmurHash3), so that
+// the low bits that pick a slot depend on every bit of the key.
+inline uint64_t MixKey(uint64_t key)
+{
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return key;
+}
+
 // Map from a 64-bit key to a non-negative int. kEmptyKey is never a valid
 // key: grid keys and edge keys both keep their top bit clear.
 class KeyTable {
@@ -77,13 +87,7 @@ private:
         int value = -1;
     };
 
-    size_t Home(uint64_t key) const
-    {
-        key ^= key >> 33;
-        key *= 0xff51afd7ed558ccdULL;
-        key ^= key >> 33;
-        return static_cast<size_t>(key) & mask_;
-    }
+    size_t Home(uint64_t key) const { return static_cast<size_t>(MixKey(key)) & mask_; }
 
     std::vector<Slot> slots_;
     size_t mask_ = 0;
