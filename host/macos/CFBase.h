@@ -12,6 +12,14 @@ typedef unsigned int CFStringEncoding;
 typedef const struct __CFString* CFStringRef;
 typedef const struct __CFArray* CFArrayRef;
 typedef const struct __CFAllocator* CFAllocatorRef;
+typedef const struct __CFDictionary* CFDictionaryRef;
+typedef const struct __CFNumber* CFNumberRef;
+typedef const struct __CFBoolean* CFBooleanRef;
+typedef const struct __CFData* CFDataRef;
+typedef struct __CFError* CFErrorRef;
+
+// The default allocator is the null one, as in CoreFoundation.
+#define kCFAllocatorDefault ((CFAllocatorRef) nullptr)
 
 enum : CFStringEncoding { kCFStringEncodingUTF8 = 0x08000100 };
 

@@ -18,34 +18,6 @@ struct __CFURL : HostCF::Object {
     std::string path;
 };
 
-struct __CFDictionary : HostCF::Object {
-    __CFDictionary() : Object(HostCF::kDictionary) {}
-    ~__CFDictionary() override
-    {
-        for (auto& [key, value] : entries)
-            CFRelease(value);
-        for (CFTypeRef key : keys)
-            CFRelease(key);
-    }
-    std::vector<std::pair<std::string, CFTypeRef>> entries;  // values retained
-    std::vector<CFTypeRef> keys;                             // string keys, made when asked for
-};
-
-struct __CFNumber : HostCF::Object {
-    explicit __CFNumber(double v) : Object(HostCF::kNumber), value(v) {}
-    double value;
-};
-
-struct __CFBoolean : HostCF::Object {
-    explicit __CFBoolean(bool v) : Object(HostCF::kBoolean), value(v) {}
-    bool value;
-};
-
-struct __CFData : HostCF::Object {
-    __CFData() : Object(HostCF::kData) {}
-    std::string bytes;
-};
-
 struct __CFBundle : HostCF::Object {
     __CFBundle() : Object(HostCF::kBundle) {}
     ~__CFBundle() override { CFRelease(info); }
@@ -262,47 +234,5 @@ CFBundleRef CFBundleGetMainBundle()
     return main;
 }
 
-CFTypeID CFDictionaryGetTypeID() { return HostCF::kDictionary; }
-
-CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary)
-{
-    return dictionary == nullptr ? 0 : static_cast<CFIndex>(dictionary->entries.size());
-}
-
-const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key)
-{
-    if (dictionary == nullptr || key == nullptr || CFGetTypeID(key) != HostCF::kString)
-        return nullptr;
-    const std::string& name = static_cast<CFStringRef>(key)->utf8;
-    for (const auto& [k, value] : dictionary->entries)
-        if (k == name)
-            return value;
-    return nullptr;
-}
-
-void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys, const void** values)
-{
-    if (dictionary == nullptr)
-        return;
-    // The keys are made on demand and kept with the dictionary, as CF keeps its own.
-    auto* dict = const_cast<__CFDictionary*>(dictionary);
-    if (keys != nullptr && dict->keys.size() != dict->entries.size()) {
-        for (CFTypeRef key : dict->keys)
-            CFRelease(key);
-        dict->keys.clear();
-        for (const auto& entry : dict->entries)
-            dict->keys.push_back(HostCF::MakeString(entry.first));
-    }
-    for (std::size_t i = 0; i < dict->entries.size(); ++i) {
-        if (keys != nullptr)
-            keys[i] = dict->keys[i];
-        if (values != nullptr)
-            values[i] = dict->entries[i].second;
-    }
-}
-
-CFTypeID CFNumberGetTypeID() { return HostCF::kNumber; }
-CFTypeID CFBooleanGetTypeID() { return HostCF::kBoolean; }
-CFTypeID CFDataGetTypeID() { return HostCF::kData; }
 CFTypeID CFURLGetTypeID() { return HostCF::kURL; }
 CFTypeID CFBundleGetTypeID() { return HostCF::kBundle; }

@@ -3,13 +3,12 @@
 // add-on uses. A bundle is a folder with "Contents/Info.plist" (XML or binary
 // property list) and its executable in "Contents/MacOS/<CFBundleExecutable>".
 #include "macos/CFBase.h"
+#include "macos/CFData.h"
+#include "macos/CFDictionary.h"
+#include "macos/CFNumber.h"
 
 typedef const struct __CFURL* CFURLRef;
 typedef struct __CFBundle* CFBundleRef;
-typedef const struct __CFDictionary* CFDictionaryRef;
-typedef const struct __CFNumber* CFNumberRef;
-typedef const struct __CFBoolean* CFBooleanRef;
-typedef const struct __CFData* CFDataRef;
 
 CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, const unsigned char* buffer,
                                                  CFIndex bufLen, Boolean isDirectory);
@@ -28,16 +27,6 @@ CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // The running application's bundle (not to be released); see HostCF::SetMainBundlePath.
 CFBundleRef CFBundleGetMainBundle();
 
-CFTypeID CFDictionaryGetTypeID();
-CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary);
-// The value for a string key; null when absent.
-const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
-// Fills either array (when not null) with CFDictionaryGetCount entries, in the
-// dictionary's order; the objects are not retained.
-void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys, const void** values);
-CFTypeID CFNumberGetTypeID();
-CFTypeID CFBooleanGetTypeID();
-CFTypeID CFDataGetTypeID();
 CFTypeID CFURLGetTypeID();
 CFTypeID CFBundleGetTypeID();
 

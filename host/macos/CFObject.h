@@ -2,6 +2,7 @@
 // Internal to the CoreFoundation stand-in: the object layout behind the refs.
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "macos/CFBase.h"
@@ -19,6 +20,8 @@ enum TypeId : CFTypeID {
     kBundle = 31,
     kLocale = 43,
     kDateFormatter = 54,
+    kError = 1,
+    kSecKey = 112,
 };
 
 struct Object {
@@ -35,6 +38,34 @@ struct __CFString : HostCF::Object {
     explicit __CFString(std::string text, bool immortal = false)
         : Object(HostCF::kString, immortal), utf8(std::move(text)) {}
     std::string utf8;
+};
+
+struct __CFDictionary : HostCF::Object {
+    __CFDictionary() : Object(HostCF::kDictionary) {}
+    ~__CFDictionary() override
+    {
+        for (auto& [key, value] : entries)
+            CFRelease(value);
+        for (CFTypeRef key : keys)
+            CFRelease(key);
+    }
+    std::vector<std::pair<std::string, CFTypeRef>> entries;  // values retained
+    std::vector<CFTypeRef> keys;                             // string keys, made when asked for
+};
+
+struct __CFNumber : HostCF::Object {
+    explicit __CFNumber(double v) : Object(HostCF::kNumber), value(v) {}
+    double value;
+};
+
+struct __CFBoolean : HostCF::Object {
+    explicit __CFBoolean(bool v) : Object(HostCF::kBoolean), value(v) {}
+    bool value;
+};
+
+struct __CFData : HostCF::Object {
+    __CFData() : Object(HostCF::kData) {}
+    std::string bytes;
 };
 
 struct __CFArray : HostCF::Object {

@@ -1,12 +1,32 @@
 #include "macos/Security.h"
 
 #include <memory>
+#include <string>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-namespace Security {
+#include "macos/CFObject.h"
+
+struct __CFError : HostCF::Object {
+    __CFError() : Object(HostCF::kError) {}
+};
+
+struct __SecKey : HostCF::Object {
+    explicit __SecKey(EVP_PKEY* k) : Object(HostCF::kSecKey), key(k) {}
+    ~__SecKey() override { EVP_PKEY_free(key); }
+    EVP_PKEY* key;
+};
+
+// The framework's constants keep the texts they have on macOS.
+const CFStringRef kSecAttrKeyType = new __CFString("type", true);
+const CFStringRef kSecAttrKeyTypeECSECPrimeRandom = new __CFString("73", true);
+const CFStringRef kSecAttrKeyClass = new __CFString("kcls", true);
+const CFStringRef kSecAttrKeyClassPublic = new __CFString("0", true);
+const CFStringRef kSecAttrKeySizeInBits = new __CFString("bsiz", true);
+const SecKeyAlgorithm kSecKeyAlgorithmECDSASignatureMessageX962SHA256 =
+    new __CFString("algid:sign:ECDSA:message-X962:SHA256", true);
 
 namespace {
 
@@ -17,50 +37,96 @@ const unsigned char kP256SpkiPrefix[] = {
     0x06, 0x08, 0x2a, 0x86, 0x48, 0xce, 0x3d, 0x03, 0x01, 0x07, 0x03, 0x42, 0x00,
 };
 constexpr size_t kPointSize = 65;
+constexpr int kP256Bits = 256;
 
-struct PkeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
 struct MdCtxFree {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
+bool Is(CFTypeRef value, CFStringRef expected)
+{
+    return value != nullptr && CFGetTypeID(value) == CFStringGetTypeID() &&
+           static_cast<CFStringRef>(value)->utf8 == expected->utf8;
+}
+
+bool AttributesSayP256Public(CFDictionaryRef attributes)
+{
+    if (attributes == nullptr || CFGetTypeID(attributes) != CFDictionaryGetTypeID())
+        return false;
+    if (!Is(CFDictionaryGetValue(attributes, kSecAttrKeyType), kSecAttrKeyTypeECSECPrimeRandom) ||
+        !Is(CFDictionaryGetValue(attributes, kSecAttrKeyClass), kSecAttrKeyClassPublic))
+        return false;
+    // The size may be given as a number or as its decimal text.
+    CFTypeRef size = CFDictionaryGetValue(attributes, kSecAttrKeySizeInBits);
+    if (size != nullptr && CFGetTypeID(size) == CFNumberGetTypeID()) {
+        int bits = 0;
+        return CFNumberGetValue(static_cast<CFNumberRef>(size), kCFNumberIntType, &bits) && bits == kP256Bits;
+    }
+    return size != nullptr && CFGetTypeID(size) == CFStringGetTypeID() &&
+           static_cast<CFStringRef>(size)->utf8 == std::to_string(kP256Bits);
+}
+
 // Decoding checks that the point lies on the curve; null otherwise.
-PkeyPtr MakePublicKey(const std::string& point)
+EVP_PKEY* DecodePoint(const std::string& point)
 {
     if (point.size() != kPointSize || static_cast<unsigned char>(point[0]) != 0x04)
         return nullptr;
     std::string der(reinterpret_cast<const char*>(kP256SpkiPrefix), sizeof kP256SpkiPrefix);
     der += point;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
-    PkeyPtr key(d2i_PUBKEY(nullptr, &p, static_cast<long>(der.size())));
-    if (key && p != reinterpret_cast<const unsigned char*>(der.data()) + der.size())
-        return nullptr;
+    EVP_PKEY* key = d2i_PUBKEY(nullptr, &p, static_cast<long>(der.size()));
+    if (key != nullptr && p != reinterpret_cast<const unsigned char*>(der.data()) + der.size()) {
+        EVP_PKEY_free(key);
+        key = nullptr;
+    }
     return key;
+}
+
+bool IsData(CFTypeRef value)
+{
+    return value != nullptr && CFGetTypeID(value) == CFDataGetTypeID();
+}
+
+void SetError(CFErrorRef* error, bool failed)
+{
+    if (error != nullptr)
+        *error = failed ? new __CFError : nullptr;
 }
 
 }  // namespace
 
-bool VerifyP256Sha256(const std::string& publicKey, const std::string& message,
-                      const std::string& derSignature)
+CFTypeID SecKeyGetTypeID() { return HostCF::kSecKey; }
+
+SecKeyRef SecKeyCreateWithData(CFDataRef keyData, CFDictionaryRef attributes, CFErrorRef* error)
 {
-    if (derSignature.empty())
-        return false;
-    bool valid = false;
-    PkeyPtr key = MakePublicKey(publicKey);
-    MdCtxPtr ctx(key ? EVP_MD_CTX_new() : nullptr);
-    if (ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) == 1) {
-        valid = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(derSignature.data()),
-                                 derSignature.size(),
-                                 reinterpret_cast<const unsigned char*>(message.data()),
-                                 message.size()) == 1;
-    }
-    // A refused key or signature leaves entries on this thread's error queue;
-    // drop them so that they are not read as another library call's failure.
+    EVP_PKEY* key = nullptr;
+    if (IsData(keyData) && AttributesSayP256Public(attributes))
+        key = DecodePoint(keyData->bytes);
+    // A refused key leaves entries on this thread's error queue; drop them so
+    // that they are not read as another library call's failure.
     ERR_clear_error();
-    return valid;
+    SetError(error, key == nullptr);
+    return key == nullptr ? nullptr : new __SecKey(key);
 }
 
-}  // namespace Security
+Boolean SecKeyVerifySignature(SecKeyRef key, SecKeyAlgorithm algorithm, CFDataRef signedData,
+                              CFDataRef signature, CFErrorRef* error)
+{
+    bool valid = false;
+    if (key != nullptr && CFGetTypeID(key) == HostCF::kSecKey &&
+        Is(algorithm, kSecKeyAlgorithmECDSASignatureMessageX962SHA256) && IsData(signedData) &&
+        IsData(signature) && !signature->bytes.empty()) {
+        MdCtxPtr ctx(EVP_MD_CTX_new());
+        if (ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key->key) == 1) {
+            const std::string& sig = signature->bytes;
+            const std::string& message = signedData->bytes;
+            valid = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig.data()), sig.size(),
+                                     reinterpret_cast<const unsigned char*>(message.data()),
+                                     message.size()) == 1;
+        }
+        ERR_clear_error();
+    }
+    SetError(error, !valid);
+    return valid;
+}
