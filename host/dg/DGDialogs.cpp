@@ -68,7 +68,10 @@ ModalDialog::ModalDialog(GSResModule module, GSResID resId, GSResModule iconModu
 {
 }
 
-void ModalDialog::PostCloseRequest(ModalResponse response) { pendingClose_ = static_cast<short>(response); }
+void ModalDialog::PostCloseRequest(ModalResponse response)
+{
+    pendingCloses_.push_back(static_cast<short>(response));
+}
 
 bool ModalDialog::Invoke()
 {
@@ -78,22 +81,23 @@ bool ModalDialog::Invoke()
         return false;
     }
     running_ = true;
-    pendingClose_ = 0;
+    pendingCloses_.clear();
     Host::PushModal(this);
     Detail::ForEachPanelObserver(*this, [&](PanelObserver& o) { o.PanelOpened(PanelOpenEvent(this)); });
 
     bool askedToCancel = false;
     short result = Cancel;
     for (;;) {
-        if (pendingClose_ != 0) {
-            const short request = pendingClose_;
-            pendingClose_ = 0;
+        if (!pendingCloses_.empty()) {
+            const short request = pendingCloses_.front();
+            pendingCloses_.pop_front();
             bool accepted = true;
             Detail::ForEachPanelObserver(*this, [&](PanelObserver& o) {
                 o.PanelCloseRequested(PanelCloseRequestEvent(this, request), &accepted);
             });
             if (accepted) {
                 result = request;
+                pendingCloses_.clear();  // the dialog is gone; later requests die with it
                 break;
             }
             continue;
@@ -106,7 +110,7 @@ bool ModalDialog::Invoke()
                 break;
             }
             askedToCancel = true;
-            pendingClose_ = Cancel;
+            pendingCloses_.push_back(Cancel);
             continue;
         }
         if (!Host::Apply(*this, *action))

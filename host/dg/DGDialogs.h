@@ -4,6 +4,8 @@
 #include "dg/DGItems.h"
 #include "gs/Guid.h"
 
+#include <deque>
+
 namespace DG {
 
 class Dialog : public Panel {
@@ -49,15 +51,16 @@ public:
     // Runs the modal loop until a close request is accepted; true when the
     // dialog closed with Accept. Without a script the run ends as a cancel.
     bool Invoke();
-    // Queues a close request; it is handled by the modal loop, never inside
-    // the call.
+    // Queues a close request; the modal loop handles the queue in order,
+    // never inside the call.
     void PostCloseRequest(ModalResponse response);
     bool IsRunning() const { return running_; }
-    short PendingClose() const { return pendingClose_; }
+    // The oldest request waiting; 0 for none.
+    short PendingClose() const { return pendingCloses_.empty() ? 0 : pendingCloses_.front(); }
 
 private:
     bool running_ = false;
-    short pendingClose_ = 0;
+    std::deque<short> pendingCloses_;
 };
 
 class ModelessBase : public Dialog {

@@ -2,6 +2,7 @@
 
 #include "app/Host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -20,6 +21,9 @@ bool gIdleWhenHidden = true;
 short gShiftX = 0;
 short gShiftY = 0;
 bool gFailAppendTab = false;
+// Where the pointer is: a panel's dialog id and an item number; 0 for none.
+short gPointerPanel = 0;
+short gPointerItem = 0;
 
 Action Make(ActionKind kind, short item)
 {
@@ -27,6 +31,62 @@ Action Make(ActionKind kind, short item)
     a.kind = kind;
     a.item = item;
     return a;
+}
+
+void RaiseExit(Panel& panel, short item)
+{
+    const Detail::ItemState* s = panel.FindItem(item);
+    if (s == nullptr)
+        return;
+    if (s->kind == ItemKind::UserItem) {
+        Detail::ForEachItemObserver<UserItemObserver>(panel, item, [](UserItemObserver& o, Item* src) {
+            o.UserItemMouseExited(UserItemMouseExitEvent(src));
+        });
+    }
+    Detail::ForEachItemObserver<ItemObserver>(panel, item, [](ItemObserver& o, Item* src) {
+        o.ItemMouseExited(ItemMouseExitEvent(src));
+    });
+}
+
+// Moves the pointer onto (panel, item): the item it leaves hears of it first.
+void MovePointer(Panel& panel, short item)
+{
+    if (gPointerPanel == panel.GetId() && gPointerItem == item)
+        return;
+    const short oldPanel = gPointerPanel;
+    const short oldItem = gPointerItem;
+    gPointerPanel = panel.GetId();
+    gPointerItem = item;
+    if (oldItem != 0) {
+        if (Panel* old = Detail::PanelById(oldPanel))
+            RaiseExit(*old, oldItem);
+    }
+    if (!Detail::IsAlive(&panel))
+        return;
+    const Detail::ItemState* s = panel.FindItem(item);
+    if (s != nullptr && s->kind == ItemKind::UserItem) {
+        Detail::ForEachItemObserver<UserItemObserver>(panel, item, [](UserItemObserver& o, Item* src) {
+            o.UserItemMouseEntered(UserItemMouseEnterEvent(src));
+        });
+    }
+}
+
+bool IsPointerAction(ActionKind kind)
+{
+    switch (kind) {
+    case ActionKind::Click:
+    case ActionKind::Pick:
+    case ActionKind::ListClick:
+    case ActionKind::ListDoubleClick:
+    case ActionKind::HeaderClick:
+    case ActionKind::Slide:
+    case ActionKind::MouseDown:
+    case ActionKind::MouseMove:
+    case ActionKind::Scroll:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool IsAlertOrChooserAction(ActionKind kind)
@@ -98,7 +158,14 @@ bool ApplyListClick(Panel& panel, Detail::ItemState& s, const Action& a, bool do
     if (s.kind != ItemKind::ListBox)
         return false;
     const short row = a.row;
-    const short field = a.field != 0 ? a.field : FieldAt(s, a.x);
+    // The host reports the tab field under the pointer; a script may name the
+    // field instead of the x, and the pointer then sits in its middle.
+    short x = a.x;
+    if (a.field >= 1 && static_cast<std::size_t>(a.field) <= s.list.fields.size() && x == 0) {
+        const Detail::TabField& f = s.list.fields[a.field - 1];
+        x = static_cast<short>((f.begin + f.end) / 2);
+    }
+    const short field = s.list.fields.empty() ? a.field : FieldAt(s, x);
     if (row >= 1 && static_cast<std::size_t>(row) <= s.list.rows.size() && s.list.selected != row) {
         s.list.selected = row;
         Detail::ForEachItemObserver<ListBoxObserver>(panel, a.item, [](ListBoxObserver& o, Item* src) {
@@ -107,9 +174,9 @@ bool ApplyListClick(Panel& panel, Detail::ItemState& s, const Action& a, bool do
     }
     Detail::ForEachItemObserver<ListBoxObserver>(panel, a.item, [&](ListBoxObserver& o, Item* src) {
         if (doubleClick)
-            o.ListBoxDoubleClicked(ListBoxDoubleClickEvent(src, row, field, a.x));
+            o.ListBoxDoubleClicked(ListBoxDoubleClickEvent(src, row, field, x));
         else
-            o.ListBoxClicked(ListBoxClickEvent(src, row, field, a.x));
+            o.ListBoxClicked(ListBoxClickEvent(src, row, field, x));
     });
     return true;
 }
@@ -141,6 +208,31 @@ bool ApplyType(Panel& panel, Detail::ItemState& s, const Action& a)
         return true;
     }
     return false;
+}
+
+// One change event per character, as a user typing after selecting all.
+bool ApplyKeyIn(Panel& panel, Detail::ItemState& s, const Action& a)
+{
+    if (s.kind != ItemKind::TextEdit)
+        return false;
+    const std::u16string& units = a.text.Units();
+    std::u16string typed;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        typed += units[i];
+        // A surrogate pair is one key.
+        if (units[i] >= 0xD800 && units[i] < 0xDC00 && i + 1 < units.size())
+            typed += units[++i];
+        if (s.text == GS::UniString(typed))
+            continue;
+        s.text = GS::UniString(typed);
+        Detail::ForEachItemObserver<TextEditBaseObserver>(panel, a.item, [](TextEditBaseObserver& o, Item* src) {
+            o.TextEditChanged(TextEditChangeEvent(src));
+        });
+        Detail::ItemState* again = panel.FindItem(a.item);
+        if (again == nullptr || again != &s || !s.enabled || !s.visible)
+            return true;  // the handler disabled or removed it: no more keys reach it
+    }
+    return true;
 }
 
 bool ApplyPick(Panel& panel, Detail::ItemState& s, const Action& a)
@@ -187,13 +279,6 @@ bool ApplyMouse(Panel& panel, Detail::ItemState& s, const Action& a)
                 bool processed = false;
                 o.UserItemMouseMoved(UserItemMouseMoveEvent(src, Point(a.x, a.y)), &processed);
             });
-        } else {
-            Detail::ForEachItemObserver<UserItemObserver>(panel, a.item, [](UserItemObserver& o, Item* src) {
-                o.UserItemMouseExited(UserItemMouseExitEvent(src));
-            });
-            Detail::ForEachItemObserver<ItemObserver>(panel, a.item, [](ItemObserver& o, Item* src) {
-                o.ItemMouseExited(ItemMouseExitEvent(src));
-            });
         }
         return true;
     }
@@ -212,14 +297,25 @@ bool ApplyMouse(Panel& panel, Detail::ItemState& s, const Action& a)
             });
             return true;
         }
-        if (a.kind == ActionKind::MouseExit) {
-            Detail::ForEachItemObserver<ItemObserver>(panel, a.item, [](ItemObserver& o, Item* src) {
-                o.ItemMouseExited(ItemMouseExitEvent(src));
-            });
-            return true;
-        }
     }
     return false;
+}
+
+bool ApplyResize(Panel& panel, const Action& a)
+{
+    auto* dialog = dynamic_cast<Dialog*>(&panel);
+    if (dialog == nullptr || panel.GrowDirections() == 0)
+        return false;
+    const short grow = panel.GrowDirections();
+    const short w = (grow & 1) ? std::max(a.x, dialog->GetMinClientWidth()) : dialog->GetClientWidth();
+    const short h = (grow & 2) ? std::max(a.y, dialog->GetMinClientHeight()) : dialog->GetClientHeight();
+    dialog->HostResize(w, h, true);
+    if (!Detail::IsAlive(&panel))
+        return true;
+    Detail::ForEachPanelObserver(panel, [&](PanelObserver& o) {
+        o.PanelResizeExited(PanelResizeExitEvent(&panel));
+    });
+    return true;
 }
 
 short HotKeyFor(const Panel& panel, short key)
@@ -260,6 +356,13 @@ Action Click(short item) { return Make(ActionKind::Click, item); }
 Action Type(short item, const GS::UniString& text)
 {
     Action a = Make(ActionKind::Type, item);
+    a.text = text;
+    return a;
+}
+
+Action KeyIn(short item, const GS::UniString& text)
+{
+    Action a = Make(ActionKind::KeyIn, item);
     a.text = text;
     return a;
 }
@@ -320,6 +423,21 @@ Action MouseMove(short item, short x, short y)
 }
 
 Action MouseExit(short item) { return Make(ActionKind::MouseExit, item); }
+
+Action Scroll(short item, short firstRow)
+{
+    Action a = Make(ActionKind::Scroll, item);
+    a.row = firstRow;
+    return a;
+}
+
+Action Resize(short width, short height)
+{
+    Action a = Make(ActionKind::Resize, 0);
+    a.x = width;
+    a.y = height;
+    return a;
+}
 Action CloseBox() { return Make(ActionKind::CloseBox, 0); }
 Action Escape() { return Make(ActionKind::Escape, 0); }
 Action Enter() { return Make(ActionKind::Enter, 0); }
@@ -400,6 +518,14 @@ bool Apply(Panel& panel, const Action& a)
         if (!PressKey(panel, Key::Enter))
             RequestClose(panel, ModalDialog::Accept);
         return true;
+    case ActionKind::Resize:
+        return ApplyResize(panel, a);
+    case ActionKind::MouseExit:
+        if (gPointerPanel != panel.GetId() || gPointerItem != a.item || a.item == 0)
+            return false;
+        gPointerItem = 0;
+        RaiseExit(panel, a.item);
+        return true;
     case ActionKind::AlertAnswer:
     case ActionKind::Choose:
         return false;
@@ -410,14 +536,24 @@ bool Apply(Panel& panel, const Action& a)
     // Like a user, the driver cannot reach hidden or disabled items.
     if (s == nullptr || !s->visible || !s->enabled || panel.ItemsDisabled())
         return false;
+    if (IsPointerAction(a.kind)) {
+        MovePointer(panel, a.item);
+        // Leaving the old item may have changed this one.
+        s = Detail::IsAlive(&panel) ? panel.FindItem(a.item) : nullptr;
+        if (s == nullptr || !s->visible || !s->enabled)
+            return false;
+    }
     switch (a.kind) {
     case ActionKind::Click: return ApplyClick(panel, *s, a);
     case ActionKind::Type: return ApplyType(panel, *s, a);
+    case ActionKind::KeyIn: return ApplyKeyIn(panel, *s, a);
     case ActionKind::Pick: return ApplyPick(panel, *s, a);
     case ActionKind::ListClick: return ApplyListClick(panel, *s, a, false);
     case ActionKind::ListDoubleClick: return ApplyListClick(panel, *s, a, true);
     case ActionKind::HeaderClick:
-        if (s->kind != ItemKind::ListBox || a.row < 1 || static_cast<std::size_t>(a.row) > s->list.header.size())
+        // Header items are buttons only when the add-on made them pushable.
+        if (s->kind != ItemKind::ListBox || !s->list.headerButtons || a.row < 1 ||
+            static_cast<std::size_t>(a.row) > s->list.header.size())
             return false;
         Detail::ForEachItemObserver<ListBoxObserver>(panel, a.item, [&](ListBoxObserver& o, Item* src) {
             o.ListBoxHeaderItemClicked(ListBoxHeaderItemClickEvent(src, a.row));
@@ -425,14 +561,23 @@ bool Apply(Panel& panel, const Action& a)
         return true;
     case ActionKind::Slide: return ApplySlide(panel, *s, a);
     case ActionKind::MouseDown:
-    case ActionKind::MouseMove:
-    case ActionKind::MouseExit: return ApplyMouse(panel, *s, a);
+    case ActionKind::MouseMove: return ApplyMouse(panel, *s, a);
+    case ActionKind::Scroll:
+        if (s->kind != ItemKind::ListBox)
+            return false;
+        s->list.scroll = std::clamp<short>(a.row, 1, static_cast<short>(std::max<std::size_t>(1, s->list.rows.size())));
+        return true;
     default: return false;
     }
 }
 
+short PointerItem(const Panel& panel) { return gPointerPanel == panel.GetId() ? gPointerItem : 0; }
+
 std::optional<GS::UniString> ToolTip(Panel& panel, short item, short x, short y)
 {
+    const Detail::ItemState* s = panel.FindItem(item);
+    if (s == nullptr || !s->visible)
+        return std::nullopt;
     // An observer that leaves the text alone gives no tooltip; the marker
     // tells an untouched text from one set to empty.
     const GS::UniString marker("\x01");
@@ -507,6 +652,9 @@ void PushModal(ModalDialog* dialog) { gModalStack.push_back(dialog); }
 
 void PopModal(ModalDialog* dialog)
 {
+    // The window is gone; the pointer is over nothing of it.
+    if (dialog != nullptr && gPointerPanel == dialog->GetId())
+        gPointerPanel = gPointerItem = 0;
     if (!gModalStack.empty() && gModalStack.back() == dialog)
         gModalStack.pop_back();
 }
@@ -546,6 +694,7 @@ void Reset()
     gIdleWhenHidden = true;
     gShiftX = gShiftY = 0;
     gFailAppendTab = false;
+    gPointerPanel = gPointerItem = 0;
 }
 
 }  // namespace DG::Host

@@ -21,7 +21,8 @@ namespace DG::Host {
 
 enum class ActionKind {
     Click,           // buttons, checks, radios; a user item gets a mouse down at its centre
-    Type,            // text and number edits
+    Type,            // text and number edits: the whole text at once (select all, paste)
+    KeyIn,           // a text edit: select all, then one key per character
     Pick,            // pop-ups and lists: select entry `row`
     ListClick,       // row, field, x
     ListDoubleClick, // row, field
@@ -30,6 +31,8 @@ enum class ActionKind {
     MouseDown,       // x, y relative to the item
     MouseMove,       // x, y
     MouseExit,
+    Scroll,          // a list box: row = the first row shown
+    Resize,          // the dialog's client size: x = width, y = height
     CloseBox,
     Escape,
     Enter,
@@ -52,9 +55,12 @@ struct Action {
     std::function<void()> call;
 };
 
-// Action makers for scripts.
+// Action makers for scripts. Actions aimed at an item move the pointer onto
+// it first (typing does not): the item it leaves gets its exit event, a user
+// item it enters its enter event.
 Action Click(short item);
 Action Type(short item, const GS::UniString& text);
+Action KeyIn(short item, const GS::UniString& text);
 Action Pick(short item, short entry);
 Action ListClick(short item, short row, short field = 0, short x = 0);
 Action ListDoubleClick(short item, short row, short field = 0);
@@ -62,7 +68,13 @@ Action HeaderClick(short item, short headerItem);
 Action Slide(short item, double value, bool tracked = false);
 Action MouseDown(short item, short x, short y);
 Action MouseMove(short item, short x, short y);
+// The pointer leaves the item for empty space; it does not fit when the
+// pointer is not over that item.
 Action MouseExit(short item);
+Action Scroll(short item, short firstRow);
+// A drag of the window's corner: kept at or above the minimum client size,
+// only in the directions the dialog grows; then the resize ends.
+Action Resize(short width, short height);
 Action CloseBox();
 Action Escape();
 Action Enter();
@@ -81,7 +93,11 @@ void ClearScript();
 // modal dialog from inside a Call). False when the item or kind does not fit.
 bool Apply(Panel& panel, const Action& action);
 
-// Tooltip of an item at (x, y) relative to it; nothing when no observer gave one.
+// The item under the pointer as the last action left it; 0 for none.
+short PointerItem(const Panel& panel);
+
+// Tooltip of a visible item at (x, y) relative to it; nothing when no
+// observer gave one.
 std::optional<GS::UniString> ToolTip(Panel& panel, short item, short x, short y);
 
 // Draws one user item through its observers into a fresh recording context

@@ -159,6 +159,8 @@ public:
     const GS::UniString& Title() const { return title_; }
     short DesignWidth() const { return designWidth_; }
     short DesignHeight() const { return designHeight_; }
+    // Directions the user may resize it in: 0 none, 1 horizontal, 2 vertical, 3 both.
+    short GrowDirections() const { return grow_; }
 
 protected:
     Panel(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResModule iconModule,

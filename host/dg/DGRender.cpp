@@ -63,6 +63,14 @@ void DrawList(Gfx::Canvas& canvas, const Panel& panel, const Detail::ItemState& 
             DrawIconIn(canvas, panel, item.icon, Gfx::Box{x + 3, y + 2, x + 19, y + 18}, true);
             Label(canvas, item.text, GetFont(4, 16), cell, c.text, item.justification == 256 ? 1 : 0,
                   item.icon != 0 ? 22 : 4);
+            if (item.arrow != 0) {
+                // The sort arrow at the cell's right: up or down.
+                const double ax = x + item.size - 10;
+                const double ay = y + h / 2;
+                const double d = item.arrow == 1 ? -1.0 : 1.0;
+                canvas.Line(ax - 4, ay - 2 * d, ax, ay + 2 * d, c.text, 1.5);
+                canvas.Line(ax, ay + 2 * d, ax + 4, ay - 2 * d, c.text, 1.5);
+            }
             canvas.Line(x + item.size, y, x + item.size, y + h, c.border);
             x += item.size;
         }

@@ -19,6 +19,37 @@ RecordingDialog::~RecordingDialog() { Detach(static_cast<DG::PanelObserver&>(*th
 
 void RecordingDialog::PanelOpened(const DG::PanelOpenEvent&) { log.push_back("opened"); }
 
+void RecordingDialog::PanelResized(const DG::PanelResizeEvent& ev)
+{
+    if (trackPointer)
+        log.push_back("resized " + std::to_string(ev.GetHorizontalChange()) + "," +
+                      std::to_string(ev.GetVerticalChange()) + (ev.IsUserResize() ? " by user" : ""));
+}
+
+void RecordingDialog::PanelResizeExited(const DG::PanelResizeExitEvent&)
+{
+    if (trackPointer)
+        log.push_back("resize ended");
+}
+
+void RecordingDialog::ItemMouseExited(const DG::ItemMouseExitEvent& ev)
+{
+    if (trackPointer)
+        log.push_back("left " + std::to_string(ev.GetSource()->GetId()));
+}
+
+void RecordingDialog::UserItemMouseEntered(const DG::UserItemMouseEnterEvent&)
+{
+    if (trackPointer)
+        log.push_back("user entered");
+}
+
+void RecordingDialog::UserItemMouseExited(const DG::UserItemMouseExitEvent&)
+{
+    if (trackPointer)
+        log.push_back("user left");
+}
+
 void RecordingDialog::PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted)
 {
     log.push_back(ev.IsAccepted() ? "close request accept" : "close request cancel");

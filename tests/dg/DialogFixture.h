@@ -30,6 +30,8 @@ public:
     std::vector<std::string> log;
     bool refuseClose = false;
     std::function<void()> onButton2;
+    // Also log the pointer's comings and goings and the resizes.
+    bool trackPointer = false;
 
     DG::Button ok;
     DG::Button cancel;
@@ -44,6 +46,11 @@ public:
     DG::RealEdit number;
 
     void PanelOpened(const DG::PanelOpenEvent&) override;
+    void PanelResized(const DG::PanelResizeEvent& ev) override;
+    void PanelResizeExited(const DG::PanelResizeExitEvent&) override;
+    void ItemMouseExited(const DG::ItemMouseExitEvent& ev) override;
+    void UserItemMouseEntered(const DG::UserItemMouseEnterEvent&) override;
+    void UserItemMouseExited(const DG::UserItemMouseExitEvent&) override;
     void PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) override;
     void PanelClosed(const DG::PanelCloseEvent& ev) override;
     void PanelHotkeyPressed(const DG::PanelHotKeyEvent& ev, bool* processed) override;

@@ -141,6 +141,7 @@ TEST(DgItems, UserActionsReachTheObservers)
     d.list.SetTabFieldProperties(1, 0, 100, DG::ListBox::Left, DG::ListBox::EndTruncate);
     d.list.SetTabFieldProperties(2, 100, 184, DG::ListBox::Right, DG::ListBox::NoTruncate);
     d.list.SetHeaderItemCount(2);
+    d.list.SetHeaderPushableButtons(true);
     for (int i = 0; i < 3; ++i)
         d.list.AppendItem();
     d.list.EnableMouseMoveEvent();
