@@ -1,9 +1,5 @@
 #pragma once
-// Lumeno's module: how the tool plugs into the frame.
+// Lumeno's module: how the tool plugs into the frame. Its GetModule is declared
+// with the registry in shell/Module.h.
 #include "shell/Module.h"
 
-namespace Lmn {
-
-Shell::Module* GetModule();
-
-}  // namespace Lmn

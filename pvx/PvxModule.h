@@ -1,9 +1,5 @@
 #pragma once
-// Pavox's module: how the tool plugs into the frame.
+// Pavox's module: how the tool plugs into the frame. Its GetModule is declared
+// with the registry in shell/Module.h.
 #include "shell/Module.h"
 
-namespace Pvx {
-
-Shell::Module* GetModule();
-
-}  // namespace Pvx

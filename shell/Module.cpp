@@ -1,10 +1,6 @@
 #include "shell/Module.h"
 
-#include "lmn/LmnModule.h"
-#include "pvx/PvxModule.h"
 #include "shell/VantorPalette.h"
-#include "skribo/SkriboModule.h"
-#include "trv/TrvModule.h"
 
 namespace Shell {
 

@@ -38,3 +38,10 @@ Module* const* Modules();
 Module* ModuleFor(Core::ToolId id);
 
 }  // namespace Shell
+
+// Each tool defines its own; declared here so that the registry needs no
+// tool header.
+namespace Trv { Shell::Module* GetModule(); }
+namespace Lmn { Shell::Module* GetModule(); }
+namespace Pvx { Shell::Module* GetModule(); }
+namespace Skribo { Shell::Module* GetModule(); }

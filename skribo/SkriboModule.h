@@ -1,9 +1,5 @@
 #pragma once
-// Skribo's module: how the tool plugs into the frame.
+// Skribo's module: how the tool plugs into the frame. Its GetModule is declared
+// with the registry in shell/Module.h.
 #include "shell/Module.h"
 
-namespace Skribo {
-
-Shell::Module* GetModule();
-
-}  // namespace Skribo

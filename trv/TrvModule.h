@@ -1,9 +1,5 @@
 #pragma once
-// Terrivo's module: how the tool plugs into the frame.
+// Terrivo's module: how the tool plugs into the frame. Its GetModule is declared
+// with the registry in shell/Module.h.
 #include "shell/Module.h"
 
-namespace Trv {
-
-Shell::Module* GetModule();
-
-}  // namespace Trv
