@@ -73,21 +73,6 @@ void DeleteLastCodePoint(GS::UniString& text)
     text.DeleteLast();
 }
 
-GS::UniString Fit(const GS::UniString& text, const TE::Font& font, double maxWidth)
-{
-    if (Width(text, font) <= maxWidth)
-        return text;
-    const GS::UniString ellipsis(kEllipsis);
-    GS::UniString rest = text;
-    for (;;) {
-        if (CodePoints(rest) < 2)
-            return ellipsis;
-        DeleteLastCodePoint(rest);
-        GS::UniString candidate = rest + ellipsis;
-        if (Width(candidate, font) <= maxWidth)
-            return candidate;
-    }
-}
 
 // Every fill of the kit: a polygon filled with one colour, running as a
 // same-colour gradient from (x, y1) to (x, y2); path draws its outline.
@@ -117,6 +102,22 @@ Theme CurrentTheme(const DG::Panel&)
 }
 
 GS::UniString U(const char* utf8) { return GS::UniString(utf8 != nullptr ? utf8 : ""); }
+
+GS::UniString Fit(const GS::UniString& text, const TE::Font& font, double maxWidth)
+{
+    if (Width(text, font) <= maxWidth)
+        return text;
+    const GS::UniString ellipsis(kEllipsis);
+    GS::UniString rest = text;
+    for (;;) {
+        if (CodePoints(rest) < 2)
+            return ellipsis;
+        DeleteLastCodePoint(rest);
+        GS::UniString candidate = rest + ellipsis;
+        if (Width(candidate, font) <= maxWidth)
+            return candidate;
+    }
+}
 
 double LineHeight(bool small) { return small ? 14.0 : 16.0; }
 

@@ -39,6 +39,9 @@ struct Theme {
 // The light or dark theme, as the host's appearance is now.
 Theme CurrentTheme(const DG::Panel& panel);
 GS::UniString U(const char* utf8);
+// The text, or its start followed by "…", at most maxWidth wide in the font;
+// "…" alone when fewer than two code points would remain.
+GS::UniString Fit(const GS::UniString& text, const TE::Font& font, double maxWidth);
 
 // Lines of 16 points, 14 for small text.
 double LineHeight(bool small);
