@@ -9,6 +9,7 @@ struct UndoState {
     std::vector<HostApp::UndoStep> log;
     bool running = false;
     std::vector<std::function<void()>> rollback;  // of the running command
+    std::vector<std::vector<std::function<void()>>> undoOf;  // per entry of `log`
 };
 
 // The project's undo history; written only by ACAPI_CallUndoableCommand.
@@ -37,13 +38,43 @@ GSErrCode ACAPI_CallUndoableCommand(const GS::UniString& undoString, const std::
     if (result != NoError)
         for (auto it = gUndo.rollback.rbegin(); it != gUndo.rollback.rend(); ++it)
             (*it)();
-    gUndo.rollback.clear();
+    if (result != NoError)
+        gUndo.rollback.clear();
     gUndo.log.push_back({name, result});
+    gUndo.undoOf.push_back(std::move(gUndo.rollback));
+    gUndo.rollback.clear();
     HostApp::AddJournal("ACAPI_CallUndoableCommand \"" + name + "\" " + std::to_string(result));
     return result;
 }
 
+GSErrCode ACAPI_CallCommand(const GS::UniString& undoString, const std::function<GSErrCode()>& body)
+{
+    HostApp::RequireMainThread("ACAPI_CallCommand");
+    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_CallCommand", undoString.ToUtf8()))
+        return err;
+    return ACAPI_CallUndoableCommand(undoString, body);
+}
+
 namespace HostApp {
+
+bool Undo()
+{
+    RequireMainThread("Undo");
+    if (gUndo.running)
+        return false;
+    for (size_t i = gUndo.log.size(); i-- > 0;) {
+        UndoStep& step = gUndo.log[i];
+        if (step.result != NoError || step.undone)
+            continue;
+        for (auto it = gUndo.undoOf[i].rbegin(); it != gUndo.undoOf[i].rend(); ++it)
+            (*it)();
+        gUndo.undoOf[i].clear();
+        step.undone = true;
+        AddJournal("Undo \"" + step.name + "\"");
+        return true;
+    }
+    return false;
+}
 
 std::vector<UndoStep> UndoLog() { return gUndo.log; }
 
@@ -51,7 +82,7 @@ std::vector<std::string> UndoSteps()
 {
     std::vector<std::string> names;
     for (const UndoStep& step : gUndo.log)
-        if (step.result == NoError)
+        if (step.result == NoError && !step.undone)
             names.push_back(step.name);
     return names;
 }

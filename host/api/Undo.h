@@ -14,15 +14,23 @@ constexpr GSErrCode APIERR_NEEDSUNDOSCOPE = -2130312306;
 // undo step. Commands do not nest (APIERR_REFUSEDCMD).
 GSErrCode ACAPI_CallUndoableCommand(const GS::UniString& undoString, const std::function<GSErrCode()>& command);
 
+// The same as one step the Undo menu names; returns the host's error when the
+// command was not run.
+GSErrCode ACAPI_CallCommand(const GS::UniString& undoString, const std::function<GSErrCode()>& body);
+
 namespace HostApp {
 
 struct UndoStep {
     std::string name;  // UTF-8
     GSErrCode result = NoError;
+    bool undone = false;  // taken back by Undo
 };
 // Every undoable command run, in order, with its result.
 std::vector<UndoStep> UndoLog();
-// Names of the commands that changed the project (result 0), in order.
+// Edit > Undo: takes back the last command that changed the project and is
+// not undone yet, with everything it changed. False when there is none.
+bool Undo();
+// Names of the commands that changed the project (result 0, not undone), in order.
 std::vector<std::string> UndoSteps();
 // True while an undoable command runs: model changes are allowed only then.
 bool InUndoableCommand();

@@ -1,0 +1,36 @@
+#include "macos/FileFlags.h"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
+
+namespace MacOS {
+
+namespace {
+
+std::mutex gLock;
+// Flags set by scenarios, by path; every other file has none.
+std::map<std::string, std::uint32_t> gFlags;
+
+}  // namespace
+
+bool StatFlags(const std::string& path, std::uint32_t* flags)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    std::lock_guard<std::mutex> lock(gLock);
+    auto it = gFlags.find(path);
+    if (flags != nullptr)
+        *flags = it == gFlags.end() ? 0 : it->second;
+    return true;
+}
+
+void SetFileFlags(const std::string& path, std::uint32_t flags)
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    gFlags[path] = flags;
+}
+
+}  // namespace MacOS
