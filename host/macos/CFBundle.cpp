@@ -1,17 +1,17 @@
 #include "macos/CFBundle.h"
 
-#include <plist/plist.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "macos/CFData.h"
 #include "macos/CFObject.h"
+#include "macos/CFPropertyList.h"
 
 struct __CFURL : HostCF::Object {
     explicit __CFURL(std::string p) : Object(HostCF::kURL), path(std::move(p)) {}
@@ -27,67 +27,8 @@ struct __CFBundle : HostCF::Object {
 
 namespace {
 
-CFTypeRef FromPlist(plist_t node)
-{
-    switch (plist_get_node_type(node)) {
-    case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        CFTypeRef out = HostCF::MakeString(text ? text : "");
-        std::free(text);
-        return out;
-    }
-    case PLIST_DICT: {
-        auto* dict = new __CFDictionary;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (key == nullptr)
-                break;
-            if (CFTypeRef v = FromPlist(value))
-                dict->entries.emplace_back(key, v);
-            std::free(key);
-        }
-        std::free(it);
-        return dict;
-    }
-    case PLIST_ARRAY: {
-        std::vector<CFTypeRef> values;
-        for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
-            if (CFTypeRef v = FromPlist(plist_array_get_item(node, i)))
-                values.push_back(v);
-        return HostCF::MakeArray(values);
-    }
-    case PLIST_BOOLEAN: {
-        uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        return new __CFBoolean(b != 0);
-    }
-    case PLIST_UINT: {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        return new __CFNumber(static_cast<double>(v));
-    }
-    case PLIST_REAL: {
-        double v = 0;
-        plist_get_real_val(node, &v);
-        return new __CFNumber(v);
-    }
-    case PLIST_DATA: {
-        auto* data = new __CFData;
-        uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(node, &length);
-        if (bytes)
-            data->bytes.assign(bytes, length);
-        return data;
-    }
-    default:
-        return nullptr;
-    }
-}
+// Far above any Info.plist or preferences file; a larger one is not read.
+constexpr off_t kMaxListFileSize = 32 * 1024 * 1024;
 
 bool IsFolder(const std::string& path)
 {
@@ -113,18 +54,30 @@ namespace HostCF {
 
 CFTypeRef ReadPropertyListFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // A folder, a pipe or a device where a list is expected reads as no list.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct stat info {};
+    std::string bytes;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= kMaxListFileSize) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    close(fd);
     if (bytes.empty())
         return nullptr;
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (root == nullptr)
-        return nullptr;
-    CFTypeRef out = FromPlist(root);
-    plist_free(root);
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<CFIndex>(bytes.size()));
+    CFTypeRef out = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
+    CFRelease(data);
     return out;
 }
 
