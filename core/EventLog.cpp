@@ -8,7 +8,7 @@
 
 #include "core/SupportFolder.h"
 #include "core/Version.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 
 namespace Core {
 
@@ -28,7 +28,7 @@ void WriteEventLog(const std::string& text)
     std::FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr)
         return;
-    const std::time_t now = MacOS::WallNow();
+    const std::time_t now = Seams::WallNow();
     std::tm local {};
     localtime_r(&now, &local);
     char stamp[32];

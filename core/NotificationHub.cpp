@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/EventLog.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 
 namespace Core::Hub {
 namespace {
@@ -45,7 +45,7 @@ const char* KindName(HubKind kind)
 
 std::int64_t NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(MacOS::SteadyNow().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Seams::SteadyNow().time_since_epoch()).count();
 }
 
 void FlushBurst(HubKind kind)

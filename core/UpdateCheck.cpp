@@ -14,7 +14,7 @@
 #include "core/Version.h"
 #include "core/WebGet.h"
 #include "core/Worker.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 
 namespace Core::UpdateCheck {
 
@@ -54,7 +54,7 @@ void Notify()
 
 int64_t NowSeconds()
 {
-    return static_cast<int64_t>(MacOS::WallNow());
+    return static_cast<int64_t>(Seams::WallNow());
 }
 
 void Log(const std::string& text)

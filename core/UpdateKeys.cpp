@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "seams/TestKeys.h"
+
 namespace {
 
 // The maker's release-signing public keys (65-byte uncompressed P-256 points).
@@ -12,8 +14,7 @@ constexpr const char* kReleaseKeyR1 =
 constexpr const char* kReleaseKeyR2 =
     "BH7I2alhfpMOk/WUEpWD6iXxZfdq8+uctAl1RruWn1o8h5jEudf+BvyDtZNBgTIMYHtZr2h7Fng+FguP1A/+1i4=";
 
-// Set only through Core::UpdateKeysTestHooks::SetKeys.
-std::array<std::pair<std::string, std::string>, 2> gKeys = {{
+const std::array<std::pair<std::string, std::string>, 2> kKeys = {{
     {"r1", kReleaseKeyR1},
     {"r2", kReleaseKeyR2},
 }};
@@ -24,7 +25,10 @@ namespace Core::UpdateKeys {
 
 const std::string* Find(const std::string& keyId)
 {
-    for (const auto& [id, key] : gKeys) {
+    const std::string* testKey = nullptr;
+    if (Seams::FindTestKey(kTestTable, keyId, testKey))
+        return testKey;
+    for (const auto& [id, key] : kKeys) {
         if (id == keyId)
             return &key;
     }
@@ -37,8 +41,7 @@ namespace Core::UpdateKeysTestHooks {
 
 void SetKeys(const std::string& r1, const std::string& r2)
 {
-    gKeys[0].second = r1;
-    gKeys[1].second = r2;
+    Seams::SetTestKeys(UpdateKeys::kTestTable, {{"r1", r1}, {"r2", r2}});
 }
 
 }  // namespace Core::UpdateKeysTestHooks

@@ -5,6 +5,9 @@
 
 namespace Core::UpdateKeys {
 
+// Name of the table that tests may replace (see seams/TestKeys.h).
+constexpr const char* kTestTable = "release";
+
 // The Base64 text of the public key with this id ("r1" or "r2", matched
 // exactly), or null when the id is not one of this build's.
 const std::string* Find(const std::string& keyId);
@@ -13,7 +16,7 @@ const std::string* Find(const std::string& keyId);
 
 namespace Core::UpdateKeysTestHooks {
 
-// Puts test keys in place of the built-in table; never called by the add-on.
+// Kept for branches that still call it; tests use Seams::SetTestKeys.
 void SetKeys(const std::string& r1, const std::string& r2);
 
 }  // namespace Core::UpdateKeysTestHooks

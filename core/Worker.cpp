@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/EventLog.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 
 namespace Core::Worker {
 namespace {
@@ -70,13 +70,13 @@ void ThreadLoop()
             gWaiting.pop_front();
             gRunning = true;
         }
-        const Clock::time_point start = MacOS::SteadyNow();
+        const Clock::time_point start = Seams::SteadyNow();
         try {
             if (job.work)
                 job.work();
         } catch (...) {
         }
-        job.finishedAt = MacOS::SteadyNow();
+        job.finishedAt = Seams::SteadyNow();
         job.runMs = WholeMs(job.finishedAt - start);
         std::shared_ptr<std::atomic<bool>> postFailed = job.postFailed;
         {
@@ -107,7 +107,7 @@ void Deliver(const char* route)
             gFinished.pop_front();
         }
         WriteEventLog("Worker: " + job.name + " done in " + std::to_string(job.runMs) + " ms, back via " + route +
-                      " after " + std::to_string(WholeMs(MacOS::SteadyNow() - job.queuedAt)) + " ms");
+                      " after " + std::to_string(WholeMs(Seams::SteadyNow() - job.queuedAt)) + " ms");
         if (job.done)
             job.done();
     }
@@ -147,7 +147,7 @@ void Post(std::string name, std::function<void()> work, std::function<void()> do
         job.name = std::move(name);
         job.work = std::move(work);
         job.done = std::move(done);
-        job.queuedAt = MacOS::SteadyNow();
+        job.queuedAt = Seams::SteadyNow();
         job.postFailed = std::make_shared<std::atomic<bool>>(false);
         gWaiting.push_back(std::move(job));
     }
@@ -167,7 +167,7 @@ void OnIdle()
         if (gFinished.empty())
             return;
         const Job& oldest = gFinished.front();
-        if (!oldest.postFailed->load() && MacOS::SteadyNow() - oldest.finishedAt < kIdleFallbackAfter)
+        if (!oldest.postFailed->load() && Seams::SteadyNow() - oldest.finishedAt < kIdleFallbackAfter)
             return;
     }
     Deliver("idle (fallback)");

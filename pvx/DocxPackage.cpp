@@ -16,6 +16,7 @@
 
 #include "pvx/ProcessRunner.h"
 #include "pvx/Utf8Path.h"
+#include "seams/ToolPaths.h"
 
 namespace Pvx {
 
@@ -25,8 +26,9 @@ using Utf8Path::Utf8Of;
 
 namespace {
 
-constexpr const char* kUnzip = "/usr/bin/unzip";
-constexpr const char* kZip = "/usr/bin/zip";
+// unzip and zip come from the suite's table of tools, like every program it starts.
+std::string Unzip() { return Seams::ToolPath(Seams::Tool::Unzip); }
+std::string Zip() { return Seams::ToolPath(Seams::Tool::Zip); }
 constexpr const char* kContentTypes = "[Content_Types].xml";
 constexpr const char* kMainPart = "word/document.xml";
 constexpr const char* kCustomPart = "docProps/custom.xml";
@@ -248,7 +250,7 @@ bool DocxPackage::Open(const std::string& path, Mode openMode)
     packageFolder = Utf8Of(root / "pkg");
     const fs::path copy = root / kSourceCopy;
     const bool unpacked = CopyToNewFile(PathOf(path), copy) == 0 &&
-                          ProcessRunner::Run({kUnzip, "-o", "-q", Utf8Of(copy), "-d", packageFolder}) == 0;
+                          ProcessRunner::Run({Unzip(), "-o", "-q", Utf8Of(copy), "-d", packageFolder}) == 0;
     std::error_code ec;
     fs::remove(copy, ec);
     if (!unpacked || !Exists(PathOf(packageFolder) / kContentTypes)) {
@@ -386,14 +388,14 @@ DocxPackage::Result DocxPackage::Save(const std::vector<DocxXml::Field>& fields,
     const fs::path packed = PathOf(tempRoot) / "out.docx";
     std::error_code ec;
     fs::remove(packed, ec);
-    bool packedOk = ProcessRunner::Run({kZip, "-X", "-D", "-r", "-q", Utf8Of(packed), "."}, packageFolder) == 0;
+    bool packedOk = ProcessRunner::Run({Zip(), "-X", "-D", "-r", "-q", Utf8Of(packed), "."}, packageFolder) == 0;
     if (packedOk) {
         std::ifstream in(packed, std::ios::binary);
         char signature[4] = {};
         packedOk = in.read(signature, 4) && signature[0] == 'P' && signature[1] == 'K' && signature[2] == 3 &&
                    signature[3] == 4;
     }
-    if (packedOk) packedOk = ProcessRunner::Run({kUnzip, "-tqq", Utf8Of(packed)}) == 0;
+    if (packedOk) packedOk = ProcessRunner::Run({Unzip(), "-tqq", Utf8Of(packed)}) == 0;
     if (!packedOk) {
         result.error = "Couldn't pack the document (zip failed). " + Quoted(targetPath) + " was not changed.";
         return result;
@@ -472,7 +474,7 @@ bool DocxPackage::Peek(const std::vector<std::string>& paths, const std::string&
         if (progress) progress(i, n);
         fs::remove(copy, ec);
         if (CopyToNewFile(PathOf(paths[i]), copy) != 0) continue;
-        ProcessRunner::Run({kUnzip, "-o", "-qq", Utf8Of(copy), kCustomPart, kMainPart, "-d",
+        ProcessRunner::Run({Unzip(), "-o", "-qq", Utf8Of(copy), kCustomPart, kMainPart, "-d",
                             Utf8Of(out / std::to_string(i + 1))});
     }
     for (size_t i = 0; i < n; ++i) {

@@ -1,9 +1,9 @@
 #pragma once
-// Runs the archive programs the document package needs. Programs are started
-// with an argument vector (never through a shell), without a controlling
-// terminal (so no password prompt can wait for input), with standard input,
-// output and error on /dev/null, and without the variables through which
-// the archive programs take extra options from the environment.
+// Runs the archive programs the document package needs, through the suite's
+// one spawn function. Programs get an argument vector (never a shell), no
+// controlling terminal (so no password prompt can wait for input), standard
+// input, output and error on /dev/null, and an environment without the
+// variables through which the archive programs take extra options.
 #include <string>
 #include <vector>
 

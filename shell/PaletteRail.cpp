@@ -8,7 +8,7 @@
 #include "core/UpdateDownload.h"
 #include "core/Updater.h"
 #include "core/Worker.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 #include "shell/Art.h"
 #include "shell/Module.h"
 #include "shell/Page.h"
@@ -58,7 +58,7 @@ void Arc(std::vector<double>& xy, double cx, double cy, double r, double from, d
 
 std::int64_t NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(MacOS::SteadyNow().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Seams::SteadyNow().time_since_epoch()).count();
 }
 
 }  // namespace

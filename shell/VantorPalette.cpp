@@ -4,7 +4,7 @@
 
 #include "core/EventLog.h"
 #include "core/LegacyDetector.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 #include "shell/AboutDialog.h"
 #include "shell/HomePage.h"
 #include "shell/LegacyPage.h"
@@ -325,7 +325,7 @@ void VantorPalette::PanelResized(const DG::PanelResizeEvent&)
     } else {
         pendingResizeLog = GS::UniString();
     }
-    lastResize = std::chrono::duration_cast<std::chrono::nanoseconds>(MacOS::SteadyNow().time_since_epoch()).count();
+    lastResize = std::chrono::duration_cast<std::chrono::nanoseconds>(Seams::SteadyNow().time_since_epoch()).count();
 }
 
 // ---- host messages and panel events ----------------------------------------------------

@@ -8,7 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "macos/CFBundle.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 
 namespace HostApp {
 
@@ -270,8 +270,8 @@ void RemoveIdleListener(int id) { TheState().idleListeners.erase(id); }
 
 // ---- clocks ------------------------------------------------------------------------------------
 
-void FreezeClocks() { MacOS::FreezeClocks(); }
-void MoveClocks(std::chrono::nanoseconds by) { MacOS::MoveClocks(by); }
+void FreezeClocks() { Seams::FreezeClocks(); }
+void MoveClocks(std::chrono::nanoseconds by) { Seams::MoveClocks(by); }
 
 // ---- records -------------------------------------------------------------------------------------
 

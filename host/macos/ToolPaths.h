@@ -1,14 +1,4 @@
 #pragma once
-// The one table of command-line tools the add-on starts, each by absolute
-// path. On this machine the macOS-only tools are small stand-in scripts in
-// host/tools; tests may point any entry elsewhere.
-#include <string>
-
-namespace MacOS {
-
-enum class Tool { Open, Sh, Curl, Shasum, Ditto, Unzip, Zip, Osascript };
-
-std::string ToolPath(Tool tool);
-void SetToolPath(Tool tool, const std::string& path);
-
-}  // namespace MacOS
+// Moved to seams/ToolPaths.h; this alias goes once no branch includes it.
+#include "seams/ToolPaths.h"
+namespace MacOS = Seams;

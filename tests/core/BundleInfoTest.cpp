@@ -8,7 +8,7 @@
 #include "support/LinkedAddOn.h"
 #include "support/TempDir.h"
 #include "core/BundleInfo.h"
-#include "macos/Process.h"
+#include "seams/Spawn.h"
 
 namespace {
 
@@ -144,14 +144,14 @@ TEST(BundleInfo, Arm64FromRealCompilerOutput)
     kxvtest::TempDir dir;
     ASSERT_TRUE(kxvtest::WriteFile(dir / "f.c", "int f(void) { return 1; }\n"));
     auto compile = [&](const char* target, const std::string& out) {
-        return MacOS::SpawnAndWait({"/usr/bin/clang", "-target", target, "-c", dir / "f.c", "-o", out});
+        return Seams::SpawnAndWait({"/usr/bin/clang", "-target", target, "-c", dir / "f.c", "-o", out});
     };
     ASSERT_EQ(compile("arm64-apple-macos11", dir / "arm64.o"), 0);
     ASSERT_EQ(compile("x86_64-apple-macos11", dir / "x86.o"), 0);
-    ASSERT_EQ(MacOS::SpawnAndWait({LipoPath(), "-create", dir / "arm64.o", dir / "x86.o", "-output",
+    ASSERT_EQ(Seams::SpawnAndWait({LipoPath(), "-create", dir / "arm64.o", dir / "x86.o", "-output",
                                    dir / "fat.o"}),
               0);
-    ASSERT_EQ(MacOS::SpawnAndWait({LipoPath(), "-create", dir / "x86.o", "-output", dir / "fatx86.o"}), 0);
+    ASSERT_EQ(Seams::SpawnAndWait({LipoPath(), "-create", dir / "x86.o", "-output", dir / "fatx86.o"}), 0);
     for (auto [file, arm64] : {std::pair {"arm64.o", true}, {"x86.o", false}, {"fat.o", true}, {"fatx86.o", false}}) {
         const std::string bundle =
             MakeBundle(dir, std::string(file) + ".bundle", true, true, kxvtest::ReadFile(dir / file));

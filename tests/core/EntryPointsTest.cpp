@@ -7,7 +7,7 @@
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "core/Worker.h"
-#include "macos/Process.h"
+#include "seams/Spawn.h"
 
 using kxvtest::EventLogLines;
 
@@ -92,7 +92,7 @@ TEST(EntryPoints, VantorHostLoadsTheBuiltBundle)
     // vantor-host's output goes to a file through a small shell step with fixed arguments.
     const std::string log = out / "stdout.txt";
     const std::string script = "HOME=\"$1\" \"$2\" --out \"$3\" > \"$4\" 2>&1";
-    const int status = MacOS::SpawnAndWait({"/bin/sh", "-c", script, "sh", home.Path(), KXV_BINARY_DIR "/vantor-host",
+    const int status = Seams::SpawnAndWait({"/bin/sh", "-c", script, "sh", home.Path(), KXV_BINARY_DIR "/vantor-host",
                                             out.Path(), log});
     const std::string printed = kxvtest::ReadFile(log);
     EXPECT_EQ(status, 0) << printed;

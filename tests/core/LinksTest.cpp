@@ -4,8 +4,8 @@
 
 #include "support/TempDir.h"
 #include "core/Links.h"
-#include "macos/Process.h"
-#include "macos/ToolPaths.h"
+#include "seams/Spawn.h"
+#include "seams/ToolPaths.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(Links, OpenStartsTheToolByAbsolutePathNotThroughPath)
 TEST(Links, TextsThatWouldBeOptionsAreNotPassed)
 {
     std::vector<std::vector<std::string>> started;
-    MacOS::SetSpawnHook([&](const std::vector<std::string>& argv, bool) {
+    Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) {
         started.push_back(argv);
         return std::optional<int>(0);
     });
@@ -40,16 +40,16 @@ TEST(Links, TextsThatWouldBeOptionsAreNotPassed)
     Core::OpenURL("");
     Core::RevealInFinder("-n");
     Core::OpenURL("mailto:support@kestrix.example");
-    MacOS::SetSpawnHook(nullptr);
+    Seams::SetSpawnHook(nullptr);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (std::vector<std::string> {MacOS::ToolPath(MacOS::Tool::Open), "mailto:support@kestrix.example"}));
+    EXPECT_EQ(started[0], (std::vector<std::string> {Seams::ToolPath(Seams::Tool::Open), "mailto:support@kestrix.example"}));
 }
 
 TEST(Links, AMissingToolIsIgnored)
 {
-    MacOS::SetToolPath(MacOS::Tool::Open, "/nonexistent/open");
+    Seams::SetToolPath(Seams::Tool::Open, "/nonexistent/open");
     Core::OpenURL("https://kestrix.example/");
-    EXPECT_EQ(MacOS::SpawnAndWait({"/nonexistent/open"}), -1);
-    EXPECT_EQ(MacOS::SpawnAndWait({"relative/tool"}), -1);
+    EXPECT_EQ(Seams::SpawnAndWait({"/nonexistent/open"}), -1);
+    EXPECT_EQ(Seams::SpawnAndWait({"relative/tool"}), -1);
     EXPECT_EQ(OpenCalls(), "");
 }

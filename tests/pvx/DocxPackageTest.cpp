@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "DocxFixture.h"
 #include "support/TempDir.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/ProcessRunner.h"
+#include "seams/Spawn.h"
+#include "seams/ToolPaths.h"
 
 namespace Pvx {
 namespace {
@@ -363,6 +366,36 @@ TEST_F(DocxPackageTest, ArchiveOptionsFromTheEnvironmentAreIgnored)
     setenv("ZIPOPT", "-P secret", 1);
     const DocxPackage::Result result = Generate(MakeTemplate(), At("Offer.docx"));
     EXPECT_TRUE(result.ok) << result.error;
+}
+
+TEST_F(DocxPackageTest, ArchiveToolsComeFromTheToolTableAndTheSpawnHook)
+{
+    const std::string source = MakeTemplate();
+    const std::string unzip = Seams::ToolPath(Seams::Tool::Unzip);
+    const std::string zip = Seams::ToolPath(Seams::Tool::Zip);
+    std::vector<std::string> started;
+    bool zipFails = false;
+    Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        started.push_back(argv[0]);
+        if (zipFails && argv[0] == zip)
+            return 12;
+        return std::nullopt;
+    });
+    EXPECT_TRUE(Generate(source, At("Offer.docx")).ok);
+    EXPECT_EQ(started, (std::vector<std::string>{unzip, zip, unzip}));
+
+    zipFails = true;
+    const DocxPackage::Result failed = Generate(source, At("Refused.docx"));
+    Seams::SetSpawnHook(nullptr);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.error,
+              "Couldn't pack the document (zip failed). \xE2\x80\x9CRefused.docx\xE2\x80\x9D was not changed.");
+    EXPECT_FALSE(fs::exists(At("Refused.docx")));
+
+    Seams::SetToolPath(Seams::Tool::Unzip, "/nonexistent/unzip");
+    DocxPackage package;
+    EXPECT_FALSE(package.Open(source, DocxPackage::Generate));
+    Seams::SetToolPath(Seams::Tool::Unzip, unzip);
 }
 
 TEST_F(DocxPackageTest, CopiesOfAnOpenTemplate)

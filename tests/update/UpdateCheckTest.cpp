@@ -11,8 +11,9 @@
 #include "core/UpdateCheck.h"
 #include "core/UpdateKeys.h"
 #include "core/UpdateManifest.h"
+#include "seams/TestKeys.h"
 #include "core/Worker.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 #include "support/HttpTestServer.h"
 #include "support/LinkedAddOn.h"
 
@@ -60,7 +61,8 @@ protected:
         HostApp::FreezeClocks();
         Core::Worker::RegisterInterface();
         Core::Worker::Install();
-        Core::UpdateKeysTestHooks::SetKeys(first_.PublicBase64(), second_.PublicBase64());
+        Seams::SetTestKeys(Core::UpdateKeys::kTestTable,
+                           {{"r1", first_.PublicBase64()}, {"r2", second_.PublicBase64()}});
         folder_ = Core::Settings::VantorFolder();
         ASSERT_FALSE(folder_.empty());
         UseServer("http://127.0.0.1:" + std::to_string(server_.Port()));
@@ -130,7 +132,7 @@ protected:
                              std::to_string(highest) + ",\n  \"signedUpdate\": \"" + quoted + "\"\n}\n"));
     }
 
-    static int64_t Now() { return static_cast<int64_t>(MacOS::WallNow()); }
+    static int64_t Now() { return static_cast<int64_t>(Seams::WallNow()); }
 
     kxvtest::SigningKey first_, second_;
     kxvtest::HttpTestServer server_;

@@ -3,6 +3,7 @@
 #include "ReleaseSigner.h"
 #include "core/UpdateKeys.h"
 #include "core/UpdateManifest.h"
+#include "seams/TestKeys.h"
 
 namespace {
 
@@ -118,7 +119,10 @@ TEST(UpdateManifest, ArchicadMemberNamesReadAsLeadingDigits)
 
 class SignedEnvelope : public testing::Test {
 protected:
-    void SetUp() override { Core::UpdateKeysTestHooks::SetKeys(first_.PublicBase64(), second_.PublicBase64()); }
+    void SetUp() override
+    {
+        Seams::SetTestKeys(Core::UpdateKeys::kTestTable, {{"r1", first_.PublicBase64()}, {"r2", second_.PublicBase64()}});
+    }
 
     std::string Signed(const std::string& manifest, const std::string& keyId = "r1") const
     {

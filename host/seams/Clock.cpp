@@ -1,8 +1,8 @@
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 
 #include <mutex>
 
-namespace MacOS {
+namespace Seams {
 namespace {
 
 struct ClockState {
@@ -65,4 +65,4 @@ void ResetClocks()
     s.offset = std::chrono::nanoseconds {0};
 }
 
-}  // namespace MacOS
+}  // namespace Seams

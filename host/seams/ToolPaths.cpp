@@ -1,9 +1,9 @@
-#include "macos/ToolPaths.h"
+#include "seams/ToolPaths.h"
 
 #include <map>
 #include <mutex>
 
-namespace MacOS {
+namespace Seams {
 namespace {
 
 std::mutex gMutex;
@@ -40,4 +40,4 @@ void SetToolPath(Tool tool, const std::string& path)
     gOverrides[tool] = path;
 }
 
-}  // namespace MacOS
+}  // namespace Seams

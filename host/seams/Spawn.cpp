@@ -1,0 +1,144 @@
+#include "seams/Spawn.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+extern char** environ;
+
+namespace Seams {
+namespace {
+
+std::mutex gHookMutex;
+SpawnHook gHook;  // set by tests through SetSpawnHook
+
+std::optional<int> AskHook(const std::vector<std::string>& argv, bool detached)
+{
+    SpawnHook hook;
+    {
+        std::lock_guard<std::mutex> lock(gHookMutex);
+        hook = gHook;
+    }
+    if (!hook)
+        return std::nullopt;
+    return hook(argv, detached);
+}
+
+bool IsUnset(const char* entry, const std::vector<std::string>& names)
+{
+    const char* eq = std::strchr(entry, '=');
+    const size_t length = eq ? static_cast<size_t>(eq - entry) : std::strlen(entry);
+    for (const std::string& name : names) {
+        if (name.size() == length && std::strncmp(entry, name.data(), length) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Owns the spawn attribute and file-action records for one start.
+class SpawnSetup {
+public:
+    SpawnSetup()
+    {
+        ready_ = posix_spawn_file_actions_init(&actions_) == 0;
+        if (ready_ && posix_spawnattr_init(&attributes_) != 0) {
+            posix_spawn_file_actions_destroy(&actions_);
+            ready_ = false;
+        }
+    }
+    ~SpawnSetup()
+    {
+        if (ready_) {
+            posix_spawn_file_actions_destroy(&actions_);
+            posix_spawnattr_destroy(&attributes_);
+        }
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    bool Apply(const SpawnOptions& options, bool newSession)
+    {
+        if (!ready_)
+            return false;
+        if (options.quiet) {
+            newSession = true;
+            if (posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) != 0 ||
+                posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0) != 0 ||
+                posix_spawn_file_actions_adddup2(&actions_, 1, 2) != 0)
+                return false;
+        }
+        if (!options.workingFolder.empty() &&
+            posix_spawn_file_actions_addchdir_np(&actions_, options.workingFolder.c_str()) != 0)
+            return false;
+        return !newSession || posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID) == 0;
+    }
+
+    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
+    const posix_spawnattr_t* Attributes() const { return &attributes_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
+    bool ready_ = false;
+};
+
+pid_t Start(const std::vector<std::string>& argv, const SpawnOptions& options, bool detached)
+{
+    if (argv.empty() || argv[0].empty() || argv[0][0] != '/')
+        return -1;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e) {
+        if (!IsUnset(*e, options.unsetVariables))
+            env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    SpawnSetup setup;
+    if (!setup.Apply(options, detached))
+        return -1;
+    pid_t pid = -1;
+    const int err = posix_spawn(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), env.data());
+    return err == 0 ? pid : -1;
+}
+
+}  // namespace
+
+int SpawnAndWait(const std::vector<std::string>& argv, const SpawnOptions& options)
+{
+    if (auto answer = AskHook(argv, false))
+        return *answer;
+    const pid_t pid = Start(argv, options, false);
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+pid_t SpawnDetached(const std::vector<std::string>& argv)
+{
+    if (auto answer = AskHook(argv, true))
+        return static_cast<pid_t>(*answer);
+    return Start(argv, SpawnOptions(), true);
+}
+
+void SetSpawnHook(SpawnHook hook)
+{
+    std::lock_guard<std::mutex> lock(gHookMutex);
+    gHook = std::move(hook);
+}
+
+}  // namespace Seams
