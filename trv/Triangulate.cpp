@@ -248,6 +248,7 @@ private:
     std::vector<int> hullPrev_, hullNext_, hullTri_, hullHash_;
     int hullStart_ = 0;
     int hullSize_ = 0;
+    int inserting_ = -1;
     int hashSize_ = 1;
     double cx_ = 0, cy_ = 0;
     std::vector<int> stack_;
@@ -310,15 +311,12 @@ int Sweep::Legalize(int a)
             const int hbl = halfedges[bl];
             if (hbl == -1) {
                 // bl was a hull edge: the hull vertex that points at it now
-                // points at a. The walk stops when it is back at its start.
-                int e = hullStart_;
-                do {
-                    if (hullTri_[e] == bl) {
-                        hullTri_[e] = a;
-                        break;
-                    }
-                    e = hullPrev_[e];
-                } while (e != hullStart_);
+                // points at a. That vertex is where bl starts, unless bl
+                // starts at the vertex being inserted, which is not linked
+                // into the hull yet.
+                const int v = triangles[bl];
+                if (v != inserting_ && hullTri_[v] == bl)
+                    hullTri_[v] = a;
             }
             Mesh::Link(halfedges, a, hbl);
             Mesh::Link(halfedges, b, halfedges[ar]);
@@ -370,6 +368,7 @@ void Sweep::Run(const Seed& seed)
     for (int i = 0; i < n; ++i) {
         if (i == i0 || i == i1 || i == i2)
             continue;
+        inserting_ = i;
 
         const int key = HashKey(i);
         int start = -1;

@@ -26,7 +26,7 @@ using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Dt = CGAL::Delaunay_triangulation_2<K>;
 using Cdt = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
 
-enum Kind { kUniform, kRoads, kGrid };
+enum Kind { kUniform, kRoads, kGrid, kCurve };
 
 struct Survey {
     Trv::MeshPlan plan;
@@ -72,6 +72,13 @@ Survey MakeSurvey(Kind kind, int n, bool ridges)
             }
         }
         s.plan.singles.resize(static_cast<size_t>(n));
+    } else if (kind == kCurve) {
+        // Every point on the hull: one arm of a parabola, as a dense survey
+        // along one road edge can be.
+        for (int i = 0; i < n; ++i) {
+            const double x = i * 0.02;
+            add(x, x * x / 100);
+        }
     } else {
         const int m = static_cast<int>(std::sqrt(static_cast<double>(n)));
         for (int i = 0; i < m; ++i)
@@ -210,6 +217,12 @@ void Sizes(benchmark::internal::Benchmark* b)
 }  // namespace
 
 BENCHMARK(BM_Triangulate)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Triangulate)
+    ->ArgNames({"kind", "n", "ridges"})
+    ->Args({kCurve, 12000, 0})
+    ->Args({kCurve, 25000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Trim)
     ->ArgNames({"kind", "n"})
     ->Args({kUniform, 1000000})

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -167,4 +168,22 @@ TEST(Triangulate, EdgeStatisticsAndSliderEnds)
         t.maxEdge = c.hullEdge;
         EXPECT_DOUBLE_EQ(t.AutoEdge(), c.autoEdge) << c.median << " " << c.hullEdge;
     }
+}
+
+// Every point on one arm of a parabola: each flip touches the hull. Finding
+// the hull vertex of a flipped edge by walking the hull made this take about
+// 15 s here; it now takes well under one.
+TEST(Triangulate, PointsOnAConvexCurve)
+{
+    std::vector<MeshPoint> points;
+    for (int i = 0; i < 12000; ++i) {
+        const double x = i * 0.02;
+        points.push_back(Pt(x, std::round(x * x * 10) / 1000));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const Surface s = Triangulate(Singles(points));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(s.triangulated);
+    EXPECT_TRUE(kxvtest::SurfaceIsSound(s));
+    EXPECT_LT(took, std::chrono::seconds(5));
 }
