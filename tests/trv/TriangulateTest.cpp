@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <random>
 
 #include "TerrainChecks.h"
@@ -180,10 +180,11 @@ TEST(Triangulate, PointsOnAConvexCurve)
         const double x = i * 0.02;
         points.push_back(Pt(x, std::round(x * x * 10) / 1000));
     }
-    const auto start = std::chrono::steady_clock::now();
+    // Thread CPU time: a loaded machine stretches wall time, not this.
+    const std::clock_t start = std::clock();
     const Surface s = Triangulate(Singles(points));
-    const auto took = std::chrono::steady_clock::now() - start;
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_TRUE(s.triangulated);
     EXPECT_TRUE(kxvtest::SurfaceIsSound(s));
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(seconds, 5.0);
 }
