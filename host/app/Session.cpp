@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/Host.h"
+#include "app/TerrivoPreviewSession.h"
 #include "app/TerrivoSession.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
@@ -84,6 +85,7 @@ std::vector<SessionStep> SessionSteps()
              TickIdle();
          }},
         {"Terrivo: make a mesh from the sample survey", RunTerrivoSample},
+        {"Terrivo: previews of the sample survey", WriteTerrivoPreviews},
         {"About dialog from the suite's menu", AboutPicture},
         {"palette from Window > Palettes", PalettePicture},
     };

@@ -1,0 +1,126 @@
+// Scenes made from real surveys through the engine, and both previews drawn
+// from them: the project's sample survey (written by ezdxf) and every file of
+// the DXF corpus.
+#include <algorithm>
+#include <filesystem>
+
+#include "PreviewFixture.h"
+#include "trv/SceneBuild.h"
+#include "trv/TopView.h"
+#include "trv/View3D.h"
+
+namespace {
+
+namespace Art = Trv::DialogArt;
+using NewDisplay::OpKind;
+
+class SceneBuildTest : public kxvtest::DrawingTest {
+protected:
+    // Every index of the scene points into its list.
+    static void ExpectConsistent(const Art::SurveyScene& s, const std::string& name)
+    {
+        const Art::PreviewScene& scene = s.scene;
+        EXPECT_TRUE(scene.valid) << name;
+        EXPECT_EQ(scene.points.size(), static_cast<std::size_t>(s.plan.pointCount)) << name;
+        EXPECT_EQ(scene.ridgeLines.size(), s.plan.ridgeLines.size()) << name;
+        EXPECT_EQ(scene.dropped.size(), s.plan.dropped.size()) << name;
+        EXPECT_EQ(scene.layerNames, s.parser.layers) << name;
+        EXPECT_EQ(scene.layerColors.size(), s.parser.layers.size()) << name;
+        EXPECT_LE(scene.uniqueCount, static_cast<int>(scene.points.size())) << name;
+        for (int i : scene.hull)
+            ASSERT_TRUE(i >= 0 && i < static_cast<int>(scene.points.size())) << name;
+        for (int i : scene.triangles)
+            ASSERT_TRUE(i >= 0 && i < static_cast<int>(scene.vertices.size())) << name;
+        for (int i : scene.ring)
+            ASSERT_TRUE(i >= 0 && i < static_cast<int>(scene.vertices.size())) << name;
+        EXPECT_EQ(scene.triangles.size() % 3, 0u) << name;
+        EXPECT_TRUE(scene.trimmedShare >= 0 && scene.trimmedShare < 1) << name;
+        EXPECT_LE(scene.zMin, scene.zMax) << name;
+    }
+
+    // Both previews in every mode and both appearances; the number of texts drawn.
+    static void DrawEverything(const Art::PreviewScene& scene)
+    {
+        for (bool dark : {false, true}) {
+            const Art::Theme theme = ThemeOf(dark);
+            for (short mode : {Art::kWireframe, Art::kHeightMap, Art::kShaded}) {
+                Art::PreviewView view;
+                view.mode = mode;
+                view.highlightLayer = scene.layerNames.empty() ? -1 : 0;
+                NewDisplay::NativeContext top, solid;
+                Art::DrawTopView(top, 420, 300, theme, scene, view);
+                Art::Draw3DView(solid, 420, 300, theme, scene, view);
+                ASSERT_FALSE(top.OpsOf(OpKind::Text).empty());
+                ASSERT_FALSE(solid.OpsOf(OpKind::Text).empty());
+            }
+        }
+    }
+};
+
+TEST_F(SceneBuildTest, SampleSurveyBecomesATrimmedSceneInItsOwnHeights)
+{
+    Art::SurveyScene s;
+    Art::MakeSurveyScene(std::string(KXV_RESOURCES_DIR) + "/terrivo/sample-survey.dxf", {"RIDGES"}, s);
+    ASSERT_TRUE(s.loaded);
+    ExpectConsistent(s, "sample");
+    const Art::PreviewScene& scene = s.scene;
+    EXPECT_EQ(scene.ridgeLines.size(), 2u);
+    EXPECT_GE(scene.hull.size(), 3u);
+    EXPECT_GT(scene.triangles.size(), 3 * scene.points.size());  // about two triangles a point
+    // The neighbour's plot is cut out of the hull.
+    EXPECT_TRUE(scene.trimmed);
+    EXPECT_GT(scene.trimmedShare, 0.05);
+    // Placed next to the origin, north up, yet heights quoted as the survey has them.
+    EXPECT_LT(std::abs(scene.points[0].x), 200);
+    EXPECT_NEAR(scene.northX, 0, 1e-12);
+    EXPECT_NEAR(scene.northY, 1, 1e-12);
+    ASSERT_TRUE(scene.dropped.empty());
+    double low = 1e300, high = -1e300;
+    for (const Trv::DxfPoint& p : s.parser.allPoints) {
+        low = std::min(low, p.z);
+        high = std::max(high, p.z);
+    }
+    EXPECT_NEAR(scene.zMin, low, 1e-3);
+    EXPECT_NEAR(scene.zMax, high, 1e-3);
+
+    // Whole at zoom 1: every point is drawn as a marker in the Top view.
+    const Art::Theme theme = ThemeOf(false);
+    NewDisplay::NativeContext top;
+    Art::DrawTopView(top, 420, 300, theme, scene, Art::PreviewView());
+    EXPECT_EQ(Squares(top, 2.5).size(), scene.points.size());
+    EXPECT_TRUE(HasText(top, "boundary, " + Art::FormatCount(static_cast<int>(scene.trimmedShare * 100 + 0.5)).ToUtf8() +
+                                 "% trimmed"));
+    Art::PreviewView shaded;
+    shaded.mode = Art::kShaded;
+    NewDisplay::NativeContext solid;
+    Art::Draw3DView(solid, 420, 300, theme, scene, shaded);
+    EXPECT_GE(solid.Polygons().size(), scene.triangles.size() / 3);
+    DrawEverything(scene);
+}
+
+TEST_F(SceneBuildTest, EveryCorpusFileGivesAConsistentSceneAndDraws)
+{
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KXV_CORPUS_DIR) + "/dxf")) {
+        Art::SurveyScene s;
+        Art::MakeSurveyScene(entry.path().string(), {}, s);
+        if (!s.loaded)
+            continue;
+        ++loaded;
+        const std::string name = entry.path().filename().string();
+        ExpectConsistent(s, name);
+        DrawEverything(s.scene);
+    }
+    EXPECT_GE(loaded, 20);
+}
+
+TEST_F(SceneBuildTest, UnreadableFileGivesAnEmptyScene)
+{
+    Art::SurveyScene s;
+    Art::MakeSurveyScene("/nonexistent/survey.dxf", {}, s);
+    EXPECT_FALSE(s.loaded);
+    EXPECT_FALSE(s.scene.valid);
+    EXPECT_TRUE(s.scene.points.empty());
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The 3D view, read from its recorded operations.
+#include <algorithm>
+#include <cmath>
+
+#include "PreviewFixture.h"
+#include "trv/LayerColor.h"
+#include "trv/View3D.h"
+
+namespace {
+
+namespace Art = Trv::DialogArt;
+using kxvtest::SceneOf;
+using NewDisplay::OpKind;
+
+constexpr float kW = 400;
+constexpr float kH = 260;
+
+const Gfx::Color kLightBand3(155, 97, 28);
+const Gfx::Color kLightBand6(71, 48, 24);
+const Gfx::Color kLightBand0(200, 171, 144);
+
+class View3DTest : public kxvtest::DrawingTest {
+protected:
+    NewDisplay::NativeContext Draw(const Art::PreviewScene& scene, const Art::PreviewView& view = {},
+                                   float width = kW, float height = kH)
+    {
+        NewDisplay::NativeContext ctx;
+        Art::Draw3DView(ctx, width, height, theme, scene, view);
+        return ctx;
+    }
+
+    // Two triangles over a square whose corners carry heights z0..z3; every
+    // point is a vertex, of layer 0 (south) or 1 (north), and the south edge
+    // is a ridge line.
+    static Art::PreviewScene Square(double side, const double z[4])
+    {
+        Art::PreviewScene scene = SceneOf(
+            {{0, 0, z[0], 0}, {side, 0, z[1], 0}, {side, side, z[2], 1}, {0, side, z[3], 1}});
+        scene.vertices = scene.points;
+        scene.triangles = {0, 1, 2, 0, 2, 3};
+        scene.ring = {0, 1, 2, 3};
+        scene.hull = {0, 1, 2, 3};
+        scene.ridgeLines = {{scene.points[0], scene.points[1]}};
+        return scene;
+    }
+
+    static const NewDisplay::Op* Label(const NewDisplay::NativeContext& ctx)
+    {
+        for (const NewDisplay::Op* op : ctx.OpsOf(OpKind::Text))
+            if (op->text.rfind("Z ", 0) == 0 && op->text.find("\u2013") == std::string::npos)
+                return op;
+        return nullptr;
+    }
+
+    // Fills of the triangles: polygons whose gradient runs one point down.
+    static std::vector<NewDisplay::RecordedPolygon> Triangles(const NewDisplay::NativeContext& ctx)
+    {
+        std::vector<NewDisplay::RecordedPolygon> found;
+        for (const auto& p : ctx.Polygons())
+            if (p.points.size() == 4 && std::fabs(p.fill.GetEnd().y - p.fill.GetStart().y - 1) < 1e-9)
+                found.push_back(p);
+        return found;
+    }
+
+    Art::Theme theme = ThemeOf(false);
+};
+
+TEST_F(View3DTest, MessagesWithoutAFrame)
+{
+    EXPECT_EQ(Texts(Draw(Art::PreviewScene())),
+              (std::vector<std::string>{"3D view", "The survey appears here in 3D."}));
+    EXPECT_EQ(Texts(Draw(SceneOf({{0, 0, 1, 0}, {5, 5, 2, 0}}))),
+              (std::vector<std::string>{"3D view", "No points with an elevation to show."}));
+}
+
+TEST_F(View3DTest, ZScaleLabelNamesTheStretch)
+{
+    const struct {
+        double width, rise;  // of the survey, metres
+        double zScale;
+        const char* label;
+    } cases[] = {
+        {100, 2, 0, "Z \u00d7 20.0 (auto)"},
+        {85, 10, 0, "Z \u00d7 3.4 (auto)"},
+        {10, 30, 0, "Z true scale (auto)"},
+        {100, 0, 0, "Z true scale (auto)"},  // flat
+        {100, 2, 2, "Z \u00d7 2"},
+        {100, 2, 5, "Z \u00d7 5"},
+        {100, 2, 1, "Z true scale"},
+    };
+    for (const auto& c : cases) {
+        const double z[4] = {0, c.rise, c.rise, 0};
+        Art::PreviewView view;
+        view.zScale = c.zScale;
+        const NewDisplay::NativeContext ctx = Draw(Square(c.width, z), view);
+        const NewDisplay::Op* label = Label(ctx);
+        ASSERT_NE(label, nullptr) << c.label;
+        EXPECT_EQ(label->text, c.label);
+        EXPECT_EQ(label->color, theme.canvasText);
+        const double w = TE::CountCodePoints(label->text) * 5.5;
+        EXPECT_NEAR(label->v[0], kW - 10 - w, 1e-9);
+        // Underlined in the note colour.
+        bool underlined = false;
+        for (const auto& s : Strokes(ctx))
+            underlined = underlined || (s.colour == theme.canvasNote && std::fabs(s.from.x - (kW - 10 - w)) < 1e-9 &&
+                                        s.from.y == kH - 8.5 && s.to.x == kW - 10);
+        EXPECT_TRUE(underlined) << c.label;
+    }
+}
+
+TEST_F(View3DTest, WithoutTrianglesShadedAndHeightMapDrawTheWireframe)
+{
+    const double z[4] = {1, 2, 3, 4};
+    Art::PreviewScene scene = Square(100, z);
+    scene.triangles.clear();
+    Art::PreviewView view;
+    view.mode = Art::kShaded;
+    NewDisplay::NativeContext ctx = Draw(scene, view);
+    EXPECT_TRUE(Triangles(ctx).empty());
+    EXPECT_EQ(Squares(ctx, 2.5).size(), 4u);  // every point as a marker
+    EXPECT_FALSE(HasText(ctx, "To select a layer by its points, use Wireframe"));
+
+    view.mode = Art::kHeightMap;
+    ctx = Draw(scene, view);
+    EXPECT_TRUE(Triangles(ctx).empty());
+    const auto markers = Squares(ctx, 2.5);
+    ASSERT_EQ(markers.size(), 4u);
+    EXPECT_EQ(markers[0]->color, kLightBand0);
+    EXPECT_EQ(markers[3]->color, kLightBand6);
+    EXPECT_EQ(Squares(ctx, 11).size(), 7u);  // the legend
+    EXPECT_TRUE(HasText(ctx, "1.0"));
+    EXPECT_TRUE(HasText(ctx, "4.0 m"));
+}
+
+TEST_F(View3DTest, FlatSurveyIsBandThreeEverywhere)
+{
+    const double z[4] = {5, 5, 5, 5};
+    Art::PreviewScene scene = Square(100, z);
+    Art::PreviewView view;
+    view.mode = Art::kHeightMap;
+    NewDisplay::NativeContext ctx = Draw(scene, view);
+    const auto triangles = Triangles(ctx);
+    ASSERT_EQ(triangles.size(), 2u);
+    for (const auto& t : triangles)
+        EXPECT_EQ(t.fill.GetStartColor(), kLightBand3);
+    // Without triangles the segments and the points take band 3 too.
+    scene.triangles.clear();
+    ctx = Draw(scene, view);
+    for (const NewDisplay::Op* op : Squares(ctx, 2.5))
+        EXPECT_EQ(op->color, kLightBand3);
+    int ridge = 0;
+    for (const auto& s : Strokes(ctx))
+        ridge += std::fabs(s.width - 1.2) < 1e-6 && s.colour == kLightBand3 ? 1 : 0;
+    EXPECT_EQ(ridge, 1);
+}
+
+TEST_F(View3DTest, OverASurfaceOnlyTheLitLayersPointsAreDrawn)
+{
+    const double z[4] = {1, 2, 3, 4};
+    const Art::PreviewScene scene = Square(100, z);
+    for (short mode : {Art::kShaded, Art::kHeightMap}) {
+        Art::PreviewView view;
+        view.mode = mode;
+        NewDisplay::NativeContext ctx = Draw(scene, view);
+        EXPECT_TRUE(Squares(ctx, 2.5).empty());
+        EXPECT_TRUE(Squares(ctx, 3.5).empty());
+        EXPECT_TRUE(HasText(ctx, "To select a layer by its points, use Wireframe"));
+        // No room for the hint in a narrow view.
+        EXPECT_FALSE(HasText(Draw(scene, view, 140, kH), "To select a layer by its points, use Wireframe"));
+        EXPECT_FALSE(HasText(Draw(scene, view, 140, kH), "To select a layer by its points, use\u2026"));
+
+        view.highlightLayer = 1;
+        ctx = Draw(scene, view);
+        const auto lit = Squares(ctx, 3.5);
+        ASSERT_EQ(lit.size(), 2u);
+        EXPECT_EQ(lit[0]->color, Art::LayerColor(3, theme));
+        // The halo is the surface ink: white on the light height map, else dark grey.
+        const Gfx::Color halo = mode == Art::kHeightMap ? Gfx::Color(255, 255, 255) : Gfx::Color(0x26, 0x26, 0x26);
+        EXPECT_EQ(Squares(ctx, 5.5)[0]->color, halo);
+        // The ridge line (layer 0, not lit) in the surface ink.
+        int ridge = 0;
+        for (const auto& s : Strokes(ctx))
+            ridge += std::fabs(s.width - 1.2) < 1e-6 && s.colour == halo ? 1 : 0;
+        EXPECT_EQ(ridge, 1);
+    }
+}
+
+TEST_F(View3DTest, FarTrianglesFirstAndFlatOnesLitFromAbove)
+{
+    // Triangle 0 at the south edge, triangle 1 at the north edge, both flat.
+    Art::PreviewScene scene = SceneOf({{0, 0, 0, 0}, {100, 0, 0, 0}, {50, 10, 0, 0},
+                                       {0, 90, 0, 0}, {100, 90, 0, 0}, {50, 100, 0, 0}});
+    scene.vertices = scene.points;
+    scene.triangles = {0, 1, 2, 3, 4, 5};
+    Art::PreviewView view;
+    view.mode = Art::kShaded;
+    for (bool dark : {false, true}) {
+        theme = ThemeOf(dark);
+        for (int steps : {0, 6}) {
+            view.turnSteps = steps;
+            const auto triangles = Triangles(Draw(scene, view));
+            ASSERT_EQ(triangles.size(), 2u);
+            // Looking north the north triangle is farther and drawn first; looking south the other.
+            const double firstY = triangles[0].points[0].y;
+            const double secondY = triangles[1].points[0].y;
+            EXPECT_LT(firstY, secondY) << steps;
+            const std::uint8_t grey = dark ? 165 : 215;  // 0.3 + 0.7 x cos 45 degrees
+            EXPECT_EQ(triangles[0].fill.GetStartColor(), Gfx::Color(grey, grey, grey)) << dark;
+        }
+    }
+}
+
+TEST_F(View3DTest, TurnedToTheNorthTheArrowPointsDown)
+{
+    const double z[4] = {1, 2, 3, 4};
+    for (int steps : {0, 3, 6}) {
+        Art::PreviewView view;
+        view.turnSteps = steps;
+        const NewDisplay::NativeContext ctx = Draw(Square(100, z), view);
+        const auto polygons = ctx.Polygons();
+        ASSERT_FALSE(polygons.empty());
+        const NewDisplay::Point tip = polygons.back().points[0];
+        if (steps == 0) {
+            EXPECT_LT(tip.y, 23 - 4);
+        } else if (steps == 6) {
+            EXPECT_GT(tip.y, 23 + 4);
+        } else {
+            EXPECT_NEAR(tip.y, 23, 1e-9);  // looking east, north is to the left
+            EXPECT_LT(tip.x, kW - 18);
+        }
+    }
+}
+
+TEST_F(View3DTest, HeightLegendKeepsItsDistanceFromBothTexts)
+{
+    const double z[4] = {1, 2, 3, 4};
+    Art::PreviewView view;
+    view.mode = Art::kHeightMap;
+    // Left text "Z 0.0–0.0 m" (60.5 wide), label "Z × 13.3 (auto)" (82.5), legend 16.5 + 96 + 27.5:
+    // it needs 8 points on either side, so widths above 297 and 341.
+    const struct {
+        float width;
+        bool legend;
+    } cases[] = {{400, true}, {350, true}, {340, false}, {300, false}};
+    for (const auto& c : cases) {
+        const NewDisplay::NativeContext ctx = Draw(Square(100, z), view, c.width, kH);
+        EXPECT_EQ(Squares(ctx, 11).size(), c.legend ? 7u : 0u) << c.width;
+    }
+}
+
+TEST_F(View3DTest, HeightRangeLeavesOutTheOuterPercent)
+{
+    // 200 points at heights 0 to 198 and one stray at 1000: the range is 2 to 197.
+    std::vector<Art::ScenePoint> points;
+    for (int i = 0; i < 199; ++i)
+        points.push_back({static_cast<double>(i % 20), static_cast<double>(i / 20), static_cast<double>(i), 0});
+    points.push_back({10, 12, 1000, 0});
+    Art::PreviewView view;
+    view.mode = Art::kHeightMap;
+    view.zScale = 1;
+    NewDisplay::NativeContext ctx = Draw(SceneOf(points), view, 600, kH);
+    EXPECT_TRUE(HasText(ctx, "2.0"));
+    EXPECT_TRUE(HasText(ctx, "197.0 m"));
+    const auto markers = Squares(ctx, 2.5);
+    ASSERT_EQ(markers.size(), 200u);
+    EXPECT_EQ(markers[0]->color, kLightBand0);
+    EXPECT_EQ(markers[100]->color, kLightBand3);  // (100 - 2) / 195 x 7 = 3.5
+    EXPECT_EQ(markers[199]->color, kLightBand6);
+
+    // Under 100 points the range is the full one.
+    points.resize(50);
+    ctx = Draw(SceneOf(points), view, 600, kH);
+    EXPECT_TRUE(HasText(ctx, "0.0"));
+    EXPECT_TRUE(HasText(ctx, "49.0 m"));
+}
+
+}  // namespace
