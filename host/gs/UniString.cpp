@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <cstdio>
 #include <vector>
@@ -101,27 +102,6 @@ std::u16string MapCase(const std::u16string& text, CaseMap map)
     return out;
 }
 
-std::u16string Fold(const std::u16string& text)
-{
-    if (text.empty())
-        return text;
-    std::u16string out(text.size() + 8, u'\0');
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t n = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                              reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                              U_FOLD_CASE_DEFAULT, &err);
-    if (err == U_BUFFER_OVERFLOW_ERROR) {
-        out.assign(static_cast<std::size_t>(n), u'\0');
-        err = U_ZERO_ERROR;
-        n = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), n, reinterpret_cast<const UChar*>(text.data()),
-                          static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &err);
-    }
-    if (U_FAILURE(err))
-        return text;
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
-
 bool IsSpace(char16_t ch) { return u_isUWhiteSpace(ch); }
 
 }  // namespace
@@ -155,7 +135,22 @@ int UniString::Compare(const UniString& other, CaseComparison cs) const
 {
     if (cs == CaseSensitive)
         return text_.compare(other.text_);
-    return Fold(text_).compare(Fold(other.text_));
+    // Simple case folding, one character to one, as the host compares: ß
+    // stays ß and so differs from "ss".
+    const std::u16string& a = text_;
+    const std::u16string& b = other.text_;
+    int32_t i = 0, j = 0;
+    const int32_t na = static_cast<int32_t>(a.size()), nb = static_cast<int32_t>(b.size());
+    while (i < na && j < nb) {
+        UChar32 ca, cb;
+        U16_NEXT(a.data(), i, na, ca);
+        U16_NEXT(b.data(), j, nb, cb);
+        ca = u_foldCase(ca, U_FOLD_CASE_DEFAULT);
+        cb = u_foldCase(cb, U_FOLD_CASE_DEFAULT);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return (i < na) - (j < nb);
 }
 
 bool UniString::BeginsWith(const UniString& prefix) const { return text_.starts_with(prefix.text_); }

@@ -20,7 +20,10 @@ TEST(UniString, EditsAndComparisons)
     s.DeleteFirst();
     s.DeleteLast();
     EXPECT_EQ(s.ToUtf8(), "avo");
-    EXPECT_TRUE(GS::UniString("ÄRGER straße").IsEqual("ärger STRASSE", GS::CaseInsensitive));
+    // Ignoring case folds one character to one: ß is not "ss".
+    EXPECT_TRUE(GS::UniString("ÄRGER straße").IsEqual("ärger STRAẞE", GS::CaseInsensitive));
+    EXPECT_FALSE(GS::UniString("straße").IsEqual("STRASSE", GS::CaseInsensitive));
+    EXPECT_LT(GS::UniString("abc").Compare("ABCD", GS::CaseInsensitive), 0);
     EXPECT_FALSE(GS::UniString("a").IsEqual("A"));
     EXPECT_EQ(GS::UniString("ärger").ToUpperCase().ToUtf8(), "ÄRGER");
     EXPECT_EQ(GS::UniString("İSTANBUL").ToLowerCase().ToUtf8(), "i̇stanbul");
