@@ -11,5 +11,7 @@ void SetOnChange(std::function<void()> callback) { gOnChange = std::move(callbac
 void Consider() {}
 const Status& Current() { return gStatus; }
 void Poll() {}
+// Placeholder: nothing downloaded is checked yet, so no download installs.
+std::string StagedProblem() { return "the staged copy is not checked"; }
 
 }  // namespace Core::UpdateDownload

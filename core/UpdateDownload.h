@@ -1,6 +1,7 @@
 #pragma once
 // The download of a newer release, decided from the update check's answer.
 #include <functional>
+#include <string>
 
 namespace Core::UpdateDownload {
 
@@ -12,5 +13,7 @@ void SetOnChange(std::function<void()> callback);
 void Consider();
 const Status& Current();
 void Poll();
+// Why the staged copy may not be installed; empty when it passes every check.
+std::string StagedProblem();
 
 }  // namespace Core::UpdateDownload

@@ -135,6 +135,22 @@ bool Skipped(const std::string& version, const std::string& dontInstall)
     return Compare(version, dontInstall) <= 0;
 }
 
+int DecideAtQuit(const QuitInput& in)
+{
+    if (in.staged.empty() || in.staged == in.running)
+        return kRemoveStaged;
+    // A Go Back installs without a signed answer: it restores a copy that ran here before.
+    if (in.staged == in.pendingGoBack)
+        return kInstallNow;
+    if (!in.signedAnswer)
+        return kLeaveStaged;
+    if (in.decision != kNewerAvailable || in.staged != in.latest || !in.stagedChecked)
+        return kRemoveStaged;
+    if (!Skipped(in.staged, in.skip))
+        return kInstallNow;
+    return in.runningWithdrawn ? kInstallNow : kLeaveStaged;
+}
+
 bool SequenceAcceptable(int64_t highestSeen, int64_t sequence)
 {
     return sequence > 0 && sequence >= highestSeen;

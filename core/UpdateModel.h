@@ -64,6 +64,28 @@ const char* DecisionText(int code);
 // nothing back.
 bool Skipped(const std::string& version, const std::string& dontInstall);
 
+// Everything the decision at quit looks at.
+struct QuitInput {
+    std::string running;
+    std::string staged;
+    bool stagedChecked = false;  // the staged copy passed the download step's checks
+    bool signedAnswer = false;   // a signed answer was applied in this run
+    int decision = kNoRelease;
+    std::string latest;
+    bool runningWithdrawn = false;
+    std::string pendingGoBack;
+    std::string skip;
+};
+
+enum QuitDecision : int {
+    kInstallNow = 0,
+    kLeaveStaged = 1,
+    kRemoveStaged = 2,
+};
+
+// What happens to the staged copy when Archicad quits.
+int DecideAtQuit(const QuitInput& input);
+
 // Manifest field rules.
 bool SequenceAcceptable(int64_t highestSeen, int64_t sequence);
 bool IsSha256Hex(const std::string& text);

@@ -1,24 +1,121 @@
 #include "core/Updater.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "core/BundleInfo.h"
 #include "core/EventLog.h"
+#include "core/SupportFolder.h"
+#include "core/UpdaterFiles.h"
+#include "core/Version.h"
 
 namespace Core::Updater {
+
+using namespace Detail;
+
 namespace {
-SwapReport gLastSwap;
-bool gQuitting = false;
+
+constexpr int kRetiredCopiesKept = 2;
+
+void ReadLastSwap()
+{
+    const std::string line = ReadLine(ResultPath());
+    if (line.empty()) {
+        gLastSwap = ParseSwap(ReadLine(ShownPath()));
+        return;
+    }
+    std::rename(ResultPath().c_str(), ShownPath().c_str());
+    gLastSwap = ParseSwap(line);
+    gLastSwap.fresh = true;
+    WriteEventLog("Updater: last swap " + line);
+}
+
+// After a fresh good swap to this copy only the two newest retired copies stay.
+void PruneRetiredCopies()
+{
+    if (!gLastSwap.fresh || !gLastSwap.ok || gLastSwap.to != gRunningVersion)
+        return;
+    const std::vector<std::string> copies = RetiredOwnCopies();
+    for (std::size_t i = kRetiredCopiesKept; i < copies.size(); ++i) {
+        const std::string error = RemoveAll(copies[i]);
+        WriteEventLog("Updater: removed the old retired copy " + FileNameOf(copies[i]) +
+                      (error.empty() ? std::string() : " FAILED: " + error));
+    }
+}
+
+void LogSummary()
+{
+    std::string line = "Updater: running " + gRunningVersion + " from " + gOwnBundlePath + "; staged ";
+    if (!gStagedExists)
+        line += "none";
+    else
+        line += gStagedVersion + (gStagedProblem.empty() ? " (usable)" : " (" + gStagedProblem + ")");
+    if (!gPendingGoBack.empty())
+        line += "; Go Back to " + gPendingGoBack + " at quit";
+    if (!gSkipVersion.empty())
+        line += "; Don't Install up to " + gSkipVersion;
+    if (!gGoBackCandidate.empty())
+        line += "; can go back to " + gGoBackCandidate;
+    WriteEventLog(line);
+}
+
 }  // namespace
 
-// Placeholder: no update folders, swap report or retired copies are handled yet.
-void Init() {}
-
-void MarkQuitting() { gQuitting = true; }
-
-void SwapAtQuit()
+void Init()
 {
-    if (!gQuitting)
-        WriteEventLog("Updater: FreeData without a Quit event: nothing swapped");
-    // Placeholder: nothing is staged, so nothing is swapped after a Quit event.
+    // Retire flags and the Quit mark belong to one run of the add-on.
+    gQuitting = false;
+    gRetire.fill(false);
+    gOwnBundlePath = OwnBundlePath();
+    BundleInfo own;
+    gRunningVersion = ReadBundleInfo(gOwnBundlePath, own) ? own.shortVersion : std::string();
+
+    const std::string major = std::to_string(ArchicadVersion());
+    const std::string support = SupportFolder();
+    gUpdatesFolder = support.empty() ? std::string() : Join(Join(support, "Updates"), "Archicad " + major);
+    gRetiredFolder = support.empty() ? std::string() : Join(Join(ParentOf(support), "Retired"), "Archicad " + major);
+
+    ReadLastSwap();
+    gSkipVersion = ReadLine(SkipPath());
+    gPendingGoBack = ReadLine(GoBackPath());
+    InspectStaged();
+    // A Go Back lasts only while its copy is still the staged one.
+    if (!gPendingGoBack.empty() &&
+        (gPendingGoBack == gRunningVersion || !gStagedExists || gStagedVersion != gPendingGoBack)) {
+        std::remove(GoBackPath().c_str());
+        gPendingGoBack.clear();
+    }
+    PruneRetiredCopies();
+    FindGoBackCandidate();
+    LogSummary();
 }
+
+std::string UpdatesFolder() { return gUpdatesFolder; }
+std::string StagedBundlePath() { return StagedPath(); }
+std::string InstalledVersion() { return gRunningVersion; }
+std::string RunningVersion() { return gRunningVersion; }
+
+bool CanReplaceSelf(std::string& reason)
+{
+    reason.clear();
+    if (gOwnBundlePath.empty())
+        reason = "its own folder is unknown";
+    else if (access(ParentOf(gOwnBundlePath).c_str(), W_OK) != 0)
+        reason = "the Add-Ons folder needs an administrator";
+    else if (access(gOwnBundlePath.c_str(), W_OK) != 0)
+        reason = "it was installed by an administrator";
+    return reason.empty();
+}
+
+bool ByItself()
+{
+    std::string reason;
+    return CanReplaceSelf(reason);
+}
+
+std::string AddOnsFolder() { return gOwnBundlePath.empty() ? std::string() : ParentOf(gOwnBundlePath); }
 
 const SwapReport& LastSwap() { return gLastSwap; }
 

@@ -8,6 +8,8 @@ namespace kxvtest {
 class TempDir {
 public:
     TempDir();
+    // A fresh folder inside `parent` (another file system, such as /dev/shm).
+    explicit TempDir(const std::string& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

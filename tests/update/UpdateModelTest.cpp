@@ -196,4 +196,54 @@ TEST(UpdateModel, Base64DecodesOnlyStrictStandardText)
     }
 }
 
+TEST(UpdateModel, TheDecisionAtQuitInstallsKeepsOrRemovesTheStagedCopy)
+{
+    // Running 1.2.0.0; a signed answer offering 1.3.0.0, which is staged and checked.
+    const auto base = [] {
+        QuitInput in;
+        in.running = "1.2.0.0";
+        in.staged = "1.3.0.0";
+        in.stagedChecked = true;
+        in.signedAnswer = true;
+        in.decision = kNewerAvailable;
+        in.latest = "1.3.0.0";
+        return in;
+    };
+    struct Case {
+        const char* name;
+        void (*change)(QuitInput&);
+        int expected;
+    };
+    const Case cases[] = {
+        {"offered and checked", [](QuitInput&) {}, kInstallNow},
+        {"nothing staged", [](QuitInput& in) { in.staged.clear(); }, kRemoveStaged},
+        {"the running version", [](QuitInput& in) { in.staged = "1.2.0.0"; }, kRemoveStaged},
+        {"a Go Back without any answer",
+         [](QuitInput& in) {
+             in = QuitInput();
+             in.running = "1.3.0.0";
+             in.staged = in.pendingGoBack = "1.2.0.0";
+         },
+         kInstallNow},
+        {"no signed answer", [](QuitInput& in) { in.signedAnswer = false; }, kLeaveStaged},
+        {"up to date now", [](QuitInput& in) { in.decision = kUpToDate; }, kRemoveStaged},
+        {"another release offered", [](QuitInput& in) { in.latest = "1.4.0.0"; }, kRemoveStaged},
+        {"not checked", [](QuitInput& in) { in.stagedChecked = false; }, kRemoveStaged},
+        {"Don't Install up to it", [](QuitInput& in) { in.skip = "1.3.0.0"; }, kLeaveStaged},
+        {"Don't Install up to it, running withdrawn",
+         [](QuitInput& in) {
+             in.skip = "1.3.0.0";
+             in.runningWithdrawn = true;
+         },
+         kInstallNow},
+        {"Don't Install below it", [](QuitInput& in) { in.skip = "1.2.5.0"; }, kInstallNow},
+        {"Don't Install not a version", [](QuitInput& in) { in.skip = "later"; }, kInstallNow},
+    };
+    for (const Case& c : cases) {
+        QuitInput in = base();
+        c.change(in);
+        EXPECT_EQ(DecideAtQuit(in), c.expected) << c.name;
+    }
+}
+
 }  // namespace

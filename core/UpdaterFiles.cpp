@@ -1,0 +1,244 @@
+#include "core/UpdaterFiles.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "core/BundleInfo.h"
+#include "core/UpdateModel.h"
+#include "core/Version.h"
+#include "macos/Clock.h"
+
+namespace Core::Updater::Detail {
+
+namespace fs = std::filesystem;
+
+std::string gOwnBundlePath;
+std::string gRunningVersion;
+std::string gUpdatesFolder;
+std::string gRetiredFolder;
+bool gStagedExists = false;
+std::string gStagedVersion;
+std::string gStagedProblem;
+std::string gPendingGoBack;
+std::string gSkipVersion;
+std::string gGoBackCandidate;
+SwapReport gLastSwap;
+bool gQuitting = false;
+std::array<bool, kLegacyToolCount> gRetire {};
+
+namespace {
+
+constexpr int kMaxSuffix = 99;
+
+const std::string& MajorText()
+{
+    static const std::string text = std::to_string(ArchicadVersion());
+    return text;
+}
+
+}  // namespace
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return std::string();
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string ParentOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ResultPath() { return Join(gUpdatesFolder, "last-swap.txt"); }
+std::string ShownPath() { return Join(gUpdatesFolder, "last-swap.shown.txt"); }
+std::string SkipPath() { return Join(gUpdatesFolder, "skip.txt"); }
+std::string GoBackPath() { return Join(gUpdatesFolder, "go-back.txt"); }
+std::string StagedPath() { return Join(gUpdatesFolder, kBundleName); }
+
+std::string ReadLine(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return std::string();
+    return line;
+}
+
+void WriteLine(const std::string& path, const std::string& text)
+{
+    if (path.empty())
+        return;
+    std::error_code ec;
+    fs::create_directories(ParentOf(path), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text << '\n';
+}
+
+bool MoveNow(const Move& move, std::string& error)
+{
+    if (move.from.empty() || move.to.empty()) {
+        error = std::strerror(ENOENT);
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(ParentOf(move.to), ec);
+    if (std::rename(move.from.c_str(), move.to.c_str()) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string RemoveAll(const std::string& path)
+{
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    return ec ? ec.message() : std::string();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && lstat(path.c_str(), &info) == 0;
+}
+
+std::string UniqueDir(const std::string& rawName)
+{
+    // Names come from versions read out of bundles: keep them one plain
+    // folder name so that no crafted version moves a bundle elsewhere.
+    std::string name = rawName;
+    for (char& c : name)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    if (gRetiredFolder.empty() || name.empty() || name == "." || name == "..")
+        return std::string();
+    std::string candidate = Join(gRetiredFolder, name);
+    for (int n = 2; n <= kMaxSuffix && Exists(candidate); ++n)
+        candidate = Join(gRetiredFolder, name + " (" + std::to_string(n) + ")");
+    return ParentOf(candidate) == gRetiredFolder ? candidate : std::string();
+}
+
+SwapReport ParseSwap(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        const auto bar = line.find('|', start);
+        if (bar == std::string::npos) {
+            fields.push_back(line.substr(start));
+            break;
+        }
+        fields.push_back(line.substr(start, bar - start));
+        start = bar + 1;
+    }
+    SwapReport report;
+    if (fields.size() < 4)
+        return report;
+    report.ok = fields[0] == "rename" || fields[0] == "helper";
+    report.from = fields[1];
+    report.to = fields[2];
+    if (fields.size() >= 5)
+        report.reason = fields[4];
+    return report;
+}
+
+void InspectStaged()
+{
+    gStagedExists = false;
+    gStagedVersion.clear();
+    gStagedProblem.clear();
+    const std::string staged = StagedPath();
+    struct stat info;
+    if (staged.empty() || stat(staged.c_str(), &info) != 0)
+        return;
+    gStagedExists = true;
+    BundleInfo bundle;
+    if (!ReadBundleInfo(staged, bundle)) {
+        gStagedProblem = "not a readable bundle";
+        return;
+    }
+    gStagedVersion = bundle.shortVersion;
+    if (bundle.identifier != kBundleId)
+        gStagedProblem = "another add-on (" + bundle.identifier + ")";
+    else if (bundle.hostProductVersion != MajorText())
+        gStagedProblem = "built for Archicad " + bundle.hostProductVersion;
+    else if (!bundle.arm64)
+        gStagedProblem = "not Apple silicon";
+    else if (bundle.shortVersion == gRunningVersion)
+        gStagedProblem = "same version as the running one";
+}
+
+void FindGoBackCandidate()
+{
+    gGoBackCandidate.clear();
+    if (gLastSwap.ok && gLastSwap.to == gRunningVersion && UpdateModel::Compare(gLastSwap.from, gLastSwap.to) == -1 &&
+        !RetiredCopy(gLastSwap.from).empty())
+        gGoBackCandidate = gLastSwap.from;
+}
+
+std::vector<std::string> RetiredOwnCopies()
+{
+    std::vector<std::pair<fs::file_time_type, std::string>> found;
+    std::error_code ec;
+    fs::directory_iterator it(gRetiredFolder, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kRetiredPrefix, 0) != 0)
+            continue;
+        // A link could lead the clean-up or a Go Back out of the Retired folder.
+        std::error_code typeError;
+        if (!it->is_directory(typeError) || it->is_symlink(typeError))
+            continue;
+        const std::string path = it->path().string();
+        if (!Exists(Join(path, kBundleName)))
+            continue;
+        std::error_code timeError;
+        const auto modified = fs::last_write_time(it->path(), timeError);
+        found.emplace_back(timeError ? fs::file_time_type::min() : modified, path);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> paths;
+    for (auto& entry : found)
+        paths.push_back(std::move(entry.second));
+    return paths;
+}
+
+std::string RetiredCopy(const std::string& version)
+{
+    for (const std::string& folder : RetiredOwnCopies()) {
+        BundleInfo bundle;
+        if (ReadBundleInfo(Join(folder, kBundleName), bundle) && bundle.identifier == kBundleId &&
+            bundle.shortVersion == version && bundle.hostProductVersion == MajorText())
+            return folder;
+    }
+    return std::string();
+}
+
+std::string Now()
+{
+    const std::time_t now = MacOS::WallNow();
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace Core::Updater::Detail

@@ -1,0 +1,72 @@
+#pragma once
+// The updater's shared state and the small file functions that start-up, the
+// swap at quit, Go Back and putting back use. Internal to core/Updater*.cpp.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/LegacyDetector.h"
+#include "core/Updater.h"
+
+namespace Core::Updater::Detail {
+
+constexpr const char* kBundleName = "KESTRIX-Vantor.bundle";
+constexpr const char* kBundleId = "com.kestrix.KESTRIXVantor";
+constexpr const char* kRetiredPrefix = "KESTRIX-Vantor ";
+
+// All empty or false until Init.
+extern std::string gOwnBundlePath;   // Core::OwnBundlePath
+extern std::string gRunningVersion;  // the running bundle's short version
+extern std::string gUpdatesFolder;
+extern std::string gRetiredFolder;
+extern bool gStagedExists;
+extern std::string gStagedVersion;
+extern std::string gStagedProblem;   // why the staged copy cannot be installed
+extern std::string gPendingGoBack;   // "go-back.txt"
+extern std::string gSkipVersion;     // "skip.txt"
+extern std::string gGoBackCandidate;
+extern SwapReport gLastSwap;
+extern bool gQuitting;               // set by MarkQuitting
+extern std::array<bool, kLegacyToolCount> gRetire;  // set by SetRetire
+
+// `folder` + "/" + `name`; empty when the folder is unknown, so that nothing
+// lands relative to the working folder.
+std::string Join(const std::string& folder, const std::string& name);
+std::string ParentOf(const std::string& path);
+std::string FileNameOf(const std::string& path);
+
+std::string ResultPath();
+std::string ShownPath();
+std::string SkipPath();
+std::string GoBackPath();
+std::string StagedPath();
+
+// The first line without its newline; "" when missing or unreadable.
+std::string ReadLine(const std::string& path);
+// Creates the parent folder, truncates the file and writes the text and a newline.
+void WriteLine(const std::string& path, const std::string& text);
+// One rename after creating the target's parent folder; never copies. On
+// failure `error` takes the system's message.
+bool MoveNow(const Move& move, std::string& error);
+// Removes a file or folder with everything in it; symbolic links inside are
+// removed, never followed. Returns the system's message, empty on success.
+std::string RemoveAll(const std::string& path);
+// Whether anything (a dangling link too) is at the path.
+bool Exists(const std::string& path);
+// A free path in the Retired folder for `name` ("/" and control characters
+// replaced), trying " (2)" to " (99)"; empty when it would not lie directly in
+// the Retired folder.
+std::string UniqueDir(const std::string& name);
+
+SwapReport ParseSwap(const std::string& line);
+void InspectStaged();
+void FindGoBackCandidate();
+// Retired own copies (real folders, not links), newest first.
+std::vector<std::string> RetiredOwnCopies();
+// The retired folder holding a usable copy of `version`; empty when none.
+std::string RetiredCopy(const std::string& version);
+
+// The local time as "%Y-%m-%d %H:%M:%S".
+std::string Now();
+
+}  // namespace Core::Updater::Detail

@@ -1,0 +1,259 @@
+// The swap at quit: standalone add-ons flagged for retiring are moved aside,
+// and the staged copy replaces the running bundle by two renames. Whatever
+// cannot be renamed now goes to "swap-helper.sh", a detached script that
+// waits until Archicad has gone and then moves with the shell's mv.
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "core/EventLog.h"
+#include "core/SupportFolder.h"
+#include "core/UpdateCheck.h"
+#include "core/UpdateDownload.h"
+#include "core/UpdateModel.h"
+#include "core/Updater.h"
+#include "core/UpdaterFiles.h"
+#include "core/Version.h"
+#include "macos/ToolPaths.h"
+
+extern char** environ;
+
+namespace Core::Updater {
+
+using namespace Detail;
+
+namespace {
+
+// One word for /bin/sh, whatever the text holds.
+std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// A value printed inside double quotes: the shell prints it as it is, and no
+// control byte splits a log line.
+std::string InDoubleQuotes(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            continue;
+        if (c == '\\' || c == '"' || c == '$' || c == '`')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string ScriptText(const std::vector<Move>& pending, const std::optional<Move>& out, const std::optional<Move>& in,
+                       const std::string& oldVersion, const std::string& newVersion)
+{
+    const std::string prefix = "[AC" + std::to_string(ArchicadVersion()) + "] Helper: ";
+    const std::string log = ShellQuote(EventLogPath());
+    const std::string result = ShellQuote(ResultPath());
+    const std::string stamped = "echo \"$(stamp) " + prefix;
+    std::string s;
+    s += "#!/bin/sh\n";
+    s += "# KESTRIX Vantor swap helper, written " + Now() + ". Waits for Archicad to exit.\n";
+    s += "PID=" + std::to_string(getpid()) + "\n";
+    s += "while kill -0 \"$PID\" 2>/dev/null; do sleep 0.5; done\n";
+    s += "stamp () { date '+%Y-%m-%d %H:%M:%S'; }\n";
+    const std::string oldText = InDoubleQuotes(oldVersion);
+    const std::string newText = InDoubleQuotes(newVersion);
+    if (out && in) {
+        // A running copy that was moved out and not back is put back first.
+        const std::string own = ShellQuote(out->from);
+        const std::string retired = ShellQuote(out->to);
+        s += "if [ ! -e " + own + " ] && [ -e " + retired + " ]; then\n";
+        s += "  if mv " + retired + " " + own + "; then " + stamped + "put back " + oldText + "\" >> " + log +
+             "; else\n";
+        s += "    echo \"failed|" + oldText + "|" + newText + "|$(stamp)|the old copy could not be put back\" > " +
+             result + "\n";
+        s += "    " + stamped + "FAILED to put back " + oldText + "\" >> " + log + "\n";
+        s += "    exit 1\n";
+        s += "  fi\n";
+        s += "fi\n";
+    }
+    for (const Move& move : pending) {
+        const std::string label = InDoubleQuotes(move.label);
+        s += "mkdir -p " + ShellQuote(ParentOf(move.to)) + " && mv " + ShellQuote(move.from) + " " +
+             ShellQuote(move.to) + " && " + stamped + "retired " + label + "\" >> " + log + " || " + stamped +
+             "FAILED to retire " + label + "\" >> " + log + "\n";
+    }
+    if (out && in) {
+        const std::string from = ShellQuote(out->from);
+        const std::string to = ShellQuote(out->to);
+        const std::string failed = "echo \"failed|" + oldText + "|" + newText + "|$(stamp)|";
+        s += "mkdir -p " + ShellQuote(ParentOf(out->to)) + "\n";
+        s += "if mv " + from + " " + to + "; then\n";
+        s += "  if mv " + ShellQuote(in->from) + " " + ShellQuote(in->to) + "; then\n";
+        s += "    echo \"helper|" + oldText + "|" + newText + "|$(stamp)\" > " + result + "\n";
+        s += "    " + stamped + "installed " + newText + ", " + oldText + " retired\" >> " + log + "\n";
+        s += "  else\n";
+        s += "    if mv " + to + " " + from + "; then\n";
+        s += "      " + failed + "the new copy could not be moved in\" > " + result + "\n";
+        s += "    else\n";
+        s += "      " + failed + "the new copy could not be moved in; the old copy could not be put back\" > " +
+             result + "\n";
+        s += "    fi\n";
+        s += "  fi\n";
+        s += "else\n";
+        s += "  " + failed + "the running copy could not be moved out\" > " + result + "\n";
+        s += "fi\n";
+    }
+    return s;
+}
+
+void SpawnHelper(const std::vector<Move>& pending, const std::optional<Move>& out, const std::optional<Move>& in,
+                 const std::string& oldVersion, const std::string& newVersion)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(gUpdatesFolder, ec);
+    const std::string script = Join(gUpdatesFolder, "swap-helper.sh");
+    {
+        std::ofstream file(script, std::ios::binary | std::ios::trunc);
+        file << ScriptText(pending, out, in, oldVersion, newVersion);
+    }
+    const std::string shell = MacOS::ToolPath(MacOS::Tool::Sh);
+    std::vector<char*> argv = {const_cast<char*>(shell.c_str()), const_cast<char*>(script.c_str()), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A session of its own, so that the script outlives Archicad.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, shell.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    WriteEventLog("Updater: helper " +
+                  (error == 0 ? "started (pid " + std::to_string(pid) + ")"
+                              : "FAILED to start (" + std::to_string(error) + ")") +
+                  ", script " + script);
+}
+
+void RetireFlagged(std::vector<Move>& pending)
+{
+    for (int index = 0; index < kLegacyToolCount; ++index) {
+        const LegacyInfo& info = Legacy(static_cast<LegacyTool>(index));
+        if (!gRetire[static_cast<std::size_t>(index)] || !info.found)
+            continue;
+        const std::filesystem::path bundle(info.path);
+        const std::string label = std::string(info.shortCode) + " " + info.version;
+        const std::string folder = UniqueDir(bundle.stem().string() + " " + info.version);
+        if (folder.empty()) {
+            WriteEventLog("Updater: " + label + " not retired: no folder for it in " + gRetiredFolder);
+            continue;
+        }
+        const Move move {info.path, Join(folder, bundle.filename().string()), label};
+        std::string error;
+        if (MoveNow(move, error)) {
+            WriteEventLog("Updater: retired " + label + " to " + folder + " (rename at quit)");
+        } else {
+            WriteEventLog("Updater: rename failed for " + label + " (" + error + "); the helper does it");
+            pending.push_back(move);
+        }
+    }
+}
+
+void RemoveStaged(const std::string& why)
+{
+    RemoveAll(StagedPath());
+    WriteEventLog("Updater: staged " + gStagedVersion + " removed: " + why);
+}
+
+// Both renames of the install, or the helper for what failed. True when the
+// helper was started.
+bool Install(const std::vector<Move>& pending)
+{
+    const std::string folder = UniqueDir(kRetiredPrefix + gRunningVersion);
+    const Move out {gOwnBundlePath, Join(folder, kBundleName), std::string()};
+    const Move in {StagedPath(), gOwnBundlePath, std::string()};
+    std::string error;
+    if (!MoveNow(out, error)) {
+        WriteEventLog("Updater: moving the running copy out failed (" + error + "); the helper tries");
+        SpawnHelper(pending, out, in, gRunningVersion, gStagedVersion);
+        return true;
+    }
+    if (!MoveNow(in, error)) {
+        // Archicad must not be left without the suite: the move back is checked.
+        std::string backError;
+        if (MoveNow({out.to, out.from, std::string()}, backError))
+            WriteEventLog("Updater: moving the new copy in failed (" + error +
+                          "); old copy put back; the helper tries");
+        else
+            WriteEventLog("Updater: moving the new copy in failed (" + error +
+                          "); the old copy could not be put back (" + backError + "); the helper tries");
+        SpawnHelper(pending, out, in, gRunningVersion, gStagedVersion);
+        return true;
+    }
+    WriteLine(ResultPath(), "rename|" + gRunningVersion + "|" + gStagedVersion + "|" + Now());
+    WriteEventLog("Updater: installed " + gStagedVersion + " by rename at quit; " + gRunningVersion + " retired to " +
+                  folder);
+    return false;
+}
+
+// Install, keep or remove the staged copy; true when the helper was started.
+bool SwapStaged(const std::vector<Move>& pending)
+{
+    InspectStaged();
+    if (!gStagedExists)
+        return false;
+    if (!gStagedProblem.empty()) {
+        RemoveStaged(gStagedProblem);
+        return false;
+    }
+    const UpdateCheck::Status& check = UpdateCheck::Current();
+    UpdateModel::QuitInput input;
+    input.running = gRunningVersion;
+    input.staged = gStagedVersion;
+    input.signedAnswer = check.available && check.isSigned;
+    input.decision = check.decision;
+    input.latest = check.latest;
+    input.runningWithdrawn = check.runningWithdrawn;
+    input.pendingGoBack = gPendingGoBack;
+    input.skip = gSkipVersion;
+    std::string problem;
+    if (input.signedAnswer && input.staged != input.pendingGoBack) {
+        problem = UpdateDownload::StagedProblem();
+        input.stagedChecked = problem.empty();
+    }
+    switch (UpdateModel::DecideAtQuit(input)) {
+    case UpdateModel::kLeaveStaged:
+        WriteEventLog("Updater: staged " + gStagedVersion + " kept, not installed (" +
+                      (input.signedAnswer ? "Don't Install" : "no signed answer to check it against") + ")");
+        return false;
+    case UpdateModel::kRemoveStaged:
+        RemoveStaged(problem.empty() ? std::string("not the release the signed manifest offers now") : problem);
+        return false;
+    default:
+        return Install(pending);
+    }
+}
+
+}  // namespace
+
+void MarkQuitting() { gQuitting = true; }
+
+void SwapAtQuit()
+{
+    if (!gQuitting) {
+        WriteEventLog("Updater: FreeData without a Quit event: nothing swapped");
+        return;
+    }
+    std::vector<Move> pending;
+    RetireFlagged(pending);
+    if (!SwapStaged(pending) && !pending.empty())
+        SpawnHelper(pending, std::nullopt, std::nullopt, std::string(), std::string());
+}
+
+}  // namespace Core::Updater

@@ -1,0 +1,229 @@
+// The updater's start-up: its folders, the last swap's report, the choices that
+// outlive a run, the staged copy's inspection and the clean-up of old copies.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "UpdaterFixture.h"
+#include "app/Host.h"
+#include "core/Updater.h"
+#include "support/LinkedAddOn.h"
+
+using namespace kxvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UpdaterStart : public testing::Test {
+protected:
+    UpdaterWorld world;
+
+    void TearDown() override { EXPECT_EQ(world.LoadableSuites(), 1); }
+
+    std::string Summary(const std::string& version, const std::string& rest) const
+    {
+        return "Updater: running " + version + " from " + world.ownBundle + "; staged " + rest;
+    }
+};
+
+TEST_F(UpdaterStart, FirstStartFindsNothingAndSaysSo)
+{
+    MakeSuite(world.ownBundle, "1.2.0.0");
+    world.Boot();
+    EXPECT_TRUE(Logged(Summary("1.2.0.0", "none")));
+    EXPECT_EQ(Core::Updater::UpdatesFolder(), world.updates);
+    EXPECT_EQ(Core::Updater::StagedBundlePath(), world.staged);
+    EXPECT_EQ(Core::Updater::AddOnsFolder(), world.addOns);
+    EXPECT_EQ(Core::Updater::InstalledVersion(), "1.2.0.0");
+    const Core::Updater::SwapReport& swap = Core::Updater::LastSwap();
+    EXPECT_FALSE(swap.fresh);
+    EXPECT_FALSE(swap.ok);
+    EXPECT_EQ(swap.from + swap.to + swap.reason, "");
+    std::string reason = "x";
+    EXPECT_TRUE(Core::Updater::CanReplaceSelf(reason));
+    EXPECT_EQ(reason, "");
+}
+
+TEST_F(UpdaterStart, TheLastSwapIsReportedFreshOnceThenReadFromTheShownFile)
+{
+    MakeSuite(world.ownBundle, "1.3.0.0");
+    world.Boot();
+    struct Case {
+        std::string line;
+        bool ok;
+        std::string from, to, reason;
+    };
+    const Case cases[] = {
+        {"rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05", true, "1.2.0.0", "1.3.0.0", ""},
+        {"helper|1.2.0.0|1.3.0.0|2026-03-01 18:00:05", true, "1.2.0.0", "1.3.0.0", ""},
+        {"failed|1.2.0.0|1.3.0.0|2026-03-01 18:00:05|the new copy could not be moved in", false, "1.2.0.0", "1.3.0.0",
+         "the new copy could not be moved in"},
+        {"rename|1.2.0.0|1.3.0.0", false, "", "", ""},
+        {"rename|1.2.0.0|1.3.0.0|", false, "", "", ""},  // a "|" at the end adds no field
+        {"rename||1.3.0.0|x", true, "", "1.3.0.0", ""},    // an empty field between two counts
+    };
+    const std::string result = world.updates + "/last-swap.txt";
+    const std::string shown = world.updates + "/last-swap.shown.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteAt(result, c.line + "\n");
+        Core::Updater::Init();
+        for (const bool fresh : {true, false}) {
+            const Core::Updater::SwapReport& swap = Core::Updater::LastSwap();
+            EXPECT_EQ(swap.fresh, fresh);
+            EXPECT_EQ(swap.ok, c.ok);
+            EXPECT_EQ(swap.from, c.from);
+            EXPECT_EQ(swap.to, c.to);
+            EXPECT_EQ(swap.reason, c.reason);
+            EXPECT_FALSE(fs::exists(result));
+            EXPECT_EQ(ReadFile(shown), c.line + "\n");
+            Core::Updater::Init();
+        }
+        const auto lines = UpdaterLog();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Updater: last swap " + c.line), 1);
+    }
+}
+
+TEST_F(UpdaterStart, ChoicesAreReadAsWrittenAndGoBackLastsOnlyWithItsStagedCopy)
+{
+    MakeSuite(world.ownBundle, "1.2.0.0");
+    world.Boot();
+    WriteAt(world.updates + "/skip.txt", "1.3.0.0\r\nignored\n");
+    struct Case {
+        const char* goBack;
+        const char* staged;  // nullptr: nothing staged
+        bool kept;
+    };
+    const Case cases[] = {
+        {"1.1.0.0", "1.3.0.0", false},  // another version is staged
+        {"1.1.0.0", nullptr, false},     // nothing staged
+        {"1.2.0.0", "1.2.0.0", false},   // the running version
+        {"1.1.0.0", "1.1.0.0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goBack + std::string(" / ") + (c.staged ? c.staged : "none"));
+        RemoveTree(world.staged);
+        if (c.staged)
+            MakeSuite(world.staged, c.staged);
+        WriteAt(world.updates + "/go-back.txt", std::string(c.goBack) + "\n");
+        Core::Updater::Init();
+        EXPECT_EQ(Core::Updater::PendingGoBack(), c.kept ? c.goBack : "");
+        EXPECT_EQ(fs::exists(world.updates + "/go-back.txt"), c.kept);
+    }
+    // Nothing is trimmed: the carriage return stays part of the value.
+    EXPECT_EQ(Core::Updater::SkipVersion(), "1.3.0.0\r");
+    EXPECT_TRUE(Logged(Summary("1.2.0.0", "1.1.0.0 (usable); Go Back to 1.1.0.0 at quit; Don't Install up to 1.3.0.0\r")));
+}
+
+TEST_F(UpdaterStart, TheStagedCopyIsInspected)
+{
+    MakeSuite(world.ownBundle, "1.2.0.0");
+    world.Boot();
+    SuiteBundle other;
+    other.version = "1.3.0.0";
+    other.identifier = "com.example.other";
+    SuiteBundle older;
+    older.version = "1.3.0.0";
+    older.product = "29";
+    SuiteBundle intel;
+    intel.version = "1.3.0.0";
+    intel.arm64 = false;
+    const std::pair<SuiteBundle, std::string> cases[] = {
+        {other, "1.3.0.0 (another add-on (com.example.other))"},
+        {older, "1.3.0.0 (built for Archicad 29)"},
+        {intel, "1.3.0.0 (not Apple silicon)"},
+        {SuiteBundle(), "1.2.0.0 (same version as the running one)"},
+        {SuiteBundle {"1.3.0.0"}, "1.3.0.0 (usable)"},
+    };
+    for (const auto& [bundle, text] : cases) {
+        RemoveTree(world.staged);
+        MakeSuite(world.staged, bundle);
+        Core::Updater::Init();
+        EXPECT_TRUE(Logged(Summary("1.2.0.0", text))) << text;
+    }
+    RemoveTree(world.staged);
+    fs::create_directories(world.staged + "/Contents");
+    Core::Updater::Init();
+    EXPECT_TRUE(Logged(Summary("1.2.0.0", " (not a readable bundle)")));
+}
+
+TEST_F(UpdaterStart, AFreshSwapKeepsTheTwoNewestRetiredCopiesAndFollowsNoLinkOut)
+{
+    MakeSuite(world.ownBundle, "1.5.0.0");
+    TempDir outside;
+    MakeSuite(outside / "Elsewhere/KESTRIX-Vantor.bundle", "1.0.0.0");
+    MakeSuite(outside / "Linked.bundle", "0.9.0.0");
+    const std::pair<const char*, long> copies[] = {
+        {"1.1.0.0", 4000}, {"1.2.0.0", 3000}, {"1.3.0.0", 2000}, {"1.4.0.0", 1000}};
+    for (const auto& [version, age] : copies) {
+        MakeSuite(world.retired + "/KESTRIX-Vantor " + version + "/KESTRIX-Vantor.bundle", version);
+        SetAge(world.retired + "/KESTRIX-Vantor " + version, age);
+    }
+    // The oldest copy is only a link to a bundle elsewhere; another entry is a link to a folder elsewhere.
+    fs::create_directories(world.retired + "/KESTRIX-Vantor 0.9.0.0");
+    fs::create_directory_symlink(outside / "Linked.bundle", world.retired + "/KESTRIX-Vantor 0.9.0.0/KESTRIX-Vantor.bundle");
+    SetAge(world.retired + "/KESTRIX-Vantor 0.9.0.0", 5000);
+    fs::create_directory_symlink(outside / "Elsewhere", world.retired + "/KESTRIX-Vantor 1.0.0.0");
+    WriteAt(world.updates + "/last-swap.txt", "rename|1.4.0.0|1.5.0.0|2026-03-01 18:00:05\n");
+
+    world.Boot();
+    for (const char* gone : {"0.9.0.0", "1.1.0.0", "1.2.0.0"}) {
+        EXPECT_FALSE(fs::exists(world.retired + "/KESTRIX-Vantor " + gone)) << gone;
+        EXPECT_TRUE(Logged(std::string("Updater: removed the old retired copy KESTRIX-Vantor ") + gone)) << gone;
+    }
+    for (const char* kept : {"1.3.0.0", "1.4.0.0"})
+        EXPECT_TRUE(fs::exists(world.retired + "/KESTRIX-Vantor " + kept + "/KESTRIX-Vantor.bundle")) << kept;
+    EXPECT_TRUE(fs::exists(outside / "Linked.bundle/Contents/Info.plist"));
+    EXPECT_TRUE(fs::exists(outside / "Elsewhere/KESTRIX-Vantor.bundle/Contents/Info.plist"));
+    EXPECT_TRUE(fs::is_symlink(world.retired + "/KESTRIX-Vantor 1.0.0.0"));
+    EXPECT_TRUE(Logged(Summary("1.5.0.0", "none; can go back to 1.4.0.0")));
+
+    // A start that is not the first after the swap removes nothing.
+    MakeSuite(world.retired + "/KESTRIX-Vantor 1.0.5.0/KESTRIX-Vantor.bundle", "1.0.5.0");
+    SetAge(world.retired + "/KESTRIX-Vantor 1.0.5.0", 9000);
+    Core::Updater::Init();
+    EXPECT_TRUE(fs::exists(world.retired + "/KESTRIX-Vantor 1.0.5.0"));
+}
+
+TEST_F(UpdaterStart, CanReplaceSelfAsksWhetherThisUserMayWriteTheFolderAndTheBundle)
+{
+    MakeSuite(world.ownBundle, "1.2.0.0");
+    chmod(world.Path("").c_str(), 0755);
+    const auto reasonCode = [] {
+        std::string reason;
+        const bool can = Core::Updater::CanReplaceSelf(reason);
+        if (can != reason.empty() || can != Core::Updater::ByItself())
+            return 9;
+        if (reason == "the Add-Ons folder needs an administrator")
+            return 1;
+        if (reason == "it was installed by an administrator")
+            return 2;
+        return can ? 0 : 8;
+    };
+    // Root may write anything: the tests run as an ordinary user in a child.
+    EXPECT_EQ(world.UnprivilegedSession(reasonCode, false), 1);
+    chown(world.addOns.c_str(), kUnprivileged, kUnprivileged);
+    EXPECT_EQ(world.UnprivilegedSession(reasonCode, false), 2);
+    chown(world.ownBundle.c_str(), kUnprivileged, kUnprivileged);
+    EXPECT_EQ(world.UnprivilegedSession(reasonCode, false), 0);
+}
+
+TEST_F(UpdaterStart, WithoutItsOwnPathNothingIsReplacedOrPutBack)
+{
+    MakeSuite(world.ownBundle, "1.2.0.0");
+    MakeAddOn(world.retired + "/Terrivo 2.4.1/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
+    HostApp::FailCall("ACAPI_GetOwnLocation", -1, {.subject = std::string(), .skip = 0, .times = -1});
+    world.Boot();
+    std::string reason;
+    EXPECT_FALSE(Core::Updater::CanReplaceSelf(reason));
+    EXPECT_EQ(reason, "its own folder is unknown");
+    EXPECT_EQ(Core::Updater::AddOnsFolder(), "");
+    EXPECT_EQ(Core::Updater::RetiredAddOnCount(), 1u);
+    EXPECT_EQ(Core::Updater::RestoreRetired(), "Put back 0 add-on(s), skipped 1; they load at the next start");
+    EXPECT_TRUE(fs::exists(world.retired + "/Terrivo 2.4.1/Terrivo.bundle"));
+    EXPECT_FALSE(fs::exists("Terrivo.bundle"));
+}
+
+}  // namespace

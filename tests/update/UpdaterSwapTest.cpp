@@ -1,0 +1,152 @@
+// The swap at quit when renames fail: the swap script started in a session of
+// its own finishes, or reports, after its Archicad process has gone.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "UpdaterFixture.h"
+#include "core/Updater.h"
+#include "support/LinkedAddOn.h"
+
+using namespace kxvtest;
+using Core::LegacyTool;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A place whose name the shell would read as several words and expansions.
+const std::string kAwkwardName = "Plans'24 $HOME `x`";
+
+struct Case {
+    const char* name;
+    const char* folder;  // where the application lies: "/tmp" or "/dev/shm"
+    std::function<void(UpdaterWorld&)> prepare;
+    bool unprivileged;
+    std::string atQuit;  // the updater's line at quit
+    std::string after;   // the swap script's line, or the start of "last-swap.txt"
+};
+
+std::string EventLogPathOf(const UpdaterWorld& world) { return world.support + "/events.log"; }
+
+// The application's folder readable by all, its Add-Ons folder writable only
+// by root, and the home handed to the unprivileged user.
+void ReadOnlyAddOns(UpdaterWorld& world)
+{
+    WriteAt(EventLogPathOf(world), "");
+    GiveAway(std::getenv("HOME"));
+    chmod(world.Path("").c_str(), 0755);
+}
+
+void FileInTheWay(UpdaterWorld& world) { WriteAt(world.retired, "not a folder"); }
+
+TEST(UpdaterSwap, ARetireThatCannotRenameIsLeftToTheScript)
+{
+    const Case cases[] = {
+        {"another device", "/dev/shm", nullptr, false, "(Invalid cross-device link); the helper does it",
+         "Helper: retired Trv 2.4.1"},
+        {"a read-only folder", "/tmp", ReadOnlyAddOns, true, "(Permission denied); the helper does it",
+         "Helper: FAILED to retire Trv 2.4.1"},
+        {"a file in the way", "/tmp", FileInTheWay, false, "(Not a directory); the helper does it",
+         "Helper: FAILED to retire Trv 2.4.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedHome home;
+        TempDir place(c.folder);
+        UpdaterWorld world(place / kAwkwardName);
+        MakeSuite(world.ownBundle, "1.2.0.0");
+        MakeAddOn(world.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
+        if (c.prepare)
+            c.prepare(world);
+        const auto retire = [] {
+            Core::Updater::SetRetire(LegacyTool::Terrivo, true);
+            return 0;
+        };
+        EXPECT_EQ(c.unprivileged ? world.UnprivilegedSession(retire) : world.Session(retire), 0);
+        EXPECT_TRUE(Logged("Updater: rename failed for Trv 2.4.1 " + c.atQuit));
+        ASSERT_TRUE(WaitForLog(c.after));
+        const bool retired = c.after == "Helper: retired Trv 2.4.1";
+        EXPECT_EQ(fs::exists(world.addOns + "/Terrivo.bundle"), !retired);
+        EXPECT_EQ(fs::exists(world.retired + "/Terrivo 2.4.1/Terrivo.bundle/Contents/Info.plist"), retired);
+        EXPECT_EQ(world.LoadableSuites(), 1);
+    }
+}
+
+TEST(UpdaterSwap, AnInstallThatCannotRenameIsLeftToTheScript)
+{
+    const auto stagedOnAnotherDevice = [](UpdaterWorld& world) {
+        static TempDir shm("/dev/shm");
+        RemoveTree(shm / "Updates");
+        fs::create_directories(shm / "Updates");
+        fs::create_directories(fs::path(world.updates).parent_path());
+        fs::create_directory_symlink(shm / "Updates", world.updates);
+    };
+    const Case cases[] = {
+        {"a file in the way", "/tmp", FileInTheWay, false,
+         "Updater: moving the running copy out failed (Not a directory); the helper tries",
+         "failed|1.3.0.0|1.2.0.0|"},
+        {"a read-only folder", "/tmp", ReadOnlyAddOns, true,
+         "Updater: moving the running copy out failed (Permission denied); the helper tries",
+         "failed|1.3.0.0|1.2.0.0|"},
+        {"the staged copy on another device", "/tmp", stagedOnAnotherDevice, false,
+         "Updater: moving the new copy in failed (Invalid cross-device link); old copy put back; the helper tries",
+         "helper|1.3.0.0|1.2.0.0|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedHome home;
+        TempDir place(c.folder);
+        UpdaterWorld world(place / kAwkwardName);
+        MakeSuite(world.ownBundle, "1.3.0.0");
+        if (c.prepare)
+            c.prepare(world);
+        // A Go Back staged in an earlier session installs at this quit.
+        MakeSuite(world.staged, "1.2.0.0");
+        WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+        if (c.unprivileged)
+            GiveAway(std::getenv("HOME"));
+
+        EXPECT_EQ(c.unprivileged ? world.UnprivilegedSession(nullptr) : world.Session(nullptr), 0);
+        EXPECT_TRUE(Logged(c.atQuit));
+        ASSERT_TRUE(WaitForFile(world.updates + "/last-swap.txt"));
+        const std::string result = ReadFile(world.updates + "/last-swap.txt");
+        EXPECT_EQ(result.substr(0, c.after.size()), c.after) << result;
+        const bool installed = c.after.rfind("helper|", 0) == 0;
+        if (installed) {
+            EXPECT_TRUE(WaitForLog("Helper: installed 1.2.0.0, 1.3.0.0 retired"));
+            EXPECT_TRUE(fs::exists(world.retired + "/KESTRIX-Vantor 1.3.0.0/KESTRIX-Vantor.bundle"));
+        } else {
+            EXPECT_EQ(result.substr(result.size() - 41), "|the running copy could not be moved out\n");
+            EXPECT_TRUE(fs::exists(world.staged));
+        }
+        EXPECT_EQ(ReadFile(world.ownBundle + "/Contents/MacOS/KESTRIX-Vantor").substr(8),
+                  installed ? "build 1.2.0.0" : "build 1.3.0.0");
+        EXPECT_EQ(world.LoadableSuites(), 1);
+    }
+}
+
+TEST(UpdaterSwap, UnloadingWithoutQuitMovesNothing)
+{
+    UpdaterWorld world;
+    MakeSuite(world.ownBundle, "1.3.0.0");
+    MakeAddOn(world.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
+    MakeSuite(world.staged, "1.2.0.0");
+    WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+    const std::vector<std::string> before = world.Copies();
+    EXPECT_EQ(world.Session(
+                  [] {
+                      Core::Updater::SetRetire(LegacyTool::Terrivo, true);
+                      return 0;
+                  },
+                  false),
+              0);
+    EXPECT_EQ(world.Copies(), before);
+    const auto lines = UpdaterLog();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Updater: FreeData without a Quit event: nothing swapped");
+    EXPECT_FALSE(fs::exists(world.updates + "/swap-helper.sh"));
+}
+
+}  // namespace
