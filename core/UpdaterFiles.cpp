@@ -13,7 +13,7 @@
 #include "core/BundleInfo.h"
 #include "core/UpdateModel.h"
 #include "core/Version.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 
 namespace Core::Updater::Detail {
 
@@ -233,7 +233,7 @@ std::string RetiredCopy(const std::string& version)
 
 std::string Now()
 {
-    const std::time_t now = MacOS::WallNow();
+    const std::time_t now = Seams::WallNow();
     std::tm local {};
     localtime_r(&now, &local);
     char text[32];

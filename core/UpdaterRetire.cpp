@@ -6,8 +6,8 @@
 #include "core/EventLog.h"
 #include "core/Updater.h"
 #include "core/UpdaterFiles.h"
-#include "macos/Clock.h"
-#include "macos/FileBirth.h"
+#include "seams/Clock.h"
+#include "seams/FileBirth.h"
 
 namespace Core::Updater {
 
@@ -29,9 +29,9 @@ bool OffersPutBack(const fs::directory_entry& entry)
     if (entry.path().filename().string().rfind(kRetiredPrefix, 0) == 0)
         return false;
     std::time_t born = 0;
-    if (!MacOS::BirthTime(entry.path().string(), born))
+    if (!Seams::BirthTime(entry.path().string(), born))
         return false;
-    return MacOS::WallNow() - born < kPutBackSeconds;
+    return Seams::WallNow() - born < kPutBackSeconds;
 }
 
 // The retired folders that may be put back, each with its ".bundle" entries.

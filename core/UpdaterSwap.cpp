@@ -2,7 +2,6 @@
 // and the staged copy replaces the running bundle by two renames. Whatever
 // cannot be renamed now goes to "swap-helper.sh", a detached script that
 // waits until Archicad has gone and then moves with the shell's mv.
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,9 +18,8 @@
 #include "core/Updater.h"
 #include "core/UpdaterFiles.h"
 #include "core/Version.h"
-#include "macos/ToolPaths.h"
-
-extern char** environ;
+#include "seams/Spawn.h"
+#include "seams/ToolPaths.h"
 
 namespace Core::Updater {
 
@@ -126,17 +124,11 @@ void SpawnHelper(const std::vector<Move>& pending, const std::optional<Move>& ou
         std::ofstream file(script, std::ios::binary | std::ios::trunc);
         file << ScriptText(pending, out, in, oldVersion, newVersion);
     }
-    const std::string shell = MacOS::ToolPath(MacOS::Tool::Sh);
-    std::vector<char*> argv = {const_cast<char*>(shell.c_str()), const_cast<char*>(script.c_str()), nullptr};
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
     // A session of its own, so that the script outlives Archicad.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, shell.c_str(), nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    int error = 0;
+    const pid_t pid = Seams::SpawnDetached({Seams::ToolPath(Seams::Tool::Sh), script}, &error);
     WriteEventLog("Updater: helper " +
-                  (error == 0 ? "started (pid " + std::to_string(pid) + ")"
+                  (pid > 0 ? "started (pid " + std::to_string(pid) + ")"
                               : "FAILED to start (" + std::to_string(error) + ")") +
                   ", script " + script);
 }

@@ -86,8 +86,9 @@ private:
     bool ready_ = false;
 };
 
-pid_t Start(const std::vector<std::string>& argv, const SpawnOptions& options, bool detached)
+pid_t Start(const std::vector<std::string>& argv, const SpawnOptions& options, bool detached, int& error)
 {
+    error = EINVAL;
     if (argv.empty() || argv[0].empty() || argv[0][0] != '/')
         return -1;
     std::vector<char*> args;
@@ -105,8 +106,8 @@ pid_t Start(const std::vector<std::string>& argv, const SpawnOptions& options, b
     if (!setup.Apply(options, detached))
         return -1;
     pid_t pid = -1;
-    const int err = posix_spawn(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), env.data());
-    return err == 0 ? pid : -1;
+    error = posix_spawn(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), env.data());
+    return error == 0 ? pid : -1;
 }
 
 }  // namespace
@@ -115,7 +116,8 @@ int SpawnAndWait(const std::vector<std::string>& argv, const SpawnOptions& optio
 {
     if (auto answer = AskHook(argv, false))
         return *answer;
-    const pid_t pid = Start(argv, options, false);
+    int error = 0;
+    const pid_t pid = Start(argv, options, false, error);
     if (pid < 0)
         return -1;
     int status = 0;
@@ -128,11 +130,17 @@ int SpawnAndWait(const std::vector<std::string>& argv, const SpawnOptions& optio
     return WEXITSTATUS(status);
 }
 
-pid_t SpawnDetached(const std::vector<std::string>& argv)
+pid_t SpawnDetached(const std::vector<std::string>& argv, int* error)
 {
+    int startError = 0;
+    pid_t pid = -1;
     if (auto answer = AskHook(argv, true))
-        return static_cast<pid_t>(*answer);
-    return Start(argv, SpawnOptions(), true);
+        pid = static_cast<pid_t>(*answer);
+    else
+        pid = Start(argv, SpawnOptions(), true, startError);
+    if (error != nullptr)
+        *error = pid < 0 ? startError : 0;
+    return pid;
 }
 
 void SetSpawnHook(SpawnHook hook)

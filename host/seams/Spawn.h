@@ -25,8 +25,8 @@ struct SpawnOptions {
 int SpawnAndWait(const std::vector<std::string>& argv, const SpawnOptions& options = {});
 
 // Starts argv[0] in a session of its own and does not wait; the process id, or
-// -1 when it could not start.
-pid_t SpawnDetached(const std::vector<std::string>& argv);
+// -1 when it could not start, with the error number in `error` when given.
+pid_t SpawnDetached(const std::vector<std::string>& argv, int* error = nullptr);
 
 // Every start goes to the hook first when one is set: a value is the answer
 // (exit status for SpawnAndWait, pid for SpawnDetached) and nothing runs;

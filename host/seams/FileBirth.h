@@ -5,10 +5,10 @@
 #include <ctime>
 #include <string>
 
-namespace MacOS {
+namespace Seams {
 
 // The birth time of `path` (symbolic links followed) in Unix seconds; false
 // when the path cannot be read or its file system keeps no birth time.
 bool BirthTime(const std::string& path, std::time_t& out);
 
-}  // namespace MacOS
+}  // namespace Seams

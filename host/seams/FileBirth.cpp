@@ -1,9 +1,9 @@
-#include "macos/FileBirth.h"
+#include "seams/FileBirth.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace MacOS {
+namespace Seams {
 
 bool BirthTime(const std::string& path, std::time_t& out)
 {
@@ -14,4 +14,4 @@ bool BirthTime(const std::string& path, std::time_t& out)
     return true;
 }
 
-}  // namespace MacOS
+}  // namespace Seams
