@@ -486,6 +486,9 @@ DecimalDigits Decimal(double x, int d)
 
 std::string General(double x, const Locale& locale)
 {
+    // As Format: a value that is no number shows nothing.
+    if (!std::isfinite(x))
+        return "";
     if (x == 0)
         return "0";
     const double c = std::fabs(x);

@@ -277,11 +277,22 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
         }
         return closeAt;
     };
+    // The last '<' before p, found by scanning forward only once over the
+    // text: searching back from every "{{" is quadratic in a long run.
+    size_t ltFrom = 0;
+    size_t ltAt = std::string::npos;
+    const auto lastOpen = [&](size_t p) {
+        if (p < ltFrom) return text.rfind('<', p);
+        for (size_t at = text.find('<', ltFrom); at != std::string::npos && at < p; at = text.find('<', at + 1))
+            ltAt = at;
+        ltFrom = p;
+        return ltAt;
+    };
     size_t f = 0;
     while (true) {
         const size_t p = text.find("{{", f);
         if (p == std::string::npos) return text;
-        const size_t lt = text.rfind('<', p);
+        const size_t lt = lastOpen(p);
         if (lt != std::string::npos && text.find('>', lt) > p) {
             f = p + 2;
             continue;
@@ -319,6 +330,7 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
         if (q + 2 < text.size() && text[q + 2] != '<') replacement += "</w:t></w:r>" + LastRunOpening(inner);
         text.replace(p, q + 2 - p, replacement);
         closeFrom = closeAt = std::string::npos;
+        ltFrom = p;  // the text before p is unchanged
         f = p + replacement.size();
     }
 }

@@ -162,7 +162,8 @@ private:
         FinishEntity();
         ResetEntityValues();
         if (layerOpen_ && !layerName_.empty()) {
-            int n = std::abs(layerColour_);
+            // A negative colour marks a layer switched off; only its size counts.
+            const int n = layerColour_ < 0 ? (layerColour_ < -255 ? 0 : -layerColour_) : layerColour_;
             out_.layerColors.emplace_back(layerName_, (n >= 1 && n <= 255) ? n : 7);
         }
         layerName_.clear();

@@ -98,6 +98,12 @@ TEST(NumberFormat, PercentScientificAndLiterals)
     });
 }
 
+TEST(NumberFormat, GeneralOfWhatIsNoNumberIsEmpty)
+{
+    for (double v : {HUGE_VAL, -HUGE_VAL, std::nan("")})
+        EXPECT_EQ(Pvx::CellFormat::General(v, Locale()), "");
+}
+
 TEST(NumberFormat, SectionsGeneralAndWhatFallsBackToGeneral)
 {
     ExpectAll({

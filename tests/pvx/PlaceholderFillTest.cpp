@@ -1,6 +1,8 @@
 // Filling "{{Field Name}}" placeholders into runs inside field bookmarks.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "DocxTestXml.h"
 #include "pvx/DocxXml.h"
 #include "pvx/FieldIndex.h"
@@ -192,6 +194,24 @@ TEST(PlaceholderFill, BracesInAValueAreReportedAfterFilling)
     Outcome outcome;
     Fill(Para(TextRun("{{A}}")), {{"A", "see {{Other}}"}}, counter, outcome);
     EXPECT_EQ(outcome.missing, std::vector<std::string>{"Other"});
+}
+
+// Forty thousand placeholders in one run: the search for the tag around each
+// one once went back over the whole run, seconds of work for one document.
+TEST(PlaceholderFill, ManyPlaceholdersInOneRunStayLinear)
+{
+    std::string text;
+    for (int i = 0; i < 40000; ++i)
+        text += "{{A}} ";
+    const std::vector<Field> fields{{"A", "1"}};
+    int counter = 1;
+    Outcome outcome;
+    const std::clock_t start = std::clock();
+    const std::string out = Fill(Para(TextRun(text)), fields, counter, outcome);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_EQ(counter, 40001);
+    EXPECT_EQ(out.find("{{"), std::string::npos);
+    EXPECT_LT(seconds, 4.0);
 }
 
 TEST(PlaceholderFill, RunsNestedInOtherElementsAreFilled)

@@ -41,6 +41,7 @@ TEST(DxfParser, ReadsEveryKindWithLayersAndColours) {
                               "0", "LAYER", "2", "Ground", "62", "-3",
                               "0", "LAYER", "2", "Kerb", "62", "256",
                               "0", "LAYER", "2", "Ground", "62", "5",
+                              "0", "LAYER", "2", "Old", "62", "-2147483648",
                               "0", "ENDTAB", "0", "ENDSEC",
                               "0", "SECTION", "2", "ENTITIES",
                               "0", "POINT", "8", "Ground", "10", "1.5", "20", "2.5", "30", "3.5",
@@ -69,9 +70,10 @@ TEST(DxfParser, ReadsEveryKindWithLayersAndColours) {
     EXPECT_EQ(p.entities[3].layerIndex, 2);
     EXPECT_EQ(p.allPoints.size(), 1u + 1u + 2u + 4u);
     EXPECT_EQ(p.allPoints[4].layer, "Kerb");
-    ASSERT_EQ(p.layerColors.size(), 3u);
+    ASSERT_EQ(p.layerColors.size(), 4u);
     EXPECT_EQ(p.layerColors[0].second, 3);  // switched off: absolute value
     EXPECT_EQ(p.layerColors[1].second, 7);  // 256 (by layer) is out of range
+    EXPECT_EQ(p.layerColors[3].second, 7);  // the smallest int has no absolute value
     EXPECT_EQ(p.LayerColor("Ground"), 3);   // the first of two records
     EXPECT_EQ(p.LayerColor("ground"), 7);
     EXPECT_EQ(p.LayerColor("Trees"), 7);
