@@ -4,6 +4,7 @@
 
 #include "app/Host.h"
 #include "app/TerrivoPreviewSession.h"
+#include "app/PavoxSession.h"
 #include "app/TerrivoSession.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
@@ -86,6 +87,7 @@ std::vector<SessionStep> SessionSteps()
          }},
         {"Terrivo: make a mesh from the sample survey", RunTerrivoSample},
         {"Terrivo: previews of the sample survey", WriteTerrivoPreviews},
+        {"Pavox: sync the sample workbook into Project Info", RunPavoxSample},
         {"About dialog from the suite's menu", AboutPicture},
         {"palette from Window > Palettes", PalettePicture},
     };
