@@ -1,5 +1,7 @@
 #include "pvx/SessionReport.h"
 
+#include <utility>
+
 #include "api/ACAPinc.h"
 
 namespace Pvx {
@@ -47,21 +49,18 @@ void WriteSessionReport(const GS::UniString& columnLabel, const SessionReport& r
 
     ACAPI_WriteReport("%s", false, "-----------------------------------------------");
     ACAPI_WriteReport("%s", false, "Summary:");
-    ACAPI_WriteReport("   updated:        %d", false, Count(r.updated));
-    ACAPI_WriteReport("   unchanged:      %d", false, r.unchanged);
-    ACAPI_WriteReport("   created groups: %d", false, Count(r.createdGroups));
-    ACAPI_WriteReport("   created fields: %d", false, Count(r.createdFields));
-    ACAPI_WriteReport("   cleared:        %d", false, Count(r.cleared));
-    ACAPI_WriteReport("   kept empty:     %d", false, Count(r.kept));
-    ACAPI_WriteReport("   skipped (full): %d", false, Count(r.skipped));
-    ACAPI_WriteReport("   approximate:    %d", false, Count(r.approximate));
-    ACAPI_WriteReport("   ambiguous:      %d", false, Count(r.ambiguous));
-    ACAPI_WriteReport("   not created:    %d", false, Count(r.notCreated));
-    ACAPI_WriteReport("   not found:      %d", false, Count(r.notFound));
-    ACAPI_WriteReport("   reordered:      %d", false, Count(r.order));
-    ACAPI_WriteReport("   duplicates:     %d", false, Count(r.duplicates));
-    ACAPI_WriteReport("   warnings:       %d", false, Count(r.warnings));
-    ACAPI_WriteReport("   errors:         %d", false, Count(r.errors));
+    const std::pair<const char*, int> counters[] = {
+        {"   updated:        %d", Count(r.updated)},     {"   unchanged:      %d", r.unchanged},
+        {"   created groups: %d", Count(r.createdGroups)}, {"   created fields: %d", Count(r.createdFields)},
+        {"   cleared:        %d", Count(r.cleared)},     {"   kept empty:     %d", Count(r.kept)},
+        {"   skipped (full): %d", Count(r.skipped)},     {"   approximate:    %d", Count(r.approximate)},
+        {"   ambiguous:      %d", Count(r.ambiguous)},   {"   not created:    %d", Count(r.notCreated)},
+        {"   not found:      %d", Count(r.notFound)},    {"   reordered:      %d", Count(r.order)},
+        {"   duplicates:     %d", Count(r.duplicates)},  {"   warnings:       %d", Count(r.warnings)},
+        {"   errors:         %d", Count(r.errors)},
+    };
+    for (const auto& [format, count] : counters)
+        ACAPI_WriteReport(format, false, count);
 }
 
 }  // namespace Pvx
