@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "pvx/BookmarkEnds.h"
 #include "pvx/DocxXml.h"
 #include "pvx/FieldIndex.h"
 #include "pvx/PlaceholderFill.h"
@@ -98,14 +99,17 @@ bool IsPlainRun(const Scan& scan, size_t run)
     return true;
 }
 
-// CR LF and lone CR become LF; other control bytes but TAB and LF go.
+// CR LF and lone CR become LF; other control bytes but TAB and LF go, and
+// so do U+FFFE and U+FFFF, as the writer drops them.
 std::string NormalizedValue(const std::string& value)
 {
     std::string out;
     out.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
-        if (c == '\r') {
+        if (IsNonCharacterAt(value, i)) {
+            i += 2;
+        } else if (c == '\r') {
             out += '\n';
             if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
         } else if (c == '\t' || c == '\n' || static_cast<unsigned char>(c) >= 0x20) {
@@ -147,10 +151,7 @@ private:
 
 void BookmarkResyncer::FindMarks()
 {
-    std::map<std::string, std::vector<size_t>> ends;
-    for (size_t i = 0; i < scan_.tokens.size(); ++i) {
-        if (scan_.IsElement(i, "w:bookmarkEnd")) ends[scan_.Attr(i, "w:id")].push_back(i);
-    }
+    const BookmarkEnds ends(scan_);
     for (size_t i = 0; i < scan_.tokens.size(); ++i) {
         if (!scan_.IsElement(i, "w:bookmarkStart")) continue;
         const std::string name = scan_.Attr(i, "w:name");
@@ -166,13 +167,11 @@ void BookmarkResyncer::FindMarks()
             continue;
         }
         if (r < 0) continue;
-        const auto list = ends.find(scan_.Attr(i, "w:id"));
-        if (list == ends.end()) continue;
-        const auto end = std::upper_bound(list->second.begin(), list->second.end(), i);
-        if (end == list->second.end()) continue;
+        const size_t end = ends.For(i);
+        if (end == kNone) continue;
         markOfToken_[i] = marks_.size();
-        markOfToken_[*end] = marks_.size();
-        marks_.push_back({i, *end, r, false});
+        markOfToken_[end] = marks_.size();
+        marks_.push_back({i, end, r, false});
     }
 }
 
@@ -315,7 +314,7 @@ std::string Resync(const std::string& xml, const std::vector<Field>& fields, int
             text = std::move(synced);
         }
     }
-    text = FillPlaceholders(text, fields, index, counter, outcome);
+    text = FillPlaceholders(text, fields, index, counter, outcome, true);
     CollectUnfilled(text, outcome);
     if (text != xml) ++outcome.changedParts;
     return text;
@@ -335,13 +334,14 @@ std::string BookmarkText(const std::string& xml, const std::string& fieldName)
     if (!scan.ok) return "";
     const std::vector<Field> one{{fieldName, ""}};
     const FieldIndex index(one);
+    // Starts and ends are paired in one pass, so many starts without an end
+    // cost no more than the ends they are looked up among.
+    const BookmarkEnds ends(scan);
     for (size_t i = 0; i < scan.tokens.size(); ++i) {
         if (!scan.IsElement(i, "w:bookmarkStart") || index.ForBookmark(scan.Attr(i, "w:name"), nullptr) != 0)
             continue;
-        const std::string id = scan.Attr(i, "w:id");
-        for (size_t e = i + 1; e < scan.tokens.size(); ++e) {
-            if (scan.IsElement(e, "w:bookmarkEnd") && scan.Attr(e, "w:id") == id) return VisibleText(scan, i + 1, e - 1);
-        }
+        const size_t end = ends.For(i);
+        if (end != kNone) return VisibleText(scan, i + 1, end - 1);
     }
     return "";
 }

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <random>
-#include <sstream>
 
+#include "pvx/PackageLimits.h"
 #include "pvx/ProcessRunner.h"
+#include "pvx/RunWriter.h"
 #include "pvx/Utf8Path.h"
 #include "seams/ToolPaths.h"
 
@@ -41,6 +43,7 @@ constexpr const char* kCustomRelationship =
 // could otherwise select a different file.
 constexpr const char* kSourceCopy = "source.docx";
 constexpr int kTempTries = 100;
+constexpr mode_t kPrivate = 0600;
 constexpr int kMaxBackupNumber = 999;
 
 std::string SystemMessage(int code)
@@ -88,16 +91,20 @@ std::string Quoted(const fs::path& path)
     return "\xE2\x80\x9C" + Utf8Of(path.filename()) + "\xE2\x80\x9D";
 }
 
+// Parts larger than any XML part a package may hold are not read.
 bool ReadBytes(const fs::path& path, std::string& out)
 {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return false;
+    if (!fs::is_regular_file(path, ec)) return false;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > PackageLimits::kMaxXmlPart) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    out = std::move(buffer).str();
+    // Sized up front: a string stream would swallow a failed allocation and
+    // hand back part of the file.
+    std::string text(static_cast<size_t>(size), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(size))) return false;
+    out = std::move(text);
     return true;
 }
 
@@ -110,27 +117,31 @@ bool WriteBytes(const fs::path& path, const std::string& text)
     return !out.fail();
 }
 
-// Copies into a file that must not exist yet (a link planted under the name
-// is never followed). Returns 0 or the errno of the failure.
-int CopyToNewFile(const fs::path& from, const fs::path& to)
+// Copies a regular file into a file that must not exist yet (a link planted
+// under the name is never followed), with the given permissions, or new-file
+// permissions under the umask when none are given. The source is opened
+// without blocking, so a FIFO or device under its name is refused at once.
+// Returns 0 or the errno of the failure.
+int CopyToNewFile(const fs::path& from, const fs::path& to, std::optional<mode_t> mode)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return errno;
     struct stat info {};
-    if (::fstat(in, &info) != 0) {
-        const int failure = errno;
+    int failure = ::fstat(in, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+    if (!failure && ::fcntl(in, F_SETFL, 0) != 0) failure = errno;
+    if (failure) {
         ::close(in);
         return failure;
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
     if (out < 0) {
-        const int failure = errno;
+        const int openFailure = errno;
         ::close(in);
-        return failure;
+        return openFailure;
     }
-    int failure = 0;
+    if (mode && ::fchmod(out, *mode) != 0) failure = errno;
     char buffer[1 << 16];
-    while (true) {
+    while (!failure) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -211,6 +222,20 @@ DocxPackage::Info InfoOf(const std::string& customXml, const std::string& docume
     return info;
 }
 
+// The value without the characters XML cannot hold: control bytes other
+// than TAB, LF and CR, and U+FFFE and U+FFFF.
+std::string XmlCharacters(const std::string& value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (DocxXml::IsNonCharacterAt(value, i)) i += 2;
+        else if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += value[i];
+    }
+    return out;
+}
+
 std::string Today()
 {
     const std::time_t now = std::time(nullptr);
@@ -244,29 +269,38 @@ bool DocxPackage::Open(const std::string& path, Mode openMode)
     Close();
     error.clear();
     mode = openMode;
-    tempRoot = MakeTempRoot(error);
-    if (tempRoot.empty()) return false;
-    const fs::path root = PathOf(tempRoot);
-    packageFolder = Utf8Of(root / "pkg");
-    const fs::path copy = root / kSourceCopy;
-    const bool unpacked = CopyToNewFile(PathOf(path), copy) == 0 &&
-                          ProcessRunner::Run({Unzip(), "-o", "-q", Utf8Of(copy), "-d", packageFolder}) == 0;
-    std::error_code ec;
-    fs::remove(copy, ec);
-    if (!unpacked || !Exists(PathOf(packageFolder) / kContentTypes)) {
-        error = "Couldn't open " + Quoted(PathOf(path)) + " as a Word document.";
-        Close();
-        return false;
-    }
-    for (fs::recursive_directory_iterator it(PathOf(packageFolder), ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_symlink(ec)) {
-            error = Quoted(PathOf(path)) + " contains file links, which Word documents don't have; Pvx doesn't open it.";
+    try {
+        tempRoot = MakeTempRoot(error);
+        if (tempRoot.empty()) return false;
+        const fs::path root = PathOf(tempRoot);
+        packageFolder = Utf8Of(root / "pkg");
+        const fs::path copy = root / kSourceCopy;
+        // Sizes are checked on the copy, which is what unzip then reads.
+        const bool unpacked = CopyToNewFile(PathOf(path), copy, kPrivate) == 0 && PackageLimits::Acceptable(copy) &&
+                              ProcessRunner::Run({Unzip(), "-o", "-q", Utf8Of(copy), "-d", packageFolder}) == 0;
+        std::error_code ec;
+        fs::remove(copy, ec);
+        if (!unpacked || !Exists(PathOf(packageFolder) / kContentTypes)) {
+            error = "Couldn't open " + Quoted(PathOf(path)) + " as a Word document.";
             Close();
             return false;
         }
+        for (fs::recursive_directory_iterator it(PathOf(packageFolder), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (it->is_symlink(ec)) {
+                error = Quoted(PathOf(path)) +
+                        " contains file links, which Word documents don't have; Pvx doesn't open it.";
+                Close();
+                return false;
+            }
+        }
+        source = path;
+        return true;
+    } catch (const std::bad_alloc&) {
+        Close();
+        error = "Couldn't open " + Quoted(PathOf(path)) + " as a Word document.";
+        return false;
     }
-    source = path;
-    return true;
 }
 
 bool DocxPackage::OpenCopy(const DocxPackage& other)
@@ -294,6 +328,21 @@ bool DocxPackage::OpenCopy(const DocxPackage& other)
 
 DocxPackage::Result DocxPackage::Save(const std::vector<DocxXml::Field>& fields, const Project& project,
                                       const std::string& target)
+{
+    try {
+        return SaveUnguarded(fields, project, target);
+    } catch (const std::bad_alloc&) {
+        std::error_code ec;
+        fs::remove(PathOf(target + ".pvx-tmp"), ec);
+        Close();
+        Result result;
+        result.error = "There wasn't enough memory to write " + Quoted(PathOf(target)) + ", so it was not changed.";
+        return result;
+    }
+}
+
+DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>& fields, const Project& project,
+                                               const std::string& target)
 {
     Result result;
     if (packageFolder.empty()) {
@@ -337,7 +386,8 @@ DocxPackage::Result DocxPackage::Save(const std::vector<DocxXml::Field>& fields,
     if (mode == Generate || storyChanged) {
         std::vector<std::pair<std::string, std::string>> properties;
         const auto add = [&](const char* name, const std::string& value) {
-            if (!value.empty()) properties.emplace_back(name, value);
+            std::string clean = XmlCharacters(value);
+            if (!clean.empty()) properties.emplace_back(name, std::move(clean));
         };
         add("Pvx Project Column", project.column);
         add("Pvx Project Number", project.number);
@@ -401,9 +451,21 @@ DocxPackage::Result DocxPackage::Save(const std::vector<DocxXml::Field>& fields,
         return result;
     }
 
+    // The replacement keeps the target's permissions, and a target the user
+    // made read-only is not replaced.
+    struct stat targetInfo {};
+    std::optional<mode_t> targetMode;
+    if (::stat(targetPath.c_str(), &targetInfo) == 0 && S_ISREG(targetInfo.st_mode)) {
+        if ((targetInfo.st_mode & S_IWUSR) == 0 || ::access(targetPath.c_str(), W_OK) != 0) {
+            result.error = "Couldn't replace " + Quoted(targetPath) + " (" + SystemMessage(EACCES) +
+                           "). If it is open in Word, close it and try again.";
+            return result;
+        }
+        targetMode = targetInfo.st_mode & 0777;
+    }
     const fs::path temporary = PathOf(target + ".pvx-tmp");
     fs::remove(temporary, ec);
-    if (const int failure = CopyToNewFile(packed, temporary)) {
+    if (const int failure = CopyToNewFile(packed, temporary, targetMode)) {
         fs::remove(temporary, ec);
         result.error =
             "Couldn't write into the folder of " + Quoted(targetPath) + " (" + SystemMessage(failure) + ").";
@@ -432,7 +494,7 @@ DocxPackage::Result DocxPackage::Save(const std::vector<DocxXml::Field>& fields,
             backup = backupFolder / PathOf(Utf8Of(targetPath.stem()) + " (" + std::to_string(i) + ")" +
                                            Utf8Of(targetPath.extension()));
         }
-        if (!failure) failure = CopyToNewFile(targetPath, backup);
+        if (!failure) failure = CopyToNewFile(targetPath, backup, targetMode);
         if (failure) {
             fs::remove(temporary, ec);
             result.error = "Couldn't keep a backup of " + Quoted(targetPath) + " (" + SystemMessage(failure) +
@@ -470,25 +532,34 @@ bool DocxPackage::Peek(const std::vector<std::string>& paths, const std::string&
     std::error_code ec;
     fs::create_directory(out, ec);
     const size_t n = paths.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (progress) progress(i, n);
-        fs::remove(copy, ec);
-        if (CopyToNewFile(PathOf(paths[i]), copy) != 0) continue;
-        ProcessRunner::Run({Unzip(), "-o", "-qq", Utf8Of(copy), kCustomPart, kMainPart, "-d",
-                            Utf8Of(out / std::to_string(i + 1))});
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const fs::path folder = out / std::to_string(i + 1);
-        const fs::path main = folder / kMainPart;
-        std::string documentXml;
-        if (IsLink(main) || !ReadBytes(main, documentXml) || documentXml.empty()) continue;
-        std::string customXml;
-        const fs::path custom = folder / kCustomPart;
-        if (!IsLink(custom)) ReadBytes(custom, customXml);
-        Glance& glance = glances[i];
-        glance.readable = true;
-        glance.info = InfoOf(customXml, documentXml, numberField);
-        glance.bookmarks = DocxXml::BookmarkNames(documentXml);
+    try {
+        for (size_t i = 0; i < n; ++i) {
+            if (progress) progress(i, n);
+            fs::remove(copy, ec);
+            if (CopyToNewFile(PathOf(paths[i]), copy, kPrivate) != 0 ||
+                !PackageLimits::Acceptable(copy, {kCustomPart, kMainPart}))
+                continue;
+            ProcessRunner::Run({Unzip(), "-o", "-qq", Utf8Of(copy), kCustomPart, kMainPart, "-d",
+                                Utf8Of(out / std::to_string(i + 1))});
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const fs::path folder = out / std::to_string(i + 1);
+            const fs::path main = folder / kMainPart;
+            std::string documentXml;
+            if (IsLink(main) || !ReadBytes(main, documentXml) || documentXml.empty()) continue;
+            std::string customXml;
+            const fs::path custom = folder / kCustomPart;
+            if (!IsLink(custom)) ReadBytes(custom, customXml);
+            Glance& glance = glances[i];
+            glance.readable = true;
+            glance.info = InfoOf(customXml, documentXml, numberField);
+            glance.bookmarks = DocxXml::BookmarkNames(documentXml);
+        }
+    } catch (const std::bad_alloc&) {
+        glances.assign(n, Glance());
+        fs::remove_all(rootPath, ec);
+        errorText = "There wasn't enough memory to read the documents.";
+        return false;
     }
     fs::remove_all(rootPath, ec);
     return true;

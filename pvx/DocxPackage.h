@@ -74,6 +74,10 @@ public:
     std::string tempRoot;
     std::string packageFolder;
     std::string error;
+
+private:
+    // Save without its guard against running out of memory.
+    Result SaveUnguarded(const std::vector<DocxXml::Field>& fields, const Project& project, const std::string& target);
 };
 
 }  // namespace Pvx

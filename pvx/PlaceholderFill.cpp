@@ -1,7 +1,9 @@
 #include "pvx/PlaceholderFill.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "pvx/BookmarkEnds.h"
 #include "pvx/BookmarkNaming.h"
 #include "pvx/RunWriter.h"
 #include "pvx/XmlScan.h"
@@ -112,12 +114,41 @@ struct Hit {
     int field;
 };
 
+using Span = std::pair<size_t, size_t>;
+
+// Token spans from each field bookmark's start to its end, merged, in order.
+std::vector<Span> FieldBookmarkSpans(const Scan& scan, const FieldIndex& index)
+{
+    const BookmarkEnds ends(scan);
+    std::vector<Span> spans;
+    for (size_t i = 0; i < scan.tokens.size(); ++i) {
+        if (!scan.IsElement(i, "w:bookmarkStart") || index.ForBookmark(scan.Attr(i, "w:name"), nullptr) == -1)
+            continue;
+        const size_t end = ends.For(i);
+        if (end == kNone) continue;
+        if (!spans.empty() && i <= spans.back().second) spans.back().second = std::max(spans.back().second, end);
+        else spans.emplace_back(i, end);
+    }
+    return spans;
+}
+
+bool InsideSpan(const std::vector<Span>& spans, size_t token)
+{
+    auto it = std::upper_bound(spans.begin(), spans.end(), token,
+                               [](size_t t, const Span& span) { return t < span.first; });
+    if (it == spans.begin()) return false;
+    --it;
+    return token < it->second;
+}
+
 // One FillPlaceholders call over a paired scan of the text.
 class Filler {
 public:
-    Filler(const Scan& scan, const std::vector<Field>& fields, const FieldIndex& index, int& nextId, Outcome& outcome)
+    Filler(const Scan& scan, const std::vector<Field>& fields, const FieldIndex& index, int& nextId, Outcome& outcome,
+           bool keepFieldBookmarks)
         : scan_(scan), fields_(fields), index_(index), nextId_(nextId), outcome_(outcome)
     {
+        if (keepFieldBookmarks) kept_ = FieldBookmarkSpans(scan, index);
     }
 
     void Copy(size_t first, size_t last, std::string& out, int depth);
@@ -132,6 +163,7 @@ private:
     const FieldIndex& index_;
     int& nextId_;
     Outcome& outcome_;
+    std::vector<Span> kept_;
 };
 
 std::vector<Hit> Filler::Placeholders(std::string_view content) const
@@ -173,7 +205,7 @@ void Filler::Copy(size_t first, size_t last, std::string& out, int depth)
     for (size_t h = first; h <= last; ++h) {
         const Token& t = scan_.tokens[h];
         if (depth < kMaxRunNesting && t.kind == Token::Open && scan_.match[h] > h + 1 && scan_.Name(h) == "w:r" &&
-            RunHasHit(h)) {
+            !InsideSpan(kept_, h) && RunHasHit(h)) {
             out.append(text, copied, t.start - copied);
             SplitRun(h, out, depth);
             h = scan_.match[h];
@@ -258,14 +290,18 @@ void Filler::SplitRun(size_t run, std::string& out, int depth)
 
 }  // namespace
 
-void AddUnique(std::vector<std::string>& list, const std::string& text)
+UniqueList::UniqueList(std::vector<std::string>& list) : list_(list), seen_(list.begin(), list.end()) {}
+
+void UniqueList::Add(const std::string& text)
 {
-    if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+    if (seen_.insert(text).second) list_.push_back(text);
 }
 
 std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& index, Outcome& outcome)
 {
     std::string text = xml;
+    UniqueList missing(outcome.missing);
+    UniqueList split(outcome.split);
     // First "}}" at or after closeFrom is closeAt; valid until the text changes.
     // Keeps the search linear when many "{{" stand before one far "}}".
     size_t closeFrom = std::string::npos;
@@ -317,12 +353,12 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
         }
         const std::string name = Unescape(visible);
         if (index.ForPlaceholder(name) == -1) {
-            if (HasNonBlank(name)) AddUnique(outcome.missing, name);
+            if (HasNonBlank(name)) missing.Add(name);
             f = q + 2;
             continue;
         }
         if (!JoinableMarkup(inner)) {
-            AddUnique(outcome.split, name);
+            split.Add(name);
             f = p + 2;
             continue;
         }
@@ -336,13 +372,13 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
 }
 
 std::string FillPlaceholders(const std::string& text, const std::vector<Field>& fields, const FieldIndex& index,
-                             int& counter, Outcome& outcome)
+                             int& counter, Outcome& outcome, bool keepFieldBookmarks)
 {
     const Scan scan(text, true);
     if (!scan.ok || scan.tokens.empty()) return text;
     std::string out;
     out.reserve(text.size() + 1024);
-    Filler filler(scan, fields, index, counter, outcome);
+    Filler filler(scan, fields, index, counter, outcome, keepFieldBookmarks);
     filler.Copy(0, scan.tokens.size() - 1, out, 0);
     return out;
 }
@@ -351,6 +387,7 @@ void CollectUnfilled(const std::string& text, Outcome& outcome)
 {
     const Scan scan(text, true);
     if (!scan.ok) return;
+    UniqueList missing(outcome.missing);
     for (size_t i = 0; i < scan.tokens.size(); ++i) {
         if (scan.tokens[i].kind != Token::Open || scan.Name(i) != "w:t") continue;
         const std::string_view content = scan.Content(i);
@@ -362,7 +399,7 @@ void CollectUnfilled(const std::string& text, Outcome& outcome)
             if (q == std::string_view::npos) break;
             const std::string name = Unescape(content.substr(p + 2, q - p - 2));
             if (HasNonBlank(name) && name.size() <= kMaxPlaceholderName && name.find('{') == std::string::npos)
-                AddUnique(outcome.missing, name);
+                missing.Add(name);
             s = q + 2;
         }
     }

@@ -22,6 +22,14 @@ std::string TextElement(const std::string& escaped)
     return "<w:t xml:space=\"preserve\">" + escaped + "</w:t>";
 }
 
+bool IsNonCharacterAt(const std::string& text, size_t position)
+{
+    // EF BF BE and EF BF BF.
+    return position + 2 < text.size() && static_cast<unsigned char>(text[position]) == 0xEF &&
+           static_cast<unsigned char>(text[position + 1]) == 0xBF &&
+           (static_cast<unsigned char>(text[position + 2]) & 0xFE) == 0xBE;
+}
+
 std::string ValueContent(const std::string& value)
 {
     std::string out;
@@ -33,7 +41,9 @@ std::string ValueContent(const std::string& value)
     };
     for (size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
-        if (c == '\t') {
+        if (IsNonCharacterAt(value, i)) {
+            i += 2;
+        } else if (c == '\t') {
             flush();
             out += "<w:tab/>";
         } else if (c == '\r' || c == '\n') {

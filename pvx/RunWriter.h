@@ -12,7 +12,10 @@ std::string RunProperties(const Scan& scan, size_t run);
 // A text element that keeps its blanks, around already escaped text.
 std::string TextElement(const std::string& escaped);
 // The content of a run showing the value: text, tabs and line breaks;
-// other control characters are dropped.
+// other control characters and the non-characters U+FFFE and U+FFFF, which
+// no XML reader accepts, are dropped.
 std::string ValueContent(const std::string& value);
+// True when the UTF-8 of U+FFFE or U+FFFF starts at `position`.
+bool IsNonCharacterAt(const std::string& text, size_t position);
 
 }  // namespace Pvx::DocxXml

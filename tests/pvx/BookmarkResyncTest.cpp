@@ -225,5 +225,39 @@ TEST(BookmarkResync, DescribesEveryReason)
     for (const auto& [reason, sentence] : cases) EXPECT_EQ(Describe({"F", reason, ""}), sentence);
 }
 
+TEST(BookmarkResync, BracesInAValueAreNeverFilledAsAPlaceholder)
+{
+    // The value of A names B: it is written as text, reported like any
+    // unfilled name, and stays text on every later re-sync.
+    const std::vector<Field> fields{{"A", "see {{B}}"}, {"B", "b"}};
+    const Synced first = Sync(Para(Bookmark(1, "A__1", TextRun("old"))), fields);
+    EXPECT_EQ(first.xml, Para(Bookmark(1, "A__1", ValueRun("see {{B}}"))));
+    EXPECT_EQ(first.outcome.changed, std::set<std::string>{"A"});
+    EXPECT_EQ(first.outcome.missing, std::vector<std::string>{"B"});
+
+    const Synced second = Sync(first.xml, fields);
+    EXPECT_EQ(second.xml, first.xml);
+    EXPECT_TRUE(second.outcome.skips.empty());
+    EXPECT_EQ(UnchangedFields(second.outcome), 1);
+
+    // A placeholder outside the field bookmarks is still filled.
+    const Synced added = Sync(Para(Bookmark(1, "A__1", ValueRun("see {{B}}")) + TextRun("{{B}}")), fields);
+    EXPECT_EQ(added.xml, Para(Bookmark(1, "A__1", ValueRun("see {{B}}")) + Bookmark(100, "B__100", ValueRun("b"))));
+}
+
+TEST(BookmarkResync, ManyStartsWithoutAnEndTakeLinearTime)
+{
+    // Every start once searched the rest of the part for its end.
+    constexpr int kStarts = 40000;
+    std::string starts;
+    for (int i = 0; i < kStarts; ++i)
+        starts += "<w:bookmarkStart w:id=\"" + std::to_string(i) + "\" w:name=\"Project_Number__" + std::to_string(i) +
+                  "\"/>";
+    const std::string xml = Para(starts + Bookmark(kStarts, "Project_Number__0", TextRun("P-1")));
+    const double start = kxvtest::ThreadSeconds();
+    EXPECT_EQ(BookmarkText(xml, "Project Number"), "P-1");
+    EXPECT_LT(kxvtest::ThreadSeconds() - start, 3.0);
+}
+
 }  // namespace
 }  // namespace Pvx::DocxXml

@@ -1,11 +1,16 @@
 // Unpacking, editing, packing, testing, backing up and replacing documents.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <optional>
 
 #include "DocxFixture.h"
@@ -467,6 +472,127 @@ TEST_F(DocxPackageTest, WordOwnerFiles)
     kxvtest::TempDir folder;
     kxvtest::WriteFile(folder / "~$ngebot.docx", "");
     EXPECT_TRUE(DocxPackage::WordOwnerFileExists(folder / "\xC3\x84ngebot.docx"));
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+TEST_F(DocxPackageTest, ReplacementKeepsTheTargetsPermissions)
+{
+    const std::string source = MakeTemplate();
+    const std::string target = At("Offer.docx");
+    struct Case {
+        mode_t mode;
+        bool replaced;
+    };
+    for (const Case c : {Case{0600, true}, Case{0640, true}, Case{0444, false}}) {
+        fs::remove_all(At("Pvx Backups"));
+        ASSERT_TRUE(MakeDocx(target, MinimalDocx(Document("<w:p/>"))));
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        const std::string before = FileBytes(target);
+        const DocxPackage::Result result = Generate(source, target);
+        EXPECT_EQ(result.ok, c.replaced) << std::oct << c.mode << ": " << result.error;
+        EXPECT_EQ(ModeOf(target), c.mode) << std::oct << c.mode;
+        if (c.replaced) {
+            EXPECT_EQ(ModeOf(result.backup), c.mode);
+        } else {
+            EXPECT_EQ(result.error, "Couldn't replace \xE2\x80\x9COffer.docx\xE2\x80\x9D (Permission denied). If it is "
+                                    "open in Word, close it and try again.");
+            EXPECT_TRUE(FileBytes(target) == before);
+            EXPECT_FALSE(fs::exists(At("Pvx Backups")));
+        }
+        EXPECT_FALSE(fs::exists(target + ".pvx-tmp"));
+    }
+}
+
+TEST_F(DocxPackageTest, ArchivesThatUnpackBeyondSaneSizesAreRefused)
+{
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is needed to write such archives";
+    struct Case {
+        std::string kind;
+        bool mainPartReadable;  // Peek reads only the main and custom properties parts
+    };
+    const Case cases[] = {{"big-part", true}, {"big-package", true}, {"high-ratio", false}, {"understated", false}};
+    for (const Case& c : cases) {
+        const std::string path = At(c.kind + ".docx");
+        ASSERT_EQ(ProcessRunner::Run({"/usr/bin/python3", std::string(KXV_TEST_DATA_DIR) + "/pvx/hostile_docx.py",
+                                      c.kind, path}),
+                  0);
+        DocxPackage package;
+        EXPECT_FALSE(package.Open(path, DocxPackage::Generate)) << c.kind;
+        EXPECT_EQ(package.error, "Couldn't open \xE2\x80\x9C" + c.kind + ".docx\xE2\x80\x9D as a Word document.");
+        EXPECT_EQ(TempFolders(), 0) << c.kind;
+        std::vector<DocxPackage::Glance> glances;
+        std::string error;
+        EXPECT_TRUE(DocxPackage::Peek({path}, "", glances, error, nullptr));
+        EXPECT_EQ(glances.at(0).readable, c.mainPartReadable) << c.kind;
+        EXPECT_EQ(TempFolders(), 0) << c.kind;
+        fs::remove(path);
+    }
+}
+
+// Runs the call on a thread of its own; when it has not returned after a
+// few seconds, it is waiting on the FIFO, which is then opened for writing
+// and closed, so that the call sees an empty file and the test can end.
+bool ReturnsWithoutWaiting(const std::function<void()>& call, const std::string& fifo)
+{
+    auto done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+    }
+    return false;
+}
+
+TEST_F(DocxPackageTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting)
+{
+    const std::string fifo = At("pipe.docx");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    DocxPackage package;
+    EXPECT_TRUE(ReturnsWithoutWaiting([&] { package.Open(fifo, DocxPackage::Generate); }, fifo));
+    EXPECT_EQ(package.error, "Couldn't open \xE2\x80\x9Cpipe.docx\xE2\x80\x9D as a Word document.");
+
+    std::vector<DocxPackage::Glance> glances;
+    std::string error;
+    EXPECT_TRUE(ReturnsWithoutWaiting([&] { DocxPackage::Peek({fifo}, "", glances, error, nullptr); }, fifo));
+    ASSERT_EQ(glances.size(), 1u);
+    EXPECT_FALSE(glances[0].readable);
+
+    // A FIFO under the target's name is not read for the backup.
+    DocxPackage::Result result;
+    EXPECT_TRUE(ReturnsWithoutWaiting([&] { result = Generate(MakeTemplate(), fifo); }, fifo));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind("Couldn't keep a backup of \xE2\x80\x9Cpipe.docx\xE2\x80\x9D", 0), 0u) << result.error;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(fs::exists(fifo + ".pvx-tmp"));
+    EXPECT_EQ(TempFolders(), 0);
+}
+
+TEST_F(DocxPackageTest, CharactersXmlCannotHoldAreDroppedFromValues)
+{
+    // "_xFFFE_" in a workbook cell reads as U+FFFE; a reader refuses a part holding it.
+    const std::vector<DocxXml::Field> fields{{"Project Number", "P-\xEF\xBF\xBF" "7"},
+                                             {"Client Name", "ACME\xEF\xBF\xBE & Sons"}};
+    DocxPackage package;
+    ASSERT_TRUE(package.Open(MakeTemplate(), DocxPackage::Generate));
+    const DocxPackage::Result made =
+        package.Save(fields, {"Column\x01 A", "P-\xEF\xBF\xBF" "7", "Template.docx", "V"}, At("Offer.docx"));
+    ASSERT_TRUE(made.ok) << made.error;
+    for (const std::string part : {"word/document.xml", "docProps/custom.xml"}) {
+        const std::string text = ReadPart(At("Offer.docx"), part);
+        EXPECT_EQ(text.find("\xEF\xBF\xBE"), std::string::npos) << part;
+        EXPECT_EQ(text.find("\xEF\xBF\xBF"), std::string::npos) << part;
+        EXPECT_EQ(text.find('\x01'), std::string::npos) << part;
+    }
+    EXPECT_EQ(InfoOf(At("Offer.docx")).column, "Column A");
+    // What was written counts as the value: a second look changes nothing.
+    const DocxPackage::Result again = Resync(At("Offer.docx"), At("Offer.docx"), fields);
+    EXPECT_TRUE(again.ok && !again.written) << again.error;
+    ExpectPythonDocxText(At("Offer.docx"), {"Project: P-7", "Dear ACME & Sons, welcome"});
 }
 
 }  // namespace

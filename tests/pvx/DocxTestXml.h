@@ -1,5 +1,6 @@
 #pragma once
 // Small WordprocessingML pieces for the document engine's tests.
+#include <ctime>
 #include <string>
 
 namespace kxvtest {
@@ -30,6 +31,15 @@ inline std::string Bookmark(int id, const std::string& name, const std::string& 
     const std::string n = std::to_string(id);
     return "<w:bookmarkStart w:id=\"" + n + "\" w:name=\"" + name + "\"/>" + inside + "<w:bookmarkEnd w:id=\"" + n +
            "\"/>";
+}
+
+// CPU time of the calling thread, in seconds: steadier than the wall clock
+// on a machine shared with other work.
+inline double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 }  // namespace kxvtest

@@ -63,6 +63,8 @@ TEST(PlaceholderFill, ValueContent)
     const Case cases[] = {
         {"a\r\nb\nc\td", t + "a</w:t><w:br/>" + t + "b</w:t><w:br/>" + t + "c</w:t><w:tab/>" + t + "d</w:t>"},
         {std::string("x\v\0y", 4), t + "xy</w:t>"},
+        // U+FFFE and U+FFFF are no XML characters; U+FFFD is.
+        {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF" "c\xEF\xBF\xBD", t + "abc\xEF\xBF\xBD</w:t>"},
         {"<&>\"", t + "&lt;&amp;&gt;\"</w:t>"},
         {"", t + "</w:t>"},
         {"\r\r", "<w:br/><w:br/>"},
@@ -221,6 +223,22 @@ TEST(PlaceholderFill, RunsNestedInOtherElementsAreFilled)
     const std::string xml = Para("<w:hyperlink r:id=\"rId1\">" + TextRun("{{A}}") + "</w:hyperlink>");
     EXPECT_EQ(Fill(xml, {{"A", "1"}}, counter, outcome),
               Para("<w:hyperlink r:id=\"rId1\">" + Bookmark(1, "A__1", ValueRun("1")) + "</w:hyperlink>"));
+}
+
+TEST(PlaceholderFill, ManyDistinctUnknownPlaceholdersTakeLinearTime)
+{
+    // Each name is reported once; a list searched per name made this quadratic.
+    constexpr int kNames = 40000;
+    std::string runs;
+    for (int i = 0; i < kNames; ++i) runs += TextRun("{{N" + std::to_string(i) + "}}");
+    const std::string xml = Para(runs);
+    const double start = kxvtest::ThreadSeconds();
+    int counter = 1;
+    Outcome outcome;
+    Generate(xml, {{"Client Name", "ACME"}}, counter, outcome);
+    EXPECT_LT(kxvtest::ThreadSeconds() - start, 3.0);
+    ASSERT_EQ(outcome.missing.size(), static_cast<size_t>(kNames));
+    EXPECT_EQ(outcome.missing.back(), "N" + std::to_string(kNames - 1));
 }
 
 }  // namespace
