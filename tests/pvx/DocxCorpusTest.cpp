@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "DocxFixture.h"
 #include "support/TempDir.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/DocxXml.h"
+#include "pvx/ProcessRunner.h"
 
 namespace Pvx {
 namespace {
@@ -74,6 +77,61 @@ TEST(DocxCorpus, EveryDocumentGeneratesAndResyncsWithoutDamage)
         EXPECT_FALSE(synced.written) << file;
         EXPECT_EQ(kxvtest::FileBytes(target), before) << file;
     }
+}
+
+// Every entry of the archive, by name, byte for byte.
+std::map<std::string, std::string> Entries(const std::string& docx)
+{
+    kxvtest::TempDir out;
+    std::map<std::string, std::string> entries;
+    std::error_code ec;
+    fs::copy_file(docx, out / "in.zip", ec);
+    if (ec || ProcessRunner::Run({"/usr/bin/unzip", "-qq", out / "in.zip", "-d", out / "x"}) != 0) return entries;
+    const fs::path root = out / "x";
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file())
+            entries[entry.path().lexically_relative(root).string()] = kxvtest::FileBytes(entry.path().string());
+    }
+    return entries;
+}
+
+TEST(DocxCorpus, FillingLeavesEveryPartItDoesNotEditAsItWas)
+{
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is needed to add the placeholders";
+    kxvtest::TempDir out;
+    const std::set<std::string> edited{"word/document.xml", "docProps/custom.xml", "_rels/.rels",
+                                       "[Content_Types].xml"};
+    int filled = 0;
+    for (const std::string& file : CorpusFiles()) {
+        const std::string name = fs::path(file).filename().string();
+        const std::string source = out / ("in-" + name);
+        const int status = ProcessRunner::Run(
+            {"/usr/bin/python3", std::string(KXV_TEST_DATA_DIR) + "/pvx/docx_add_placeholder.py", file, source});
+        if (status == 77) GTEST_SKIP() << "python-docx is not installed";
+        // python-docx refuses the template whose relationships name a missing thumbnail.
+        if (status == 3) continue;
+        ASSERT_EQ(status, 0) << name;
+        const std::string target = out / ("out-" + name);
+        DocxPackage package;
+        ASSERT_TRUE(package.Open(source, DocxPackage::Generate)) << name << ": " << package.error;
+        const DocxPackage::Result made = package.Save({{"Project Number", "P-1"}}, {"C", "P-1", name, "V"}, target);
+        ASSERT_TRUE(made.ok) << name << ": " << made.error;
+        EXPECT_EQ(made.outcome.changedParts, 1) << name;
+        const auto before = Entries(source);
+        auto after = Entries(target);
+        ASSERT_FALSE(before.empty()) << name;
+        EXPECT_NE(after["word/document.xml"].find("Project_Number__"), std::string::npos) << name;
+        for (const auto& [part, bytes] : before) {
+            const auto it = after.find(part);
+            ASSERT_NE(it, after.end()) << name << ": " << part;
+            if (!edited.count(part)) EXPECT_TRUE(it->second == bytes) << name << ": " << part << " changed";
+            after.erase(it);
+        }
+        after.erase("docProps/custom.xml");
+        EXPECT_TRUE(after.empty()) << name << ": " << after.begin()->first << " was added";
+        ++filled;
+    }
+    EXPECT_GE(filled, 19);
 }
 
 TEST(DocxCorpus, PlaceholdersSplitByWordFillInBodyHeaderAndFooter)

@@ -189,6 +189,12 @@ const char* Explain(const Difference& d)
         return "error cell";
     if (LongYearOf(d.ours, d.theirs))
         return "system short date (built-in 14 and 22) with a two-digit year";
+    static const char* const kLongDate =
+        "[$-F800] (system long date) is rendered by its own tokens (\"dd\" keeps its zero); LibreOffice "
+        "substitutes its own long date";
+    static const char* const kLongDateBefore1900March =
+        "[$-F800] is rendered by its own tokens, and serials before 1900-03-01 keep Excel's fictitious "
+        "1900-02-29, so they show one day later than LibreOffice, which counts from 1899-12-30";
     static const Explained kList[] = {
 #include "LibreOfficeDifferences.inc"
     };
