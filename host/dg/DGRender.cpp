@@ -40,6 +40,30 @@ void Label(Gfx::Canvas& canvas, const GS::UniString& text, const TE::Font& font,
     canvas.Text(utf8, font, x, baseline, colour, box);
 }
 
+// The text shortened with "…" to fit `width`, at the end (4096) or in the
+// middle (8192) as the list field asks; other fields are only clipped.
+GS::UniString Truncated(const GS::UniString& text, const TE::Font& font, double width, short truncation)
+{
+    if (truncation != 4096 && truncation != 8192)
+        return text;
+    const std::u16string units = text.Units();
+    auto wide = [&](const std::u16string& s) { return TE::textEngine.GetTextWidthUtf8(GS::UniString(s).ToUtf8(), font); };
+    if (wide(units) <= width)
+        return text;
+    for (std::size_t keep = units.size(); keep-- > 0;) {
+        std::u16string candidate;
+        if (truncation == 4096) {
+            candidate = units.substr(0, keep) + u"\u2026";
+        } else {
+            const std::size_t head = (keep + 1) / 2;
+            candidate = units.substr(0, head) + u"\u2026" + units.substr(units.size() - (keep - head));
+        }
+        if (wide(candidate) <= width)
+            return GS::UniString(candidate);
+    }
+    return GS::UniString(u"\u2026");
+}
+
 void DrawIconIn(Gfx::Canvas& canvas, const Panel& panel, short icon, const Gfx::Box& box, bool enabled)
 {
     if (icon != 0)
@@ -99,7 +123,9 @@ void DrawList(Gfx::Canvas& canvas, const Panel& panel, const Detail::ItemState& 
                            cell.iconEnabled);
             }
             const int align = field.justification == 256 ? 1 : field.justification == 512 ? 2 : 0;
-            Label(canvas, cell.text, font, cellBox, colour, align, cell.icon != 0 ? 20 : 3);
+            const double pad = cell.icon != 0 ? 20 : 3;
+            Label(canvas, Truncated(cell.text, font, cellBox.right - cellBox.left - pad - 2, field.truncation), font,
+                  cellBox, colour, align, pad);
         }
         y += rowHeight;
     }
