@@ -4,6 +4,7 @@
 #include "api/APIdefs_Base.h"
 #include "api/Elements.h"
 #include "api/GeoLocation.h"
+#include "api/Preferences.h"
 #include "api/ProjectInfo.h"
 #include "api/SurveyPoint.h"
 #include "api/Undo.h"
