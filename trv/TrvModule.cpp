@@ -1,11 +1,15 @@
 #include "trv/TrvModule.h"
 
+#include "core/EventLog.h"
+#include "core/Settings.h"
+#include "shell/ModalScope.h"
+#include "trv/TerrivoDialog.h"
+
 namespace Trv {
 
 namespace {
 
-// Placeholder until Terrivo's page lands: no page, no work of its own.
-class TrvModule : public Shell::Module {
+class ModuleImpl : public Shell::Module {
 public:
     Core::ToolId Id() const override { return Core::Terrivo; }
     short LogoIcon() const override { return 31100; }
@@ -14,13 +18,78 @@ public:
         out = Core::LegacyTool::Terrivo;
         return true;
     }
+    // The page comes with the Terrivo page; until then the tool has none.
     Shell::Page* CreatePage(Shell::PageHost&, const DG::TabControl&, short) override { return nullptr; }
+    void MenuCommand() override
+    {
+        if (IsPaused())
+            Shell::Module::MenuCommand();
+        else
+            OpenDialog(std::string());
+    }
 };
 
-TrvModule gModule;
+Store gStore;
+bool gStoreRead = false;
+bool gDialogRunning = false;
+
+std::string SettingsPath()
+{
+    const std::string folder = Core::Settings::ToolFolder(Core::Terrivo);
+    return folder.empty() ? std::string() : folder + "/settings.json";
+}
 
 }  // namespace
 
-Shell::Module* GetModule() { return &gModule; }
+Shell::Module* GetModule()
+{
+    static ModuleImpl module;
+    return &module;
+}
+
+Store& GetStore()
+{
+    if (!gStoreRead) {
+        // Marked first, so a failed read is not repeated.
+        gStoreRead = true;
+        const std::string path = SettingsPath();
+        std::string text;
+        if (!path.empty() && Core::Settings::ReadText(path, text) && !StoreFromJson(text, gStore))
+            Core::WriteEventLog("Trv: settings.json is not readable; Terrivo starts from its defaults");
+    }
+    return gStore;
+}
+
+void SaveStore()
+{
+    const std::string path = SettingsPath();
+    if (!path.empty() && Core::Settings::WriteTextAtomic(path, StoreToJson(GetStore())))
+        return;
+    Core::WriteEventLog(path.empty() ? "Trv: couldn't write settings.json"
+                                     : "Trv: couldn't write settings.json (" + path + ")");
+}
+
+void OpenDialog(const std::string& path)
+{
+    if (gDialogRunning)
+        return;
+    Shell::ModalScope scope;
+    gDialogRunning = true;
+    Core::WriteEventLog(path.empty() ? "Trv: dialog opened" : "Trv: dialog opened with " + path);
+    bool invoked = false;
+    std::string result;
+    {
+        TerrivoDialog dialog(GetStore(), path);
+        invoked = dialog.Invoke();
+        result = dialog.ResultText();
+    }
+    gDialogRunning = false;
+    SaveStore();
+    const bool made = invoked && !result.empty();
+    Core::WriteEventLog(made ? "Trv: mesh made" : "Trv: dialog closed");
+    if (made)
+        DG::InformationAlert(GS::UniString("Terrivo \u2014 Done"), GS::UniString(result), GS::UniString("OK"),
+                             GS::UniString(), GS::UniString());
+}
 
 }  // namespace Trv

@@ -1,0 +1,153 @@
+// The import dialog's exchange with the outside: the stored options, the DXF
+// file, the Recent Files pop-up, the file chooser and what the project tells
+// (working unit, survey frame).
+#include <algorithm>
+#include <ctime>
+
+#include "api/ACAPinc.h"
+#include "trv/MeshPlan.h"
+#include "trv/TerrivoDialog.h"
+#include "trv/TrvModule.h"
+
+namespace Trv {
+
+void TerrivoDialog::LoadSettings()
+{
+    settings = DialogSettings();
+    settings.showPoints = store.showPoints;
+    settings.showLines = store.showLines;
+    settings.showPolylines = store.showPolylines;
+    settings.showSymbols = store.showSymbols;
+    settings.swapXY = store.swapXY;
+    settings.ignoreZeroZ = store.ignoreZeroZ;
+    settings.ignoreFarZ = store.ignoreFarZ;
+    settings.placement = store.placement == 1 || store.placement == 2 ? store.placement : 0;
+    settings.offsetX = store.offsetX;
+    settings.offsetY = store.offsetY;
+    settings.offsetZ = store.offsetZ;
+    const bool sortOk = store.sort >= 0 && store.sort <= 5;
+    settings.sort = sortOk ? store.sort : 0;
+    settings.sortReversed = sortOk && store.sort >= 1 && store.sortReversed;
+    settings.trimBays = store.trimBays;
+    settings.trimMaxEdge = store.trimMaxEdge;
+    settings.trimMinAngle = std::clamp(store.trimMinAngle, 0, 30);
+    trimEdgeFile = store.trimEdgeFile;
+}
+
+void TerrivoDialog::ApplySettingsToControls()
+{
+    layers.typeOn[0] = settings.showPoints;
+    layers.typeOn[1] = settings.showLines;
+    layers.typeOn[2] = settings.showPolylines;
+    layers.typeOn[3] = settings.showSymbols;
+    ApplyShowButtons();
+    UpdateSortArrows();
+    swapXYCheck.SetState(settings.swapXY);
+    ignoreZeroZCheck.SetState(settings.ignoreZeroZ);
+    ignoreFarZCheck.SetState(settings.ignoreFarZ);
+    trimBaysCheck.SetState(settings.trimBays);
+    (settings.placement == 1 ? offsetRadio : settings.placement == 2 ? surveyPointRadio : automaticRadio).Select();
+}
+
+void TerrivoDialog::SaveSettings()
+{
+    store.showPoints = settings.showPoints;
+    store.showLines = settings.showLines;
+    store.showPolylines = settings.showPolylines;
+    store.showSymbols = settings.showSymbols;
+    store.swapXY = settings.swapXY;
+    store.ignoreZeroZ = settings.ignoreZeroZ;
+    store.ignoreFarZ = settings.ignoreFarZ;
+    store.placement = settings.placement == 1 || settings.placement == 2 ? settings.placement : 0;
+    store.offsetX = settings.offsetX;
+    store.offsetY = settings.offsetY;
+    store.offsetZ = settings.offsetZ;
+    store.sort = settings.sort;
+    store.sortReversed = settings.sortReversed;
+    store.trimBays = settings.trimBays;
+    store.trimMaxEdge = std::clamp(settings.trimMaxEdge, 0.0, 1000000.0);
+    store.trimMinAngle = std::clamp(settings.trimMinAngle, 0, 30);
+    store.trimEdgeFile = trimEdgeFile;
+    SaveStore();
+}
+
+void TerrivoDialog::PopulateRecentPopup()
+{
+    recentPopUp.DeleteAllItems();
+    recentPopUp.AppendItem();
+    recentPopUp.SetItemText(1, store.recent.empty() ? "No Recent Files" : "Recent Files");
+    recentPopUp.SetItemIcon(1, DG::Icon(resModule, 31142));
+    for (const RecentFile& recent : store.recent) {
+        recentPopUp.AppendItem();
+        const short entry = recentPopUp.GetItemCount();
+        recentPopUp.SetItemText(entry, GS::UniString(DisplayUtf8(FileNameOf(recent.path))));
+        recentPopUp.SetItemIcon(entry, DG::Icon(resModule, 31141));
+    }
+    recentPopUp.SelectItem(1);
+    recentPopUp.SetStatus(!store.recent.empty());
+}
+
+void TerrivoDialog::BrowseForFile()
+{
+    IO::Location chosen;
+    const DG::FileTypeEntry type{GS::UniString("DXF Files (*.dxf)"), GS::UniString("dxf")};
+    if (!DGGetOpenFile(&chosen, GS::UniString("Select DXF Survey File"), type, nullptr))
+        return;
+    GS::UniString path;
+    if (chosen.ToPath(&path) != NoError)
+        return;
+    LoadFile(path.ToUtf8());
+}
+
+void TerrivoDialog::LoadFile(const std::string& path)
+{
+    filePath = path;
+    lastBuildError.clear();
+    pickedOrigin = PickedOrigin();
+    ResetView();
+    if (path != trimEdgeFile)
+        settings.trimMaxEdge = 0.0;
+    trimEdgeFile = path;
+
+    if (!parser.Parse(path)) {
+        parser.Clear();
+        loadState = kUnreadable;
+    } else if (parser.layers.empty()) {
+        loadState = kNoEntities;
+    } else {
+        loadState = kLoaded;
+        AddRecent(store, path, static_cast<int64_t>(std::time(nullptr)));
+        SaveSettings();
+        PopulateRecentPopup();
+    }
+    PopulateLayerList();
+    UpdateAll();
+}
+
+namespace {
+
+const char* const kUnitNames[] = {"decimeter",         "centimeter",   "millimeter",   "foot and fractional inch",
+                                  "foot and decimal inch", "decimal foot", "fractional inch", "decimal inch",
+                                  "kilometer",         "yard"};
+
+}  // namespace
+
+void TerrivoDialog::ReadProjectSettings()
+{
+    unitHint.Clear();
+    API_WorkingUnitPrefs units;
+    if (ACAPI_ProjectSetting_GetPreferences(&units, APIPrefs_WorkingUnitsID) == NoError) {
+        const int unit = static_cast<int>(units.lengthUnit);
+        const char* const advice = " Meter with 3 decimals is recommended for survey data.";
+        if (unit != API_MeterLength) {
+            const std::string name = unit >= 1 && unit <= 10 ? kUnitNames[unit - 1] : "unit";
+            unitHint = GS::UniString("Working unit: " + name + "." + advice);
+        } else if (units.lenDecimals <= 2) {
+            unitHint = GS::UniString("Working unit: meter with " + std::to_string(units.lenDecimals) +
+                                     (units.lenDecimals == 1 ? " decimal." : " decimals.") + advice);
+        }
+    }
+    surveyFrameRead = MeshBuilder::ReadSurveyFrame(surveyFrame);
+}
+
+}  // namespace Trv
