@@ -1,0 +1,224 @@
+// The import dialog's checks, reached the way a user reaches them: open a real
+// survey, click and type, and read the message bar and the make-mesh button.
+#include <gtest/gtest.h>
+
+#include "DialogRun.h"
+#include "api/ACAPinc.h"
+#include "app/Host.h"
+
+namespace {
+
+using namespace kxvtest;
+namespace Host = DG::Host;
+using Dialog = Trv::TerrivoDialog;
+using Trv::DialogArt::Severity;
+
+class DialogChecks : public testing::Test {
+protected:
+    void SetUp() override { BootForDialog(); }
+    void TearDown() override
+    {
+        HostApp::ClearFailures();
+        HostApp::SetGeoLocation(API_GeoLocation());
+    }
+    Trv::Store store;
+};
+
+struct CheckCase {
+    const char* name;
+    const char* file;  // empty: no file; "gone.dxf" does not exist
+    std::vector<Host::Action> steps;
+    Severity severity;
+    std::string message;
+    bool ready;
+};
+
+TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
+{
+    const std::string ready3 = "Leave out layers that aren\u2019t at ground level, such as roofs or floor levels.";
+    const CheckCase cases[] = {
+        {"no file", "", {}, Severity::Hint,
+         "Open a DXF survey file to begin. Your last five files are in the Recent Files menu.", false},
+        {"unreadable", "gone.dxf", {}, Severity::Error,
+         "Couldn\u2019t open \u201cgone.dxf\u201d. Check that the file still exists and that you can read it.", false},
+        {"no entities", "circles-only.dxf", {}, Severity::Warning,
+         "\u201ccircles-only.dxf\u201d has no points, lines or polylines in its ENTITIES section. Terrivo reads POINT, "
+         "INSERT, LINE, LWPOLYLINE and POLYLINE entities.", false},
+        {"no heights", "flat.dxf", {}, Severity::Warning,
+         "\u201cflat.dxf\u201d has no height coordinates: every point and line in it is at Z = 0. Turn off \u201cIgnore "
+         "zero Z values\u201d to import it as a flat survey.", false},
+        {"flat survey taken", "flat.dxf", {Host::Click(Dialog::kIgnoreZeroZ)}, Severity::Ready,
+         "Ready: 5 points from 1 layer. Mark break lines such as ditches, road edges or walls as Ridge so the surface "
+         "follows them. " + ready3, true},
+        {"bad offset", "hill.dxf", {Host::Click(Dialog::kOffset), Host::KeyIn(Dialog::kOffsetY, "12.5.3")},
+         Severity::Error,
+         "Offset Y \u201c12.5.3\u201d isn\u2019t a number. Use digits with one decimal point or comma, for example "
+         "\u2212556610.2.", false},
+        {"nothing ticked", "hill.dxf", {Host::Click(Dialog::kTickNone)}, Severity::Warning,
+         "No points are selected. Turn on at least one layer, or Points, Lines, Polylines or Symbols under Show.",
+         false},
+        {"selected layer flat", "flat-beside-high.dxf", {Host::ListClick(Dialog::kLayerList, 1, 1)},
+         Severity::Warning,
+         "All 3 selected points have Z = 0, and \u201cIgnore zero Z values\u201d removes them. Turn it off to import "
+         "a flat survey.", false},
+        {"one line", "in-line.dxf", {}, Severity::Warning,
+         "The points left after the filters lie on one line or on top of each other, so they can\u2019t make a mesh "
+         "boundary. Turn on more layers or fewer filters.", false},
+        {"two left", "in-line.dxf", {Host::ListClick(Dialog::kLayerList, 3, 1)}, Severity::Warning,
+         "Only 2 points are left after the filters; a mesh needs at least 3.", false},
+        {"one left", "in-line.dxf",
+         {Host::ListClick(Dialog::kLayerList, 3, 1), Host::ListClick(Dialog::kLayerList, 2, 1)}, Severity::Warning,
+         "Only 1 point is left after the filters; a mesh needs at least 3.", false},
+        {"far, Survey Point", "far-east.dxf", {Host::Click(Dialog::kSurveyPoint)}, Severity::Error,
+         "With the project\u2019s Survey Point the survey stays about 340 km from the origin. Set the Survey "
+         "Point\u2019s Easting and Northing to about -340015 and -52013 in Location Settings, or use Automatic or "
+         "Offset.", false},
+        {"far, offset", "far-east.dxf", {Host::Click(Dialog::kOffset)}, Severity::Error,
+         "After the offset the survey is still about 340 km from the origin. Check the X value.", false},
+        {"swap hint", "swapped.dxf",
+         {Host::Click(Dialog::kOffset), Host::Type(Dialog::kOffsetX, "\u22121000"),
+          Host::Type(Dialog::kOffsetY, "-5000,0")},
+         Severity::Warning,
+         "Check Swap X/Y: the survey lands about 5.7 km from the origin, but 0.0 km with Swap X/Y on. The offsets "
+         "were probably made for the other setting.", true},
+        {"level", "level.dxf", {}, Severity::Warning,
+         "Every point left is at the same height, 12.50 m, so the mesh will be flat. Check that the selected layers "
+         "carry the survey\u2019s heights.", true},
+        {"symbols only", "symbols-only.dxf", {}, Severity::Ready,
+         "Symbols are on: this file\u2019s survey points are all symbols. Ready: 5 points from 1 layer. Mark break "
+         "lines such as ditches, road edges or walls as Ridge so the surface follows them. " + ready3, true},
+        {"symbols by hand", "symbols-only.dxf",
+         {Host::Click(Dialog::kShowSymbols), Host::Click(Dialog::kShowSymbols), Host::Click(Dialog::kShowLines)},
+         Severity::Ready, "Ready: 5 points from 1 layer. " + ready3, true},
+        {"ridge line", "hill.dxf", {Host::ListClick(Dialog::kLayerList, 2, 13)}, Severity::Ready,
+         "Ready: 57 points from 4 layers, with 1 ridge line. " + ready3, true},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trv::Store fresh;
+        std::vector<Host::Action> steps = c.steps;
+        steps.push_back(Check([&c](Dialog& d) {
+            EXPECT_EQ(d.CurrentSeverity(), c.severity);
+            EXPECT_EQ(MessageOf(d), c.message);
+            EXPECT_EQ(ItemEnabled(d, Dialog::kMakeMesh), c.ready);
+        }));
+        const std::string path = *c.file ? DialogSurvey(c.file) : std::string();
+        RunDialog(fresh, path, steps);
+        EXPECT_TRUE(Host::Errors().empty()) << (Host::Errors().empty() ? "" : Host::Errors().front());
+    }
+}
+
+TEST_F(DialogChecks, AnUnreadableSurveyPointBlocksOnlyItsOwnPlacement)
+{
+    HostApp::FailCall("ACAPI_GeoLocation_GetGeoLocation", APIERR_GENERAL, {{}, 0, -1});
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {Host::Click(Dialog::kSurveyPoint), Check([](Dialog& d) {
+                   EXPECT_EQ(MessageOf(d), "Couldn\u2019t read the project\u2019s Survey Point. Use Automatic or "
+                                           "Offset placement.");
+                   EXPECT_EQ(ItemText(d, Dialog::kPlacementNote), "Couldn\u2019t read the project\u2019s Survey Point.");
+                   EXPECT_FALSE(d.IsReady());
+               }),
+               Host::Click(Dialog::kAutomatic), Check([](Dialog& d) { EXPECT_TRUE(d.IsReady()); })});
+}
+
+TEST_F(DialogChecks, ATurnedProjectNorthNamesBothAxes)
+{
+    API_GeoLocation geo;
+    geo.projectNorth = 0.0;
+    HostApp::SetGeoLocation(geo);
+    RunDialog(store, DialogSurvey("far-east.dxf"), {Host::Click(Dialog::kOffset), Check([](Dialog& d) {
+                                                         EXPECT_EQ(MessageOf(d),
+                                                                   "After the offset the survey is still about 340 km "
+                                                                   "from the origin. Check the X and Y values.");
+                                                     })});
+}
+
+TEST_F(DialogChecks, OffsetsAreReadOnlyInOffsetPlacementAndKeyByKey)
+{
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {
+                  // Automatic: the fields are read-outs and cannot be typed into.
+                  Check([](Dialog& d) {
+                      EXPECT_FALSE(ItemEnabled(d, Dialog::kOffsetX));
+                      EXPECT_EQ(ItemText(d, Dialog::kOffsetX), "-2600034.439");
+                  }),
+                  Host::Click(Dialog::kOffset),
+                  Check([](Dialog& d) {
+                      EXPECT_TRUE(ItemEnabled(d, Dialog::kOffsetX));
+                      EXPECT_EQ(ItemText(d, Dialog::kOffsetX), "0");  // the stored text
+                      EXPECT_FALSE(ItemVisible(d, Dialog::kBadOffsetMark));
+                  }),
+                  // Each key re-plans: the lone minus sign is not a number yet.
+                  Host::KeyIn(Dialog::kOffsetX, "\u2212"),
+                  Check([](Dialog& d) {
+                      EXPECT_EQ(d.CurrentSeverity(), Severity::Error);
+                      EXPECT_TRUE(ItemVisible(d, Dialog::kBadOffsetMark));
+                      EXPECT_EQ(d.FindItem(Dialog::kBadOffsetMark)->rect.GetLeft(), 30 + 162);
+                  }),
+                  Host::KeyIn(Dialog::kOffsetX, "\u22122600000,5"),
+                  Host::Type(Dialog::kOffsetY, "  -1200000\t"),
+                  Host::Type(Dialog::kOffsetZ, ""),  // empty reads as 0
+                  Check([](Dialog& d) {
+                      EXPECT_TRUE(d.IsReady()) << MessageOf(d);
+                      EXPECT_FALSE(ItemVisible(d, Dialog::kBadOffsetMark));
+                      EXPECT_NEAR(d.CurrentPlan().givenOffset.x, -2600000.5, 1e-9);
+                  }),
+                  // Leaving Offset keeps the typed texts; coming back shows them.
+                  Host::Click(Dialog::kAutomatic),
+                  Check([](Dialog& d) { EXPECT_EQ(d.Settings().offsetX, "\u22122600000,5"); }),
+                  Host::Click(Dialog::kOffset),
+                  Check([](Dialog& d) { EXPECT_EQ(ItemText(d, Dialog::kOffsetX), "\u22122600000,5"); }),
+              });
+    EXPECT_EQ(store.offsetY, "  -1200000\t");  // saved as typed when the dialog closed
+}
+
+TEST(DialogNumbers, ReadDoubleTakesOneWholeFiniteNumber)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"12,5", true, 12.5},
+        {" \t\u2212556610,2 ", true, -556610.2},
+        {"", true, 0.0},
+        {" \t", true, 0.0},
+        {"+5", true, 5.0},
+        {"1e3", true, 1000.0},
+        {"1.2.3", false, 7.0},
+        {"1 000", false, 7.0},
+        {"1,000.5", false, 7.0},
+        {"12m", false, 7.0},
+        {"1e999", false, 7.0},  // out of range: never an infinite offset
+        {"inf", false, 7.0},
+        {"nan", false, 7.0},
+        {"-", false, 7.0},
+    };
+    for (const auto& c : cases) {
+        double value = 7.0;
+        EXPECT_EQ(Trv::ReadDouble(c.text, value), c.ok) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(DialogTexts, LayerNamesShowEveryBadByteAsAReplacementCharacter)
+{
+    const struct {
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"C\xD4TE", "C\uFFFDTE"},                       // Windows code page 1252
+        {"\xC3\xA9t\xC3\xA9", "\u00E9t\u00E9"},         // valid UTF-8 stays
+        {"A\xE2\x82", "A\uFFFD\uFFFD"},                 // cut short
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                   // overlong
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},         // a surrogate
+        {"\xF0\x9F\x98\x80", "\U0001F600"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Trv::DisplayUtf8(c.bytes), c.shown);
+    EXPECT_EQ(Trv::FileNameOf("C:\\surveys\\site.dxf"), "site.dxf");
+    EXPECT_EQ(Trv::FileNameOf("site.dxf"), "site.dxf");
+    EXPECT_EQ(Trv::FileNameOf("/surveys/"), "");
+}
+
+}  // namespace

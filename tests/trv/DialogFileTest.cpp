@@ -1,0 +1,172 @@
+// What the import dialog exchanges with the outside: the stored options it
+// starts from and writes back, the file chooser, the Recent Files pop-up, the
+// trim edge kept per file, and the working-unit hint.
+#include <gtest/gtest.h>
+
+#include "DialogRun.h"
+#include "api/ACAPinc.h"
+#include "app/Host.h"
+#include "core/Settings.h"
+#include "trv/TrvModule.h"
+
+namespace {
+
+using namespace kxvtest;
+namespace Host = DG::Host;
+using Dialog = Trv::TerrivoDialog;
+
+const DG::Detail::ItemState& PopUp(Dialog& d) { return *d.FindItem(Dialog::kRecent); }
+
+class DialogFile : public testing::Test {
+protected:
+    void SetUp() override { BootForDialog(); }
+    Trv::Store store;
+};
+
+TEST_F(DialogFile, StoredOptionsOutOfRangeAreReadSafelyAndWrittenBackClamped)
+{
+    store.placement = 5;
+    store.sort = 7;
+    store.sortReversed = true;
+    store.trimMinAngle = 45;
+    store.trimMaxEdge = 2e6;
+    store.showLines = false;
+    store.swapXY = true;
+    store.trimBays = true;
+    RunDialog(store, "", {Check([](Dialog& d) {
+                  EXPECT_EQ(d.Settings().placement, 0);
+                  EXPECT_TRUE(ItemChecked(d, Dialog::kAutomatic));
+                  EXPECT_EQ(d.Settings().sort, 0);
+                  EXPECT_FALSE(d.Settings().sortReversed);
+                  EXPECT_EQ(d.Settings().trimMinAngle, 30);
+                  EXPECT_EQ(ItemText(d, Dialog::kMinAngleValue), "30\u00B0");
+                  EXPECT_FALSE(ItemChecked(d, Dialog::kShowLines));
+                  EXPECT_TRUE(ItemChecked(d, Dialog::kSwapXY));
+                  EXPECT_TRUE(ItemChecked(d, Dialog::kTrimBays));
+                  EXPECT_EQ(ItemText(d, Dialog::kMaxEdgeValue), "\u2014");  // nothing to trim
+                  EXPECT_FALSE(ItemEnabled(d, Dialog::kMaxEdge));
+              })});
+    EXPECT_EQ(store.placement, 0);
+    EXPECT_EQ(store.sort, 0);
+    EXPECT_DOUBLE_EQ(store.trimMaxEdge, 1e6);
+    EXPECT_EQ(store.trimMinAngle, 30);
+    EXPECT_FALSE(store.showLines);
+}
+
+TEST_F(DialogFile, TheChooserAndTheCardOpenAFileThatJoinsRecentFiles)
+{
+    const std::string hill = DialogSurvey("hill.dxf");
+    Trv::Store& store = Trv::GetStore();  // the one record the settings file holds
+    RunDialog(store, "",
+              {Check([](Dialog& d) {
+                   EXPECT_EQ(PopUp(d).popUp.at(0).text.ToUtf8(), "No Recent Files");
+                   EXPECT_FALSE(PopUp(d).enabled);
+                   EXPECT_EQ(d.FileCard().title.ToUtf8(), "No DXF file");
+               }),
+               Host::Click(Dialog::kOpen), Host::CancelChooser(),
+               Check([](Dialog& d) { EXPECT_EQ(d.CurrentLoadState(), Dialog::kNoFile); }),
+               // A click on the empty card opens the chooser too.
+               Host::MouseDown(Dialog::kFileCard, 20, 20), Host::Choose({hill}),
+               Check([&hill](Dialog& d) {
+                   EXPECT_EQ(d.CurrentLoadState(), Dialog::kLoaded);
+                   EXPECT_TRUE(PopUp(d).enabled);
+                   ASSERT_EQ(PopUp(d).popUp.size(), 2u);
+                   EXPECT_EQ(PopUp(d).popUp[0].text.ToUtf8(), "Recent Files");
+                   EXPECT_EQ(PopUp(d).popUp[1].text.ToUtf8(), "hill.dxf");
+                   EXPECT_EQ(PopUp(d).popUp[1].icon, 31141);
+                   EXPECT_EQ(d.FileCard().title.ToUtf8(), "hill.dxf");
+                   EXPECT_EQ(d.FileCard().detail.ToUtf8(),
+                             "6 layers \u00B7 50 points \u00B7 2 polylines \u00B7 2 lines \u00B7 2 symbols \u00B7 61 vertices");
+               }),
+               // The card of a loaded file opens nothing.
+               Host::MouseDown(Dialog::kFileCard, 20, 20)});
+    ASSERT_EQ(Host::Choosers().size(), 2u);
+    EXPECT_EQ(Host::Choosers()[0].title.ToUtf8(), "Select DXF Survey File");
+    EXPECT_EQ(Host::Choosers()[0].filters, (std::vector<std::string>{"DXF Files (*.dxf)", "dxf"}));
+    EXPECT_TRUE(Host::Choosers()[0].startFolder.empty());
+    ASSERT_EQ(store.recent.size(), 1u);
+    EXPECT_EQ(store.recent[0].path, hill);
+    // The load saved the settings file at once.
+    std::string saved;
+    EXPECT_TRUE(Core::Settings::ReadText(Core::Settings::ToolFolder(Core::Terrivo) + "/settings.json", saved));
+    EXPECT_NE(saved.find("hill.dxf"), std::string::npos);
+}
+
+TEST_F(DialogFile, RecentFilesOpenFromThePopUpAndAMissingOneStays)
+{
+    const std::string gone = DialogSurvey("gone.dxf");
+    const std::string level = DialogSurvey("level.dxf");
+    Trv::AddRecent(store, gone, 100);
+    Trv::AddRecent(store, level, 200);  // newest first
+    RunDialog(store, "",
+              {Host::Pick(Dialog::kRecent, 2),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(d.CurrentLoadState(), Dialog::kLoaded);
+                   EXPECT_EQ(d.FileCard().title.ToUtf8(), "level.dxf");
+                   EXPECT_EQ(PopUp(d).popUpSelected, 1);
+               }),
+               Host::Pick(Dialog::kRecent, 3),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(d.CurrentLoadState(), Dialog::kUnreadable);
+                   EXPECT_EQ(d.FileCard().detail.ToUtf8(),
+                             "Couldn\u2019t open this file. Click here to choose another one.");
+                   EXPECT_EQ(PopUp(d).popUp.size(), 3u);
+               }),
+               Host::Pick(Dialog::kRecent, 1),  // the title entry opens nothing
+               Check([](Dialog& d) { EXPECT_EQ(d.CurrentLoadState(), Dialog::kUnreadable); })});
+    ASSERT_EQ(store.recent.size(), 2u);
+    EXPECT_EQ(store.recent[0].path, level);
+    EXPECT_EQ(store.recent[1].path, gone);
+}
+
+TEST_F(DialogFile, AChosenMaxEdgeStaysWithItsFileOnly)
+{
+    const std::string hill = DialogSurvey("hill.dxf");
+    store.trimBays = true;
+    store.trimMaxEdge = 30.0;
+    store.trimEdgeFile = hill;
+    RunDialog(store, hill,
+              {Check([](Dialog& d) {
+                   EXPECT_DOUBLE_EQ(d.Settings().trimMaxEdge, 30.0);
+                   EXPECT_EQ(ItemText(d, Dialog::kMaxEdgeValue), "30.0 m");
+                   EXPECT_TRUE(ItemEnabled(d, Dialog::kMaxEdge));
+                   EXPECT_EQ(DG::Slider(d, Dialog::kMaxEdge).GetValue(), 300);
+               }),
+               // Another file, even one that cannot be read, starts from automatic.
+               Host::Click(Dialog::kOpen), Host::Choose({DialogSurvey("gone.dxf")}),
+               Check([](Dialog& d) { EXPECT_DOUBLE_EQ(d.Settings().trimMaxEdge, 0.0); })});
+    EXPECT_EQ(store.trimEdgeFile, DialogSurvey("gone.dxf"));
+}
+
+TEST_F(DialogFile, TheWorkingUnitGivesAHintUnlessItIsMetresWithThreeDecimals)
+{
+    const struct {
+        API_LengthTypeID unit;
+        short decimals;
+        const char* hint;  // empty: none shown
+    } cases[] = {
+        {API_MillimeterLength, 0,
+         "Working unit: millimeter. Meter with 3 decimals is recommended for survey data."},
+        {API_MeterLength, 2, "Working unit: meter with 2 decimals. Meter with 3 decimals is recommended for survey data."},
+        {API_MeterLength, 1, "Working unit: meter with 1 decimal. Meter with 3 decimals is recommended for survey data."},
+        {API_MeterLength, 3, ""},
+        {API_YardLength, 2, "Working unit: yard. Meter with 3 decimals is recommended for survey data."},
+        {static_cast<API_LengthTypeID>(14), 2, "Working unit: unit. Meter with 3 decimals is recommended for survey data."},
+    };
+    for (const auto& c : cases) {
+        HostApp::SetWorkingUnits(API_WorkingUnitPrefs{c.unit, c.decimals});
+        RunDialog(store, "", {Check([&c](Dialog& d) {
+                      EXPECT_EQ(ItemVisible(d, Dialog::kUnitHint), *c.hint != 0) << c.hint;
+                      EXPECT_EQ(ItemVisible(d, Dialog::kUnitMark), *c.hint != 0) << c.hint;
+                      if (*c.hint)
+                          EXPECT_EQ(ItemText(d, Dialog::kUnitHint), c.hint);
+                  })});
+    }
+    // Preferences that cannot be read give no hint.
+    HostApp::SetWorkingUnits(API_WorkingUnitPrefs{API_MillimeterLength, 0});
+    HostApp::FailCall("ACAPI_ProjectSetting_GetPreferences", APIERR_GENERAL);
+    RunDialog(store, "", {Check([](Dialog& d) { EXPECT_FALSE(ItemVisible(d, Dialog::kUnitHint)); })});
+    HostApp::ClearFailures();
+}
+
+}  // namespace

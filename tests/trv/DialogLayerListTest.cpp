@@ -1,0 +1,211 @@
+// The import dialog's layer list as a user clicks it: sorting by the headers,
+// ticking rows, cells and the master tick, ridge marks, pinning and hovering,
+// the height filters' hidden rows, and names in an old code page.
+#include <gtest/gtest.h>
+
+#include "DialogRun.h"
+#include "trv/DialogArt.h"
+
+namespace {
+
+using namespace kxvtest;
+namespace Host = DG::Host;
+using Dialog = Trv::TerrivoDialog;
+using Names = std::vector<std::string>;
+
+constexpr short kList = Dialog::kLayerList;
+
+const DG::Detail::ListModel& List(Dialog& d) { return d.FindItem(kList)->list; }
+short HeaderIcon(Dialog& d) { return List(d).header[0].icon; }
+short Arrow(Dialog& d, short header) { return List(d).header[header - 1].arrow; }
+short RowIcon(Dialog& d, short row, short field) { return List(d).rows[row - 1].cells[field - 1].icon; }
+
+class DialogLayerList : public testing::Test {
+protected:
+    void SetUp() override { BootForDialog(); }
+    Trv::Store store;
+};
+
+TEST_F(DialogLayerList, HeadersCycleSortedReversedOffAndKeepTheirDirection)
+{
+    const Names fileOrder = {"TERRAIN", "RIDGE", "ROAD", "BENCH", "ZAUN"};
+    const struct {
+        short header;
+        Names names;
+        short arrowHeader;
+        short arrow;  // 1 up, 2 down
+    } clicks[] = {
+        {3, {"TERRAIN", "RIDGE", "ROAD", "BENCH", "ZAUN"}, 3, 2},  // Points: largest first
+        {3, {"RIDGE", "ROAD", "BENCH", "ZAUN", "TERRAIN"}, 3, 1},  // then smallest first
+        {3, fileOrder, 3, 0},                                      // then the file's order
+        {2, {"BENCH", "RIDGE", "ROAD", "TERRAIN", "ZAUN"}, 2, 1},  // Layer: A to Z
+        {4, {"ROAD", "ZAUN", "TERRAIN", "RIDGE", "BENCH"}, 4, 2},  // another header starts afresh
+    };
+    std::vector<Host::Action> steps;
+    for (const auto& click : clicks) {
+        steps.push_back(Host::HeaderClick(kList, click.header));
+        steps.push_back(Check([&click](Dialog& d) {
+            EXPECT_EQ(ListedNames(d), click.names) << "header " << click.header;
+            EXPECT_EQ(Arrow(d, click.arrowHeader), click.arrow) << "header " << click.header;
+            for (short h = 2; h <= 6; ++h) {
+                if (h != click.arrowHeader)
+                    EXPECT_EQ(Arrow(d, h), 0);
+            }
+        }));
+    }
+    steps.push_back(Host::HeaderClick(kList, 7));  // Ridge sorts nothing
+    steps.push_back(Check([](Dialog& d) { EXPECT_EQ(Arrow(d, 4), 2); }));
+    RunDialog(store, DialogSurvey("hill.dxf"), steps);
+    EXPECT_EQ(store.sort, 3);  // the sort is an option, stored on close
+    EXPECT_FALSE(store.sortReversed);
+}
+
+TEST_F(DialogLayerList, TicksOfRowsCellsAndTheMasterTickFollowTheModel)
+{
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {Check([](Dialog& d) {
+                   EXPECT_EQ(HeaderIcon(d), 31150);  // every usable row on; greyed BENCH does not count
+                   EXPECT_EQ(RowIcon(d, 1, 1), 31150);
+                   EXPECT_EQ(Cell(d, 1, 5), "48");     // TERRAIN's points
+                   EXPECT_EQ(Cell(d, 1, 7), "\u2014");  // no lines
+                   EXPECT_EQ(Cell(d, 1, 13), "\u2014");
+                   EXPECT_EQ(Cell(d, 3, 13), "Use as ridge");
+                   EXPECT_EQ(RowIcon(d, 3, 12), 31154);
+               }),
+               // A greyed row (only symbols, which are hidden) takes no tick.
+               Host::ListClick(kList, 4, 1),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(RowIcon(d, 4, 1), 31151);
+                   EXPECT_EQ(List(d).rows[3].color, Trv::DialogArt::CurrentTheme(d).greyText);
+               }),
+               // Untick a cell: ROAD's lines.
+               Host::ListClick(kList, 3, 7),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(RowIcon(d, 3, 6), 31151);
+                   EXPECT_EQ(RowIcon(d, 3, 8), 31150);
+                   EXPECT_EQ(d.LayersNote().ToUtf8(), "4 of 5 layers \u00B7 55 points \u00B7 1 hidden (all Z = 0)");
+               }),
+               Host::ListClick(kList, 1, 1),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(RowIcon(d, 1, 1), 31151);
+                   EXPECT_EQ(HeaderIcon(d), 31152);
+               }),
+               // The master tick: a usable row is off, so it ticks all.
+               Host::HeaderClick(kList, 1),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(HeaderIcon(d), 31150);
+                   EXPECT_EQ(RowIcon(d, 3, 6), 31150);
+               }),
+               Host::HeaderClick(kList, 1),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(HeaderIcon(d), 31151);
+                   EXPECT_FALSE(d.IsReady());
+               }),
+               Host::Click(Dialog::kTickAll),
+               Check([](Dialog& d) { EXPECT_TRUE(d.IsReady()); }),
+               // A ridge mark by its cell.
+               Host::ListClick(kList, 2, 12),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(Cell(d, 2, 13), "Ridge lines");
+                   EXPECT_EQ(RowIcon(d, 2, 12), 31153);
+               })});
+}
+
+TEST_F(DialogLayerList, ANamePinsItsLayerAndPointingTintsAnotherRow)
+{
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {Host::ListClick(kList, 2, 3),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(d.PinnedLayer(), 1);  // RIDGE
+                   EXPECT_EQ(List(d).selected, 2);
+                   EXPECT_EQ(d.View().highlightLayer, 1);
+                   EXPECT_TRUE(d.View().layerPinned);
+               }),
+               // Pointing at TERRAIN's row tints it; the pinned layer stays lit.
+               Host::MouseMove(kList, 100, 20 + 22 / 2),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(d.ListHoverLayer(), 0);
+                   EXPECT_EQ(d.TintedRow(), 1);
+                   EXPECT_EQ(List(d).rows[0].background, Trv::DialogArt::CurrentTheme(d).litRow);
+                   EXPECT_EQ(d.View().highlightLayer, 1);
+               }),
+               // A tick on another row keeps the pinned row selected.
+               Host::ListClick(kList, 1, 1),
+               Check([](Dialog& d) { EXPECT_EQ(List(d).selected, 2); }),
+               Host::MouseExit(kList),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(d.ListHoverLayer(), -1);
+                   EXPECT_EQ(d.TintedRow(), 0);
+                   // Rows alternate: odd ones plain, even ones striped.
+                   EXPECT_FALSE(List(d).rows[0].background.has_value());
+                   EXPECT_EQ(List(d).rows[1].background, Trv::DialogArt::CurrentTheme(d).stripeRow);
+               }),
+               Host::ListClick(kList, 2, 3),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(d.PinnedLayer(), -1);
+                   EXPECT_EQ(List(d).selected, 0);
+                   EXPECT_FALSE(d.View().layerPinned);
+                   EXPECT_EQ(d.View().highlightLayer, -1);
+               })});
+}
+
+TEST_F(DialogLayerList, HeightFiltersHideFlatLayersUnlessAllAreFlat)
+{
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {Check([](Dialog& d) {
+                   EXPECT_EQ(ListedNames(d).size(), 5u);
+                   EXPECT_EQ(d.OptionsNote().ToUtf8(), "2 points at Z = 0 removed");
+               }),
+               Host::Click(Dialog::kIgnoreZeroZ),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(ListedNames(d), (Names{"TERRAIN", "RIDGE", "ROAD", "BENCH", "FLAT", "ZAUN"}));
+                   EXPECT_EQ(d.LayersNote().ToUtf8(), "5 of 6 layers \u00B7 59 points");
+                   EXPECT_EQ(d.OptionsNote().ToUtf8(), "");
+               })});
+    EXPECT_FALSE(store.ignoreZeroZ);
+    // Every layer flat: all stay listed, their counts greyed.
+    Trv::Store fresh;
+    RunDialog(fresh, DialogSurvey("flat.dxf"), {Check([](Dialog& d) {
+                  EXPECT_EQ(ListedNames(d), Names{"PLAN"});
+                  EXPECT_EQ(Cell(d, 1, 5), "0");
+                  EXPECT_EQ(List(d).rows[0].cells[4].color, Trv::DialogArt::CurrentTheme(d).greyText);
+              })});
+}
+
+TEST_F(DialogLayerList, WithoutAFileTheListSaysWhatToDoAndAFailedFileListsNothing)
+{
+    RunDialog(store, "", {Check([](Dialog& d) {
+                  EXPECT_EQ(ListedNames(d), Names{"Open a DXF file to list its layers here."});
+                  EXPECT_EQ(List(d).rows[0].cells[2].color, Trv::DialogArt::CurrentTheme(d).greyText);
+                  EXPECT_FALSE(ItemEnabled(d, Dialog::kTickAll));
+                  EXPECT_FALSE(ItemEnabled(d, Dialog::kTickNone));
+              }),
+                          // Headers do nothing without a file.
+                          Host::HeaderClick(kList, 3), Check([](Dialog& d) { EXPECT_EQ(Arrow(d, 3), 0); })});
+    RunDialog(store, DialogSurvey("gone.dxf"), {Check([](Dialog& d) { EXPECT_TRUE(ListedNames(d).empty()); })});
+}
+
+TEST_F(DialogLayerList, NamesInAnOldCodePageShowAndStillMatchTheFile)
+{
+    RunDialog(store, DialogSurvey("code-page-1252.dxf"),
+              {Check([](Dialog& d) {
+                   EXPECT_EQ(ListedNames(d), (Names{"C\uFFFDTE", "BORNE"}));
+                   EXPECT_EQ(d.Parser().layers[0], "C\xD4TE");  // the engine keeps the bytes
+               }),
+               Host::ListClick(kList, 2, 1),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(d.LayersNote().ToUtf8(), "1 of 2 layers \u00B7 4 points");
+                   EXPECT_TRUE(d.IsReady());
+               })});
+}
+
+TEST_F(DialogLayerList, SymbolsSwitchOnByThemselvesWithoutChangingTheOption)
+{
+    RunDialog(store, DialogSurvey("symbols-only.dxf"), {Check([](Dialog& d) {
+                  EXPECT_TRUE(ItemChecked(d, Dialog::kShowSymbols));
+                  EXPECT_FALSE(d.Settings().showSymbols);
+              })});
+    EXPECT_FALSE(store.showSymbols);
+}
+
+}  // namespace

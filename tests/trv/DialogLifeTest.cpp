@@ -1,0 +1,193 @@
+// The import dialog as a whole window and Terrivo's way into it: the layout
+// and resizing, the close rules of Enter, Esc and Cancel, the view buttons,
+// and the module that opens the dialog, reads and saves "settings.json".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "DialogRun.h"
+#include "app/Host.h"
+#include "core/EventLog.h"
+#include "core/LegacyDetector.h"
+#include "core/Settings.h"
+#include "core/SupportFolder.h"
+#include "shell/ModalScope.h"
+#include "support/TempDir.h"
+#include "trv/GuideLink.h"
+#include "trv/TrvModule.h"
+
+namespace {
+
+using namespace kxvtest;
+namespace Host = DG::Host;
+using Dialog = Trv::TerrivoDialog;
+
+DG::Rect At(short x, short y, short w, short h) { return DG::Rect(x, y, static_cast<short>(x + w), static_cast<short>(y + h)); }
+DG::Rect RectOf(Dialog& d, short item) { return d.FindItem(item)->rect; }
+
+class DialogLife : public testing::Test {
+protected:
+    void SetUp() override { BootForDialog(); }
+    void TearDown() override { Trv::GuideLink::TestHooks::Reset(); }
+    Trv::Store store;
+};
+
+TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
+{
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {Check([](Dialog& d) {
+                   EXPECT_EQ(RectOf(d, Dialog::kMakeMesh), At(920, 637, 148, 28));
+                   EXPECT_EQ(RectOf(d, Dialog::kLayerList), At(12, 184, 600, 194));
+                   EXPECT_EQ(RectOf(d, Dialog::kTopView), At(628, 44, 440, 268));
+                   EXPECT_EQ(RectOf(d, Dialog::kView3D), At(628, 344, 440, 268));
+                   EXPECT_EQ(RectOf(d, Dialog::kMessageBar), At(12, 634, 802, 34));
+                   EXPECT_EQ(d.GetMinClientWidth(), 1080);
+               }),
+               Host::Resize(1301, 801),  // 121 more: 60 to the Top view, 61 to the 3D view
+               Check([](Dialog& d) {
+                   EXPECT_EQ(RectOf(d, Dialog::kTopView), At(628, 44, 661, 328));
+                   EXPECT_EQ(RectOf(d, Dialog::kView3D), At(628, 404, 661, 329));
+                   EXPECT_EQ(RectOf(d, Dialog::kTurnLeft), At(1301 - 256, 376, 24, 24));
+                   EXPECT_EQ(RectOf(d, Dialog::kTopZoomOut), At(682, 376, 24, 24));
+                   EXPECT_EQ(RectOf(d, Dialog::kViewMode), At(1301 - 124, 376, 112, 24));
+                   EXPECT_EQ(RectOf(d, Dialog::kMakeMesh), At(1141, 758, 148, 28));
+                   EXPECT_EQ(RectOf(d, Dialog::kLayerList), At(12, 184, 600, 315));
+                   EXPECT_EQ(RectOf(d, 39), At(12, 744, 1277, 2));  // reached by its number only
+               }),
+               Host::Resize(700, 500),
+               Check([](Dialog& d) {
+                   EXPECT_EQ(d.GetClientWidth(), 1080);
+                   EXPECT_EQ(RectOf(d, Dialog::kView3D), At(628, 344, 440, 268));
+               })});
+}
+
+TEST_F(DialogLife, EnterMakesNoMeshYetEscapeEndsPickingBeforeItCloses)
+{
+    int closes = 0;
+    const bool accepted = RunDialog(
+        store, DialogSurvey("hill.dxf"),
+        {Host::Enter(), Check([&](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }),  // still open
+         Host::Click(Dialog::kPickOrigin), Check([](Dialog& d) { EXPECT_TRUE(d.View().pickMode); }),
+         Host::Escape(),
+         Check([&](Dialog& d) {
+             ++closes;
+             EXPECT_FALSE(d.View().pickMode);
+             EXPECT_FALSE(ItemChecked(d, Dialog::kPickOrigin));
+         }),
+         Host::Escape()});
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(Host::Errors().empty());
+}
+
+TEST_F(DialogLife, CancelClosesAndTheOptionsAreSavedAllTheSame)
+{
+    const bool accepted =
+        RunDialog(store, DialogSurvey("hill.dxf"), {Host::Click(Dialog::kSwapXY), Host::Click(Dialog::kCancel)});
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(store.swapXY);
+    EXPECT_TRUE(Host::Errors().empty());  // the cancel was the button's, not the driver's
+}
+
+TEST_F(DialogLife, ViewButtonsStopAtTheirLimitsAndNeedAFile)
+{
+    std::vector<Host::Action> steps = {Check([](Dialog& d) {
+        EXPECT_TRUE(ItemEnabled(d, Dialog::kTopZoomIn));
+        EXPECT_FALSE(ItemEnabled(d, Dialog::kTopZoomOut));
+        EXPECT_FALSE(ItemEnabled(d, Dialog::kTopWhole));
+        EXPECT_TRUE(ItemEnabled(d, Dialog::kPickOrigin));
+    })};
+    for (int i = 0; i < 5; ++i)
+        steps.push_back(Host::Click(Dialog::k3DZoomIn));
+    steps.push_back(Check([](Dialog& d) {
+        EXPECT_DOUBLE_EQ(d.View().zoom3d, 32.0);
+        EXPECT_FALSE(ItemEnabled(d, Dialog::k3DZoomIn));
+        EXPECT_TRUE(ItemEnabled(d, Dialog::k3DWhole));
+    }));
+    steps.push_back(Host::Click(Dialog::k3DWhole));
+    steps.push_back(Host::Click(Dialog::kTurnRight));
+    steps.push_back(Host::Pick(Dialog::kViewMode, 2));
+    steps.push_back(Check([](Dialog& d) {
+        EXPECT_DOUBLE_EQ(d.View().zoom3d, 1.0);
+        EXPECT_FALSE(ItemEnabled(d, Dialog::k3DWhole));
+        EXPECT_EQ(d.View().turnSteps, 11);
+        EXPECT_EQ(d.View().mode, Trv::DialogArt::kShaded);
+    }));
+    RunDialog(store, DialogSurvey("hill.dxf"), steps);
+
+    RunDialog(store, "", {Check([](Dialog& d) {
+                  for (short item : {Dialog::kTopZoomIn, Dialog::kTurnLeft, Dialog::kViewMode, Dialog::kPickOrigin})
+                      EXPECT_FALSE(ItemEnabled(d, item)) << item;
+              })});
+}
+
+TEST_F(DialogLife, TheGuideOpensInTheBrowser)
+{
+    Trv::GuideLink::TestHooks::Set("https://guide.example/terrivo");
+    RunDialog(store, "", {Host::Click(Dialog::kGuide)});
+    const std::string calls = ReadFile(std::string(std::getenv("HOME")) + "/open-calls.log");
+    EXPECT_NE(calls.find("https://guide.example/terrivo"), std::string::npos) << calls;
+}
+
+class TerrivoModule : public DialogLife {
+protected:
+    static std::string Log() { return ReadFile(Core::EventLogPath()); }
+    static std::string SettingsFile() { return Core::Settings::ToolFolder(Core::Terrivo) + "/settings.json"; }
+};
+
+TEST_F(TerrivoModule, ARunIsLoggedSavedAndClosedWithoutAnAlert)
+{
+    const std::string hill = DialogSurvey("hill.dxf");
+    int depth = 0;
+    Host::Script({Host::Call([&] {
+                      depth = static_cast<int>(Host::ModalStack().size());
+                      EXPECT_TRUE(Shell::ModalScope::Active());
+                      Trv::OpenDialog(std::string());  // a second request while it runs is dropped
+                      EXPECT_EQ(Host::ModalStack().size(), 1u);
+                  }),
+                  Host::Click(Dialog::kCancel)});
+    Trv::OpenDialog(hill);
+    EXPECT_EQ(depth, 1);
+    EXPECT_FALSE(Shell::ModalScope::Active());
+    EXPECT_TRUE(Host::Alerts().empty());
+    const std::string log = Log();
+    EXPECT_NE(log.find("Trv: dialog opened with " + hill), std::string::npos) << log;
+    EXPECT_NE(log.find("Trv: dialog closed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Trv: dialog opened\n"), std::string::npos);
+
+    std::string saved;
+    ASSERT_TRUE(Core::Settings::ReadText(SettingsFile(), saved));
+    Trv::Store read;
+    EXPECT_TRUE(Trv::StoreFromJson(saved, read));
+    ASSERT_EQ(read.recent.size(), 1u);
+    EXPECT_EQ(read.recent[0].path, hill);
+}
+
+TEST_F(TerrivoModule, TheMenuCommandOpensTheDialogUnlessTheStandaloneToolRuns)
+{
+    Trv::GetModule()->MenuCommand();  // unscripted: the run ends as a cancel
+    EXPECT_NE(Log().find("Trv: dialog opened\n"), std::string::npos);
+
+    Core::LegacyTestHooks::SetFound(Core::LegacyTool::Terrivo, true, false);
+    const std::size_t before = Log().size();
+    Trv::GetModule()->MenuCommand();
+    EXPECT_EQ(Log().find("Trv: dialog opened", before), std::string::npos);
+}
+
+TEST_F(TerrivoModule, ASettingsFileOfAnotherKindGivesTheDefaultsAndALine)
+{
+    ASSERT_TRUE(Core::Settings::WriteTextAtomic(SettingsFile(), R"({"format": "something else", "swapXY": true})"));
+    EXPECT_FALSE(Trv::GetStore().swapXY);
+    EXPECT_NE(Log().find("Trv: settings.json is not readable; Terrivo starts from its defaults"), std::string::npos);
+}
+
+TEST_F(TerrivoModule, NoSettingsFileGivesTheDefaultsQuietly)
+{
+    EXPECT_TRUE(Trv::GetStore().ignoreZeroZ);
+    EXPECT_EQ(Log().find("settings.json"), std::string::npos);
+    Trv::SaveStore();
+    std::string saved;
+    EXPECT_TRUE(Core::Settings::ReadText(SettingsFile(), saved));
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// Runs Terrivo's import dialog modally through the driver's script, as a user
+// would, with checks of what the user sees between the steps.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dg/DGHost.h"
+#include "trv/Store.h"
+#include "trv/TerrivoDialog.h"
+
+namespace kxvtest {
+
+// Boots the stand-in host on the add-on's resources.
+void BootForDialog();
+// A survey written by make_dialog_surveys.py.
+std::string DialogSurvey(const std::string& name);
+// The dialog running now (the innermost modal dialog).
+Trv::TerrivoDialog& LiveDialog();
+// A script step that runs the check on the live dialog.
+DG::Host::Action Check(std::function<void(Trv::TerrivoDialog&)> check);
+// Builds the dialog on the store and path and runs it with the steps; the
+// run ends with a cancel when the steps do not close it. Answers Invoke.
+bool RunDialog(Trv::Store& store, const std::string& path, std::vector<DG::Host::Action> steps);
+
+// What a user reads off the dialog's items.
+std::string MessageOf(const Trv::TerrivoDialog& dialog);
+std::string ItemText(Trv::TerrivoDialog& dialog, short item);
+bool ItemEnabled(Trv::TerrivoDialog& dialog, short item);
+bool ItemVisible(Trv::TerrivoDialog& dialog, short item);
+bool ItemChecked(Trv::TerrivoDialog& dialog, short item);
+// The list's cell text and the row's names in list order.
+std::string Cell(Trv::TerrivoDialog& dialog, short row, short field);
+std::vector<std::string> ListedNames(Trv::TerrivoDialog& dialog);
+
+}  // namespace kxvtest
