@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/Host.h"
+#include "app/TerrivoDialogSession.h"
 #include "app/TerrivoPreviewSession.h"
 #include "app/PavoxSession.h"
 #include "app/TerrivoSession.h"
@@ -87,6 +88,7 @@ std::vector<SessionStep> SessionSteps()
          }},
         {"Terrivo: make a mesh from the sample survey", RunTerrivoSample},
         {"Terrivo: previews of the sample survey", WriteTerrivoPreviews},
+        {"Terrivo: the import dialog on the sample survey", TerrivoDialogPictures},
         {"Pavox: sync the sample workbook into Project Info", RunPavoxSample},
         {"About dialog from the suite's menu", AboutPicture},
         {"palette from Window > Palettes", PalettePicture},
