@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
+#include "dg/DGHost.h"
 #include "core/LegacyDetector.h"
 #include "core/Worker.h"
 #include "dg/DGHost.h"
@@ -43,8 +44,12 @@ TEST(PaletteLife, ToolMenuCommandsShowTheirPages)
     EXPECT_TRUE(p->IsVisible());
     const auto lines = EventLogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[AC30] Palette: Page: Pavox (0 pt)"), 1);
+    // Terrivo's command opens its import dialog instead of its page.
+    std::size_t modals = 0;
+    DG::Host::Script({DG::Host::Call([&] { modals = DG::Host::ModalStack().size(); })});
     HostApp::ClickMenu(32500, 4);
-    EXPECT_EQ(p->Selected(), 1);
+    EXPECT_EQ(modals, 1u);
+    EXPECT_EQ(p->Selected(), 3);
     HostApp::ClickMenu(32500, 5);
     EXPECT_EQ(p->Selected(), 2);
 }
