@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "SyncFixture.h"
-#include "macos/Process.h"
+#include "seams/Spawn.h"
 #include "pvx/ProjectInfoSync.h"
 #include "support/TempDir.h"
 
@@ -30,7 +30,7 @@ TEST_F(SyncLibreOffice, ResavedWorkbookSyncsTheSame)
         GTEST_SKIP() << "LibreOffice is not installed";
     kxvtest::TempDir dir;
     const std::string sample = std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx";
-    ASSERT_EQ(MacOS::SpawnAndWait({soffice, "-env:UserInstallation=file://" + dir.Path() + "/profile", "--headless",
+    ASSERT_EQ(Seams::SpawnAndWait({soffice, "-env:UserInstallation=file://" + dir.Path() + "/profile", "--headless",
                                    "--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", dir / "lo", sample}),
               0);
     const std::string resaved = dir / "lo/sample-workbook.xlsx";

@@ -5,7 +5,7 @@
 #include "WorkbookFixture.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
-#include "macos/FileFlags.h"
+#include "seams/FileFlags.h"
 #include "pvx/WorkbookSnapshot.h"
 #include "support/TempDir.h"
 
@@ -179,7 +179,7 @@ TEST_F(WorkbookStateTest, StatesOfAWorkbookThatCannotBeRead)
     EXPECT_FALSE(Pvx::FileExists(""));
 
     const std::string cloud = WriteGrid({{"Field Name", "A"}, {"Project Name", "x"}});
-    MacOS::SetFileFlags(cloud, MacOS::SF_DATALESS);
+    Seams::SetFileFlags(cloud, Seams::SF_DATALESS);
     EXPECT_EQ(Read(cloud).state, 3);
 
     Pvx::WorkbookInfo info = Read(WriteGrid({{"Custom", "Field Name"}, {"x", "Project Name"}}));

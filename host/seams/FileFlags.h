@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace MacOS {
+namespace Seams {
 
 // The content lives only in the cloud and is downloaded when read.
 constexpr std::uint32_t SF_DATALESS = 0x40000000;
@@ -15,4 +15,4 @@ bool StatFlags(const std::string& path, std::uint32_t* flags);
 // Stand-in control: the flags stat reports for that path from now on.
 void SetFileFlags(const std::string& path, std::uint32_t flags);
 
-}  // namespace MacOS
+}  // namespace Seams

@@ -1,11 +1,11 @@
-#include "macos/FileFlags.h"
+#include "seams/FileFlags.h"
 
 #include <sys/stat.h>
 
 #include <map>
 #include <mutex>
 
-namespace MacOS {
+namespace Seams {
 
 namespace {
 
@@ -33,4 +33,4 @@ void SetFileFlags(const std::string& path, std::uint32_t flags)
     gFlags[path] = flags;
 }
 
-}  // namespace MacOS
+}  // namespace Seams
