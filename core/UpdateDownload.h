@@ -1,19 +1,45 @@
 #pragma once
 // The download of a newer release, decided from the update check's answer.
+// The transfer runs in a detached script ("download.sh" in the Updates
+// folder) that outlives Archicad; this service starts it, watches it from the
+// palette's idle pump, reads the one line it leaves and checks the staged
+// bundle against the signed manifest. Main thread only.
 #include <functional>
 #include <string>
 
 namespace Core::UpdateDownload {
 
-struct Status {
-    int state = 0;  // 0 nothing, 1 cannot replace itself, 2 downloading, 3 staged, 4 failed, 5 held back
+enum State : int {
+    NothingToDo = 0,
+    CannotReplaceSelf = 1,
+    Downloading = 2,
+    Staged = 3,
+    Failed = 4,
+    HeldBack = 5,
 };
 
+struct Status {
+    int state = NothingToDo;
+    std::string version;  // the release the state is about
+    std::string detail;   // the reason in CannotReplaceSelf and Failed
+};
+
+// Replaces the change callback (an empty function clears it); it runs only
+// when the status really changed.
 void SetOnChange(std::function<void()> callback);
+// The download decision: after each answer of the update check and each of
+// the user's update choices.
 void Consider();
-const Status& Current();
+// From the palette's idle pump: reaps the script and takes its line, at most
+// once a second and only while a download runs.
 void Poll();
-// Why the staged copy may not be installed; empty when it passes every check.
+const Status& Current();
+// Why the staged copy may not be installed, checked against the last applied
+// manifest; empty when it passes every check.
 std::string StagedProblem();
+// The Home page offers the manual download in states 0, 1 and 4.
+bool OffersManualDownload();
+// A staged release installs itself when Archicad quits.
+bool InstallsAtQuit();
 
 }  // namespace Core::UpdateDownload

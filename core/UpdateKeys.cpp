@@ -25,9 +25,12 @@ namespace Core::UpdateKeys {
 
 const std::string* Find(const std::string& keyId)
 {
+#if defined(KXV_TEST_KEYS)
+    // Only builds configured for tests and the stand-in run take keys made at run time.
     const std::string* testKey = nullptr;
     if (Seams::FindTestKey(kTestTable, keyId, testKey))
         return testKey;
+#endif
     for (const auto& [id, key] : kKeys) {
         if (id == keyId)
             return &key;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/EventLog.h"
+#include "core/ShellQuote.h"
 #include "core/SupportFolder.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateDownload.h"
@@ -27,27 +28,12 @@ using namespace Detail;
 
 namespace {
 
-// One word for /bin/sh, whatever the text holds.
-std::string ShellQuote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 // A value printed inside double quotes: the shell prints it as it is, and no
 // control byte splits a log line.
 std::string InDoubleQuotes(const std::string& text)
 {
     std::string out;
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20)
-            continue;
+    for (char c : WithoutControlBytes(text)) {
         if (c == '\\' || c == '"' || c == '$' || c == '`')
             out += '\\';
         out += c;

@@ -15,6 +15,7 @@
 #include "app/Host.h"
 #include "app/Session.h"
 #include "macos/CFBundle.h"
+#include "seams/TestKeys.h"
 
 namespace {
 
@@ -23,6 +24,50 @@ std::string ExecutableFolder()
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(".") : exe.parent_path().string();
+}
+
+// Release keys for a run against a local server, when this build takes them:
+// KXV_TEST_RELEASE_KEYS="r1:<Base64>,r2:<Base64>".
+void TakeTestKeys()
+{
+#if defined(KXV_TEST_KEYS)
+    const char* text = std::getenv("KXV_TEST_RELEASE_KEYS");
+    if (text == nullptr || *text == '\0')
+        return;
+    Seams::KeyTable keys;
+    std::string rest = text;
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        const std::string pair = rest.substr(0, comma);
+        const auto colon = pair.find(':');
+        if (colon != std::string::npos)
+            keys.emplace_back(pair.substr(0, colon), pair.substr(colon + 1));
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    Seams::SetTestKeys("release", keys);
+    std::cout << "vantor-host: " << keys.size() << " release key(s) made for this run\n";
+#endif
+}
+
+// The bundle's short version as its Info.plist gives it.
+std::string BundleVersion(const std::string& bundlePath)
+{
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const unsigned char*>(bundlePath.data()), static_cast<CFIndex>(bundlePath.size()),
+        true);
+    CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+    std::string version;
+    CFStringRef key = CFStringCreateWithCString(nullptr, "CFBundleShortVersionString", kCFStringEncodingUTF8);
+    CFTypeRef value = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, key) : nullptr;
+    if (value != nullptr && CFGetTypeID(value) == CFStringGetTypeID()) {
+        char buffer[64];
+        if (CFStringGetCString(static_cast<CFStringRef>(value), buffer, sizeof buffer, kCFStringEncodingUTF8))
+            version = buffer;
+    }
+    CFRelease(key);
+    CFRelease(bundle);
+    CFRelease(url);
+    return version;
 }
 
 // The bundle's executable as its Info.plist names it.
@@ -97,12 +142,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    TakeTestKeys();
     HostApp::Config config;
     config.bundlePath = bundlePath;
     const HostApp::BootResult boot = HostApp::Boot(entries, config);
     std::cout << "vantor-host: loaded " << boot.envir.addOnInfo.name.ToUtf8() << " "
               << boot.envir.addOnInfo.version.ToUtf8() << " (type " << boot.addOnType << "), RegisterInterface "
-              << boot.registerResult << ", Initialize " << boot.initializeResult << "\n";
+              << boot.registerResult << ", Initialize " << boot.initializeResult << "; bundle version "
+              << BundleVersion(bundlePath) << "\n";
     if (boot.initialized) {
         for (const HostApp::SessionStep& step : HostApp::SessionSteps()) {
             std::cout << "vantor-host: " << step.name << "\n";

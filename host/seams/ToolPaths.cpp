@@ -21,6 +21,7 @@ std::string DefaultPath(Tool tool)
     case Tool::Unzip: return "/usr/bin/unzip";
     case Tool::Zip: return "/usr/bin/zip";
     case Tool::Osascript: return tools + "/osascript";
+    case Tool::Stat: return tools + "/stat";
     }
     return std::string();
 }

@@ -6,7 +6,7 @@
 
 namespace Seams {
 
-enum class Tool { Open, Sh, Curl, Shasum, Ditto, Unzip, Zip, Osascript };
+enum class Tool { Open, Sh, Curl, Shasum, Ditto, Unzip, Zip, Osascript, Stat };
 
 std::string ToolPath(Tool tool);
 void SetToolPath(Tool tool, const std::string& path);

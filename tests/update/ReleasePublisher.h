@@ -1,0 +1,42 @@
+#pragma once
+// Releases of the suite as the maker publishes them: the bundle zipped in the
+// manifest's layout, the manifest and its signed envelope, served from a
+// local server's download folder.
+#include <cstdint>
+#include <string>
+
+#include "ReleaseSigner.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+
+namespace kxvtest {
+
+constexpr const char* kDownloadFolder = "/download/vantor/";
+
+struct Release {
+    std::string version;
+    std::string zipPath;     // relative to the download folder
+    std::string bundlePath;  // inside the zip
+    std::string zip;         // the zip's bytes
+    std::string zipSha256;
+    int64_t zipSize = 0;
+    std::string binarySha256;
+    int64_t binarySize = 0;
+};
+
+// SHA-256 of bytes as 64 lower-case hexadecimal digits.
+std::string Sha256Hex(const std::string& bytes);
+
+// Zips a copy of the bundle at `bundle` under the manifest's layout for
+// `version` (its Info.plist then says `version`).
+Release Package(const std::string& bundle, const std::string& version);
+
+// The manifest document for a release.
+std::string ManifestFor(const Release& release, int64_t sequence);
+
+// Serves update.json, manifest.json and the zip of `release`, the envelope
+// signed by `key` under `keyId`.
+void Publish(HttpTestServer& server, const Release& release, int64_t sequence, const SigningKey& key,
+             const std::string& keyId = "r1");
+
+}  // namespace kxvtest

@@ -1,0 +1,294 @@
+// The download decision, the download script run for real (sh, curl, shasum,
+// the ditto and stat stand-ins) against a local server, and the staged copy.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "ReleasePublisher.h"
+#include "UpdaterFixture.h"
+#include "app/Host.h"
+#include "core/UpdateCheck.h"
+#include "core/UpdateDownload.h"
+#include "core/UpdateKeys.h"
+#include "core/Updater.h"
+#include "seams/Spawn.h"
+#include "seams/TestKeys.h"
+#include "seams/ToolPaths.h"
+#include "support/LinkedAddOn.h"
+
+using namespace kxvtest;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace Download = Core::UpdateDownload;
+
+namespace {
+
+class DownloadTest : public testing::Test {
+protected:
+    UpdaterWorld world;
+    SigningKey key;
+    HttpTestServer server;
+    TempDir sources;
+    Release release;
+
+    void SetUp() override
+    {
+        MakeSuite(world.ownBundle, "1.2.0.0");
+        MakeSuite(sources / "KESTRIX-Vantor.bundle", "1.2.0.0");
+        release = Package(sources / "KESTRIX-Vantor.bundle", "1.3.0.0");
+        WriteAt(world.support + "/servers.json",
+                "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server.Port()) + "\"}");
+        Seams::SetTestKeys(Core::UpdateKeys::kTestTable, {{"r1", key.PublicBase64()}});
+    }
+
+    void TearDown() override
+    {
+        Seams::SetSpawnHook({});
+        EXPECT_EQ(world.LoadableSuites(), 1);
+    }
+
+    // A signed answer cached a minute ago: start-up applies it without the network.
+    void CachedAnswer(const std::string& manifest)
+    {
+        std::string quoted;
+        for (char c : Envelope("r1", manifest, key.Sign(manifest))) {
+            if (c == '"' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        WriteAt(world.support + "/update-check.json",
+                "{\n  \"checkedAt\": " + std::to_string(std::time(nullptr) - 60) + ",\n  \"manifestUrl\": \"" +
+                    server.Url(std::string(kDownloadFolder) + "manifest.json") +
+                    "\",\n  \"highestSequence\": 1,\n  \"signedUpdate\": \"" + quoted + "\"\n}\n");
+    }
+
+    // The update check's answer delivered, then the idle pump until the script ends.
+    static int CheckAndDownload()
+    {
+        if (!HostApp::WaitForEventLoopRequests(1, 30s))
+            return 90;
+        HostApp::TurnEventLoop();
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (Download::Current().state == Download::Downloading && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(100ms);
+            Download::Poll();
+        }
+        return Download::Current().state;
+    }
+
+    std::vector<std::string> CacheEntries() const
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(world.support + "/Updates/cache", ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(DownloadTest, ANewerSignedReleaseIsDownloadedStagedCheckedAndInstalledAtQuit)
+{
+    Publish(server, release, 2, key);
+    world.Boot();
+    EXPECT_EQ(CheckAndDownload(), Download::Staged);
+    EXPECT_EQ(Download::Current().version, "1.3.0.0");
+    EXPECT_EQ(Download::Current().detail, "");
+    EXPECT_FALSE(Download::OffersManualDownload());
+    EXPECT_TRUE(Download::InstallsAtQuit());
+    EXPECT_EQ(Download::StagedProblem(), "");
+    const auto lines = EventLogTexts("Download: ");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Download: 1.3.0.0 from " + server.Url(kDownloadFolder + release.zipPath) + " (pid ", 0),
+              0u);
+    EXPECT_EQ(lines[1], "Download: 1.3.0.0 staged and checked");
+    EXPECT_EQ(ReadFile(world.updates + "/download-result.shown.txt").substr(0, 15), "staged|1.3.0.0|");
+    EXPECT_FALSE(fs::exists(world.updates + "/download-result.txt"));
+    // Only the release's zip stays in the cache: no partial file, no lock.
+    EXPECT_EQ(CacheEntries(), std::vector<std::string> {"KESTRIX-Vantor-1.3.0.0-macOS.zip"});
+    const std::string script = ReadFile(world.updates + "/download.sh");
+    EXPECT_EQ(script.find("plans/"), std::string::npos);
+    EXPECT_NE(script.find("\nPROTO=''\n"), std::string::npos);  // http: no protocol restriction
+
+    // Considered again: nothing changes, no second script.
+    Download::Consider();
+    EXPECT_EQ(EventLogTexts("Download: ").size(), 2u);
+
+    HostApp::Quit();
+    EXPECT_TRUE(Logged("Updater: installed 1.3.0.0 by rename at quit; 1.2.0.0 retired to " + world.retired +
+                       "/KESTRIX-Vantor 1.2.0.0"));
+    EXPECT_NE(ReadFile(world.ownBundle + "/Contents/Info.plist").find("1.3.0.0"), std::string::npos);
+}
+
+TEST_F(DownloadTest, WhatTheServerSendsWrongIsNeverStaged)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(Release&, HttpAnswer&);
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a tampered zip", [](Release&, HttpAnswer& zip) { zip.body[zip.body.size() / 2] ^= 0x20; },
+         "the zip does not match the signed manifest"},
+        {"a wrong size", [](Release& r, HttpAnswer&) { r.zipSize += 1; }, "the zip has the wrong size"},
+        {"another executable", [](Release& r, HttpAnswer&) { r.binarySha256 = std::string(64, 'a'); },
+         "the bundle does not match the signed manifest"},
+        {"no zip on the server",
+         [](Release&, HttpAnswer& zip) {
+             zip.status = 404;
+             zip.reason = "Not Found";
+         },
+         "the download failed (curl 22)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(world.support + "/Updates");
+        fs::remove(world.support + "/update-check.json");  // each case asks the server
+        Release served = release;
+        HttpAnswer zip;
+        zip.body = release.zip;
+        c.spoil(served, zip);
+        Publish(server, served, 2, key);
+        server.Answer(kDownloadFolder + release.zipPath, zip);
+        EXPECT_EQ(world.Session(CheckAndDownload, false), Download::Failed);
+        EXPECT_TRUE(Logged("Download: 1.3.0.0 failed: " + c.reason));
+        EXPECT_FALSE(fs::exists(world.staged));
+        // A zip is kept only when it matched the manifest; never a partial file or the lock.
+        const bool zipMatched = c.reason == "the bundle does not match the signed manifest";
+        EXPECT_EQ(CacheEntries(), zipMatched ? std::vector<std::string> {"KESTRIX-Vantor-1.3.0.0-macOS.zip"}
+                                             : std::vector<std::string> {});
+    }
+}
+
+TEST_F(DownloadTest, TheDecisionHoldsBackAndReadsResultsOnce)
+{
+    CachedAnswer(ManifestFor(release, 1));
+    WriteAt(world.updates + "/skip.txt", "1.3.0.0\n");
+    std::vector<std::vector<std::string>> started;
+    Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        started.push_back(argv);
+        return 4242;  // no script runs
+    });
+    world.Boot();
+    EXPECT_EQ(Download::Current().state, Download::HeldBack);
+    EXPECT_FALSE(Download::OffersManualDownload());
+
+    // Results the script left: for another release, or malformed, are moved aside and ignored.
+    const std::string result = world.updates + "/download-result.txt";
+    Core::Updater::SetSkip("");
+    WriteAt(result, "");
+    Download::Consider();
+    EXPECT_EQ(started.size(), 1u);  // an empty result file is no result: the download starts
+    EXPECT_EQ(Download::Current().state, Download::Downloading);
+    EXPECT_FALSE(fs::exists(result));  // removed by the start
+    const std::string script = ReadFile(world.updates + "/download.sh");
+    EXPECT_NE(script.find("\nVERSION='1.3.0.0'\n"), std::string::npos);
+    EXPECT_NE(script.find("\nSTAGED='" + world.staged + "'\n"), std::string::npos);
+
+    for (const char* line : {"staged|1.2.9.0|2026-03-01 18:00:05", "no separators"}) {
+        WriteAt(result, std::string(line) + "\n");
+        Download::Poll();
+        HostApp::MoveClocks(2s);
+        Download::Poll();
+        EXPECT_TRUE(Logged(std::string("Download: ignored an old result: ") + line));
+        EXPECT_EQ(ReadFile(world.updates + "/download-result.shown.txt"), std::string(line) + "\n");
+        EXPECT_EQ(Download::Current().state, Download::Downloading);
+    }
+    WriteAt(result, "failed|1.3.0.0|2026-03-01 18:00:05\n");
+    HostApp::MoveClocks(2s);
+    Download::Poll();
+    EXPECT_EQ(Download::Current().state, Download::Failed);
+    EXPECT_EQ(Download::Current().detail, "unknown");
+    EXPECT_TRUE(Download::OffersManualDownload());
+}
+
+TEST_F(DownloadTest, AStagedCopyIsCheckedAgainstTheSignedManifest)
+{
+    CachedAnswer(ManifestFor(release, 1));
+    // The release's own bundle, staged by hand, with a quarantine mark on its executable.
+    WriteFile(sources / "release.zip", release.zip);
+    ASSERT_EQ(Seams::SpawnAndWait({"/usr/bin/unzip", "-qq", sources / "release.zip", "-d", sources / "unzipped"}), 0);
+    fs::create_directories(world.updates);
+    fs::rename(sources / ("unzipped/" + release.bundlePath), world.staged);
+    const std::string executable = world.staged + "/Contents/MacOS/KESTRIX-Vantor";
+    ASSERT_EQ(setxattr(executable.c_str(), "user.com.apple.quarantine", "0081;", 5, 0), 0);
+    WriteAt(world.updates + "/download-result.txt", "staged|1.3.0.0|2026-03-01 18:00:05\n");
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; });
+    world.Boot();
+    EXPECT_EQ(Download::Current().state, Download::Failed);
+    EXPECT_EQ(Download::Current().detail, "the staged copy carries a quarantine mark");
+    EXPECT_TRUE(Logged("Download: 1.3.0.0 staged, but the staged copy carries a quarantine mark; removed"));
+    EXPECT_FALSE(fs::exists(world.staged));
+}
+
+TEST_F(DownloadTest, ACopyThatCannotReplaceItselfOffersTheManualDownload)
+{
+    CachedAnswer(ManifestFor(release, 1));
+    chmod(world.Path("").c_str(), 0755);
+    GiveAway(std::getenv("HOME"));
+    // Booted as root, whose start of the script fails here; then asked again as an ordinary user.
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return -1; });
+    EXPECT_EQ(world.UnprivilegedSession([] {
+        Download::Consider();
+        const Download::Status& s = Download::Current();
+        if (!Logged("Download: could not start download.sh (0)"))
+            return 2;
+        return s.state == Download::CannotReplaceSelf && s.version == "1.3.0.0" &&
+                       s.detail == "the Add-Ons folder needs an administrator" && Download::OffersManualDownload()
+                   ? 0
+                   : 1;
+    }),
+              0);
+}
+
+TEST_F(DownloadTest, TheScriptRemovesOnlyTheLockItMade)
+{
+    Publish(server, release, 2, key);
+    // Another Archicad's script takes the lock while this one unpacks a zip
+    // whose bundle then fails its check.
+    const std::string cache = world.support + "/Updates/cache";
+    WriteAt(sources / "ditto", "#!/bin/sh\nmkdir \"" + cache + "/.download-lock\"\nexec '" +
+                                   Seams::ToolPath(Seams::Tool::Ditto) + "' \"$@\"\n");
+    fs::permissions(sources / "ditto", fs::perms::owner_all);
+    Seams::SetToolPath(Seams::Tool::Ditto, sources / "ditto");
+    Release served = release;
+    served.binarySha256 = std::string(64, 'b');
+    Publish(server, served, 2, key);
+    world.Boot();
+    EXPECT_EQ(CheckAndDownload(), Download::Failed);
+    EXPECT_EQ(Download::Current().detail, "the bundle does not match the signed manifest");
+    EXPECT_TRUE(fs::is_directory(cache + "/.download-lock"));
+    EXPECT_FALSE(fs::exists(world.staged));
+}
+
+TEST_F(DownloadTest, AScriptThatDiesWithoutALineIsReportedStopped)
+{
+    Publish(server, release, 2, key);
+    HttpAnswer stalling;
+    stalling.body = release.zip;
+    stalling.delay = 20s;
+    server.Answer(kDownloadFolder + release.zipPath, stalling);
+    world.Boot();
+    ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
+    HostApp::TurnEventLoop();
+    ASSERT_EQ(Download::Current().state, Download::Downloading);
+    const std::string started = EventLogTexts("Download: ").at(0);
+    const pid_t pid = std::stoi(started.substr(started.rfind("(pid ") + 5));
+    kill(-pid, SIGKILL);  // the script leads a session of its own
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (Download::Current().state == Download::Downloading && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(100ms);
+        Download::Poll();
+    }
+    EXPECT_EQ(Download::Current().state, Download::Failed);
+    EXPECT_EQ(Download::Current().detail, "the download stopped");
+    EXPECT_TRUE(Logged("Download: download.sh ended without a result (9)"));
+}
+
+}  // namespace
