@@ -62,26 +62,53 @@ std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
     const int n = static_cast<int>(points.size());
     if (n < 3)
         return {};
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&points](int a, int b) {
-        return PositionOf(points[static_cast<size_t>(a)]) < PositionOf(points[static_cast<size_t>(b)]);
-    });
     auto cross = [&points](int a, int b, int p) {
         const MeshPoint &A = points[static_cast<size_t>(a)], &B = points[static_cast<size_t>(b)],
                         &P = points[static_cast<size_t>(p)];
         return (B.x - A.x) * (P.y - A.y) - (B.y - A.y) * (P.x - A.x);
     };
+
+    // Points well inside the quadrilateral of the four extreme points cannot be
+    // on the hull; leaving them out first spares sorting nearly every point of
+    // a survey. The margin keeps every point a rounding error could misplace.
+    int west = 0, south = 0, east = 0, north = 0;
+    for (int i = 1; i < n; ++i) {
+        const MeshPoint& p = points[static_cast<size_t>(i)];
+        if (p.x < points[static_cast<size_t>(west)].x) west = i;
+        if (p.y < points[static_cast<size_t>(south)].y) south = i;
+        if (p.x > points[static_cast<size_t>(east)].x) east = i;
+        if (p.y > points[static_cast<size_t>(north)].y) north = i;
+    }
+    const double spanX = points[static_cast<size_t>(east)].x - points[static_cast<size_t>(west)].x;
+    const double spanY = points[static_cast<size_t>(north)].y - points[static_cast<size_t>(south)].y;
+    const double margin = 1e-9 * (spanX * spanX + spanY * spanY);
+    struct Keyed {
+        Position position;
+        int index;
+        bool operator<(const Keyed& other) const
+        {
+            return position != other.position ? position < other.position : index < other.index;
+        }
+    };
+    std::vector<Keyed> order;
+    for (int i = 0; i < n; ++i) {
+        const bool inside = cross(west, south, i) > margin && cross(south, east, i) > margin &&
+                            cross(east, north, i) > margin && cross(north, west, i) > margin;
+        if (!inside)
+            order.push_back({PositionOf(points[static_cast<size_t>(i)]), i});
+    }
+    std::sort(order.begin(), order.end());
+
     std::vector<int> chain;
-    chain.reserve(static_cast<size_t>(2 * n));
-    for (int i : order) {
-        while (chain.size() >= 2 && !(cross(chain[chain.size() - 2], chain.back(), i) > 0))
+    chain.reserve(2 * order.size());
+    for (const Keyed& k : order) {
+        while (chain.size() >= 2 && !(cross(chain[chain.size() - 2], chain.back(), k.index) > 0))
             chain.pop_back();
-        chain.push_back(i);
+        chain.push_back(k.index);
     }
     const size_t lower = chain.size() + 1;
-    for (int k = n - 2; k >= 0; --k) {
-        const int i = order[static_cast<size_t>(k)];
+    for (size_t k = order.size() - 1; k-- > 0;) {
+        const int i = order[k].index;
         while (chain.size() >= lower && !(cross(chain[chain.size() - 2], chain.back(), i) > 0))
             chain.pop_back();
         chain.push_back(i);

@@ -232,7 +232,7 @@ void TerrivoDialog::ApplyLayout()
         Place(static_cast<short>(first + 1), s(fieldX[i] + 18), s(H - 130), 140, 24);
         Place(static_cast<short>(first + 2), s(fieldX[i] + 162), s(H - 130), 14, 24);
     }
-    const short markField = badOffsetItem != 0 ? badOffsetItem : kOffsetX;
+    const short markField = badOffsetItem != 0 ? badOffsetItem : static_cast<short>(kOffsetX);
     Place(kBadOffsetMark, s(placed[markField].GetLeft() + 162), s(H - 126), 16, 16);
     Place(kPlacementNote, 12, s(H - 100), 600, 16);
     Place(kUnitMark, 12, s(H - 83), 16, 16);

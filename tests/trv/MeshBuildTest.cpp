@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include <array>
 #include <cmath>
 
@@ -241,4 +245,46 @@ TEST(MeshBuild, ConvexHull)
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1), P(2, 2)}).empty());
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1)}).empty());
     EXPECT_EQ(MB::ConvexHull2D({P(0, 0), P(NAN, 1), P(2, 0), P(0, 2)}).size() <= 4, true);
+
+    // Leaving out the points inside the extreme points' quadrilateral keeps
+    // the hull of every kind of survey: scattered, on a grid with repeats and
+    // collinear edges, all on a circle, and along one diagonal band.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-500, 500);
+    auto mm = [](double v) { return std::round(v * 1000) / 1000; };
+    std::vector<std::vector<Trv::MeshPoint>> surveys(4);
+    for (int i = 0; i < 3000; ++i) {
+        surveys[0].push_back(P(mm(u(rng)), mm(u(rng))));
+        surveys[1].push_back(P((i % 40) * 2.5, (i / 40 % 30) * 2.5));
+        const double a = i * 0.0021;
+        surveys[2].push_back(P(mm(300 * std::cos(a)), mm(300 * std::sin(a))));
+        const double t = u(rng);
+        surveys[3].push_back(P(mm(t), mm(t + u(rng) / 1000)));
+    }
+    for (const auto& points : surveys) {
+        // The plain monotone chain over every point, as positions.
+        std::vector<std::pair<double, double>> xy;
+        for (const auto& p : points)
+            xy.emplace_back(p.x, p.y);
+        std::sort(xy.begin(), xy.end());
+        xy.erase(std::unique(xy.begin(), xy.end()), xy.end());
+        auto cross = [](auto a, auto b, auto c) {
+            return (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
+        };
+        std::vector<std::pair<double, double>> chain;
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::size_t floor = chain.size();
+            for (std::size_t k = 0; k < xy.size(); ++k) {
+                const auto& q = pass == 0 ? xy[k] : xy[xy.size() - 1 - k];
+                while (chain.size() >= floor + 2 && !(cross(chain[chain.size() - 2], chain.back(), q) > 0))
+                    chain.pop_back();
+                chain.push_back(q);
+            }
+            chain.pop_back();
+        }
+        std::vector<std::pair<double, double>> hull;
+        for (int i : MB::ConvexHull2D(points))
+            hull.emplace_back(points[static_cast<std::size_t>(i)].x, points[static_cast<std::size_t>(i)].y);
+        EXPECT_EQ(hull, chain);
+    }
 }
