@@ -179,7 +179,7 @@ void Fetch(Outcome& outcome, const std::string& manifestUrl, int64_t highestSeen
 void Finish(Outcome& outcome)
 {
     if (!outcome.signedOk && !outcome.unsignedOk) {
-        gStatus.state = 3;
+        gStatus.state = kFailed;
         std::string plain = outcome.unsignedStatus == 0
             ? std::string("no answer")
             : StatusText(outcome.unsignedStatus) + ", " + std::to_string(outcome.unsignedBody.size()) + " bytes";
@@ -193,7 +193,7 @@ void Finish(Outcome& outcome)
     else
         gLastEnvelope.clear();
     Apply(std::move(outcome.manifest), NowSeconds(), outcome.signedOk);
-    gStatus.state = 2;
+    gStatus.state = kAnswered;
     WriteCache();
     std::string head = outcome.signedOk
         ? "signed manifest (sequence " + std::to_string(gLastManifest.sequence) + "): "
@@ -279,7 +279,7 @@ void Start()
         gLastEnvelope.clear();
         Apply(std::move(cached.manifest), cached.checkedAt, false);
     }
-    gStatus.state = 2;
+    gStatus.state = kAnswered;
     int64_t age = NowSeconds() - cached.checkedAt;
     Log("cached answer from " + std::to_string(age / 60) + " min ago: " + AnswerText() +
         (gStatus.isSigned ? ", signed" : ", unsigned"));
@@ -289,9 +289,9 @@ void Start()
 
 void CheckNow(const std::string& reason)
 {
-    if (gStatus.state == 1)
+    if (gStatus.state == kChecking)
         return;
-    gStatus.state = 1;
+    gStatus.state = kChecking;
     Notify();
     auto outcome = std::make_shared<Outcome>();
     Worker::Post(

@@ -12,8 +12,14 @@
 
 namespace Core::UpdateCheck {
 
+// Values of Status::state.
+constexpr int kNoAnswerYet = 0;
+constexpr int kChecking = 1;
+constexpr int kAnswered = 2;
+constexpr int kFailed = 3;
+
 struct Status {
-    int state = 0;         // 0 no answer yet, 1 checking, 2 answered, 3 failed
+    int state = kNoAnswerYet;
     int decision = 0;      // UpdateModel::DecisionCode of the last applied answer
     std::string latest;    // as UpdateModel::Decide reports it
     bool runningWithdrawn = false;

@@ -18,6 +18,8 @@ struct Locale {
     std::vector<std::string> shortWeekdayNames;
 };
 
+// --- Rendering: pvx/NumberFormat.cpp
+
 // The shown text of `value` under `code`. Never fails: NaN and infinities give
 // "", codes this renderer does not interpret give the General text.
 std::string Format(double value, const std::string& code, const Locale& locale, bool date1904);
@@ -34,9 +36,13 @@ struct DecimalDigits {
 // form, so 2.675 gives 2.68.
 DecimalDigits Decimal(double value, int decimals);
 
+// --- Built-in formats and dates: pvx/DateFormat.cpp
+
 // The code of a built-in number format id (0 to 163); unknown ids give
 // "General". Ids 14 and 22 follow the locale's short date.
 std::string BuiltInCode(int id, const Locale& locale);
+
+// --- The system's conventions: pvx/SystemLocale.cpp
 
 // The current user's conventions, read anew on every call.
 Locale SystemLocale();

@@ -44,6 +44,8 @@ struct Outcome {
     int changedParts = 0;
 };
 
+// --- XML tokens and escaping: pvx/XmlScan.cpp
+
 // Tokens and tag pairing succeed; nothing more is checked.
 bool IsWellFormed(const std::string& text);
 // Decodes the five named entities and numeric character references.
@@ -53,18 +55,26 @@ std::string TextEscape(std::string_view text);
 // Escapes & < > " for a double-quoted attribute value.
 std::string AttrEscape(std::string_view text);
 
+// --- Bookmark ids and names: pvx/BookmarkNaming.cpp
+
 // Largest double-quoted w:id number (-1 when none), at most 2^30 - 1.
 int MaxId(const std::string& xml);
 // Largest number ending a bookmark name after "__" (-1 when none), at most 2^30 - 1.
 int MaxBookmarkSuffix(const std::string& xml);
 
+// --- Field names: pvx/FieldIndex.cpp
+
 // Lower-case ASCII for the diacritic letters of a fixed table; every other
 // code point is kept.
 std::string NormalizeDiacritics(const std::string& text);
 
+// --- Placeholders: pvx/PlaceholderFill.cpp (runs written by pvx/RunWriter.cpp)
+
 // One story part in Generate mode: split placeholders joined, placeholders
 // filled inside bookmarks numbered from `counter`, unfilled ones reported.
 std::string Generate(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome);
+
+// --- Field bookmarks: pvx/BookmarkResync.cpp
 
 // One story part in Re-sync mode: field bookmarks updated to the fields'
 // values, then placeholders handled as Generate does.
@@ -80,6 +90,8 @@ std::vector<std::string> BookmarkNames(const std::string& xml);
 std::string Describe(const Skip& skip);
 // Names met that were neither changed nor skipped.
 int UnchangedFields(const Outcome& outcome);
+
+// --- Content types, relationships, custom properties: pvx/PackageParts.cpp
 
 // Package-relative names of the story parts, main-document parts first.
 std::vector<std::string> StoryParts(const std::string& contentTypes);

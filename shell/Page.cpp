@@ -10,8 +10,9 @@ namespace {
 
 // The last layout offset written to the log, shared by all pages so that a
 // new offset is logged once, not once per page.
-int gLoggedOffsetX = -32768;
-int gLoggedOffsetY = -32768;
+constexpr int kNothingLogged = -32768;  // before the first offset is logged
+int gLoggedOffsetX = kNothingLogged;
+int gLoggedOffsetY = kNothingLogged;
 
 short Sum(int a, int b) { return static_cast<short>(a + b); }
 

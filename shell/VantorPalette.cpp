@@ -18,9 +18,9 @@ VantorPalette* VantorPalette::sInstance = nullptr;
 
 namespace {
 
-constexpr GSResID kSuiteMenuId = 32500;
-constexpr GSResID kPalettesMenuId = 32501;
 constexpr GSFlags kCheckMark = 2;
+// Show's reference window meaning "in front of every other one".
+constexpr short kInFrontOfAll = -32768;
 constexpr short kRailWidth = 44;
 constexpr short kFloatingWidth = 324;
 constexpr short kPageWidth = 280;
@@ -84,7 +84,7 @@ void VantorPalette::Toggle()
         p.Hide();
         p.Log(Text("Menu: hidden"));
     } else {
-        p.Show(-32768);
+        p.Show(kInFrontOfAll);
         p.Log(Text("Menu: shown"));
     }
     p.hiddenByHost = false;
@@ -96,7 +96,7 @@ void VantorPalette::ShowTool(Core::ToolId tool)
 {
     VantorPalette& p = Ensure();
     if (!p.IsVisible())
-        p.Show(-32768);
+        p.Show(kInFrontOfAll);
     p.hiddenByHost = false;
     const PageId id = static_cast<PageId>(tool + 1);
     if (p.selected != id)
@@ -123,7 +123,7 @@ VantorPalette::VantorPalette()
     Attach(static_cast<DG::PanelObserver&>(*this));
     rail.Attach(static_cast<DG::UserItemObserver&>(*this));
 
-    const short h = DG::TabPage::GetOriginalHeight(ACAPI_GetOwnResModule(), HomeResourceId);
+    const short h = DG::TabPage::GetOriginalHeight(ACAPI_GetOwnResModule(), HomePage::ResourceId);
     const DG::Rect tabRect = h < 0 ? DG::Rect(kRailWidth, h, kFloatingWidth, 0)
                                    : DG::Rect(kRailWidth, 0, kFloatingWidth, h);
     tabs = new DG::SimpleTab(*this, tabRect, DG::SimpleTab::NoFrame);
@@ -345,7 +345,7 @@ GSErrCode VantorPalette::PaletteCallback(Int32 referenceID, API_PaletteMessageID
         bool created = false;
         VantorPalette& p = Ensure(&created);
         if (!p.IsVisible())
-            p.Show(-32768);
+            p.Show(kInFrontOfAll);
         p.hiddenByHost = false;
         p.Log(Text(created ? "Archicad: OpenPalette (created)" : "Archicad: OpenPalette"));
         p.UpdateShowing();
@@ -389,7 +389,7 @@ GSErrCode VantorPalette::PaletteCallback(Int32 referenceID, API_PaletteMessageID
     case APIPalMsg_HidePalette_End:
         p->Log(Text("Archicad: HidePalette_End"));
         if (p->hiddenByHost && !p->IsVisible())
-            p->Show(-32768);
+            p->Show(kInFrontOfAll);
         p->hiddenByHost = false;
         p->UpdateShowing();
         UpdateMenus();

@@ -24,12 +24,16 @@ constexpr PageId kHomePage = 0;
 constexpr PageId kMessagesPage = 5;
 constexpr int kPageCount = 6;
 
+// The suite's menu and its entry in Window > Palettes.
+constexpr GSResID kSuiteMenuId = 32500;
+constexpr GSResID kPalettesMenuId = 32501;
+
 class VantorPalette : public DG::Palette,
                       public DG::PanelObserver,
                       public DG::UserItemObserver,
                       public PageHost {
 public:
-    enum { ResourceId = 32200, HomeResourceId = 32210, HomeIcon = 32100 };
+    enum { ResourceId = 32200, HomeIcon = 32100 };
 
     // Registration and menus.
     static const GS::Guid& PaletteGuid();

@@ -12,6 +12,7 @@
 namespace Trv::Terrain::Ridges {
 
 using Mesh::EdgeKey;
+using Mesh::kNone;
 using Mesh::Next;
 using Mesh::Prev;
 
@@ -35,7 +36,7 @@ class Editor {
 public:
     Editor(Surface& s, KeyTable& enforced) : s_(s), t_(s.triangles), he_(s.halfedges), enforced_(enforced)
     {
-        vertexEdge_.assign(s.xMm.size(), -1);
+        vertexEdge_.assign(s.xMm.size(), kNone);
         for (int h = 0; h < static_cast<int>(t_.size()); ++h)
             vertexEdge_[static_cast<size_t>(t_[h])] = h;
     }
@@ -47,7 +48,7 @@ private:
     Vec Sub(int a, int b) const { return {P(a).x - P(b).x, P(a).y - P(b).y}; }
 
     void OutEdges(int v, std::vector<int>& out) const;
-    int FindHalfEdge(int a, int b);       // a -> b, else b -> a, else -1
+    int FindHalfEdge(int a, int b);       // a -> b, else b -> a, else kNone
     void Flip(int e);
     void Restore(std::vector<std::pair<int, int>>& newEdges);
     // w lies on the open segment u -> u + d.
@@ -78,11 +79,11 @@ void Editor::OutEdges(int v, std::vector<int>& out) const
     do {
         out.push_back(c);
         c = he_[static_cast<size_t>(Prev(c))];
-    } while (c != start && c != -1 && out.size() <= limit);
-    if (c != -1)
+    } while (c != start && c != kNone && out.size() <= limit);
+    if (c != kNone)
         return;
     int h = he_[static_cast<size_t>(start)];
-    while (h != -1 && out.size() <= limit) {
+    while (h != kNone && out.size() <= limit) {
         const int o = Next(h);
         out.push_back(o);
         h = he_[static_cast<size_t>(o)];
@@ -99,7 +100,7 @@ int Editor::FindHalfEdge(int a, int b)
     for (int e : scratch_)
         if (t_[static_cast<size_t>(Next(e))] == a)
             return e;
-    return -1;
+    return kNone;
 }
 
 void Editor::Flip(int e)
@@ -172,7 +173,7 @@ bool Editor::EnforceOne(int s1, int s2)
             ok = false;
             continue;
         }
-        int first = -1, split = -1;
+        int first = kNone, split = kNone;
         for (int e : out_) {
             const int a = t_[Next(e)], b = t_[Prev(e)];
             if (Between(a, u, d, len2)) {
@@ -203,7 +204,7 @@ bool Editor::EnforceOne(int s1, int s2)
         int h = Next(first);
         int a = t_[h], b = t_[Next(h)];
         bool failed = false;
-        split = -1;
+        split = kNone;
         for (;;) {
             if (enforced_.Contains(EdgeKey(a, b))) {
                 failed = true;  // crosses a ridge segment enforced earlier
@@ -211,7 +212,7 @@ bool Editor::EnforceOne(int s1, int s2)
             }
             walk_.push_back({a, b});
             const int f = he_[static_cast<size_t>(h)];
-            if (f == -1 || walk_.size() > he_.size()) {
+            if (f == kNone || walk_.size() > he_.size()) {
                 failed = true;
                 break;
             }
@@ -255,7 +256,7 @@ bool Editor::EnforceOne(int s1, int s2)
             const auto [ea, eb] = queue_.front();
             queue_.pop_front();
             const int c = FindHalfEdge(ea, eb);
-            if (c < 0 || he_[static_cast<size_t>(c)] == -1) {
+            if (c < 0 || he_[static_cast<size_t>(c)] == kNone) {
                 failed = true;
                 break;
             }
@@ -287,6 +288,15 @@ bool Editor::EnforceOne(int s1, int s2)
 }
 
 }  // namespace
+
+int VertexLookup::Find(const MeshPoint& p) const
+{
+    int64_t x = 0, y = 0;
+    if (!Mesh::ToGrid(p.x - x0, x) || !Mesh::ToGrid(p.y - y0, y))
+        return kNone;
+    const int v = grid->Find(x, y);
+    return v < 0 ? kNone : (*rank)[static_cast<size_t>(v)];
+}
 
 void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state)
 {

@@ -16,6 +16,11 @@ namespace Trv::Terrain::Mesh {
 constexpr int64_t kGridLimit = int64_t{1} << 28;
 constexpr int64_t kGridBias = int64_t{1} << 29;
 
+// No half-edge (the far side of a hull edge), vertex or slot.
+constexpr int kNone = -1;
+// InCircleFiltered's answer when only the exact test can decide.
+constexpr int kUndecided = 2;
+
 //        c
 //       / \        half-edge h runs from triangles[h] to triangles[Next(h)];
 //  Prev(h) Next(h) triangle h / 3 holds h, Next(h), Prev(h) counter-clockwise.
@@ -56,12 +61,12 @@ struct Grid {
     int InCircle(int a, int b, int c, int d) const
     {
         const int fast = InCircleFiltered(a, b, c, d);
-        return fast != 2 ? fast : InCircleExact(a, b, c, d);
+        return fast != kUndecided ? fast : InCircleExact(a, b, c, d);
     }
 
     // The determinant in doubles, trusted only when it is farther from zero
     // than its rounding error can reach (the classic static bound for the
-    // in-circle test, here on exact integer differences); 2 otherwise.
+    // in-circle test, here on exact integer differences); kUndecided otherwise.
     int InCircleFiltered(int a, int b, int c, int d) const
     {
         const double xd = static_cast<double>(x[d]), yd = static_cast<double>(y[d]);
@@ -85,7 +90,7 @@ struct Grid {
             return 1;
         if (-det > bound)
             return -1;
-        return 2;
+        return kUndecided;
     }
 
     int InCircleExact(int a, int b, int c, int d) const
@@ -105,9 +110,9 @@ struct Grid {
 
 inline void Link(std::vector<int>& halfedges, int a, int b)
 {
-    if (a != -1)
+    if (a != kNone)
         halfedges[a] = b;
-    if (b != -1)
+    if (b != kNone)
         halfedges[b] = a;
 }
 

@@ -12,6 +12,7 @@
 
 namespace Trv::Terrain {
 
+using Mesh::kNone;
 using Mesh::Next;
 using Mesh::Prev;
 
@@ -113,7 +114,7 @@ Outline Trim(const Surface& s, const TrimSettings& settings)
 
     std::vector<std::pair<double, int>> heapStore;
     for (int h = 0; h < static_cast<int>(s.halfedges.size()); ++h)
-        if (s.halfedges[static_cast<size_t>(h)] == -1)
+        if (s.halfedges[static_cast<size_t>(h)] == kNone)
             heapStore.push_back({Length(s, h), h});
     // Longest first; equal lengths: the higher half-edge index first.
     std::priority_queue<std::pair<double, int>> heap(std::less<std::pair<double, int>>(), std::move(heapStore));
@@ -146,8 +147,8 @@ Outline Trim(const Surface& s, const TrimSettings& settings)
 
     auto untrimmed = [&s]() { return Trim(s, TrimSettings{}); };
 
-    std::vector<int> next(s.vertices.size(), -1);
-    int boundaryEdges = 0, lastStart = -1;
+    std::vector<int> next(s.vertices.size(), kNone);
+    int boundaryEdges = 0, lastStart = kNone;
     for (int k = 0; k < static_cast<int>(s.halfedges.size()); ++k) {
         if (!out.keep[static_cast<size_t>(k / 3)])
             continue;
@@ -155,7 +156,7 @@ Outline Trim(const Surface& s, const TrimSettings& settings)
         if (o >= 0 && out.keep[static_cast<size_t>(o / 3)])
             continue;
         const int v = s.triangles[static_cast<size_t>(k)];
-        if (next[static_cast<size_t>(v)] != -1)
+        if (next[static_cast<size_t>(v)] != kNone)
             return untrimmed();  // two outline loops touch at v
         next[static_cast<size_t>(v)] = s.triangles[static_cast<size_t>(Next(k))];
         ++boundaryEdges;
@@ -164,7 +165,7 @@ Outline Trim(const Surface& s, const TrimSettings& settings)
     std::vector<int> ring;
     int v = lastStart;
     bool closed = false;
-    while (v != -1 && static_cast<int>(ring.size()) <= boundaryEdges) {
+    while (v != kNone && static_cast<int>(ring.size()) <= boundaryEdges) {
         ring.push_back(v);
         v = next[static_cast<size_t>(v)];
         if (v == lastStart) {

@@ -17,8 +17,8 @@
 namespace {
 
 constexpr GSResID kStringsId = 32000;
-constexpr GSResID kSuiteMenuId = 32500;
-constexpr GSResID kPalettesMenuId = 32501;
+using Shell::kPalettesMenuId;
+using Shell::kSuiteMenuId;
 constexpr UInt32 kQuitMask = APINotify_Quit;
 
 constexpr GSFlags kPaletteFlags = 0x3F7;
@@ -53,7 +53,7 @@ void OnQuit(const Core::HubEvent&)
 
 void OnUpdateCheckChanged()
 {
-    if (Core::UpdateCheck::Current().state != 1)
+    if (Core::UpdateCheck::Current().state != Core::UpdateCheck::kChecking)
         Core::UpdateDownload::Consider();
     Core::Installer::OnUpdateCheckChanged();
     Shell::VantorPalette::OnUpdatesChanged();

@@ -1,121 +1,128 @@
-// The package XML reader: the same events whatever the piece sizes, and
-// malformed text refused.
-#include "xl/XmlScan.h"
-
+// The XML tokenizer, attribute lookup, references and escaping.
 #include <gtest/gtest.h>
 
+#include "pvx/XmlScan.h"
+
+namespace Pvx::DocxXml {
 namespace {
 
-// Records every event as text; adjacent character data is joined.
-class Recorder : public Xlsx::XmlHandler {
-public:
-    void Start(std::string_view name, const Xlsx::XmlAttributes& attrs) override
-    {
-        Flush();
-        log += "<" + std::string(name);
-        for (size_t i = 0; i < attrs.Size(); ++i)
-            log += " " + std::string(attrs[i].name) + "=[" + std::string(attrs[i].value) + "]";
-        log += ">";
-    }
-    void End(std::string_view name) override
-    {
-        Flush();
-        log += "</" + std::string(name) + ">";
-    }
-    void Text(const char* data, size_t length) override { text_.append(data, length); }
-    void Flush()
-    {
-        if (!text_.empty())
-            log += "{" + text_ + "}";
-        text_.clear();
-    }
-    std::string log;
-
-private:
-    std::string text_;
-};
-
-// Feeds `doc` in pieces of `piece` bytes; the log, or "error".
-std::string ParseInPieces(const std::string& doc, size_t piece)
+std::vector<int> Kinds(const Scan& scan)
 {
-    Recorder recorder;
-    Xlsx::XmlStreamParser parser(recorder);
-    for (size_t at = 0; at < doc.size(); at += piece) {
-        if (!parser.Feed(doc.data() + at, std::min(piece, doc.size() - at), false))
-            return "error";
+    std::vector<int> kinds;
+    for (const Token& t : scan.tokens) kinds.push_back(t.kind);
+    return kinds;
+}
+
+TEST(XmlScan, PairsTagsAndRecordsParents)
+{
+    const std::string text = "<a x=\"1\"><b/></a>";
+    const Scan scan(text, true);
+    ASSERT_TRUE(scan.ok);
+    EXPECT_EQ(Kinds(scan), (std::vector<int>{Token::Open, Token::Empty, Token::Close}));
+    EXPECT_EQ(scan.match, (std::vector<size_t>{2, kNone, 0}));
+    EXPECT_EQ(scan.parent, (std::vector<size_t>{kNone, 0, kNone}));
+    EXPECT_EQ(scan.Name(0), "a");
+    EXPECT_EQ(scan.tokens.back().end, text.size());
+}
+
+TEST(XmlScan, PairingErrors)
+{
+    const std::string crossed = "<a><b></a>";
+    EXPECT_FALSE(Scan(crossed, true).ok);
+    const Scan unpaired(crossed, false);
+    EXPECT_TRUE(unpaired.ok);
+    EXPECT_EQ(unpaired.match, std::vector<size_t>(3, kNone));
+    EXPECT_FALSE(IsWellFormed("<a>"));
+    EXPECT_FALSE(IsWellFormed("</a>"));
+    EXPECT_TRUE(IsWellFormed(""));
+    EXPECT_TRUE(Scan("", true).tokens.empty());
+}
+
+TEST(XmlScan, TagForms)
+{
+    const std::string quoted = "<a t='x>y'>z</a>";
+    const Scan q(quoted, true);
+    ASSERT_TRUE(q.ok);
+    EXPECT_EQ(q.tokens[0].end, 11u);
+    for (const std::string text : {"<b/>", "<b />"}) EXPECT_EQ(Scan(text, false).tokens[0].kind, Token::Empty) << text;
+    EXPECT_EQ(Scan("</c/>", false).tokens[0].kind, Token::Close);
+    const std::string decl = "<?xml version=\"1.0\"?><!DOCTYPE d><d/>";
+    EXPECT_EQ(Kinds(Scan(decl, true)), (std::vector<int>{Token::Other, Token::Other, Token::Empty}));
+}
+
+TEST(XmlScan, StopsAtTheFirstError)
+{
+    struct Case {
+        std::string text;
+        size_t tokensKept;
+    };
+    const Case cases[] = {
+        {"ab< c", 1},          // bare "<" before a blank: empty name
+        {"<a><!-- open", 1},   // comment without its end
+        {"<a><![CDATA[x", 1},  // CDATA without its end
+        {"x<", 1},             // "<" as the last byte
+        {"<a", 0},             // name runs into the end
+        {"<a b='>", 0},        // tag runs into the end
+        {"<>", 0},
+    };
+    for (const Case& c : cases) {
+        const Scan scan(c.text, false);
+        EXPECT_FALSE(scan.ok) << c.text;
+        EXPECT_EQ(scan.tokens.size(), c.tokensKept) << c.text;
     }
-    if (!parser.Feed(nullptr, 0, true))
-        return "error";
-    recorder.Flush();
-    return recorder.log;
+}
+
+TEST(XmlScan, AttrFindsWholeNamesOnly)
+{
+    const std::string text = "<w:bookmarkStart w:id=\"3\" w:name = 'A &amp; B'/>";
+    const Scan scan(text, false);
+    EXPECT_EQ(scan.Attr(0, "w:name"), "A & B");
+    EXPECT_EQ(scan.Attr(0, "name"), "");
+    EXPECT_EQ(scan.Attr(0, "id"), "");
+    EXPECT_EQ(scan.Attr(0, "w:id"), "3");
+    const std::string unclosed = "<x a=\"1/>";
+    EXPECT_EQ(Scan(unclosed + "\">", false).Attr(0, "a"), "1/>");
+    const std::string prefixOnly = "<x ab=\"1\" a=\"2\"/>";
+    EXPECT_EQ(Scan(prefixOnly, false).Attr(0, "a"), "2");
+}
+
+TEST(XmlScan, Unescape)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a & b", "a & b"},
+        {"&nbsp;", "&nbsp;"},
+        {"&#233;", "\xC3\xA9"},
+        {"&#x1F600;", "\xF0\x9F\x98\x80"},
+        {"&#X41;&lt;&gt;&amp;&quot;&apos;", "A<>&\"'"},
+        {"&abcdefghij;", "&abcdefghij;"},  // ";" 11 bytes after "&"
+        {"&amp;lt;", "&lt;"},
+        {"&;&#;&#x;", "&;&#;&#x;"},
+        {"&#0;&#xD800;&#x110000;", "&#0;&#xD800;&#x110000;"},
+        {"plain", "plain"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(Unescape(in), out) << in;
+}
+
+TEST(XmlScan, Escaping)
+{
+    EXPECT_EQ(TextEscape("<>&\"'"), "&lt;&gt;&amp;\"'");
+    EXPECT_EQ(AttrEscape("<>&\"'"), "&lt;&gt;&amp;&quot;'");
+}
+
+TEST(XmlScan, DecodeUtf8)
+{
+    size_t length = 0;
+    EXPECT_EQ(DecodeUtf8("a\xC3", 1, length), 0xC3u);
+    EXPECT_EQ(length, 1u);
+    EXPECT_EQ(DecodeUtf8("\xC3\xA9", 0, length), 0xE9u);
+    EXPECT_EQ(length, 2u);
+    EXPECT_EQ(DecodeUtf8("\xE2\x80\x91", 0, length), 0x2011u);
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(DecodeUtf8("\xF0\x9F\x98\x80", 0, length), 0x1F600u);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(DecodeUtf8("\xFF", 0, length), 0xFFu);
+    EXPECT_EQ(length, 1u);
 }
 
 }  // namespace
-
-TEST(XmlScan, SameEventsWhateverThePieceSizes)
-{
-    const std::string doc =
-        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-        "<x:sst xmlns:x=\"urn:main\" count='2'>\r\n"
-        "<!-- a comment with <tags> & ampersands -->"
-        "<x:si><x:t xml:space=\"preserve\"> a &amp; b &lt;c&gt; &#233;&#x1F3E0; </x:t></x:si>"
-        "<x:si a=\"1 &gt; 0\" b='it&apos;s' c=\"tab\there\"><x:t><![CDATA[<raw> & ]]>line\r\nend</x:t></x:si>"
-        "<empty/><x:r  v = \"spaced\" />"
-        "<?pi inside?></x:sst>\n";
-    const std::string expected =
-        "<sst count=[2]>{\n}<si><t space=[preserve]>{ a & b <c> \xC3\xA9\xF0\x9F\x8F\xA0 }</t></si>"
-        "<si a=[1 > 0] b=[it's] c=[tab here]><t>{<raw> & line\nend}</t></si>"
-        "<empty></empty><r v=[spaced]></r></sst>";
-    for (size_t piece : {doc.size(), size_t(1), size_t(2), size_t(3), size_t(5), size_t(7), size_t(64)})
-        EXPECT_EQ(ParseInPieces(doc, piece), expected) << "pieces of " << piece;
-}
-
-TEST(XmlScan, Utf16WithByteOrderMark)
-{
-    const std::string utf8 = "<a b=\"\xC3\xA9\">\xF0\x9F\x8F\xA0</a>";
-    std::string le = "\xFF\xFE";
-    for (char16_t unit : std::u16string(u"<a b=\"\u00E9\">\U0001F3E0</a>")) {
-        le += static_cast<char>(unit & 0xFF);
-        le += static_cast<char>(unit >> 8);
-    }
-    EXPECT_EQ(ParseInPieces(le, 3), ParseInPieces(utf8, 1));
-    EXPECT_EQ(ParseInPieces(std::string("\xFF\xFE\x00\xD8", 4), 1), "error");  // lone surrogate
-}
-
-TEST(XmlScan, MalformedTextIsRefused)
-{
-    const char* const bad[] = {
-        "",
-        "   ",
-        "<a>",
-        "<a></b>",
-        "<a><b></a></b>",
-        "<a/><b/>",
-        "text<a/>",
-        "<a/>text",
-        "<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>",
-        "<a>&unknown;</a>",
-        "<a>&#0;</a>",
-        "<a>&#xD800;</a>",
-        "<a>& b</a>",
-        "<a b=c/>",
-        "<a b=\"1\"c=\"2\"/>",
-        "<a b=\"<\"/>",
-        "<a b=\"unterminated/>",
-        "<a><!-- open </a>",
-        "<a><![CDATA[ open </a>",
-        "<>",
-        "<a></a",
-        "< a/>",
-    };
-    for (const char* doc : bad) {
-        EXPECT_EQ(ParseInPieces(doc, 1000), "error") << doc;
-        EXPECT_EQ(ParseInPieces(doc, 1), "error") << doc;
-    }
-    // A parser that failed stays failed.
-    Recorder recorder;
-    Xlsx::XmlStreamParser parser(recorder);
-    EXPECT_FALSE(parser.Feed("<a></b>", 7, false));
-    EXPECT_FALSE(parser.Feed("<c/>", 4, true));
-    EXPECT_FALSE(parser.Error().empty());
-}
+}  // namespace Pvx::DocxXml

@@ -96,7 +96,7 @@ protected:
     // Waits for the posted check and delivers it on the main thread.
     void Deliver()
     {
-        ASSERT_EQ(Check::Current().state, 1);
+        ASSERT_EQ(Check::Current().state, Check::kChecking);
         ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
         EXPECT_EQ(HostApp::TurnEventLoop(), 1);
     }
@@ -146,13 +146,13 @@ TEST_F(UpdateCheckTest, SignedManifestDrivesTheStatusThroughCheckingToItsAnswer)
     Serve(Ok(envelope), Ok("{}"));
 
     Check::Start();
-    EXPECT_EQ(Check::Current().state, 1);
+    EXPECT_EQ(Check::Current().state, Check::kChecking);
     EXPECT_EQ(changes_, 1);
     EXPECT_TRUE(UpdateLines().empty());
     Deliver();
 
     const Check::Status& s = Check::Current();
-    EXPECT_EQ(s.state, 2);
+    EXPECT_EQ(s.state, Check::kAnswered);
     EXPECT_EQ(s.decision, 2);
     EXPECT_EQ(s.latest, "1.3.0.0");
     EXPECT_TRUE(s.available);
@@ -207,7 +207,7 @@ TEST_F(UpdateCheckTest, RefusedEnvelopesFallBackToTheUnsignedNotice)
         Serve(c.envelope, Ok(Manifest(9, "1.4.0.0")));
         Check::CheckNow("Refresh");
         Deliver();
-        EXPECT_EQ(Check::Current().state, 2);
+        EXPECT_EQ(Check::Current().state, Check::kAnswered);
         EXPECT_FALSE(Check::Current().isSigned);
         EXPECT_EQ(Check::Current().decision, 2);
         EXPECT_TRUE(Check::UpdateAvailable());
@@ -272,7 +272,7 @@ TEST_F(UpdateCheckTest, FailedChecksKeepTheStatusAndLeaveTheCache)
         int before = changes_;
         Check::CheckNow("Refresh");
         Deliver();
-        EXPECT_EQ(Check::Current().state, 3);
+        EXPECT_EQ(Check::Current().state, Check::kFailed);
         EXPECT_FALSE(Check::Current().available);
         EXPECT_EQ(changes_, before + 2);
         EXPECT_EQ(UpdateLines().back(), c.line);
@@ -296,7 +296,7 @@ TEST_F(UpdateCheckTest, RefusedConnectionAfterAnAnswerKeepsTheLastAnswer)
     UseServer("http://127.0.0.1:" + std::to_string(closedPort));
     Check::CheckNow("Refresh");
     Deliver();
-    EXPECT_EQ(Check::Current().state, 3);
+    EXPECT_EQ(Check::Current().state, Check::kFailed);
     EXPECT_EQ(Check::Current().decision, 2);
     EXPECT_TRUE(Check::Current().isSigned);
     EXPECT_TRUE(Check::UpdateAvailable());
@@ -323,7 +323,7 @@ TEST_F(UpdateCheckTest, FreshCachedSignedAnswerIsUsedWithoutNetwork)
     WriteCache(Now() - 600, Signed(Manifest(5)), 5);
     Check::Start();
     const Check::Status& s = Check::Current();
-    EXPECT_EQ(s.state, 2);
+    EXPECT_EQ(s.state, Check::kAnswered);
     EXPECT_TRUE(s.isSigned);
     EXPECT_EQ(s.decision, 2);
     EXPECT_EQ(s.checkedAt, Now() - 600);
@@ -353,7 +353,7 @@ TEST_F(UpdateCheckTest, CachedAnswersByAge)
         Check::Start();
         EXPECT_EQ(UpdateLines().back(), std::string("Updates: cached answer from ") + c.minutes +
                                             " min ago: newer version available (latest 1.2.5.0), unsigned");
-        EXPECT_EQ(Check::Current().state, c.checks ? 1 : 2);
+        EXPECT_EQ(Check::Current().state, c.checks ? Check::kChecking : Check::kAnswered);
         EXPECT_FALSE(Check::Current().isSigned);
         if (c.checks) {
             Serve(Failure(404, "Not Found"), Failure(404, "Not Found"));
@@ -369,7 +369,7 @@ TEST_F(UpdateCheckTest, CacheOfAnotherAddressIsIgnoredSilently)
     WriteCache(Now() - 60, Signed(Manifest(5)), 5, "https://elsewhere.example/download/vantor/manifest.json");
     Serve(Failure(404, "Not Found"), Failure(404, "Not Found"));
     Check::Start();
-    EXPECT_EQ(Check::Current().state, 1);
+    EXPECT_EQ(Check::Current().state, Check::kChecking);
     EXPECT_EQ(changes_, 1);
     EXPECT_TRUE(UpdateLines().empty());
     Deliver();
@@ -384,7 +384,7 @@ TEST_F(UpdateCheckTest, CachedEnvelopeOlderThanOneSeenFallsBackToTheCachedFields
                                  "Updates: the cached update.json is not used (older than one seen)",
                                  "Updates: cached answer from 1 min ago: newer version available (latest 1.2.5.0), unsigned",
                              }));
-    EXPECT_EQ(Check::Current().state, 2);
+    EXPECT_EQ(Check::Current().state, Check::kAnswered);
     EXPECT_FALSE(Check::Current().isSigned);
     EXPECT_EQ(Check::LastManifest().withdrawn, std::vector<std::string>{"1.1.0.0"});
     EXPECT_EQ(Check::LastManifest().zipSize, 0);

@@ -18,26 +18,9 @@
 namespace Trv::Terrain {
 
 using Mesh::Grid;
+using Mesh::kNone;
 using Mesh::Next;
 using Mesh::Prev;
-
-bool Mesh::ToGrid(double metres, int64_t& mm)
-{
-    const double v = std::round(metres * 1000.0);  // halves away from zero
-    if (!(v >= -static_cast<double>(kGridLimit) && v <= static_cast<double>(kGridLimit)))
-        return false;
-    mm = static_cast<int64_t>(v);
-    return true;
-}
-
-int Ridges::VertexLookup::Find(const MeshPoint& p) const
-{
-    int64_t x = 0, y = 0;
-    if (!Mesh::ToGrid(p.x - x0, x) || !Mesh::ToGrid(p.y - y0, y))
-        return -1;
-    const int v = grid->Find(x, y);
-    return v < 0 ? -1 : (*rank)[static_cast<size_t>(v)];
-}
 
 double Surface::AutoEdge() const
 {
@@ -61,7 +44,7 @@ public:
         size_t want = 16;
         while (want < expected * 2)
             want <<= 1;
-        slots_.assign(want, -1);
+        slots_.assign(want, kNone);
         mask_ = want - 1;
     }
 
@@ -69,7 +52,7 @@ public:
     bool Add(const std::vector<MeshPoint>& kept, double x, double y, int index)
     {
         size_t i = Hash(x, y) & mask_;
-        while (slots_[i] != -1) {
+        while (slots_[i] != kNone) {
             const MeshPoint& k = kept[static_cast<size_t>(slots_[i])];
             if (k.x == x && k.y == y)
                 return false;
@@ -99,7 +82,7 @@ private:
 };
 
 struct Seed {
-    int i0 = -1, i1 = -1, i2 = -1;
+    int i0 = kNone, i1 = kNone, i2 = kNone;
     double cx = 0, cy = 0;  // circumcentre of the seed triangle
 };
 
@@ -134,7 +117,7 @@ bool FindSeed(const Grid& g, int n, Seed& seed)
             i0 = i;
         }
     }
-    int i1 = -1;
+    int i1 = kNone;
     best = std::numeric_limits<double>::infinity();
     for (int i = 0; i < n; ++i) {
         if (i == i0)
@@ -156,7 +139,7 @@ bool FindSeed(const Grid& g, int n, Seed& seed)
         ox = (cy * bl - by * cl) * k;
         oy = (bx * cl - cx * bl) * k;
     };
-    int i2 = -1;
+    int i2 = kNone;
     best = std::numeric_limits<double>::infinity();
     for (int i = 0; i < n; ++i) {
         if (i == i0 || i == i1 || g.Orient(i0, i1, i) == 0)
@@ -281,7 +264,7 @@ int Sweep::AddTriangle(int i0, int i1, int i2, int a, int b, int c)
     halfedges.push_back(c);
     for (int k = 0; k < 3; ++k) {
         const int o = halfedges[static_cast<size_t>(t + k)];
-        if (o != -1)
+        if (o != kNone)
             halfedges[static_cast<size_t>(o)] = t + k;
     }
     return t;
@@ -295,7 +278,7 @@ int Sweep::Legalize(int a)
         const int b = halfedges[a];
         const int a0 = a - a % 3;
         ar = a0 + (a + 2) % 3;
-        if (b == -1) {
+        if (b == kNone) {
             if (top == 0)
                 break;
             a = stack_[--top];
@@ -309,7 +292,7 @@ int Sweep::Legalize(int a)
             triangles[a] = triangles[bl];
             triangles[b] = oldAr;
             const int hbl = halfedges[bl];
-            if (hbl == -1) {
+            if (hbl == kNone) {
                 // bl was a hull edge: the hull vertex that points at it now
                 // points at a. That vertex is where bl starts, unless bl
                 // starts at the vertex being inserted, which is not linked
@@ -347,7 +330,7 @@ void Sweep::Run(const Seed& seed)
     triangles.reserve(maxTriangles * 3);
     halfedges.reserve(maxTriangles * 3);
     hashSize_ = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
-    hullHash_.assign(static_cast<size_t>(hashSize_), -1);
+    hullHash_.assign(static_cast<size_t>(hashSize_), kNone);
     hullPrev_.assign(static_cast<size_t>(n), 0);
     hullNext_.assign(static_cast<size_t>(n), 0);
     hullTri_.assign(static_cast<size_t>(n), 0);
@@ -363,7 +346,7 @@ void Sweep::Run(const Seed& seed)
     hullHash_[HashKey(i0)] = i0;
     hullHash_[HashKey(i1)] = i1;
     hullHash_[HashKey(i2)] = i2;
-    AddTriangle(i0, i1, i2, -1, -1, -1);
+    AddTriangle(i0, i1, i2, kNone, kNone, kNone);
 
     for (int i = 0; i < n; ++i) {
         if (i == i0 || i == i1 || i == i2)
@@ -371,10 +354,10 @@ void Sweep::Run(const Seed& seed)
         inserting_ = i;
 
         const int key = HashKey(i);
-        int start = -1;
+        int start = kNone;
         for (int j = 0; j < hashSize_; ++j) {
             const int s = hullHash_[(key + j) % hashSize_];
-            if (s != -1 && s != hullNext_[s]) {
+            if (s != kNone && s != hullNext_[s]) {
                 start = s;
                 break;
             }
@@ -397,14 +380,14 @@ void Sweep::Run(const Seed& seed)
             continue;
         }
 
-        int t = AddTriangle(e, i, hullNext_[e], -1, -1, hullTri_[e]);
+        int t = AddTriangle(e, i, hullNext_[e], kNone, kNone, hullTri_[e]);
         hullTri_[i] = Legalize(t + 2);
         hullTri_[e] = t;
         ++hullSize_;
 
         int nx = hullNext_[e];
         while (q = hullNext_[nx], Right(i, nx, q)) {
-            t = AddTriangle(nx, i, q, hullTri_[i], -1, hullTri_[nx]);
+            t = AddTriangle(nx, i, q, hullTri_[i], kNone, hullTri_[nx]);
             hullTri_[i] = Legalize(t + 2);
             hullNext_[nx] = nx;
             --hullSize_;
@@ -412,7 +395,7 @@ void Sweep::Run(const Seed& seed)
         }
         if (e == start) {
             while (q = hullPrev_[e], Right(i, q, e)) {
-                t = AddTriangle(q, i, e, -1, hullTri_[e], hullTri_[q]);
+                t = AddTriangle(q, i, e, kNone, hullTri_[e], hullTri_[q]);
                 Legalize(t + 2);
                 hullTri_[q] = t;
                 hullNext_[e] = e;
