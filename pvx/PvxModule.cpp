@@ -1,11 +1,62 @@
 #include "pvx/PvxModule.h"
 
+#include <vector>
+
+#include "api/ACAPinc.h"
+#include "core/EventLog.h"
+#include "core/NotificationHub.h"
+#include "pvx/PageState.h"
+#include "pvx/PvxPage.h"
+
 namespace Pvx {
 
 namespace {
 
-// Placeholder until Pavox's page lands: no page, no work of its own.
-class PvxModule : public Shell::Module {
+// Project events the page follows: New, NewAndReset, Open, Close, Quit and
+// ReceiveChanges.
+constexpr UInt32 kProjectEvents = 65639;
+
+bool gPaused = false;
+std::vector<Int32> gSubscriptions;
+PvxPage* gPage = nullptr;
+
+void OnProject(const Core::HubEvent& event)
+{
+    PageState& state = State();
+    switch (event.projectEvent) {
+        case APINotify_New:
+        case APINotify_NewAndReset:
+        case APINotify_Open:
+            state.projectOpen = true;
+            state.column = -1;
+            state.lastBatch = BatchRecord();
+            if (gPage != nullptr && gPage->IsShowing())
+                gPage->Refresh();
+            break;
+        case APINotify_Close:
+        case APINotify_Quit:
+            state.projectOpen = false;
+            if (gPage != nullptr)
+                gPage->ProjectClosed();
+            break;
+        case APINotify_ReceiveChanges:
+            if (gPage != nullptr && gPage->IsShowing())
+                gPage->Refresh();
+            break;
+        default:
+            break;
+    }
+}
+
+void OnLockChange(const Core::HubEvent& event)
+{
+    if (!State().projectOpen || gPage == nullptr || !gPage->IsShowing())
+        return;
+    if (ACAPI_Teamwork_FindLockableObjectSet("ProjectInfo") == event.guid)
+        gPage->RefreshReservation();
+}
+
+class ModuleImpl : public Shell::Module {
 public:
     Core::ToolId Id() const override { return Core::Pavox; }
     short LogoIcon() const override { return 29100; }
@@ -14,13 +65,58 @@ public:
         out = Core::LegacyTool::Pavox;
         return true;
     }
-    Shell::Page* CreatePage(Shell::PageHost&, const DG::TabControl&, short) override { return nullptr; }
+    void Start() override
+    {
+        const Core::LegacyInfo& standalone = Core::Legacy(Core::LegacyTool::Pavox);
+        gPaused = standalone.found && !standalone.disabledAtStart;
+        if (gPaused) {
+            Core::WriteEventLog("Pvx: paused, the standalone Pavox is active");
+            return;
+        }
+        gSubscriptions.push_back(Core::Hub::Subscribe(Core::HubProject, kProjectEvents, "Pvx", OnProject));
+        gSubscriptions.push_back(Core::Hub::Subscribe(Core::HubLockChange, 0, "Pvx", OnLockChange));
+    }
+    void Stop() override
+    {
+        for (Int32 id : gSubscriptions)
+            Core::Hub::Unsubscribe(id);
+        gSubscriptions.clear();
+    }
+    bool IsPaused() const override { return gPaused; }
+    Shell::Page* CreatePage(Shell::PageHost& host, const DG::TabControl& tabs, short tabItem) override
+    {
+        return new PvxPage(host, tabs, tabItem);
+    }
 };
-
-PvxModule gModule;
 
 }  // namespace
 
-Shell::Module* GetModule() { return &gModule; }
+PageState& State()
+{
+    static PageState state;
+    return state;
+}
+
+void SetPage(PvxPage* page) { gPage = page; }
+
+void ForgetPage(PvxPage* page)
+{
+    if (gPage == page)
+        gPage = nullptr;
+}
+
+PvxPage* CurrentPage() { return gPage; }
+
+void RunCommand(const std::function<void(PvxPage&)>& command)
+{
+    if (gPage != nullptr && command)
+        command(*gPage);
+}
+
+Shell::Module* GetModule()
+{
+    static ModuleImpl module;
+    return &module;
+}
 
 }  // namespace Pvx

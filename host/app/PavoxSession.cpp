@@ -56,7 +56,58 @@ void PrintProjectInfo(const char* title)
     }
 }
 
+DG::Panel* FindPanel(DG::Detail::PanelKind kind, GSResID resId)
+{
+    for (DG::Panel* panel : DG::Detail::LivePanels())
+        if (panel->Kind() == kind && (resId == 0 || panel->GetResourceId() == resId))
+            return panel;
+    return nullptr;
+}
+
+// Pictures of the palette, light and dark, as pavox-<name>-light.png and
+// pavox-<name>-dark.png.
+void Pictures(SessionContext& context, DG::Panel& palette, const std::string& name)
+{
+    if (context.outFolder.empty())
+        return;
+    for (bool dark : {false, true}) {
+        DG::Host::SetDarkMode(dark);
+        TickIdle();
+        std::string error;
+        const std::string path = context.outFolder + "/pavox-" + name + (dark ? "-dark" : "-light") + ".png";
+        context.notes.push_back(DG::Host::RenderPng(palette, path, error) ? "vantor-host: picture of the Pavox page: " + path
+                                                                          : "vantor-host: " + error);
+    }
+    DG::Host::SetDarkMode(false);
+}
+
 }  // namespace
+
+void RunPavoxPage(SessionContext& context)
+{
+    const std::string workbook = OwnBundlePath() + "/Contents/Resources/pavox/sample-workbook.xlsx";
+    SeedProject();
+    ClickMenu(32500, 6);  // the suite's menu: Pavox
+    DG::Panel* palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
+    DG::Panel* page = FindPanel(DG::Detail::PanelKind::TabPage, 29200);
+    if (palette == nullptr || page == nullptr) {
+        context.notes.push_back("vantor-host: the Pavox page did not open");
+        return;
+    }
+    Pictures(context, *palette, "no-workbook");
+    // The user clicks the card, chooses the sample workbook, then syncs and
+    // answers Create and Clear.
+    DG::Host::Script({DG::Host::Choose({workbook})});
+    DG::Host::Apply(*page, DG::Host::MouseDown(2, 30, 30));
+    Pictures(context, *palette, "before-sync");
+    const size_t from = ReportLines().size();
+    DG::Host::Script({DG::Host::AnswerAlert(1), DG::Host::AnswerAlert(1)});
+    DG::Host::Apply(*page, DG::Host::Click(9));
+    DG::Host::ClearScript();
+    std::cout << "Pavox page: synced from the palette, " << ReportLines().size() - from << " report lines; "
+              << "Project Name is now \"" << FindProjectInfoField("Project Name")->value << "\"\n";
+    Pictures(context, *palette, "after-sync");
+}
 
 void RunPavoxSample(SessionContext& context)
 {

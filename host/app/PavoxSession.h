@@ -7,5 +7,8 @@
 namespace HostApp {
 
 void RunPavoxSample(SessionContext& context);
+// Opens the Pavox page from the suite's menu, chooses the sample workbook and
+// syncs from the page; pictures of the palette before and after, light and dark.
+void RunPavoxPage(SessionContext& context);
 
 }  // namespace HostApp

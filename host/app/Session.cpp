@@ -92,6 +92,7 @@ std::vector<SessionStep> SessionSteps()
         {"Pavox: sync the sample workbook into Project Info", RunPavoxSample},
         {"About dialog from the suite's menu", AboutPicture},
         {"palette from Window > Palettes", PalettePicture},
+        {"Pavox: the page syncs the sample workbook", RunPavoxPage},
     };
 }
 

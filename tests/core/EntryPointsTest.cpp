@@ -51,7 +51,7 @@ TEST(EntryPoints, QuitStopsTheWorkerAndLogsTheStop)
     EXPECT_EQ(HostApp::Quit(), NoError);
     const auto lines = EventLogLines();
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[8], "[AC30] Hub: project Quit -> Core");
+    EXPECT_EQ(lines[8], "[AC30] Hub: project Quit -> Pvx, Core");
     EXPECT_EQ(lines.back(), "[AC30] --- KESTRIX Vantor stopped (FreeData)");
     EXPECT_FALSE(HostApp::RaiseProjectEvent(APINotify_Open));  // released by FreeData
 }
@@ -102,6 +102,6 @@ TEST(EntryPoints, VantorHostLoadsTheBuiltBundle)
         kxvtest::ReadFile(home.Path() + "/Library/Application Support/KESTRIX/KESTRIX Vantor/events.log");
     EXPECT_EQ(events.substr(19, events.find('\n') - 19), " [AC30] --- KESTRIX Vantor started") << events;
     EXPECT_TRUE(events.ends_with("[AC30] --- KESTRIX Vantor stopped (FreeData)\n")) << events;
-    EXPECT_NE(events.find("] Hub: project Quit -> Core\n"), std::string::npos);
+    EXPECT_NE(events.find("] Hub: project Quit -> Pvx, Core\n"), std::string::npos);
     EXPECT_NE(printed.find("--- KESTRIX Vantor stopped (FreeData)"), std::string::npos);
 }

@@ -43,7 +43,7 @@ TEST(PaletteLife, ToolMenuCommandsShowTheirPages)
     HostApp::ClickMenu(32500, 6);  // the selected page: shown again, no "Page: " line
     EXPECT_TRUE(p->IsVisible());
     const auto lines = EventLogLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[AC30] Palette: Page: Pavox (0 pt)"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[AC30] Palette: Page: Pavox (486 pt)"), 1);
     // Terrivo's command opens its import dialog instead of its page.
     std::size_t modals = 0;
     DG::Host::Script({DG::Host::Call([&] { modals = DG::Host::ModalStack().size(); })});
@@ -132,7 +132,7 @@ TEST(PaletteLife, QuitWithTheQuitEventSwapsAndEndsWithTheStopLine)
     const auto lines = EventLogLines();
     EXPECT_EQ(lines.back(), "[AC30] --- KESTRIX Vantor stopped (FreeData)");
     EXPECT_FALSE(Logged("Updater: FreeData without a Quit event: nothing swapped"));
-    EXPECT_TRUE(Logged("Hub: project Quit -> Core"));
+    EXPECT_TRUE(Logged("Hub: project Quit -> Pvx, Core"));
 }
 
 TEST(PaletteLife, FreeDataWithoutTheQuitEventSwapsNothing)

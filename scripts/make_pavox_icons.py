@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Writes the icons of Pavox's page and dialogs into resources/icons.
+
+Drawn with the canvas of make_dialog_icons.py (a few strokes and fills,
+averaged down to 32 x 32 RGBA). Plain Python: no imaging library needed.
+
+usage: make_pavox_icons.py [OUT_FOLDER]   (default: resources/icons)
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_dialog_icons import BLUE, GREEN, GREY, ORANGE, WHITE, Canvas  # noqa: E402
+
+TEAL = (0x1E, 0x9A, 0x8A)
+
+
+def sheet(c, colour=GREEN):
+    c.frame(6, 5, 26, 27, 2, colour)
+    for y in (11, 16, 21):
+        c.line(7, y, 25, y, 1.4, colour)
+    c.line(13, 6, 13, 26, 1.4, colour)
+
+
+def document(c, colour=BLUE):
+    c.polygon([(8, 4), (20, 4), (25, 9), (25, 28), (8, 28)], colour)
+    c.polygon([(20, 4), (25, 9), (20, 9)], WHITE)
+    for y in (14, 18, 22):
+        c.line(11, y, 22, y, 1.4, WHITE)
+
+
+def folder(c, colour=ORANGE):
+    c.polygon([(4, 9), (12, 9), (14, 12), (28, 12), (28, 26), (4, 26)], colour)
+
+
+def check(c, colour, width=3):
+    c.path([(9, 17), (14, 22), (24, 10)], width, colour)
+
+
+def tick_box(c, state):
+    colour = GREY if state == "disabled" else BLUE
+    if state in ("ticked", "partly"):
+        c.rect(6, 6, 26, 26, colour)
+        if state == "ticked":
+            check(c, WHITE)
+        else:
+            c.line(10, 16, 22, 16, 3, WHITE)
+    else:
+        c.frame(6, 6, 26, 26, 2, colour)
+
+
+def arrows(c):
+    c.path([(8, 13), (16, 7), (24, 13)], 2.6, TEAL)
+    c.line(16, 8, 16, 20, 2.6, TEAL)
+    c.path([(8, 21), (16, 27), (24, 21)], 2.6, TEAL)
+
+
+def resync(c):
+    c.ring(16, 16, 9, 2.6, TEAL)
+    c.polygon([(22, 4), (28, 9), (21, 11)], TEAL)
+    c.polygon([(10, 28), (4, 23), (11, 21)], TEAL)
+
+
+def help_mark(c):
+    c.ring(16, 16, 11, 2.4, GREY)
+    c.path([(12, 12), (13, 9), (16, 8), (19, 9), (20, 12), (16, 16), (16, 19)], 2.4, GREY)
+    c.disc(16, 23, 1.6, GREY)
+
+
+def project(c, colour):
+    c.polygon([(6, 15), (16, 6), (26, 15)], colour)
+    c.rect(9, 15, 23, 26, colour)
+
+
+def icons():
+    return {
+        29100: lambda c: (sheet(c, TEAL), document(c, BLUE)) and None,
+        29101: arrows,
+        29102: document,
+        29103: resync,
+        29104: lambda c: (c.ring(13, 13, 7, 2.6, GREY), c.line(18, 18, 26, 26, 3, GREY)) and None,
+        29109: help_mark,
+        29120: sheet,
+        29121: lambda c: document(c, BLUE),
+        29122: lambda c: (document(c, GREEN)) and None,
+        29123: folder,
+        29124: lambda c: (c.frame(9, 4, 23, 28, 2, GREEN), c.rect(12, 7, 20, 25, GREEN)) and None,
+        29130: lambda c: tick_box(c, "ticked"),
+        29131: lambda c: tick_box(c, "partly"),
+        29132: lambda c: tick_box(c, "empty"),
+        29133: lambda c: tick_box(c, "disabled"),
+        29150: lambda c: project(c, WHITE),
+        29151: lambda c: project(c, GREY),
+    }
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "icons")
+    for number, draw in icons().items():
+        c = Canvas()
+        draw(c)
+        with open(os.path.join(out, "%d.png" % number), "wb") as f:
+            f.write(c.png())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,179 @@
+#include "pvx/PvxPage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "api/ACAPinc.h"
+#include "app/Host.h"
+#include "dg/DGHost.h"
+#include "pvx/PageState.h"
+#include "pvx/Settings.h"
+#include "shell/VantorPalette.h"
+#include "support/LinkedAddOn.h"
+
+namespace {
+
+const std::string kSample = std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx";
+
+std::vector<std::string> Items(const DG::PopUp& popup)
+{
+    std::vector<std::string> items;
+    for (short i = 1; i <= popup.GetItemCount(); ++i)
+        items.push_back(popup.IsSeparator(i) ? "-" : popup.GetItemText(i).ToUtf8());
+    return items;
+}
+
+void SetField(const std::string& name, const std::string& value)
+{
+    std::vector<HostApp::PIGroup> groups = HostApp::ProjectInfo();
+    for (HostApp::PIGroup& g : groups)
+        for (HostApp::PIField& f : g.fields)
+            if (f.name == name)
+                f.value = value;
+    HostApp::SetProjectInfo(groups);
+}
+
+class PvxPageTest : public ::testing::Test {
+protected:
+    // The palette open on the Pavox page, with `workbook` as the current one.
+    Pvx::PvxPage& Open(const std::string& workbook = "")
+    {
+        if (!workbook.empty()) {
+            Pvx::Settings::Get().workbooks = {workbook.c_str()};
+            Pvx::Settings::Get().Save();
+        }
+        kxvtest::BootLinkedAddOn();
+        Shell::VantorPalette::ShowTool(Core::Pavox);
+        Pvx::PvxPage* page = Pvx::CurrentPage();
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    // Handles of the page's items, as another part of the host would hold them.
+    DG::PopUp& Popup(Pvx::PvxPage& page, short item)
+    {
+        popups_.push_back(std::make_unique<DG::PopUp>(page, item));
+        return *popups_.back();
+    }
+    DG::Item* Item(Pvx::PvxPage& page, short id)
+    {
+        items_.push_back(std::make_unique<DG::Item>(page, id));
+        return items_.back().get();
+    }
+    std::vector<std::unique_ptr<DG::PopUp>> popups_;
+    std::vector<std::unique_ptr<DG::Item>> items_;
+    static std::string Message(const Pvx::PvxPage& page)
+    {
+        GS::UniString text;
+        page.MessageSeverity(text);
+        return text.ToUtf8();
+    }
+};
+
+}  // namespace
+
+TEST_F(PvxPageTest, WithoutAWorkbookTheCardAsksForOne)
+{
+    Pvx::PvxPage& page = Open();
+    EXPECT_TRUE(page.IsShowing());
+    EXPECT_EQ(page.WantedHeight(), 486);
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::WorkbookPopup)),
+              (std::vector<std::string> {"No workbook", "-", "Choose Workbook\xE2\x80\xA6"}));
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::ColumnPopup)), std::vector<std::string> {"\xE2\x80\x94"});
+    const Pvx::PaletteArt::CardContent card = page.CardContent();
+    EXPECT_TRUE(card.empty);
+    EXPECT_EQ(card.title.ToUtf8(), "No workbook linked");
+    EXPECT_EQ(Message(page), "Choose the workbook. Each project's column is found by its Project Number.");
+    EXPECT_FALSE(page.CanSync());
+
+    // A click on the card opens the workbook chooser; the choice becomes current.
+    DG::Host::Script({DG::Host::Choose({kSample})});
+    DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::Card, 20, 20));
+    EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(), "Choose the Project Info Workbook");
+    EXPECT_EQ(page.info.state, 1);
+    EXPECT_EQ(Pvx::Settings::Get().workbooks.GetSize(), 1u);
+}
+
+TEST_F(PvxPageTest, FindsTheProjectsColumnAndSyncs)
+{
+    SetField("Project Number", "BL-2025-07");
+    SetField("Project Name", "Barn");
+    Pvx::PvxPage& page = Open(kSample);
+    EXPECT_EQ(page.column, 1);
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::ColumnPopup)),
+              (std::vector<std::string> {"Villa Sol", "Barn Loft", "Harbour Office"}));
+    EXPECT_EQ(Popup(page, Pvx::PvxPage::ColumnPopup).GetSelectedItem(), 2);
+    EXPECT_EQ(page.CardContent().subtitle.ToUtf8(), "Project No. BL-2025-07");
+    EXPECT_EQ(page.CardContent().detail.ToUtf8(), "Not synced yet");
+    EXPECT_EQ(Message(page), "Sync writes 15 rows into Project Info. It can't be undone.");
+    ASSERT_TRUE(page.CanSync());
+
+    DG::Host::Script({DG::Host::AnswerAlert(1), DG::Host::AnswerAlert(1)});  // Create, Clear
+    DG::Host::Apply(page, DG::Host::Click(Pvx::PvxPage::SyncButton));
+    EXPECT_EQ(HostApp::FindProjectInfoField("Project Name")->value, "Barn Loft");
+    EXPECT_EQ(HostApp::UndoSteps(), std::vector<std::string> {"Sync Project Info from Excel"});
+    const Pvx::PaletteArt::CardContent card = page.CardContent();
+    EXPECT_EQ(card.detail.ToUtf8().rfind("Synced today ", 0), 0u) << card.detail.ToUtf8();
+    EXPECT_EQ(card.mark, 2);  // one row to check: the loosely matched postcode
+    GS::UniString text;
+    EXPECT_EQ(page.MessageSeverity(text), Pvx::PaletteArt::Warning);
+    EXPECT_EQ(text.ToUtf8(), "8 fields updated, 1 row to check. See the Session Report.");
+    const Pvx::Settings::ProjectRecord* record = Pvx::Settings::Get().FindProject("number:BL-2025-07");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->syncColumn.ToUtf8(), "Barn Loft");
+}
+
+TEST_F(PvxPageTest, AnotherColumnIsAskedAboutBeforeTheSync)
+{
+    SetField("Project Number", "BL-2025-07");
+    Pvx::PvxPage& page = Open(kSample);
+    DG::PopUp& columns = Popup(page, Pvx::PvxPage::ColumnPopup);
+    columns.SelectItem(1);  // Villa Sol
+    page.PopUpChanged(DG::PopUpChangeEvent(&columns));
+    EXPECT_EQ(page.column, 0);
+    EXPECT_TRUE(page.IsOtherProjectsColumn());
+    EXPECT_EQ(Message(page), "This project is in the Barn Loft column. Sync asks first.");
+    EXPECT_EQ(page.CardContent().detail.ToUtf8(), "Not this project's column");
+
+    DG::Host::Script({DG::Host::AnswerAlert(2)});  // Cancel
+    DG::Host::Apply(page, DG::Host::Click(Pvx::PvxPage::SyncButton));
+    EXPECT_EQ(DG::Host::Alerts().back().large.ToUtf8(), "Sync another project into this one?");
+    EXPECT_TRUE(HostApp::UndoSteps().empty());
+    EXPECT_EQ(HostApp::ReportLines().back().text,
+              "Project Info sync cancelled: the open project is \"Barn Loft\" in the Excel, not \"Villa Sol\". "
+              "Nothing was changed.");
+}
+
+TEST_F(PvxPageTest, AReservationHeldByAnotherMemberTurnsSyncOff)
+{
+    HostApp::SetProject({true, false, true, "/Team/Barn.pln", ""});
+    HostApp::SetProjectInfoReservation({true, APILockableStatus_Locked, {3}, {{3, "Ben"}}});
+    SetField("Project Number", "BL-2025-07");
+    Pvx::PvxPage& page = Open(kSample);
+    EXPECT_FALSE(page.CanSync());
+    EXPECT_FALSE(Item(page, Pvx::PvxPage::SyncButton)->IsEnabled());
+    EXPECT_EQ(Message(page), "Project Info is reserved by Ben. Sync works once you reserve it.");
+
+    // The reservation comes free for this user: the page reads it again.
+    HostApp::SetProjectInfoReservation({true, APILockableStatus_Editable, {}, {}});
+    HostApp::RaiseLockChange(HostApp::ProjectInfoLockableSet(), 0);
+    EXPECT_TRUE(page.CanSync());
+}
+
+TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
+{
+    Pvx::PvxPage& page = Open(kSample);
+    DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::ProjectBar, 5, 5));
+    EXPECT_EQ(page.WantedHeight(), 246);
+    DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::DocumentationBar, 5, 5));
+    EXPECT_EQ(page.WantedHeight(), 78);
+    EXPECT_FALSE(Pvx::Settings::Get().sectionProjectInfo);
+    EXPECT_FALSE(Item(page, Pvx::PvxPage::SyncButton)->IsVisible());
+
+    HostApp::RaiseProjectEvent(APINotify_Close);
+    EXPECT_FALSE(Pvx::State().projectOpen);
+    EXPECT_EQ(page.CardContent().title.ToUtf8(), "No project open");
+    HostApp::RaiseProjectEvent(APINotify_Open);
+    EXPECT_TRUE(Pvx::State().projectOpen);
+    EXPECT_EQ(page.CardContent().title.ToUtf8(), "Untitled project");
+}
