@@ -97,7 +97,8 @@ void FillShape(NewDisplay::NativeContext& ctx, const Gfx::Color& colour, double 
 void FillRoundRect(NewDisplay::NativeContext& ctx, float left, float top, float right, float bottom, float radius,
                    const Gfx::Color& colour)
 {
-    FillShape(ctx, colour, left, top, bottom, [&] { Shell::Art::RoundRectPath(ctx, left, top, right, bottom, radius); });
+    FillShape(ctx, colour, left, top, bottom,
+              [&] { Shell::Art::RoundRectPath(ctx, left, top, right, bottom, radius); });
 }
 
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }

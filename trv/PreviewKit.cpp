@@ -98,6 +98,19 @@ void DrawHotspots(NewDisplay::NativeContext& ctx, const std::vector<Marker>& mar
     }
 }
 
+void DrawLitMarkers(NewDisplay::NativeContext& ctx, const std::vector<Marker>& markers, const Gfx::Color& halo,
+                    bool pinned)
+{
+    if (pinned) {
+        for (const Marker& m : markers)
+            FillCircle(ctx, m.x, m.y, 4.0f, halo);
+        for (const Marker& m : markers)
+            FillCircle(ctx, m.x, m.y, 2.75f, m.colour);
+    } else if (!markers.empty()) {
+        DrawHotspots(ctx, markers, halo, true);
+    }
+}
+
 void DrawNorthArrow(NewDisplay::NativeContext& ctx, float x, double dirX, double dirY, const Theme& theme)
 {
     const double n = std::hypot(dirX, dirY);
@@ -106,7 +119,8 @@ void DrawNorthArrow(NewDisplay::NativeContext& ctx, float x, double dirX, double
     const double f = dirX / n;
     const double g = -dirY / n;  // view y grows downwards
     const Gfx::Color& c = theme.canvasText;
-    ctx.BeginPolygon(NewDisplay::LinearGradientFillEffect(c, c, NewDisplay::Point{x, 14.0}, NewDisplay::Point{x, 32.0}));
+    ctx.BeginPolygon(
+        NewDisplay::LinearGradientFillEffect(c, c, NewDisplay::Point{x, 14.0}, NewDisplay::Point{x, 32.0}));
     ctx.MoveTo(x + 9 * f, 23 + 9 * g);
     ctx.LineTo(x - 6 * f - 5 * g, 23 - 6 * g + 5 * f);
     ctx.LineTo(x - 3 * f, 23 - 3 * g);

@@ -60,6 +60,24 @@ inline bool Visible(float sx, float sy, float width, float height)
     return sx >= -4.0f && sx <= width + 4.0f && sy >= -4.0f && sy <= height + 4.0f;
 }
 
+// A point of the view.
+struct ScreenPoint {
+    float x, y;
+};
+
+// The closed line through the points at(indices[0]), at(indices[1]), ... and back to the first.
+template <typename At>
+void StrokeClosed(NewDisplay::NativeContext& ctx, const std::vector<int>& indices, At at)
+{
+    const std::size_t n = indices.size();
+    ScreenPoint p = at(indices[0]);
+    ctx.MoveTo(p.x, p.y);
+    for (std::size_t i = 1; i <= n; ++i) {
+        p = at(indices[i % n]);
+        ctx.LineTo(p.x, p.y);
+    }
+}
+
 // Every count-th entry, count ≤ limit: 1 when count ≤ limit, else ceiling (count / limit).
 std::size_t ThinningStep(std::size_t count, std::size_t limit);
 
@@ -69,6 +87,10 @@ void DrawCanvasBase(NewDisplay::NativeContext& ctx, float width, float height, c
 // neighbour's halo.
 void DrawHotspots(NewDisplay::NativeContext& ctx, const std::vector<Marker>& markers, const Gfx::Color& halo,
                   bool large);
+// The lit layer's markers: over a halo disc when the layer is pinned,
+// otherwise as large crosses.
+void DrawLitMarkers(NewDisplay::NativeContext& ctx, const std::vector<Marker>& markers, const Gfx::Color& halo,
+                    bool pinned);
 // The arrow at (x, 23) pointing along (dirX, dirY), y up; nothing for a zero direction.
 void DrawNorthArrow(NewDisplay::NativeContext& ctx, float x, double dirX, double dirY, const Theme& theme);
 void DrawOriginMark(NewDisplay::NativeContext& ctx, const Theme& theme, float x, float y);

@@ -12,19 +12,6 @@ constexpr std::size_t kMaxLitPoints = 5000;
 constexpr std::size_t kMaxRemoved = 5000;
 constexpr std::size_t kMarkerLimit = 5000;  // beyond it, plain squares
 
-template <typename At>
-void ClosedLine(NewDisplay::NativeContext& ctx, const std::vector<int>& indices, At at)
-{
-    const std::size_t n = indices.size();
-    float x, y;
-    at(indices[0], x, y);
-    ctx.MoveTo(x, y);
-    for (std::size_t i = 1; i <= n; ++i) {
-        at(indices[i % n], x, y);
-        ctx.LineTo(x, y);
-    }
-}
-
 void DrawRidgeLines(NewDisplay::NativeContext& ctx, const PreviewScene& scene, const TopMapping& m,
                     const LayerColours& colours, int lit)
 {
@@ -109,14 +96,7 @@ void DrawPoints(NewDisplay::NativeContext& ctx, const PreviewScene& scene, const
         if (Visible(sx, sy, width, height))
             litMarkers.push_back({sx, sy, colours.Of(lit)});
     }
-    if (view.layerPinned) {
-        for (const Marker& k : litMarkers)
-            FillCircle(ctx, k.x, k.y, 4.0f, theme.canvas);
-        for (const Marker& k : litMarkers)
-            FillCircle(ctx, k.x, k.y, 2.75f, k.colour);
-    } else if (!litMarkers.empty()) {
-        DrawHotspots(ctx, litMarkers, theme.canvas, true);
-    }
+    DrawLitMarkers(ctx, litMarkers, theme.canvas, view.layerPinned);
 }
 
 // The legend's items left to right; one that does not fit is left out and the
@@ -189,19 +169,16 @@ void DrawTopView(NewDisplay::NativeContext& ctx, float width, float height, cons
             ctx.SetForeColor(theme.outline);
             ctx.SetLineWidth(1.5f);
         }
-        ClosedLine(ctx, scene.hull, [&](int i, float& x, float& y) {
-            x = m.X(scene.points[i].x);
-            y = m.Y(scene.points[i].y);
+        StrokeClosed(ctx, scene.hull, [&](int i) {
+            return ScreenPoint{m.X(scene.points[i].x), m.Y(scene.points[i].y)};
         });
         ctx.SetLineDashPattern(GS::Array<float>{});
     }
     if (trimmedOutline) {
         ctx.SetForeColor(theme.outline);
         ctx.SetLineWidth(1.5f);
-        ClosedLine(ctx, scene.ring, [&](int i, float& x, float& y) {
-            x = m.X(scene.vertices[i].x);
-            y = m.Y(scene.vertices[i].y);
-        });
+        StrokeClosed(ctx, scene.ring,
+                     [&](int i) { return ScreenPoint{m.X(scene.vertices[i].x), m.Y(scene.vertices[i].y)}; });
     }
 
     DrawRidgeLines(ctx, scene, m, colours, lit);

@@ -58,10 +58,6 @@ HeightRange RangeOf(const std::vector<ScenePoint>& points)
     return range;
 }
 
-struct ScreenPoint {
-    float x, y;
-};
-
 // One drawing pass: the scene projected once, the colours and the lit layer.
 struct Pass {
     NewDisplay::NativeContext& ctx;
@@ -112,27 +108,35 @@ void DrawSurface(Pass& pass)
     for (const ScenePoint& v : scene.vertices)
         pass.vertices.push_back(pass.Project(v));
 
-    // Farthest first; ties by triangle index.
+    // Depth and colour in triangle order, where neighbours lie close in
+    // memory; then farthest first, ties by triangle index.
     const std::size_t count = scene.triangles.size() / 3;
     std::vector<double> vertexDepth(scene.vertices.size());
     for (std::size_t i = 0; i < scene.vertices.size(); ++i)
         vertexDepth[i] = pass.pr.Depth(scene.vertices[i].x, scene.vertices[i].y, scene.vertices[i].z);
-    std::vector<std::pair<double, int>> order(count);
+    struct Item {
+        double depth;
+        int t;
+        Gfx::Color colour;
+        bool operator<(const Item& o) const { return depth < o.depth || (depth == o.depth && t < o.t); }
+    };
+    std::vector<Item> order(count);
     for (std::size_t t = 0; t < count; ++t) {
         const int* tri = &scene.triangles[3 * t];
-        order[t] = {vertexDepth[tri[0]] + vertexDepth[tri[1]] + vertexDepth[tri[2]], static_cast<int>(t)};
+        const ScenePoint& a = scene.vertices[tri[0]];
+        const ScenePoint& b = scene.vertices[tri[1]];
+        const ScenePoint& c = scene.vertices[tri[2]];
+        order[t] = {vertexDepth[tri[0]] + vertexDepth[tri[1]] + vertexDepth[tri[2]], static_cast<int>(t),
+                    pass.heightMap ? HeightColor(pass.range.Band((a.z + b.z + c.z) / 3.0), pass.theme)
+                                   : ShadedGrey(pass, a, b, c)};
     }
     std::sort(order.begin(), order.end());
 
     const bool stroke = count <= kMaxStrokedTriangles;
     ctx.SetLineWidth(0.75f);
-    for (const auto& [depth, t] : order) {
-        const int* tri = &scene.triangles[3 * static_cast<std::size_t>(t)];
-        const ScenePoint& a = scene.vertices[tri[0]];
-        const ScenePoint& b = scene.vertices[tri[1]];
-        const ScenePoint& c = scene.vertices[tri[2]];
-        const Gfx::Color colour = pass.heightMap ? HeightColor(pass.range.Band((a.z + b.z + c.z) / 3.0), pass.theme)
-                                                 : ShadedGrey(pass, a, b, c);
+    for (const Item& item : order) {
+        const int* tri = &scene.triangles[3 * static_cast<std::size_t>(item.t)];
+        const Gfx::Color& colour = item.colour;
         const ScreenPoint& pa = pass.vertices[tri[0]];
         const ScreenPoint& pb = pass.vertices[tri[1]];
         const ScreenPoint& pc = pass.vertices[tri[2]];
@@ -141,7 +145,6 @@ void DrawSurface(Pass& pass)
         ctx.MoveTo(pa.x, pa.y);
         ctx.LineTo(pb.x, pb.y);
         ctx.LineTo(pc.x, pc.y);
-        ctx.LineTo(pa.x, pa.y);
         ctx.EndPolygon();
         if (stroke) {
             ctx.SetForeColor(colour);
@@ -150,18 +153,6 @@ void DrawSurface(Pass& pass)
             ctx.LineTo(pc.x, pc.y);
             ctx.LineTo(pa.x, pa.y);
         }
-    }
-}
-
-template <typename At>
-void ClosedLine(NewDisplay::NativeContext& ctx, const std::vector<int>& indices, At at)
-{
-    const std::size_t n = indices.size();
-    ScreenPoint p = at(indices[0]);
-    ctx.MoveTo(p.x, p.y);
-    for (std::size_t i = 1; i <= n; ++i) {
-        p = at(indices[i % n]);
-        ctx.LineTo(p.x, p.y);
     }
 }
 
@@ -174,17 +165,17 @@ void DrawOutline(Pass& pass)
             return;
         ctx.SetForeColor(pass.surfaceInk);
         ctx.SetLineWidth(1.5f);
-        ClosedLine(ctx, scene.ring, [&](int i) { return pass.vertices[i]; });
+        StrokeClosed(ctx, scene.ring, [&](int i) { return pass.vertices[i]; });
         return;
     }
     if (scene.trimmed && scene.ring.size() >= 3) {
         ctx.SetForeColor(pass.theme.outline);
         ctx.SetLineWidth(1.5f);
-        ClosedLine(ctx, scene.ring, [&](int i) { return pass.Project(scene.vertices[i]); });
+        StrokeClosed(ctx, scene.ring, [&](int i) { return pass.Project(scene.vertices[i]); });
     } else if (scene.hull.size() >= 3) {
         ctx.SetForeColor(pass.theme.outline);
         ctx.SetLineWidth(1.5f);
-        ClosedLine(ctx, scene.hull, [&](int i) { return pass.points[i]; });
+        StrokeClosed(ctx, scene.hull, [&](int i) { return pass.points[i]; });
     }
 }
 
@@ -283,15 +274,7 @@ void DrawPoints(Pass& pass)
         if (Visible(s.x, s.y, pass.width, pass.height))
             markers.push_back({s.x, s.y, pass.colours.Of(lit)});
     }
-    const Gfx::Color halo = pass.surface ? pass.surfaceInk : pass.theme.canvas;
-    if (pass.view.layerPinned) {
-        for (const Marker& k : markers)
-            FillCircle(ctx, k.x, k.y, 4.0f, halo);
-        for (const Marker& k : markers)
-            FillCircle(ctx, k.x, k.y, 2.75f, k.colour);
-    } else if (!markers.empty()) {
-        DrawHotspots(ctx, markers, halo, true);
-    }
+    DrawLitMarkers(ctx, markers, pass.surface ? pass.surfaceInk : pass.theme.canvas, pass.view.layerPinned);
 }
 
 void DrawTopLine(Pass& pass)

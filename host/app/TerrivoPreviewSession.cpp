@@ -59,7 +59,8 @@ void WriteTerrivoPreviews(SessionContext& context)
             }
             Gfx::Canvas canvas(kWidth, kHeight, Gfx::Color(255, 255, 255));
             canvas.Paint(ctx, Gfx::Box{0, 0, kWidth, kHeight});
-            const std::string path = context.outFolder + "/terrivo-" + picture.name + (dark ? "-dark" : "-light") + ".png";
+            const std::string path =
+                context.outFolder + "/terrivo-" + picture.name + (dark ? "-dark" : "-light") + ".png";
             std::string error;
             context.notes.push_back(canvas.WritePng(path, error) ? "vantor-host: picture of Terrivo's preview: " + path
                                                                  : "vantor-host: " + error);

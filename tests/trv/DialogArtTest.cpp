@@ -174,7 +174,8 @@ TEST_F(DialogArtTest, FileCardKeepsTheEndOfAChosenFilesFolder)
         Art::DrawFileCard(ctx, 300, 64, theme, card);
         const auto texts = ctx.OpsOf(OpKind::Text);
         ASSERT_EQ(texts.size(), 3u);
-        EXPECT_EQ(texts[2]->text, hasFile ? "\u2026" + folder.substr(folder.size() - 39) : folder.substr(0, 39) + "\u2026");
+        EXPECT_EQ(texts[2]->text,
+                  hasFile ? "\u2026" + folder.substr(folder.size() - 39) : folder.substr(0, 39) + "\u2026");
         EXPECT_EQ(texts[0]->color, theme.cardText);
         EXPECT_EQ(texts[1]->color, theme.cardNote);
         EXPECT_EQ(texts[2]->color, theme.cardNote);

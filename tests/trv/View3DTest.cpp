@@ -57,7 +57,7 @@ protected:
     {
         std::vector<NewDisplay::RecordedPolygon> found;
         for (const auto& p : ctx.Polygons())
-            if (p.points.size() == 4 && std::fabs(p.fill.GetEnd().y - p.fill.GetStart().y - 1) < 1e-9)
+            if (p.points.size() == 3 && std::fabs(p.fill.GetEnd().y - p.fill.GetStart().y - 1) < 1e-9)
                 found.push_back(p);
         return found;
     }

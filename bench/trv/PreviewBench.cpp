@@ -1,0 +1,228 @@
+// The import dialog's previews against one triangulation of the same survey,
+// in one run: building the scene from the engine's plan (which triangulates
+// and trims), drawing the Top view and the shaded 3D view into the recording
+// context, and one hit test in each view. Surveys of 10 k, 100 k and 300 k
+// uniform points over 20 layers with 100 ridge lines of 100 segments. Counter
+// ratio: the benchmark's time over one triangulation; times are the thread's
+// CPU time, as the machine is shared.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "dg/DGHost.h"
+#include "gfx/NativeContext.h"
+#include "trv/SceneBuild.h"
+#include "trv/TopView.h"
+#include "trv/View3D.h"
+
+namespace {
+
+namespace Art = Trv::DialogArt;
+
+constexpr float kWidth = 440;
+constexpr float kHeight = 320;
+
+double Now()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+Trv::MeshPoint Pt(double x, double y, double z, int layer)
+{
+    Trv::MeshPoint p;
+    p.x = std::round(x * 1000.0) / 1000.0;
+    p.y = std::round(y * 1000.0) / 1000.0;
+    p.z = std::round(z * 1000.0) / 1000.0;
+    p.layerIndex = layer;
+    return p;
+}
+
+struct Survey {
+    Trv::DxfParser parser;
+    Trv::MeshPlan plan;
+    Trv::Terrain::Surface surface;
+    Trv::Terrain::Outline outline;
+    Art::PreviewScene scene;
+    double triangulate = 0;  // seconds of one triangulation
+};
+
+// One point per 4 m², a gentle hill, 20 layers; 10,000 ridge segments.
+std::unique_ptr<Survey> MakeSurvey(int n)
+{
+    auto s = std::make_unique<Survey>();
+    for (int i = 0; i < 20; ++i) {
+        s->parser.AddLayer("SURVEY_" + std::to_string(i));
+        s->parser.layerColors.emplace_back("SURVEY_" + std::to_string(i), i + 1);
+    }
+    std::mt19937 rng(static_cast<unsigned>(n));
+    const double side = std::sqrt(static_cast<double>(n)) * 2.0;
+    std::uniform_real_distribution<double> u(0, side);
+    auto height = [side](double x, double y) { return 100 + 8 * std::sin(x / side * 6) + 5 * std::cos(y / side * 4); };
+    for (int line = 0; line < 100; ++line) {
+        std::vector<Trv::MeshPoint> pts;
+        const double y0 = (line + 0.5) * side / 100;
+        for (int k = 0; k <= 100; ++k) {
+            const double x = (k + 0.013) * side / 100.5;
+            const double y = y0 + std::sin(k * 0.7) * side / 800 + 0.0137;
+            pts.push_back(Pt(x, y, height(x, y), 19));
+        }
+        s->plan.ridgeLines.push_back(std::move(pts));
+    }
+    for (int i = 0; i < n; ++i) {
+        const double x = u(rng), y = u(rng);
+        s->plan.singles.push_back(Pt(x, y, height(x, y), i % 19));
+    }
+    s->plan.pointCount = n + 100 * 101;
+    const double start = Now();
+    const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s->plan);
+    s->triangulate = Now() - start;
+    benchmark::DoNotOptimize(surface.triangles.data());
+    Art::FillScene(s->parser, s->plan, s->scene, s->surface);
+    Trv::Terrain::TrimSettings trim;
+    trim.enabled = true;
+    Art::TrimScene(s->surface, trim, s->outline, s->scene);
+    return s;
+}
+
+Survey& Cached(int n)
+{
+    static std::map<int, std::unique_ptr<Survey>> cache;
+    auto& slot = cache[n];
+    if (!slot)
+        slot = MakeSurvey(n);
+    return *slot;
+}
+
+Art::Theme LightTheme()
+{
+    Art::Theme theme;
+    theme.canvas = Gfx::Color(0xFA, 0xFA, 0xFA);
+    theme.ink = Gfx::Color(0x26, 0x26, 0x26);
+    theme.outline = Gfx::Color(0x2F, 0x8F, 0x55);
+    return theme;
+}
+
+template <typename Body>
+void Measure(benchmark::State& state, Survey& s, Body body)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const double start = Now();
+        body();
+        const double t = Now() - start;
+        state.SetIterationTime(t);
+        total += t;
+    }
+    state.counters["triangulate_ms"] = s.triangulate * 1000;
+    state.counters["ratio"] = total / static_cast<double>(state.iterations()) / s.triangulate;
+    state.counters["triangles"] = static_cast<double>(s.scene.triangles.size() / 3);
+}
+
+void BM_SceneBuild(benchmark::State& state)
+{
+    Survey& s = Cached(static_cast<int>(state.range(0)));
+    Measure(state, s, [&] {
+        Art::PreviewScene scene;
+        Trv::Terrain::Surface surface;
+        Trv::Terrain::Outline outline;
+        Art::FillScene(s.parser, s.plan, scene, surface);
+        Trv::Terrain::TrimSettings trim;
+        trim.enabled = true;
+        Art::TrimScene(surface, trim, outline, scene);
+        benchmark::DoNotOptimize(scene.triangles.data());
+    });
+}
+
+void BM_DrawTop(benchmark::State& state)
+{
+    Survey& s = Cached(static_cast<int>(state.range(0)));
+    const Art::Theme theme = LightTheme();
+    Measure(state, s, [&] {
+        NewDisplay::NativeContext ctx;
+        Art::DrawTopView(ctx, kWidth, kHeight, theme, s.scene, Art::PreviewView());
+        benchmark::DoNotOptimize(ctx.Records().data());
+    });
+}
+
+void BM_Draw3DShaded(benchmark::State& state)
+{
+    Survey& s = Cached(static_cast<int>(state.range(0)));
+    const Art::Theme theme = LightTheme();
+    Art::PreviewView view;
+    view.mode = Art::kShaded;
+    Measure(state, s, [&] {
+        NewDisplay::NativeContext ctx;
+        Art::Draw3DView(ctx, kWidth, kHeight, theme, s.scene, view);
+        benchmark::DoNotOptimize(ctx.Records().data());
+    });
+}
+
+void BM_RedrawBoth(benchmark::State& state)
+{
+    Survey& s = Cached(static_cast<int>(state.range(0)));
+    const Art::Theme theme = LightTheme();
+    Art::PreviewView view;
+    view.mode = Art::kShaded;
+    Measure(state, s, [&] {
+        NewDisplay::NativeContext top, solid;
+        Art::DrawTopView(top, kWidth, kHeight, theme, s.scene, view);
+        Art::Draw3DView(solid, kWidth, kHeight, theme, s.scene, view);
+        benchmark::DoNotOptimize(solid.Records().data());
+    });
+}
+
+// What the recording context alone costs for the shaded view's triangles:
+// the same operations with fixed coordinates and colours.
+void BM_RecordTrianglesOnly(benchmark::State& state)
+{
+    Survey& s = Cached(static_cast<int>(state.range(0)));
+    const Gfx::Color grey(200, 200, 200);
+    const std::size_t count = s.scene.triangles.size() / 3;
+    Measure(state, s, [&] {
+        NewDisplay::NativeContext ctx;
+        for (std::size_t t = 0; t < count; ++t) {
+            ctx.BeginPolygon(NewDisplay::LinearGradientFillEffect(grey, grey, {1, 2}, {1, 3}));
+            ctx.MoveTo(1, 2);
+            ctx.LineTo(3, 4);
+            ctx.LineTo(5, 6);
+            ctx.EndPolygon();
+        }
+        benchmark::DoNotOptimize(ctx.Records().data());
+    });
+}
+
+void BM_HitTop(benchmark::State& state)
+{
+    Survey& s = Cached(static_cast<int>(state.range(0)));
+    Measure(state, s, [&] {
+        benchmark::DoNotOptimize(Art::TopViewHitAt(s.scene, Art::PreviewView(), kWidth, kHeight, 200, 150, false));
+    });
+}
+
+void BM_Hit3D(benchmark::State& state)
+{
+    Survey& s = Cached(static_cast<int>(state.range(0)));
+    Art::PreviewView view;
+    view.mode = Art::kShaded;
+    view.highlightLayer = 3;
+    Measure(state, s, [&] {
+        benchmark::DoNotOptimize(Art::View3DHitAt(s.scene, view, kWidth, kHeight, 200, 150, false));
+    });
+}
+
+}  // namespace
+
+BENCHMARK(BM_SceneBuild)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawTop)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw3DShaded)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawBoth)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordTrianglesOnly)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitTop)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hit3D)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
