@@ -6,6 +6,7 @@
 #include "api/GeoLocation.h"
 #include "api/Preferences.h"
 #include "api/ProjectInfo.h"
+#include "api/ReleaseInfo.h"
 #include "api/SurveyPoint.h"
 #include "api/Undo.h"
 #include "gs/Array.h"

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "http/HostTrust.h"
+
 namespace HTTPClient {
 namespace {
 
@@ -77,6 +79,11 @@ Result Perform(const std::string& url, const Options& options, const HeaderMap& 
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.requestTimeoutMs));
     if (options.connectionTimeoutMs > 0)
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectionTimeoutMs));
+    const std::string caFile = HostTrust::CAFile();
+    if (!caFile.empty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);

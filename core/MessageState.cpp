@@ -1,0 +1,125 @@
+#include "core/MessageState.h"
+
+#include <cstdio>
+#include <limits>
+
+#include <rapidjson/document.h>
+
+namespace Core::MessagesModel {
+
+namespace {
+
+constexpr int64_t kKeepSeconds = 31622401;  // 366 days and one second
+
+std::string TimesToJson(const std::map<std::string, int64_t>& times)
+{
+    if (times.empty())
+        return "{}";
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [id, time] : times) {
+        out += first ? "\n    " : ",\n    ";
+        first = false;
+        out += JsonQuote(id) + ": " + std::to_string(time);
+    }
+    return out + "\n  }";
+}
+
+void TimesFromJson(const rapidjson::Value& root, const char* name, std::map<std::string, int64_t>& times)
+{
+    times.clear();
+    const auto it = root.FindMember(name);
+    if (it == root.MemberEnd() || !it->value.IsObject())
+        return;
+    for (const auto& member : it->value.GetObject()) {
+        if (member.value.IsInt64())
+            times[std::string(member.name.GetString(), member.name.GetStringLength())] = member.value.GetInt64();
+    }
+}
+
+void MergeTimes(const std::map<std::string, int64_t>& from, std::map<std::string, int64_t>& into)
+{
+    for (const auto& [id, time] : from) {
+        auto [it, added] = into.emplace(id, time);
+        if (!added && time < it->second)
+            it->second = time;
+    }
+}
+
+}  // namespace
+
+std::string JsonQuote(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", b);
+            out += escape;
+        } else {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string StateToJson(const State& state)
+{
+    return "{\n  \"read\": " + TimesToJson(state.read) + ",\n  \"dismissed\": " + TimesToJson(state.dismissed) +
+           ",\n  \"showOffers\": " + (state.showOffers ? "true" : "false") +
+           ",\n  \"offersAt\": " + std::to_string(state.offersAt) + "\n}\n";
+}
+
+bool StateFromJson(const std::string& text, State& state)
+{
+    const std::string body = text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return false;
+    state = State();
+    TimesFromJson(doc, "read", state.read);
+    TimesFromJson(doc, "dismissed", state.dismissed);
+    if (const auto it = doc.FindMember("showOffers"); it != doc.MemberEnd() && it->value.IsBool())
+        state.showOffers = it->value.GetBool();
+    if (const auto it = doc.FindMember("offersAt"); it != doc.MemberEnd() && it->value.IsInt64())
+        state.offersAt = it->value.GetInt64();
+    return true;
+}
+
+State Merge(const State& a, const State& b)
+{
+    State merged = b;
+    MergeTimes(a.read, merged.read);
+    MergeTimes(a.dismissed, merged.dismissed);
+    if (a.offersAt > b.offersAt) {
+        merged.showOffers = a.showOffers;
+        merged.offersAt = a.offersAt;
+    }
+    return merged;
+}
+
+int64_t SecondsBetween(int64_t then, int64_t now)
+{
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(now, then, &difference))
+        return now < then ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    return difference;
+}
+
+void Prune(State& state, int64_t now)
+{
+    for (auto* times : {&state.read, &state.dismissed}) {
+        for (auto it = times->begin(); it != times->end();) {
+            if (SecondsBetween(it->second, now) >= kKeepSeconds)
+                it = times->erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+}  // namespace Core::MessagesModel

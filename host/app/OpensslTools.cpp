@@ -1,0 +1,120 @@
+#include "app/OpensslTools.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <openssl/evp.h>
+
+extern char** environ;
+
+namespace HostApp::Openssl {
+
+namespace {
+
+// openssl's chatter goes nowhere; only its exit status counts.
+bool Run(const std::vector<std::string>& argv, const std::string& folder)
+{
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+bool MakeSigningKey(const std::string& folder, std::string& publicPoint)
+{
+    std::string der;
+    if (!Run({"openssl", "ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", "sign.pem"}, folder) ||
+        !Run({"openssl", "ec", "-in", "sign.pem", "-pubout", "-outform", "DER", "-out", "sign.pub.der"}, folder) ||
+        !ReadWholeFile(folder + "/sign.pub.der", der) || der.size() < 65)
+        return false;
+    // The SubjectPublicKeyInfo ends in the uncompressed point.
+    publicPoint = der.substr(der.size() - 65);
+    return true;
+}
+
+bool Sign(const std::string& folder, const std::string& message, std::string& der)
+{
+    return WriteWholeFile(folder + "/message.bin", message) &&
+           Run({"openssl", "dgst", "-sha256", "-sign", "sign.pem", "-out", "message.sig", "message.bin"}, folder) &&
+           ReadWholeFile(folder + "/message.sig", der);
+}
+
+bool MakeAuthority(const std::string& folder)
+{
+    const std::string config = "[ca]\ndefault_ca = local\n[local]\ndatabase = index.txt\nnew_certs_dir = .\n"
+                               "serial = serial.txt\ndefault_md = sha256\npolicy = any\ncopy_extensions = none\n"
+                               "[any]\ncommonName = supplied\n";
+    return WriteWholeFile(folder + "/ca.cnf", config) && WriteWholeFile(folder + "/index.txt", "") &&
+           WriteWholeFile(folder + "/serial.txt", "01\n") &&
+           Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                "-keyout", "ca.key", "-out", "ca.pem", "-subj", "/CN=KESTRIX Vantor local test authority", "-days",
+                "2"},
+               folder);
+}
+
+bool MakeServerCertificate(const std::string& folder, const std::string& name, const std::string& altName,
+                           bool expired)
+{
+    std::vector<std::string> sign = {"openssl", "ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem",
+                                     "-keyfile", "ca.key", "-in", name + ".csr", "-out", name + ".pem",
+                                     "-extfile", name + ".ext", "-notext"};
+    if (expired)
+        sign.insert(sign.end(), {"-startdate", "20200101000000Z", "-enddate", "20200102000000Z"});
+    else
+        sign.insert(sign.end(), {"-days", "2"});
+    return WriteWholeFile(folder + "/" + name + ".ext", "subjectAltName=" + altName + "\n") &&
+           Run({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name},
+               folder) &&
+           Run(sign, folder);
+}
+
+std::string Base64(const std::string& bytes)
+{
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return out;
+}
+
+}  // namespace HostApp::Openssl

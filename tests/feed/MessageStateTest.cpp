@@ -1,0 +1,110 @@
+// The read and dismissed state: its file text, reading it back, merging two
+// instances' marks and pruning old ones.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "core/MessageState.h"
+
+namespace {
+
+namespace Model = Core::MessagesModel;
+
+bool Same(const Model::State& a, const Model::State& b)
+{
+    return a.read == b.read && a.dismissed == b.dismissed && a.showOffers == b.showOffers && a.offersAt == b.offersAt;
+}
+
+}  // namespace
+
+TEST(MessageState, FileText)
+{
+    EXPECT_EQ(Model::StateToJson({}),
+              "{\n  \"read\": {},\n  \"dismissed\": {},\n  \"showOffers\": true,\n  \"offersAt\": 0\n}\n");
+    Model::State state;
+    state.read = {{"b", 20}, {"a", -5}};
+    state.dismissed = {{"q\"\\\tx", 7}, {"\xC8\x9B", 8}};
+    state.showOffers = false;
+    state.offersAt = 1796000000;
+    EXPECT_EQ(Model::StateToJson(state), "{\n"
+                                         "  \"read\": {\n"
+                                         "    \"a\": -5,\n"
+                                         "    \"b\": 20\n"
+                                         "  },\n"
+                                         "  \"dismissed\": {\n"
+                                         "    \"q\\\"\\\\\\u0009x\": 7,\n"
+                                         "    \"\xC8\x9B\": 8\n"
+                                         "  },\n"
+                                         "  \"showOffers\": false,\n"
+                                         "  \"offersAt\": 1796000000\n"
+                                         "}\n");
+    Model::State back;
+    ASSERT_TRUE(Model::StateFromJson(Model::StateToJson(state), back));
+    EXPECT_TRUE(Same(back, state));
+    EXPECT_EQ(Model::JsonQuote(std::string("\n\x1F\x7F", 3)), "\"\\u000a\\u001f\x7F\"");
+}
+
+TEST(MessageState, ReadingBack)
+{
+    Model::State state;
+    ASSERT_TRUE(Model::StateFromJson("\xEF\xBB\xBF{\"read\": {\"s\": \"1\", \"i\": 2, \"f\": 1.5, \"n\": null, "
+                                     "\"i\": 3, \"o\": {}}, \"dismissed\": [1], \"showOffers\": \"false\", "
+                                     "\"offersAt\": 9, \"offersAt\": 10, \"showOffers\": false}",
+                                     state));
+    EXPECT_EQ(state.read, (std::map<std::string, int64_t>{{"i", 3}}));  // a repeated id: the later value
+    EXPECT_TRUE(state.dismissed.empty());
+    EXPECT_TRUE(state.showOffers);  // the first "showOffers" counts, and it is not a boolean
+    EXPECT_EQ(state.offersAt, 9);
+
+    Model::State kept;
+    kept.read["x"] = 1;
+    for (const char* text : {"not json", "[1, 2]", "", "{\"read\": "}) {
+        Model::State copy = kept;
+        EXPECT_FALSE(Model::StateFromJson(text, copy)) << text;
+        EXPECT_TRUE(Same(copy, kept)) << text;
+    }
+}
+
+TEST(MessageState, MergeKeepsEveryMarkAndTheLaterOffersChoice)
+{
+    Model::State file;
+    file.read = {{"x", 100}, {"only-file", 5}};
+    file.dismissed = {{"d", 300}};
+    file.showOffers = false;
+    file.offersAt = 50;
+    Model::State held;
+    held.read = {{"x", 200}, {"only-held", 6}};
+    held.dismissed = {{"d", 100}};
+    held.showOffers = true;
+    held.offersAt = 40;
+    const Model::State merged = Model::Merge(file, held);
+    EXPECT_EQ(merged.read, (std::map<std::string, int64_t>{{"only-file", 5}, {"only-held", 6}, {"x", 100}}));
+    EXPECT_EQ(merged.dismissed, (std::map<std::string, int64_t>{{"d", 100}}));
+    EXPECT_FALSE(merged.showOffers);
+    EXPECT_EQ(merged.offersAt, 50);
+    held.offersAt = 50;
+    EXPECT_TRUE(Model::Merge(file, held).showOffers);  // equal times: the held choice
+}
+
+TEST(MessageState, PruneByAgeWithoutOverflow)
+{
+    const int64_t now = 1796000000;
+    const int64_t min = std::numeric_limits<int64_t>::min();
+    const int64_t max = std::numeric_limits<int64_t>::max();
+    Model::State state;
+    state.read = {{"366 days", now - 31622400}, {"a second more", now - 31622401}, {"tomorrow", now + 86400},
+                  {"smallest", min}, {"largest", max}};
+    state.dismissed = {{"old", 0}};
+    state.offersAt = min;
+    Model::Prune(state, now);
+    EXPECT_EQ(state.read, (std::map<std::string, int64_t>{{"366 days", now - 31622400}, {"largest", max},
+                                                          {"tomorrow", now + 86400}}));
+    EXPECT_TRUE(state.dismissed.empty());
+    EXPECT_EQ(state.offersAt, min);
+    Model::State late;
+    late.read = {{"x", max}};
+    Model::Prune(late, min);  // a clock at the other end
+    EXPECT_EQ(late.read.size(), 1u);
+    EXPECT_EQ(Model::SecondsBetween(min, max), max);
+    EXPECT_EQ(Model::SecondsBetween(max, min), min);
+}
