@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -80,6 +82,11 @@ std::vector<std::string> HttpsServer::Requests() const
 
 void HttpsServer::AcceptLoop()
 {
+    // A client that hangs up makes writes fail here instead of ending the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!stopping_) {
         pollfd p {listenFd_, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
@@ -121,6 +128,15 @@ void HttpsServer::Serve(int fd)
     const size_t second = first == std::string::npos ? first : data.find(' ', first + 1);
     const std::string target =
         second == std::string::npos ? std::string() : data.substr(first + 1, second - first - 1);
+    if (target.empty()) {
+        // With TLS 1.3 a client that refuses the certificate says so only
+        // after the server's side of the handshake is done.
+        ++failedHandshakes_;
+        ERR_clear_error();
+        SSL_free(ssl);
+        close(fd);
+        return;
+    }
     HttpsAnswer answer {404, "not found\n"};
     {
         std::lock_guard<std::mutex> lock(mutex_);

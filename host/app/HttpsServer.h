@@ -36,6 +36,7 @@ public:
     void Answer(const std::string& path, HttpsAnswer answer);
     // Request targets of the connections whose handshake succeeded.
     std::vector<std::string> Requests() const;
+    // Connections that ended before a request came (a refused certificate).
     int FailedHandshakes() const { return failedHandshakes_; }
 
 private:
