@@ -48,11 +48,10 @@ std::string FeedTime(int64_t unixSeconds)
     return text;
 }
 
-std::string Entry(const std::string& id, int64_t from, int64_t until, const std::string& extra,
-                  const std::string& title)
+std::string Entry(const std::string& id, int64_t from, int64_t until, const EntryParts& parts)
 {
-    return "{\"id\": \"" + id + "\", \"type\": \"news\", \"from\": \"" + FeedTime(from) + "\", \"until\": \"" +
-           FeedTime(until) + "\", \"text\": {\"ro\": {\"title\": \"" + title + "\"}}" + extra + "}";
+    return "{\"id\": \"" + id + "\", \"type\": \"" + parts.type + "\", \"from\": \"" + FeedTime(from) +
+           "\", \"until\": \"" + FeedTime(until) + "\", \"text\": " + parts.text + parts.extra + "}";
 }
 
 std::string Document(int64_t sequence, const std::vector<std::string>& entries)

@@ -30,10 +30,14 @@ std::string EnvelopeOf(const std::string& keyId, const std::string& document, co
 // "YYYY-MM-DDTHH:MM:SSZ" of a Unix time.
 std::string FeedTime(int64_t unixSeconds);
 
-// One message entry, live from `from` to `until`; `extra` is spliced in as
-// further members (with a leading comma).
-std::string Entry(const std::string& id, int64_t from, int64_t until, const std::string& extra = "",
-                  const std::string& title = "Title");
+struct EntryParts {
+    std::string type = "news";
+    std::string text = "{\"ro\": {\"title\": \"Title\"}}";  // the "text" object
+    std::string extra;  // further members, with a leading comma
+};
+
+// One message entry, live from `from` to `until`.
+std::string Entry(const std::string& id, int64_t from, int64_t until, const EntryParts& parts = {});
 // A feed document of schema 1 with the entries.
 std::string Document(int64_t sequence, const std::vector<std::string>& entries);
 

@@ -121,7 +121,7 @@ protected:
         return signer_.Envelope(Document(
             sequence, {Entry("first", now - kDay, now + kDay), Entry("Bad", now, now + kDay),
                        Entry("second", now - 2 * kDay, now + kDay,
-                             ", \"link\": \"http://insecure.example/\"")}));
+                             {.extra = ", \"link\": \"http://insecure.example/\""})}));
     }
 
     kxvtest::TempDir certs_;

@@ -1,0 +1,297 @@
+// The Notifications page in the palette: cards folded and open, geometry,
+// clicks, read marks when the page is left, the header note, the offers box,
+// link buttons, and the rail's bell dot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "FeedFixture.h"
+#include "app/Host.h"
+#include "core/Messages.h"
+#include "core/Settings.h"
+#include "dg/DGHost.h"
+#include "gfx/TextEngine.h"
+#include "macos/Clock.h"
+#include "shell/MessagesPage.h"
+#include "shell/VantorPalette.h"
+#include "support/LinkedAddOn.h"
+
+namespace {
+
+using Shell::VantorPalette;
+using kxvtest::Document;
+using kxvtest::Entry;
+
+constexpr int64_t kDay = 86400;
+
+struct Box {
+    short x, y, w, h;
+    bool visible;
+    bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b)
+{
+    return out << "(" << b.x << ", " << b.y << ", " << b.w << "x" << b.h << (b.visible ? "" : ", hidden") << ")";
+}
+
+class MessagesPageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TE::TestHooks::SetFixedMetrics(true);
+        HostApp::FreezeClocks();
+        now_ = static_cast<int64_t>(MacOS::WallNow());
+        folder_ = Core::Settings::VantorFolder();
+    }
+    void TearDown() override { TE::TestHooks::SetFixedMetrics(false); }
+
+    // The add-on starts with this feed in its cache and opens the palette.
+    void StartWith(const std::vector<std::string>& entries, const std::string& state = "")
+    {
+        const std::string envelope = signer_.Envelope(Document(3, entries));
+        const std::string cache = "{\"checkedAt\": " + std::to_string(now_) + ", \"attemptAt\": " +
+                                  std::to_string(now_) + ", \"feedUrl\": \"" + Core::Messages::FeedUrl() +
+                                  "\", \"feed\": " + Core::MessagesModel::JsonQuote(envelope) + "}";
+        ASSERT_TRUE(kxvtest::WriteFile(folder_ + "/messages-cache.json", cache));
+        if (!state.empty())
+            ASSERT_TRUE(kxvtest::WriteFile(folder_ + "/messages-state.json", state));
+        kxvtest::BootLinkedAddOn();
+        ASSERT_EQ(Core::Messages::Current().state, 2);
+        HostApp::ClickMenu(32500, 1);
+        ASSERT_NE(VantorPalette::Instance(), nullptr);
+    }
+
+    void ShowPage() { VantorPalette::Instance()->SelectPage(Shell::kMessagesPage); }
+    void LeavePage() { VantorPalette::Instance()->SelectPage(Shell::kHomePage); }
+
+    Shell::MessagesPage& Page() const
+    {
+        return *static_cast<Shell::MessagesPage*>(VantorPalette::Instance()->PageAt(Shell::kMessagesPage));
+    }
+
+    Box At(short item) const
+    {
+        DG::UserItem probe(Page(), item);
+        const DG::Rect r = probe.GetRect();
+        return {r.GetLeft(), r.GetTop(), r.GetWidth(), r.GetHeight(), probe.IsVisible()};
+    }
+
+    void Click(short item, short x, short y) { DG::Host::Apply(Page(), DG::Host::MouseDown(item, x, y)); }
+
+    std::vector<std::string> Texts(short item) const
+    {
+        std::vector<std::string> texts;
+        const NewDisplay::NativeContext ctx = DG::Host::DrawUserItem(Page(), item);
+        for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::Text))
+            texts.push_back(op->text);
+        return texts;
+    }
+
+    std::string ReadIds() const
+    {
+        Core::MessagesModel::State state;
+        Core::MessagesModel::StateFromJson(kxvtest::ReadFile(folder_ + "/messages-state.json"), state);
+        std::string ids;
+        for (const auto& [id, time] : state.read)
+            ids += id + " ";
+        return ids;
+    }
+
+    std::string Live(const std::string& id, const kxvtest::EntryParts& parts = {}) const
+    {
+        return Entry(id, now_ - kDay, now_ + kDay, parts);
+    }
+
+    std::string ReadState(const std::vector<std::string>& ids) const
+    {
+        std::string read;
+        for (const std::string& id : ids)
+            read += (read.empty() ? "\"" : ", \"") + id + "\": " + std::to_string(now_);
+        return "{\"read\": {" + read + "}}";
+    }
+
+    kxvtest::FeedSigner signer_;
+    int64_t now_ = 0;
+    std::string folder_;
+};
+
+// A message with a long body, about 300 points high when open.
+kxvtest::EntryParts LongBody()
+{
+    return {.text = "{\"ro\": {\"title\": \"Long\", \"body\": \"" + [] {
+                        std::string words;
+                        for (int i = 0; i < 76; ++i)
+                            words += "word ";
+                        return words;
+                    }() + "\\n1\\n2\\n3\\n4\"}}"};
+}
+
+}  // namespace
+
+TEST_F(MessagesPageTest, NoCardShowsTheEmptyBox)
+{
+    StartWith({});
+    ShowPage();
+    EXPECT_EQ(At(12), (Box{12, 44, 256, 64, true}));
+    for (short item = 2; item <= 11; ++item)
+        EXPECT_FALSE(At(item).visible) << item;
+    EXPECT_EQ(At(13).y, 120);
+    EXPECT_EQ(At(14), (Box{148, 120, 120, 24, true}));
+    EXPECT_EQ(Page().WantedHeight(), 156);
+    EXPECT_EQ(Texts(12).at(0).rfind("No notifications from KESTRI", 0), 0u);
+    EXPECT_EQ(Texts(1), (std::vector<std::string>{"Notifications", "checked " + [] {
+                                                      const std::time_t t = MacOS::WallNow();
+                                                      std::tm local {};
+                                                      localtime_r(&t, &local);
+                                                      char text[8];
+                                                      std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour,
+                                                                    local.tm_min);
+                                                      return std::string(text);
+                                                  }()}));
+}
+
+TEST_F(MessagesPageTest, FiveReadCardsStayFoldedUntilClicked)
+{
+    std::vector<std::string> entries;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i) {
+        entries.push_back(Live("m" + std::to_string(i)));
+        ids.push_back("m" + std::to_string(i));
+    }
+    StartWith(entries, ReadState(ids));
+    ShowPage();
+    for (short slot = 0; slot < 5; ++slot)
+        EXPECT_EQ(At(static_cast<short>(2 + slot)), (Box{12, static_cast<short>(44 + 32 * slot), 256, 28, true}));
+    EXPECT_EQ(At(13).y, 212);
+    EXPECT_EQ(Page().WantedHeight(), 248);
+    EXPECT_EQ(Texts(1)[1].rfind("checked ", 0), 0u);  // no unread card
+
+    // A click on a folded card opens it until the page is left.
+    Click(3, 100, 14);
+    EXPECT_EQ(At(3).h, 50);
+    EXPECT_EQ(At(4).y, 44 + 32 + 54);
+    Click(3, 100, 40);  // again: folded
+    EXPECT_EQ(At(3).h, 28);
+    Click(3, 100, 14);
+    LeavePage();
+    ShowPage();
+    EXPECT_EQ(At(3).h, 28);
+
+    // The cross dismisses: the card goes, the sixth message moves up.
+    Click(2, 240, 14);
+    EXPECT_EQ(kxvtest::EventLogTexts("Messages: dismissed").size(), 1u);
+    EXPECT_EQ(Core::Messages::Shown().size(), 5u);
+    EXPECT_EQ(Core::Messages::Shown()[0].id, "m1");
+    // Clicks outside the cards do nothing.
+    Click(12, 10, 10);
+    Click(1, 240, 10);
+    EXPECT_EQ(Core::Messages::Shown().size(), 5u);
+}
+
+TEST_F(MessagesPageTest, OpenCardWithItsLinkButton)
+{
+    const std::string link = "https://www.kestrix.com/courses";
+    StartWith({Live("c1", {.text = "{\"ro\": {\"title\": \"Curs nou\", \"button\": \"Deschide\"}}",
+                           .extra = ", \"link\": \"" + link + "\""})});
+    ShowPage();
+    EXPECT_EQ(At(2), (Box{12, 44, 256, 50, true}));
+    EXPECT_EQ(At(7), (Box{12, 94, 256, 24, true}));
+    DG::Button button(Page(), 7);
+    EXPECT_EQ(button.GetText().ToUtf8(), "Deschide");
+    EXPECT_EQ(At(13).y, 138);
+    EXPECT_EQ(Page().WantedHeight(), 174);
+    const std::string from = kxvtest::FeedTime(now_ - kDay);
+    const std::string date = from.substr(8, 2) + "." + from.substr(5, 2) + "." + from.substr(0, 4);
+    EXPECT_EQ(Texts(2), (std::vector<std::string>{"Noutate · " + date, "Curs nou"}));
+    EXPECT_EQ(Texts(1)[1], "1 new");
+
+    DG::Host::Apply(Page(), DG::Host::Click(7));
+    EXPECT_EQ(kxvtest::EventLogTexts("Palette: Messages: "),
+              std::vector<std::string>{"Palette: Messages: opened the link of c1"});
+    EXPECT_EQ(kxvtest::ReadFile(std::string(std::getenv("HOME")) + "/open-calls.log"), link + "\n");
+
+    // Read only once the page is left after the card was open.
+    EXPECT_EQ(ReadIds(), "");
+    LeavePage();
+    EXPECT_EQ(ReadIds(), "c1 ");
+    EXPECT_EQ(Core::Messages::Unread(), 0);
+    ShowPage();
+    EXPECT_EQ(At(2).h, 28);  // read now: folded
+    EXPECT_FALSE(At(7).visible);
+}
+
+TEST_F(MessagesPageTest, FoldBudget)
+{
+    // Three unread cards of about 300 points: the first opens, the others stay folded.
+    StartWith({Live("a", LongBody()), Live("b", LongBody()), Live("c", LongBody())});
+    ShowPage();
+    EXPECT_GT(At(2).h, 240);
+    EXPECT_LE(At(2).h + 4 + At(3).h, 480 + 28);
+    EXPECT_EQ(At(3).h, 28);
+    EXPECT_EQ(At(4).h, 28);
+    // The one the user opens counts toward the budget; the first still opens.
+    Click(4, 100, 14);
+    EXPECT_GT(At(4).h, 240);
+    EXPECT_GT(At(2).h, 240);
+    // Clicking the body of a card the rule opened does nothing.
+    Click(2, 100, 100);
+    EXPECT_GT(At(2).h, 240);
+    // Leaving marks the open ones read, not the folded one.
+    LeavePage();
+    EXPECT_EQ(ReadIds(), "a c ");
+}
+
+TEST_F(MessagesPageTest, DismissedWhileOpenIsNotMarkedReadAgain)
+{
+    StartWith({Live("x"), Live("y")});
+    ShowPage();
+    Click(2, 240, 14);  // dismisses x (the later id first: same start, ascending ids)
+    const std::vector<std::string> before = kxvtest::EventLogTexts("Messages: read");
+    LeavePage();
+    EXPECT_EQ(kxvtest::EventLogTexts("Messages: read").size(), before.size() + 1);
+    EXPECT_EQ(kxvtest::EventLogTexts("Messages: read").back(), "Messages: read y");
+}
+
+TEST_F(MessagesPageTest, OffersBoxFollowsTheService)
+{
+    StartWith({Live("n"), Live("o", {.type = "offer"})});
+    ShowPage();
+    DG::CheckBox box(Page(), 14);
+    EXPECT_TRUE(box.IsChecked());
+    EXPECT_EQ(Core::Messages::Shown().size(), 2u);
+    DG::Host::Apply(Page(), DG::Host::Click(14));
+    EXPECT_FALSE(Core::Messages::ShowOffers());
+    EXPECT_FALSE(At(3).visible);
+    EXPECT_EQ(kxvtest::EventLogTexts("Messages: offers").back(), "Messages: offers hidden");
+    DG::Host::Apply(Page(), DG::Host::Click(14));
+    EXPECT_TRUE(At(3).visible);
+}
+
+TEST_F(MessagesPageTest, BellShowsTheUnreadDotWhileThePageIsNotShowing)
+{
+    StartWith({Live("u")});
+    VantorPalette& palette = *VantorPalette::Instance();
+    const short dotY = static_cast<short>(VantorPalette::BellTop(palette.GetClientHeight()) + 1);
+    auto dots = [&] {
+        int count = 0;
+        for (const auto& polygon : DG::Host::DrawUserItem(palette, 1).Polygons()) {
+            double x = 0, y = 0;
+            for (const auto& p : polygon.points) {
+                x += p.x;
+                y += p.y;
+            }
+            const double n = static_cast<double>(polygon.points.size());
+            if (n > 0 && std::fabs(x / n - 37) < 0.6 && std::fabs(y / n - dotY) < 0.6)
+                ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(Core::Messages::Unread(), 1);
+    EXPECT_GT(dots(), 0);
+    ShowPage();
+    EXPECT_EQ(dots(), 0);
+    LeavePage();  // read now
+    EXPECT_EQ(dots(), 0);
+}
