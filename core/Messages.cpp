@@ -16,7 +16,7 @@
 #include "core/WebGet.h"
 #include "core/Worker.h"
 #include "macos/CFPreferredLanguages.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 
 namespace Core::Messages {
 
@@ -64,7 +64,7 @@ void Log(const std::string& text)
 
 int64_t Now()
 {
-    return static_cast<int64_t>(MacOS::WallNow());
+    return static_cast<int64_t>(Seams::WallNow());
 }
 
 std::string FilePath(const std::string& name)

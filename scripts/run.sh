@@ -7,7 +7,7 @@ bash scripts/setup.sh
 launcher=()
 # ccache, when present, lets several checkouts share one compile cache.
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
-cmake "${launcher[@]}" -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKXV_TESTS=OFF -DKXV_STANDIN_JOBS=ON >/dev/null
+cmake "${launcher[@]}" -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKXV_TESTS=OFF -DKXV_STANDIN_JOBS=ON -DKXV_TEST_KEYS=ON >/dev/null
 cmake --build build/release -j "$(nproc)"
 home=$(mktemp -d /tmp/kxv-run-home-XXXXXX)
 out=${KXV_RUN_OUT:-build/release/run}

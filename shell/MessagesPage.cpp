@@ -5,7 +5,7 @@
 
 #include "core/Links.h"
 #include "core/Messages.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 #include "shell/Art.h"
 
 namespace Shell {
@@ -281,7 +281,7 @@ GS::UniString MessagesPage::HeaderMeta() const
         return Art::U("can’t check");
     if (status.hasFeed && status.checkedAt > 0) {
         const std::time_t checked = static_cast<std::time_t>(status.checkedAt);
-        const std::time_t now = MacOS::WallNow();
+        const std::time_t now = Seams::WallNow();
         std::tm then {};
         std::tm today {};
         localtime_r(&checked, &then);

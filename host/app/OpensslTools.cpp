@@ -1,42 +1,25 @@
 #include "app/OpensslTools.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include <openssl/evp.h>
 
-extern char** environ;
+#include "seams/Spawn.h"
 
 namespace HostApp::Openssl {
 
 namespace {
 
 // openssl's chatter goes nowhere; only its exit status counts.
-bool Run(const std::vector<std::string>& argv, const std::string& folder)
+bool Run(std::vector<std::string> argv, const std::string& folder)
 {
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    argv[0] = "/usr/bin/openssl";
+    Seams::SpawnOptions options;
+    options.workingFolder = folder;
+    options.quiet = true;
+    return Seams::SpawnAndWait(argv, options) == 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/FeedSession.h"
 #include "app/Host.h"
 #include "app/TerrivoDialogSession.h"
 #include "app/TerrivoPreviewSession.h"
@@ -90,9 +91,11 @@ std::vector<SessionStep> SessionSteps()
         {"Terrivo: previews of the sample survey", WriteTerrivoPreviews},
         {"Terrivo: the import dialog on the sample survey", TerrivoDialogPictures},
         {"Pavox: sync the sample workbook into Project Info", RunPavoxSample},
+        {"feed: a signed feed served over TLS on 127.0.0.1", ServeSignedFeed},
         {"About dialog from the suite's menu", AboutPicture},
         {"palette from Window > Palettes", PalettePicture},
         {"Pavox: the page syncs the sample workbook", RunPavoxPage},
+        {"Notifications: the bell's dot, new, open and folded cards", NotificationsPictures},
     };
 }
 

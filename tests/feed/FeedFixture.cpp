@@ -6,13 +6,14 @@
 
 #include "app/OpensslTools.h"
 #include "core/MessageKeys.h"
+#include "seams/TestKeys.h"
 
 namespace kxvtest {
 
 FeedSigner::FeedSigner()
 {
     EXPECT_TRUE(HostApp::Openssl::MakeSigningKey(dir_.Path(), point_));
-    Core::MessageKeysTestHooks::SetFeedKey(PublicBase64());
+    Seams::SetTestKeys(Core::MessageKeys::kTestTable, {{"m1", PublicBase64()}});
 }
 
 std::string FeedSigner::PublicBase64() const

@@ -25,7 +25,7 @@
 #include "core/Worker.h"
 #include "http/HostTrust.h"
 #include "macos/CFPreferredLanguages.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 #include "support/LinkedAddOn.h"
 
 using namespace std::chrono_literals;
@@ -41,12 +41,19 @@ constexpr int64_t kDay = 86400;
 
 int64_t Now()
 {
-    return static_cast<int64_t>(MacOS::WallNow());
+    return static_cast<int64_t>(Seams::WallNow());
 }
 
 std::string Quoted(const std::string& text)
 {
     return Core::MessagesModel::JsonQuote(text);
+}
+
+kxvtest::EntryParts Extra(const std::string& members)
+{
+    kxvtest::EntryParts parts;
+    parts.extra = members;
+    return parts;
 }
 
 // The cache file's exact text.
@@ -120,8 +127,7 @@ protected:
         const int64_t now = Now();
         return signer_.Envelope(Document(
             sequence, {Entry("first", now - kDay, now + kDay), Entry("Bad", now, now + kDay),
-                       Entry("second", now - 2 * kDay, now + kDay,
-                             {.extra = ", \"link\": \"http://insecure.example/\""})}));
+                       Entry("second", now - 2 * kDay, now + kDay, Extra(", \"link\": \"http://insecure.example/\""))}));
     }
 
     kxvtest::TempDir certs_;
@@ -311,6 +317,11 @@ struct CacheCase {
     bool checksAtFirstTick;
 };
 
+void PrintTo(const CacheCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FeedCacheTest : public FeedServiceTest, public testing::WithParamInterface<CacheCase> {
 };
 
@@ -325,8 +336,9 @@ TEST_P(FeedCacheTest, AtStart)
     EXPECT_EQ(Feed::Current().state, c.state);
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), c.logLine.empty() ? 2u : 3u);
-    if (!c.logLine.empty())
+    if (!c.logLine.empty()) {
         EXPECT_EQ(lines[2], c.logLine);
+    }
     EXPECT_EQ(Feed::Current().hasFeed, c.state == 2);
     EXPECT_EQ(Feed::Unread(), c.state == 2 ? 2 : 0);
     Serve(LiveFeed(10));

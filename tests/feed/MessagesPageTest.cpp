@@ -12,7 +12,7 @@
 #include "core/Settings.h"
 #include "dg/DGHost.h"
 #include "gfx/TextEngine.h"
-#include "macos/Clock.h"
+#include "seams/Clock.h"
 #include "shell/MessagesPage.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
@@ -42,7 +42,7 @@ protected:
     {
         TE::TestHooks::SetFixedMetrics(true);
         HostApp::FreezeClocks();
-        now_ = static_cast<int64_t>(MacOS::WallNow());
+        now_ = static_cast<int64_t>(Seams::WallNow());
         folder_ = Core::Settings::VantorFolder();
     }
     void TearDown() override { TE::TestHooks::SetFixedMetrics(false); }
@@ -55,8 +55,9 @@ protected:
                                   std::to_string(now_) + ", \"feedUrl\": \"" + Core::Messages::FeedUrl() +
                                   "\", \"feed\": " + Core::MessagesModel::JsonQuote(envelope) + "}";
         ASSERT_TRUE(kxvtest::WriteFile(folder_ + "/messages-cache.json", cache));
-        if (!state.empty())
+        if (!state.empty()) {
             ASSERT_TRUE(kxvtest::WriteFile(folder_ + "/messages-state.json", state));
+        }
         kxvtest::BootLinkedAddOn();
         ASSERT_EQ(Core::Messages::Current().state, 2);
         HostApp::ClickMenu(32500, 1);
@@ -120,12 +121,12 @@ protected:
 // A message with a long body, about 300 points high when open.
 kxvtest::EntryParts LongBody()
 {
-    return {.text = "{\"ro\": {\"title\": \"Long\", \"body\": \"" + [] {
-                        std::string words;
-                        for (int i = 0; i < 76; ++i)
-                            words += "word ";
-                        return words;
-                    }() + "\\n1\\n2\\n3\\n4\"}}"};
+    std::string words;
+    for (int i = 0; i < 76; ++i)
+        words += "word ";
+    kxvtest::EntryParts parts;
+    parts.text = "{\"ro\": {\"title\": \"Long\", \"body\": \"" + words + "\\n1\\n2\\n3\\n4\"}}";
+    return parts;
 }
 
 }  // namespace
@@ -142,7 +143,7 @@ TEST_F(MessagesPageTest, NoCardShowsTheEmptyBox)
     EXPECT_EQ(Page().WantedHeight(), 156);
     EXPECT_EQ(Texts(12).at(0).rfind("No notifications from KESTRI", 0), 0u);
     EXPECT_EQ(Texts(1), (std::vector<std::string>{"Notifications", "checked " + [] {
-                                                      const std::time_t t = MacOS::WallNow();
+                                                      const std::time_t t = Seams::WallNow();
                                                       std::tm local {};
                                                       localtime_r(&t, &local);
                                                       char text[8];
@@ -193,8 +194,10 @@ TEST_F(MessagesPageTest, FiveReadCardsStayFoldedUntilClicked)
 TEST_F(MessagesPageTest, OpenCardWithItsLinkButton)
 {
     const std::string link = "https://www.kestrix.com/courses";
-    StartWith({Live("c1", {.text = "{\"ro\": {\"title\": \"Curs nou\", \"button\": \"Deschide\"}}",
-                           .extra = ", \"link\": \"" + link + "\""})});
+    kxvtest::EntryParts parts;
+    parts.text = "{\"ro\": {\"title\": \"Curs nou\", \"button\": \"Deschide\"}}";
+    parts.extra = ", \"link\": \"" + link + "\"";
+    StartWith({Live("c1", parts)});
     ShowPage();
     EXPECT_EQ(At(2), (Box{12, 44, 256, 50, true}));
     EXPECT_EQ(At(7), (Box{12, 94, 256, 24, true}));
@@ -256,7 +259,9 @@ TEST_F(MessagesPageTest, DismissedWhileOpenIsNotMarkedReadAgain)
 
 TEST_F(MessagesPageTest, OffersBoxFollowsTheService)
 {
-    StartWith({Live("n"), Live("o", {.type = "offer"})});
+    kxvtest::EntryParts offer;
+    offer.type = "offer";
+    StartWith({Live("n"), Live("o", offer)});
     ShowPage();
     DG::CheckBox box(Page(), 14);
     EXPECT_TRUE(box.IsChecked());
