@@ -31,12 +31,14 @@ TEST(EntryPoints, StartRegistersMenusServiceAndHub)
         for (Int32 item : {2, 3, 7})  // 32500 item 2 runs the About dialog, which logs nothing
             EXPECT_EQ(HostApp::ClickMenu(menu, item), NoError);
     const auto lines = EventLogLines();
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], "[AC30] --- KESTRIX Vantor started");
     EXPECT_EQ(lines[1].rfind("[AC30] Legacy scan: ", 0), 0u);
     EXPECT_EQ(lines[5], "[AC30] Legacy Pvx: not found; Test at start: not loaded (-2130312815)");
     EXPECT_EQ(lines[6], "[AC30] Hub installed: project=0 selection=0 new element=0 view opened=0 lock change=0");
     EXPECT_EQ(lines[7].rfind("[AC30] Updater: running ", 0), 0u);
+    EXPECT_EQ(lines[8].rfind("[AC30] Messages: language ", 0), 0u);
+    EXPECT_EQ(lines[9], "[AC30] Messages: signature self-test passed");
     EXPECT_TRUE(HostApp::DebugLines().empty());
 }
 
@@ -51,7 +53,7 @@ TEST(EntryPoints, QuitStopsTheWorkerAndLogsTheStop)
     EXPECT_EQ(HostApp::Quit(), NoError);
     const auto lines = EventLogLines();
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[8], "[AC30] Hub: project Quit -> Pvx, Core");
+    EXPECT_EQ(lines[10], "[AC30] Hub: project Quit -> Pvx, Core");
     EXPECT_EQ(lines.back(), "[AC30] --- KESTRIX Vantor stopped (FreeData)");
     EXPECT_FALSE(HostApp::RaiseProjectEvent(APINotify_Open));  // released by FreeData
 }

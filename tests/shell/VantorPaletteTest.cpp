@@ -109,15 +109,18 @@ TEST(Palette, RailClicksSelectPagesByBand)
         {203, 4, "Page: Skribo (0 pt)"},
         {204, 4, "Rail click at 10,204: no tile"},
         {2, 4, "Rail click at 10,2: no tile"},
-        {bell, 5, "Page: Notifications (360 pt)"},
-        {static_cast<short>(VantorPalette::BellTop(360) + 40), 5, nullptr},  // About: no selection
+        // Without a feed the Notifications page wants 156 pt; the palette keeps its least height.
+        {bell, 5, "Page: Notifications (156 pt)"},
+        {static_cast<short>(VantorPalette::BellTop(294) + 40), 5, nullptr},  // About: no selection
         {43, 0, "Page: Home (420 pt)"},
     };
     for (const Case& c : cases) {
         const std::size_t before = LogSize();
         ClickRail(10, c.y);
         EXPECT_EQ(p.Selected(), c.selected) << c.y;
-        const auto lines = PaletteLines(before);
+        auto lines = PaletteLines(before);
+        // The first page with a layout anchor logs where the host put it.
+        std::erase_if(lines, [](const std::string& l) { return l.rfind("Pages: layout offset", 0) == 0; });
         if (c.line == nullptr)
             EXPECT_TRUE(lines.empty()) << c.y;
         else
