@@ -205,6 +205,9 @@ TEST_F(FeedServiceTest, OnlyATrustedCertificateForTheAddressIsAccepted)
         Deliver();
         EXPECT_EQ(Feed::Current().state, 3) << c.name;
         EXPECT_TRUE(server.Requests().empty()) << c.name;
+        // The server may still be reading the client's alert.
+        for (int i = 0; i < 400 && server.FailedHandshakes() < 1; ++i)
+            std::this_thread::sleep_for(10ms);
         EXPECT_GE(server.FailedHandshakes(), 1) << c.name;
     }
     // A plain HTTP server on the feed's address answers whatever comes first.
