@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test. Extra arguments go to ctest (for example -L slow, -R Hub).
+# and runs every test, then builds the fuzz targets with clang and runs each
+# for a short fixed number of inputs. Extra arguments go to both ctest runs
+# (for example -L slow, -R Hub).
 # Line tables only (-g1): sanitizer reports keep file and line, and the build
 # takes half the time of full debug information.
 set -euo pipefail
@@ -15,5 +17,9 @@ cmake "${launcher[@]}" -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX
 cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd build/asan
-ctest --output-on-failure -j "$jobs" "$@"
+ctest --test-dir build/asan --output-on-failure -j "$jobs" "$@"
+
+cmake "${launcher[@]}" -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_FUZZ=ON -DKXV_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
+cmake --build build/fuzz -j "$jobs" --target kxv_fuzz
+ctest --test-dir build/fuzz --output-on-failure -j "$jobs" "$@"
