@@ -1,0 +1,109 @@
+// The still-installed page in a paused tool's slot: texts, the retire switch,
+// Show in Finder and the layout that follows them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/Host.h"
+#include "core/Updater.h"
+#include "dg/DGHost.h"
+#include "gfx/TextEngine.h"
+#include "shell/LegacyPage.h"
+#include "shell/VantorPalette.h"
+#include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Shell::VantorPalette;
+
+const std::string kText3 =
+    "It keeps working from its own menu. This page waits until it’s gone, so the two never both react to your "
+    "selection. Retire It When I Quit moves it aside when you quit Archicad; Put Back on Home brings it back for 30 "
+    "days.";
+const std::string kText2 =
+    "It moves to KESTRIX/Retired when you quit Archicad. From the next start this page works. Put Back on Home "
+    "brings it back for 30 days.";
+
+class LegacyPageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TE::TestHooks::SetFixedMetrics(true);
+        HostApp::Config config = HostApp::LayOutApplication(root_.Path());
+        config.resourcesDir = KXV_RESOURCES_DIR;
+        bundle_ = root_ / "Add-Ons/Terrivo.bundle";
+        std::filesystem::create_directories(bundle_ + "/Contents");
+        kxvtest::WriteFile(bundle_ + "/Contents/Info.plist",
+                           "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                           "<string>com.kestrix.terrivo</string></dict></plist>");
+        HostApp::Boot(kxvtest::LinkedEntries(), config);
+        HostApp::ClickMenu(32500, 1);
+        VantorPalette::Instance()->SelectPage(1);
+    }
+    void TearDown() override { TE::TestHooks::SetFixedMetrics(false); }
+
+    Shell::LegacyPage& Page() const
+    {
+        return *dynamic_cast<Shell::LegacyPage*>(VantorPalette::Instance()->PageAt(1));
+    }
+    DG::Rect Rect(short item) const { return DG::UserItem(Page(), item).GetRect(); }
+    bool Visible(short item) const { return DG::UserItem(Page(), item).IsVisible(); }
+    std::string Body() const { return DG::LeftText(Page(), 3).GetText().ToUtf8(); }
+    std::string RetireCaption() const { return DG::Button(Page(), 5).GetText().ToUtf8(); }
+    void Click(short item) { DG::Host::Apply(Page(), DG::Host::Click(item)); }
+
+    kxvtest::TempDir root_;
+    std::string bundle_;
+};
+
+}  // namespace
+
+TEST_F(LegacyPageTest, RetireSwitchFlipsTheTextAndTheButton)
+{
+    ASSERT_TRUE(Core::Legacy(Core::LegacyTool::Terrivo).writable);
+    EXPECT_EQ(DG::LeftText(Page(), 2).GetText().ToUtf8(), Core::Legacy(Core::LegacyTool::Terrivo).path);
+    EXPECT_EQ(Body(), kText3);
+    EXPECT_TRUE(Visible(5));
+    EXPECT_EQ(RetireCaption(), "Retire It When I Quit");
+    // In fixed metrics the bold title wraps to two lines: 32 + 4, and all below moves down.
+    EXPECT_EQ(Rect(1).GetTop(), 12);
+    const short d = Rect(1).GetHeight();
+    EXPECT_EQ(d, 36);
+    const short f = Rect(3).GetHeight();
+    EXPECT_EQ(Rect(3).GetTop(), d + 20);
+    EXPECT_EQ(Rect(5).GetTop(), d + 20 + f + 10);
+    EXPECT_EQ(Rect(4).GetTop(), d + 20 + f + 46);
+    EXPECT_EQ(Rect(2).GetTop(), d + 20 + f + 86);
+    EXPECT_EQ(Page().WantedHeight(), d + 20 + f + 46 + 92);
+
+    Click(5);
+    EXPECT_TRUE(Core::Updater::IsRetiring(Core::LegacyTool::Terrivo));
+    EXPECT_EQ(kxvtest::EventLogTexts("Palette: Trv").back(), "Palette: Trv: will be retired when Archicad quits");
+    EXPECT_EQ(Body(), kText2);
+    EXPECT_EQ(RetireCaption(), "Keep It");
+    EXPECT_EQ(Rect(5).GetTop(), d + 20 + Rect(3).GetHeight() + 10);
+
+    Click(5);
+    EXPECT_FALSE(Core::Updater::IsRetiring(Core::LegacyTool::Terrivo));
+    EXPECT_EQ(kxvtest::EventLogTexts("Palette: Trv").back(), "Palette: Trv: kept");
+    EXPECT_EQ(Body(), kText3);
+    EXPECT_EQ(RetireCaption(), "Retire It When I Quit");
+}
+
+TEST_F(LegacyPageTest, ShowInFinderRevealsTheBundle)
+{
+    Click(4);
+    EXPECT_EQ(kxvtest::EventLogTexts("Palette: Trv").back(), "Palette: Trv: Show in Finder");
+    EXPECT_EQ(kxvtest::ReadFile(std::string(std::getenv("HOME")) + "/open-calls.log"),
+              "-R\t" + Core::Legacy(Core::LegacyTool::Terrivo).path + "\n");
+    // The title is drawn: the warning mark and the title text.
+    const NewDisplay::NativeContext ctx = DG::Host::DrawUserItem(Page(), 1);
+    std::vector<std::string> texts;
+    for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::Text))
+        texts.push_back(op->text);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].rfind("The standalone Terrivo", 0), 0u);
+    EXPECT_GE(ctx.Polygons().size(), 2u);
+}
