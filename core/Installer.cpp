@@ -1,13 +1,313 @@
 #include "core/Installer.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/CFText.h"
+#include "core/EventLog.h"
+#include "core/UpdateCheck.h"
+#include "core/UpdateModel.h"
+#include "core/Version.h"
+#include "seams/ApplicationsFolder.h"
+#include "seams/Clock.h"
+
 namespace Core::Installer {
+
 namespace {
-std::function<void()> gOnChange;
+
+constexpr int64_t kFreshAnswerSeconds = 600;
+constexpr long kFirstBuildOf2730 = 6000;
+
+std::vector<Target> gMissing;        // the last scan, by version ascending
+Status gStatus;
+std::function<void()> gOnChange;     // set by the start-up code, cleared at unload
+bool gPending = false;               // a job waits for a fresh update check
+Kind gPendingKind = kInstall;
+
+void Notify()
+{
+    if (gOnChange)
+        gOnChange();
+}
+
+void Log(const std::string& text)
+{
+    WriteEventLog("Installer: " + text);
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string UrlPath(CFURLRef url)
+{
+    unsigned char buffer[1024];
+    if (url == nullptr || !CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer))
+        return std::string();
+    return reinterpret_cast<const char*>(buffer);
+}
+
+// The folder that holds the running Archicad's application.
+std::string OwnArchicadFolder()
+{
+    CFBundleRef main = CFBundleGetMainBundle();
+    if (main == nullptr)
+        return std::string();
+    CFURLRef url = CFBundleCopyBundleURL(main);
+    const std::string app = UrlPath(url);
+    if (url != nullptr)
+        CFRelease(url);
+    const size_t slash = app.find_last_of('/');
+    if (app.empty() || slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : app.substr(0, slash);
+}
+
+// An Archicad 27 before Update 27.3.0 has a build number below 6000.
+bool Before2730(const std::string& application)
+{
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const unsigned char*>(application.data()),
+        static_cast<CFIndex>(application.size()), true);
+    CFBundleRef bundle = url != nullptr ? CFBundleCreate(nullptr, url) : nullptr;
+    if (url != nullptr)
+        CFRelease(url);
+    if (bundle == nullptr)
+        return false;
+    std::string version = BundleInfoText(bundle, "CFBundleVersion");
+    CFRelease(bundle);
+    if (version.size() > 127)
+        version.resize(127);
+    const size_t dot = version.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    return std::strtol(version.c_str() + dot + 1, nullptr, 10) < kFirstBuildOf2730;
+}
+
+void ScanRoot(const std::string& folder, int depth, const std::string& ownFolder, std::vector<Target>& list)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+        if (!IsFolder(path))
+            continue;
+        const std::string lower = Lower(name);
+        if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".app") == 0)
+            continue;
+        const bool archicadName = name.size() == 11 && lower.rfind("archicad ", 0) == 0 &&
+                                  std::isdigit(static_cast<unsigned char>(name[9])) &&
+                                  std::isdigit(static_cast<unsigned char>(name[10]));
+        const int version = archicadName ? (name[9] - '0') * 10 + (name[10] - '0') : 0;
+        if (version == 0) {
+            if (depth > 0)
+                ScanRoot(path, 0, ownFolder, list);
+            continue;
+        }
+        if (version < 27 || version > 30 || version == ArchicadVersion())
+            continue;
+        if (Lower(path) == Lower(ownFolder))
+            continue;
+        const std::string addOns = path + "/Add-Ons";
+        const std::string application = path + "/" + name + ".app";
+        if (!IsFolder(addOns) || !Exists(application))
+            continue;
+        if (Exists(addOns + "/KESTRIX-Vantor.bundle"))
+            continue;
+        if (std::any_of(list.begin(), list.end(), [version](const Target& t) { return t.version == version; }))
+            continue;
+        list.push_back({version, path, addOns, version == 27 && Before2730(application)});
+    }
+    closedir(dir);
+}
+
+std::string BlockerFor(const std::vector<int>& versions)
+{
+    const UpdateCheck::Status& answer = UpdateCheck::Current();
+    if (!answer.available)
+        return "KESTRIX Vantor hasn’t reached its download server yet: click Refresh";
+    if (!answer.isSigned)
+        return "the list of releases couldn’t be checked: click Refresh";
+    const UpdateModel::Manifest& manifest = UpdateCheck::LastManifest();
+    if (manifest.latest.empty() || !manifest.platformListed || manifest.zipPath.empty())
+        return "there is no release for this platform yet";
+    if (answer.decision == UpdateModel::kNewestWithdrawn)
+        return "the newest release was withdrawn";
+    for (int v : versions) {
+        const auto entry = manifest.bundles.find(v);
+        if (entry == manifest.bundles.end() ||
+            !UpdateModel::ValidBundlePath(entry->second.path, manifest.latest, "macOS", v) ||
+            !UpdateModel::IsSha256Hex(entry->second.binarySha256))
+            return "the release has no build for Archicad " + std::to_string(v);
+    }
+    return std::string();
+}
+
+void Fail(Kind kind, const std::string& reason)
+{
+    gStatus = Status();
+    gStatus.state = 3;
+    gStatus.kind = kind;
+    gStatus.message = reason;
+    Log("not now: " + reason);
+    Notify();
+}
+
+void Start(Kind kind)
+{
+    Scan();
+    if (kind == kUpdate) {
+        // No other Archicad holds a copy of the suite that could be updated.
+        Fail(kUpdate, "every KESTRIX Vantor on this computer has the newest version already");
+        return;
+    }
+    const std::vector<int> versions = Installable();
+    if (versions.empty())
+        return;
+    const std::string blocker = BlockerFor(versions);
+    if (!blocker.empty()) {
+        Fail(kind, blocker);
+        return;
+    }
+    // Placeholder: the install job itself (download, proof, copy, administrator step) is not built yet.
+}
+
+void StartFresh(Kind kind, const std::string& reason)
+{
+    const UpdateCheck::Status& answer = UpdateCheck::Current();
+    if (answer.state == 1) {
+        Start(kind);
+        return;
+    }
+    const int64_t now = static_cast<int64_t>(Seams::WallNow());
+    int64_t age = 0;
+    const bool never = answer.checkedAt == 0;
+    if (!never && __builtin_sub_overflow(now, answer.checkedAt, &age))
+        age = now < answer.checkedAt ? INT64_MIN : INT64_MAX;
+    if (!never && age <= kFreshAnswerSeconds) {
+        Start(kind);
+        return;
+    }
+    gStatus = Status();
+    gStatus.state = 1;
+    gStatus.kind = kind;
+    gPending = true;
+    gPendingKind = kind;
+    Log("checking for the newest release first (last check " +
+        (never ? std::string("never") : std::to_string(age / 60) + " min ago") + ")");
+    Notify();
+    UpdateCheck::CheckNow(reason);
+    if (UpdateCheck::Current().state != 1)
+        OnUpdateCheckChanged();
+}
+
 }  // namespace
 
-void SetOnChange(std::function<void()> callback) { gOnChange = std::move(callback); }
-// Placeholder: no installations are looked for yet.
-void Scan() {}
-void OnUpdateCheckChanged() {}
+void SetOnChange(std::function<void()> callback)
+{
+    gOnChange = std::move(callback);
+}
+
+void Scan()
+{
+    std::vector<Target> list;
+    ScanRoot(Seams::ApplicationsFolder(), 1, OwnArchicadFolder(), list);
+    std::sort(list.begin(), list.end(), [](const Target& a, const Target& b) { return a.version < b.version; });
+    bool changed = list.size() != gMissing.size();
+    for (size_t i = 0; !changed && i < list.size(); ++i)
+        changed = list[i].version != gMissing[i].version || list[i].archicadFolder != gMissing[i].archicadFolder;
+    gMissing = std::move(list);
+    if (!changed)
+        return;
+    std::string text;
+    for (const Target& t : gMissing)
+        text += (text.empty() ? "" : ", ") + std::string("Archicad ") + std::to_string(t.version) +
+                (t.before2730 ? " (before 27.3.0)" : "") + " at " + t.archicadFolder;
+    Log("other Archicads without KESTRIX Vantor: " + (text.empty() ? std::string("none") : text));
+}
+
+const std::vector<Target>& Missing()
+{
+    return gMissing;
+}
+
+std::vector<int> Installable()
+{
+    std::vector<int> versions;
+    for (const Target& t : gMissing) {
+        if (!t.before2730)
+            versions.push_back(t.version);
+    }
+    return versions;
+}
+
+std::vector<int> Updatable()
+{
+    return {};
+}
+
+const Status& Current()
+{
+    return gStatus;
+}
+
+std::string Names(const std::vector<int>& versions)
+{
+    std::string text;
+    for (size_t i = 0; i < versions.size(); ++i) {
+        if (i == 0)
+            text = "Archicad ";
+        else
+            text += i + 1 == versions.size() ? " and " : ", ";
+        text += std::to_string(versions[i]);
+    }
+    return text;
+}
+
+void InstallAll()
+{
+    if (gStatus.state == 1 || Installable().empty())
+        return;
+    StartFresh(kInstall, "install in other Archicads");
+}
+
+void UpdateAll()
+{
+    if (gStatus.state != 1)
+        StartFresh(kUpdate, "Install Now");
+}
+
+void OnUpdateCheckChanged()
+{
+    if (!gPending || UpdateCheck::Current().state == 1)
+        return;
+    gPending = false;
+    gStatus = Status();
+    Start(gPendingKind);
+}
 
 }  // namespace Core::Installer
