@@ -19,6 +19,8 @@ constexpr GSErrCode APIERR_BADPOLY = -2130313111;
 constexpr GSErrCode APIERR_BADDATABASE = -2130313110;
 constexpr GSErrCode APIERR_NOTEDITABLE = -2130313009;
 constexpr GSErrCode APIERR_NOPLAN = -2130313006;
+constexpr GSErrCode APIERR_BADWINDOW = -2130313102;
+constexpr GSErrCode APIERR_NOMORE = -2130313180;
 constexpr GSErrCode APIERR_BADELEMENTTYPE = -2130313094;
 constexpr GSErrCode APIERR_DELETED = -2130313088;
 constexpr GSErrCode APIERR_NOACCESSRIGHT = -2130312889;
@@ -123,12 +125,13 @@ enum API_ElemTypeID : Int32 {
     API_WorksheetID = 35,
     API_HotlinkID = 36,
     API_CurtainWallID = 37,
-    API_ShellID = 50,
-    API_SkylightID = 51,
-    API_MorphID = 52,
-    API_ChangeMarkerID = 53,
-    API_StairID = 60,
-    API_RailingID = 70,
+    API_ShellID = 43,
+    API_SkylightID = 44,
+    API_MorphID = 45,
+    API_ChangeMarkerID = 46,
+    API_StairID = 47,
+    API_RailingID = 51,
+    API_OpeningID = 72,
     API_ExternalElemID = 150,
 };
 
@@ -144,6 +147,15 @@ struct API_ElemType {
     bool operator==(const API_ElemType& o) const
     {
         return typeID == o.typeID && variationID == o.variationID && classID == o.classID;
+    }
+};
+
+template <>
+struct std::hash<API_ElemType> {
+    std::size_t operator()(const API_ElemType& t) const
+    {
+        return std::hash<API_Guid>()(t.classID) ^ (static_cast<std::size_t>(t.typeID) * 0x9E3779B97F4A7C15ull) ^
+               static_cast<std::size_t>(t.variationID) << 17;
     }
 };
 

@@ -220,6 +220,7 @@ GSErrCode ACAPI_DisposeElemMemoHdls(API_ElementMemo* memo)
         return APIERR_BADPARS;
     BMKillHandle(reinterpret_cast<GSHandle*>(&memo->coords));
     BMKillHandle(reinterpret_cast<GSHandle*>(&memo->pends));
+    BMKillHandle(reinterpret_cast<GSHandle*>(&memo->parcs));
     BMKillHandle(reinterpret_cast<GSHandle*>(&memo->meshPolyZ));
     BMKillHandle(reinterpret_cast<GSHandle*>(&memo->meshLevelCoords));
     BMKillHandle(reinterpret_cast<GSHandle*>(&memo->meshLevelEnds));
@@ -282,5 +283,11 @@ void SetStories(const std::vector<Story>& stories, Int16 active)
 }
 
 void SetLayer(Int32 index, const std::string& name) { gProject.layers[index] = name; }
+
+std::map<Int32, std::string> Layers() { return gProject.layers; }
+
+std::vector<Story> Stories() { return gProject.stories; }
+
+Int16 ActiveStory() { return gProject.activeStory; }
 
 }  // namespace HostApp

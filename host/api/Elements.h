@@ -2,6 +2,7 @@
 // Elements of the project as the add-on creates them: the element record with
 // its Mesh part, the memo of polygon and level-line handles, the tools'
 // defaults, stories and layer attributes. Only what the add-on uses is here.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,19 @@ struct API_Element {
     API_MeshType mesh;
 };
 
+// One arc of a polygon: the edge from vertex begIndex to endIndex bends by
+// arcAngle radians (positive counter-clockwise).
+struct API_PolyArc {
+    Int32 begIndex = 0;
+    Int32 endIndex = 0;
+    double arcAngle = 0.0;
+};
+
 // Per-element data in handles (1-based polygon arrays: entry 0 is unused).
 struct API_ElementMemo {
     API_Coord** coords = nullptr;
     Int32** pends = nullptr;
+    API_PolyArc** parcs = nullptr;
     double** meshPolyZ = nullptr;
     API_MeshLevelCoord** meshLevelCoords = nullptr;
     Int32** meshLevelEnds = nullptr;
@@ -87,12 +97,13 @@ struct API_StoryInfo {
 GSErrCode ACAPI_ProjectSetting_GetStorySettings(API_StoryInfo* storyInfo, UInt32 mask = 0);
 
 // ---- attributes ------------------------------------------------------------
-enum API_AttrTypeID : Int32 { API_ZombieAttrID = 0, API_LayerID = 1 };
+enum API_AttrTypeID : Int32 { API_ZombieAttrID = 0, API_LayerID = 1, API_LayerCombID = 6 };
 
 struct API_AttributeHeader {
     API_AttrTypeID typeID = API_ZombieAttrID;
     Int32 index = 0;
     char name[256] = {};  // UTF-8
+    GS::UniString* uniStringNamePtr = nullptr;  // the Unicode name, when the host gives one
 };
 
 struct API_Attribute {
@@ -126,5 +137,9 @@ struct Story {
 // Stories from the first index up; `active` is the active story's index.
 void SetStories(const std::vector<Story>& stories, Int16 active);
 void SetLayer(Int32 index, const std::string& name);
+// The layers by index, and the active story's index.
+std::map<Int32, std::string> Layers();
+std::vector<Story> Stories();
+Int16 ActiveStory();
 
 }  // namespace HostApp
