@@ -4,6 +4,7 @@
 
 #include "app/FeedSession.h"
 #include "app/Host.h"
+#include "app/UpdateSession.h"
 #include "app/TerrivoDialogSession.h"
 #include "app/TerrivoPreviewSession.h"
 #include "app/PavoxSession.h"
@@ -67,13 +68,7 @@ void PalettePicture(SessionContext& context)
 std::vector<SessionStep> SessionSteps()
 {
     return {
-        {"background job handed back",
-         [](SessionContext&) {
-             // The add-on starts its update check at start-up; its answer comes
-             // back through the event loop within the check's 10 s time-out.
-             WaitForEventLoopRequests(1, std::chrono::seconds(12));
-             TurnEventLoop();
-         }},
+        {"background job handed back", WaitForUpdateAnswer},
         {"idle and event loop",
          [](SessionContext&) {
              for (int i = 0; i < 3; ++i) {

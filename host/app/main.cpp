@@ -2,6 +2,7 @@
 // from the Add-Ons folder beside it, runs a short session, quits, and prints
 // the event log, the report window and the debug output.
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "app/Host.h"
@@ -89,6 +91,36 @@ std::string BundleExecutable(const std::string& bundlePath)
     return path;
 }
 
+// Loads a bundle executable: a thin arm64 Mach-O file whose code is the
+// shared object behind its 32-byte header (see host/build/wrap-macho.sh), or
+// a plain shared object.
+void* LoadExecutable(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const char kArm64MachO[] = "\xCF\xFA\xED\xFE\x0C\x00\x00\x01";
+    constexpr std::size_t kHeaderSize = 32;
+    if (bytes.size() <= kHeaderSize || bytes.compare(0, 8, kArm64MachO, 8) != 0)
+        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const int fd = memfd_create("KESTRIX-Vantor", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const char* data = bytes.data() + kHeaderSize;
+    std::size_t left = bytes.size() - kHeaderSize;
+    while (left > 0) {
+        const ssize_t written = write(fd, data, left);
+        if (written <= 0) {
+            close(fd);
+            return nullptr;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    void* module = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    close(fd);
+    return module;
+}
+
 template <typename T>
 bool Symbol(void* module, const char* name, T& out)
 {
@@ -129,7 +161,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vantor-host: no add-on bundle with an executable at %s\n", bundlePath.c_str());
         return 1;
     }
-    void* module = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = LoadExecutable(executable);
     if (module == nullptr) {
         std::fprintf(stderr, "vantor-host: the add-on could not be loaded: %s\n", dlerror());
         return 1;
