@@ -14,3 +14,5 @@ out=${KXV_RUN_OUT:-build/release/run}
 mkdir -p "$out"
 echo "vantor-host: home folder $home, pictures in $out"
 HOME="$home" build/release/vantor-host --out "$out" "$@"
+echo "== the update road against a local server"
+bash scripts/update-road.sh build/release

@@ -168,7 +168,7 @@ TEST(BundleInfo, TheBuiltBundle)
     EXPECT_EQ(info.identifier, "com.kestrix.KESTRIXVantor");
     EXPECT_EQ(info.shortVersion, "1.2.0.0");
     EXPECT_EQ(info.hostProductVersion, "30");
-    EXPECT_FALSE(info.arm64);  // a Linux shared object here
+    EXPECT_TRUE(info.arm64);  // the shared object behind a thin arm64 Mach-O header, as a Mac build has it
 }
 
 TEST(BundleInfo, OwnBundlePathDropsTrailingSlashes)
