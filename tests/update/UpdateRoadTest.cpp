@@ -14,6 +14,7 @@
 #include "ReleasePublisher.h"
 #include "UpdaterFixture.h"
 #include "app/Host.h"
+#include "core/UpdateDownload.h"
 #include "core/UpdateKeys.h"
 #include "core/Updater.h"
 #include "seams/Spawn.h"
@@ -168,6 +169,13 @@ TEST_F(UpdateRoad, DownloadSwapAtQuitNextStartAndGoBack)
     setenv("HOME", road.Home().c_str(), 1);
     Seams::SetTestKeys(Core::UpdateKeys::kTestTable, {{"r1", key.PublicBase64()}});
     road.World().Boot();
+    // A download this start began would stage 1.3.0.0 over the Go Back copy: let it end first.
+    for (const auto until = std::chrono::steady_clock::now() + 60s;
+         Core::UpdateDownload::Current().state == Core::UpdateDownload::Downloading &&
+         std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(100ms);
+        Core::UpdateDownload::Poll();
+    }
     EXPECT_EQ(Core::Updater::GoBack(), "Go Back: 1.2.0.0 installs when you quit");
     HostApp::Quit();
     EXPECT_EQ(road.InstalledVersion(), "1.2.0.0");
