@@ -47,6 +47,8 @@ sleep 0.5
 
 start() {
   echo "-- start $1 of vantor-host"
+  # The session's feed step points the setting at a server of its own.
+  printf '{"downloadServer": "http://127.0.0.1:%s"}' "$port" > "$suite/servers.json"
   HOME="$home" KXV_TEST_RELEASE_KEYS="r1:$key" "$app/vantor-host" > "$work/run$1.txt" 2>&1 || true
   grep -E '^vantor-host: (loaded|[0-9]+ release key)' "$work/run$1.txt" || true
 }

@@ -46,13 +46,14 @@ public:
 
     void UseServer(const HttpTestServer& server)
     {
-        WriteAt(Support() + "/servers.json",
-                "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server.Port()) + "\"}");
+        servers_ = "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server.Port()) + "\"}";
+        WriteAt(Support() + "/servers.json", servers_);
     }
 
     // One Archicad session of vantor-host; its printed output.
     std::string Run(bool mustLoad = true)
     {
+        Restore();
         const std::string out = app_ / ("run" + std::to_string(++runs_) + ".txt");
         const int status = Seams::SpawnAndWait({"/bin/sh", "-c", kLine, "sh", Home(), keys_, app_ / "vantor-host", out});
         const std::string printed = ReadFile(out);
@@ -72,6 +73,7 @@ public:
     // A session started in a session of its own, not waited for.
     pid_t StartRun()
     {
+        Restore();
         const std::string out = app_ / ("run" + std::to_string(++runs_) + ".txt");
         return Seams::SpawnDetached({"/bin/sh", "-c", kLine, "sh", Home(), keys_, app_ / "vantor-host", out});
     }
@@ -110,6 +112,14 @@ public:
     }
 
 private:
+    // vantor-host's session shows the feed from a server of its own and
+    // leaves that in the setting: each start gets this road's server again.
+    void Restore() const
+    {
+        if (!servers_.empty())
+            WriteAt(Support() + "/servers.json", servers_);
+    }
+
     // This process works in the road's home too (a Go Back is pressed here).
     static std::string InHome(const TempDir& home, const std::string& path)
     {
@@ -122,6 +132,7 @@ private:
     TempDir app_;
     UpdaterWorld world_;
     std::string keys_;
+    std::string servers_;
     int runs_ = 0;
 };
 
