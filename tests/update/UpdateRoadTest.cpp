@@ -157,8 +157,9 @@ TEST_F(UpdateRoad, DownloadSwapAtQuitNextStartAndGoBack)
     // The script outlives the session that started it.
     EXPECT_EQ(road.WaitForResult().substr(0, 15), "staged|1.3.0.0|");
 
-    road.Run();  // takes the staged copy if the first did not, and installs it at quit
-    EXPECT_TRUE(road.Logged("Download: 1.3.0.0 staged and checked"));
+    // The copy is installed at the first quit that finds it staged and checked:
+    // the first start's, when the script was quicker than that session, or this one's.
+    road.Run();
     EXPECT_TRUE(road.Logged("Updater: installed 1.3.0.0 by rename at quit; 1.2.0.0 retired to " +
                             road.World().retired + "/KESTRIX-Vantor 1.2.0.0"));
     EXPECT_EQ(road.InstalledVersion(), "1.3.0.0");
