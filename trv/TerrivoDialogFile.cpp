@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "api/ACAPinc.h"
+#include "seams/Clock.h"
 #include "trv/MeshPlan.h"
 #include "trv/TerrivoDialog.h"
 #include "trv/TrvModule.h"
@@ -116,7 +117,7 @@ void TerrivoDialog::LoadFile(const std::string& path)
         loadState = kNoEntities;
     } else {
         loadState = kLoaded;
-        AddRecent(store, path, static_cast<int64_t>(std::time(nullptr)));
+        AddRecent(store, path, static_cast<int64_t>(Seams::WallNow()));
         SaveSettings();
         PopulateRecentPopup();
     }

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "shell/ModalScope.h"
 #include "trv/TerrivoDialog.h"
+#include "trv/TrvPage.h"
 
 namespace Trv {
 
@@ -18,8 +19,10 @@ public:
         out = Core::LegacyTool::Terrivo;
         return true;
     }
-    // The page comes with the Terrivo page; until then the tool has none.
-    Shell::Page* CreatePage(Shell::PageHost&, const DG::TabControl&, short) override { return nullptr; }
+    Shell::Page* CreatePage(Shell::PageHost& host, const DG::TabControl& tabs, short tabItem) override
+    {
+        return new TrvPage(host, tabs, tabItem);
+    }
     void MenuCommand() override
     {
         if (IsPaused())
@@ -32,6 +35,7 @@ public:
 Store gStore;
 bool gStoreRead = false;
 bool gDialogRunning = false;
+TrvPage* gLivePage = nullptr;
 
 std::string SettingsPath()
 {
@@ -87,9 +91,19 @@ void OpenDialog(const std::string& path)
     SaveStore();
     const bool made = invoked && !result.empty();
     Core::WriteEventLog(made ? "Trv: mesh made" : "Trv: dialog closed");
+    if (gLivePage != nullptr)
+        gLivePage->Reload();
     if (made)
         DG::InformationAlert(GS::UniString("Terrivo \u2014 Done"), GS::UniString(result), GS::UniString("OK"),
                              GS::UniString(), GS::UniString());
+}
+
+void SetPage(TrvPage* page) { gLivePage = page; }
+
+void ForgetPage(TrvPage* page)
+{
+    if (gLivePage == page)
+        gLivePage = nullptr;
 }
 
 }  // namespace Trv

@@ -18,4 +18,9 @@ void SaveStore();
 // unless it is empty; a request while the dialog runs is dropped.
 void OpenDialog(const std::string& path);
 
+class TrvPage;
+// The live page registers itself, so that a dialog run can refresh it.
+void SetPage(TrvPage* page);
+void ForgetPage(TrvPage* page);
+
 }  // namespace Trv
