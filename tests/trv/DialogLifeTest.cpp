@@ -61,13 +61,12 @@ TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
                })});
 }
 
-TEST_F(DialogLife, EnterMakesNoMeshYetEscapeEndsPickingBeforeItCloses)
+TEST_F(DialogLife, EscapeEndsPickingBeforeItCloses)
 {
     int closes = 0;
     const bool accepted = RunDialog(
         store, DialogSurvey("hill.dxf"),
-        {Host::Enter(), Check([&](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }),  // still open
-         Host::Click(Dialog::kPickOrigin), Check([](Dialog& d) { EXPECT_TRUE(d.View().pickMode); }),
+        {Host::Click(Dialog::kPickOrigin), Check([](Dialog& d) { EXPECT_TRUE(d.View().pickMode); }),
          Host::Escape(),
          Check([&](Dialog& d) {
              ++closes;

@@ -1,0 +1,127 @@
+// Making the mesh from the import dialog: the warning before a turn or a
+// replaced Survey Point, the build with its report line and last result, the
+// accepting close, a failure that keeps the dialog open, and Undo.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "DialogRun.h"
+#include "GeoScenario.h"
+#include "api/Elements.h"
+#include "api/Undo.h"
+#include "app/Host.h"
+#include "seams/Clock.h"
+
+namespace {
+
+using namespace kxvtest;
+namespace Host = DG::Host;
+using Dialog = Trv::TerrivoDialog;
+
+class DialogMake : public testing::Test {
+protected:
+    void SetUp() override { BootForDialog(); }
+    void TearDown() override { Seams::ResetClocks(); }
+    Trv::Store store;
+};
+
+TEST_F(DialogMake, AMadeMeshClosesTheDialogAndLeavesItsResultForThePage)
+{
+    // The survey lies near the origin and the Survey Point is at zero: nothing to confirm.
+    const bool accepted = RunDialog(store, DialogSurvey("hill.dxf"), {Host::Click(Dialog::kMakeMesh)});
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(Host::Alerts().empty());
+    ASSERT_EQ(HostApp::Meshes().size(), 1u);
+    const std::vector<HostApp::ReportLine> report = HostApp::ReportLines();
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back().text.rfind("Terrivo: Mesh created on the layer", 0), 0u) << report.back().text;
+    const Trv::LastResult& last = store.lastResult;
+    EXPECT_GT(last.made, 0);
+    EXPECT_EQ(last.file, "hill.dxf");
+    EXPECT_EQ(last.layer, "Archicad Layer");
+    EXPECT_GT(last.points, 2);
+    EXPECT_EQ(last.placement, 0);
+    // Undo takes the Survey Point, then the mesh back.
+    EXPECT_EQ(HostApp::UndoSteps(), (std::vector<std::string>{"Terrivo - Create Mesh", "Terrivo - Set Survey Point"}));
+    EXPECT_TRUE(HostApp::Undo());
+    EXPECT_TRUE(HostApp::Undo());
+    EXPECT_TRUE(HostApp::Meshes().empty());
+}
+
+TEST_F(DialogMake, TurningToProjectNorthAsksFirstAndCancelChangesNothing)
+{
+    trvtest::SetFrame(30, 1000, 2000, 5);
+    const bool accepted = RunDialog(store, DialogSurvey("hill.dxf"),
+                                    {Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(2),
+                                     Check([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }),
+                                     Host::Click(Dialog::kCancel)});
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(Host::Alerts().size(), 1u);
+    const Host::AlertRecord& alert = Host::Alerts()[0];
+    EXPECT_EQ(alert.kind, "warning");
+    EXPECT_EQ(alert.large.ToUtf8(), "This project\u2019s Project North is 30\u00b0.");
+    const std::string text = alert.small.ToUtf8();
+    EXPECT_EQ(text.rfind("Automatic placement assumes 90\u00b0 (north up). Continue to turn the terrain to Project "
+                         "North, or cancel and use Survey Point placement. Continuing also replaces the project\u2019s "
+                         "Survey Point (now ",
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(alert.buttons.size(), 2u);
+    EXPECT_TRUE(HostApp::Meshes().empty());
+    EXPECT_EQ(store.lastResult.made, 0);
+}
+
+TEST_F(DialogMake, ReplacingTheSurveyPointAsksOnceAndTheAnsweringKeyDoesNotAskAgain)
+{
+    trvtest::SetFrame(90, 1000, 2000, 5);
+    Seams::FreezeClocks();
+    const bool accepted =
+        RunDialog(store, DialogSurvey("hill.dxf"),
+                  {Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(2),
+                   // The Enter that answered the alert arrives within half a second: ignored.
+                   Host::Enter(), Check([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }),
+                   Host::Call([] { Seams::MoveClocks(std::chrono::milliseconds(600)); }),
+                   Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(1)});
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(Host::Alerts().size(), 2u);
+    EXPECT_EQ(Host::Alerts()[0].large.ToUtf8(), "This replaces the project\u2019s Survey Point.");
+    EXPECT_EQ(Host::Alerts()[0].small.ToUtf8().rfind("It is now at ", 0), 0u);
+    EXPECT_EQ(HostApp::Meshes().size(), 1u);
+    EXPECT_TRUE(store.lastResult.surveyPointSet);
+}
+
+TEST_F(DialogMake, SurveyPointPlacementNeverAsks)
+{
+    trvtest::SetFrame(90, -2600000, -1200000, -400);  // set by an earlier import; Automatic would ask
+    const bool accepted = RunDialog(store, DialogSurvey("hill.dxf"),
+                                    {Host::Click(Dialog::kSurveyPoint), Host::Click(Dialog::kMakeMesh)});
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(Host::Alerts().empty());
+    EXPECT_EQ(store.lastResult.placement, 2);
+    EXPECT_FALSE(store.lastResult.surveyPointSet);
+}
+
+TEST_F(DialogMake, AFailedBuildKeepsTheDialogOpenWithTheErrorUntilTheNextChange)
+{
+    HostApp::FailCall("ACAPI_Element_Create", APIERR_GENERAL, {"", 0, -1});
+    std::string error;
+    const bool accepted =
+        RunDialog(store, DialogSurvey("hill.dxf"),
+                  {Host::Click(Dialog::kMakeMesh), Check([&](Dialog& d) {
+                       EXPECT_TRUE(d.IsRunning());
+                       error = MessageOf(d);
+                       EXPECT_EQ(d.CurrentSeverity(), Trv::DialogArt::Error);
+                   }),
+                   Host::Click(Dialog::kSwapXY),
+                   Check([&](Dialog& d) { EXPECT_NE(MessageOf(d), error); }), Host::Click(Dialog::kCancel)});
+    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(error.empty());
+    const std::vector<HostApp::ReportLine> report = HostApp::ReportLines();
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back().text, "Terrivo ERROR: " + error);
+    EXPECT_TRUE(HostApp::Meshes().empty());
+    EXPECT_EQ(store.lastResult.made, 0);
+}
+
+}  // namespace
