@@ -105,18 +105,19 @@ TEST(Palette, RailClicksSelectPagesByBand)
     };
     const Case cases[] = {
         {43, 0, nullptr},  // Home is already selected
-        {44, 1, "Page: Terrivo (0 pt)"},
+        {44, 1, "Page: Terrivo (380 pt)"},
         {203, 4, "Page: Skribo (0 pt)"},
         {204, 4, "Rail click at 10,204: no tile"},
         {2, 4, "Rail click at 10,2: no tile"},
-        // Without a feed the Notifications page wants 156 pt; the palette keeps its least height.
-        {bell, 5, "Page: Notifications (156 pt)"},
+        // The bell where the last page with a height left it (y -1). Without a feed the
+        // Notifications page wants 156 pt; the palette keeps its least height.
+        {-1, 5, "Page: Notifications (156 pt)"},
         {static_cast<short>(VantorPalette::BellTop(294) + 40), 5, nullptr},  // About: no selection
         {43, 0, "Page: Home (420 pt)"},
     };
     for (const Case& c : cases) {
         const std::size_t before = LogSize();
-        ClickRail(10, c.y);
+        ClickRail(10, c.y >= 0 ? c.y : VantorPalette::BellTop(p.GetClientHeight()));
         EXPECT_EQ(p.Selected(), c.selected) << c.y;
         auto lines = PaletteLines(before);
         // The first page with a layout anchor logs where the host put it.
