@@ -33,10 +33,21 @@ std::string ToolFolder(ToolId tool) { return KestrixFolder(FolderName(tool)); }
 
 bool ReadText(const std::string& path, std::string& out)
 {
+    // A folder opens as a stream too, and reading it throws.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        if (in.bad())
+            return false;
+        out = std::move(text);
+    } catch (const std::exception&) {
+        return false;
+    }
     return true;
 }
 
