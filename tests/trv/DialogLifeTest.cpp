@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "DialogRun.h"
 #include "app/Host.h"
@@ -187,6 +188,22 @@ TEST_F(TerrivoModule, NoSettingsFileGivesTheDefaultsQuietly)
     Trv::SaveStore();
     std::string saved;
     EXPECT_TRUE(Core::Settings::ReadText(SettingsFile(), saved));
+}
+
+TEST_F(TerrivoModule, FailedSavesAreLoggedWithThePathWhenThereIsOne)
+{
+    // A folder where the file should be: the write fails, the path is named.
+    const std::string folder = Core::Settings::ToolFolder(Core::Terrivo);
+    std::filesystem::create_directories(SettingsFile());
+    Trv::SaveStore();
+    EXPECT_NE(Log().find("Trv: couldn't write settings.json (" + SettingsFile() + ")"), std::string::npos);
+
+    // No tool folder at all: nothing is read, the line names no path.
+    std::filesystem::remove_all(folder);
+    WriteFile(folder, "not a folder");
+    EXPECT_TRUE(Core::Settings::ToolFolder(Core::Terrivo).empty());
+    Trv::SaveStore();
+    EXPECT_NE(Log().find("Trv: couldn't write settings.json\n"), std::string::npos) << Log();
 }
 
 }  // namespace
