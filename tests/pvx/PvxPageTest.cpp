@@ -177,3 +177,37 @@ TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
     EXPECT_TRUE(Pvx::State().projectOpen);
     EXPECT_EQ(page.CardContent().title.ToUtf8(), "Untitled project");
 }
+
+TEST_F(PvxPageTest, TemplatesPopupSummarisesTheTickedOnes)
+{
+    Pvx::Settings& s = Pvx::Settings::Get();
+    s.templates = {"/t/a.dotx", "/t/b.docx", "/t/c.dotx"};
+    s.generateTemplates = {"/t/c.dotx", "/t/gone.dotx", "/t/a.dotx"};
+    Pvx::PvxPage& page = Open(kSample);
+    DG::PopUp& templates = Popup(page, Pvx::PvxPage::TemplatesPopup);
+    EXPECT_EQ(Items(templates), (std::vector<std::string> {"c.dotx + 1 more", "-", "a.dotx", "b.docx", "c.dotx", "-",
+                                                           "Choose Templates\xE2\x80\xA6"}));
+    templates.SelectItem(4);
+    page.PopUpChanged(DG::PopUpChangeEvent(&templates));
+    ASSERT_EQ(s.generateTemplates.GetSize(), 1u);
+    EXPECT_EQ(s.generateTemplates[0].ToUtf8(), "/t/b.docx");
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::TemplatesPopup))[0], "b.docx");
+}
+
+TEST_F(PvxPageTest, AColumnChosenWithoutAMatchIsRememberedForTheProject)
+{
+    SetField("Project Number", "123");
+    Pvx::PvxPage& page = Open(kSample);
+    EXPECT_EQ(page.column, -1);
+    DG::PopUp& columns = Popup(page, Pvx::PvxPage::ColumnPopup);
+    EXPECT_EQ(Items(columns)[0], "Choose a column\xE2\x80\xA6");
+    columns.SelectItem(5);  // after the label and its separator: Harbour Office
+    page.PopUpChanged(DG::PopUpChangeEvent(&columns));
+    EXPECT_EQ(Pvx::Settings::Get().FindProject("number:123")->column.ToUtf8(), "Harbour Office");
+    EXPECT_EQ(Pvx::State().column, -1);
+    page.Refresh();
+    EXPECT_EQ(page.column, 2);
+    // The first layout while showing logged the offset once.
+    const auto lines = kxvtest::EventLogTexts("Pvx: layout offset ");
+    EXPECT_EQ(lines.size(), 1u);
+}
