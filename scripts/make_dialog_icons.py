@@ -228,9 +228,10 @@ def icons():
     }
 
 
-def main():
+def main(table=None):
+    """Writes the icons of `table` (default: this script's) as <id>.png."""
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "icons")
-    for number, draw in icons().items():
+    for number, draw in (table or icons()).items():
         c = Canvas()
         draw(c)
         with open(os.path.join(folder, "%d.png" % number), "wb") as out:

@@ -10,7 +10,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_dialog_icons import BLUE, GREEN, GREY, ORANGE, WHITE, Canvas  # noqa: E402
+import make_dialog_icons  # noqa: E402
+from make_dialog_icons import BLUE, GREEN, GREY, ORANGE, WHITE  # noqa: E402
 
 TEAL = (0x1E, 0x9A, 0x8A)
 
@@ -94,14 +95,5 @@ def icons():
     }
 
 
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "icons")
-    for number, draw in icons().items():
-        c = Canvas()
-        draw(c)
-        with open(os.path.join(out, "%d.png" % number), "wb") as f:
-            f.write(c.png())
-
-
 if __name__ == "__main__":
-    main()
+    make_dialog_icons.main(icons())

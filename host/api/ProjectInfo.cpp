@@ -476,6 +476,18 @@ std::vector<PIGroup> StandardProjectInfo()
     return groups;
 }
 
+bool SetProjectInfoValue(const std::string& name, const std::string& value)
+{
+    bool found = false;
+    for (PIGroup& group : State().groups)
+        for (PIField& field : group.fields)
+            if (field.name == name) {
+                field.value = value;
+                found = true;
+            }
+    return found;
+}
+
 std::optional<PIField> FindProjectInfoField(const std::string& name)
 {
     for (const PIGroup& group : State().groups)

@@ -94,6 +94,8 @@ std::vector<PIGroup> ProjectInfo();
 // The five standard groups with their fixed GUIDs and the host's standard
 // fields (names in English, the full name and address fields calculated).
 std::vector<PIGroup> StandardProjectInfo();
+// Sets the value of every field of that name; false when there is none.
+bool SetProjectInfoValue(const std::string& name, const std::string& value);
 // The field of that name (first in display order).
 std::optional<PIField> FindProjectInfoField(const std::string& name);
 // Plain text of Project Info, one line per group and per field.

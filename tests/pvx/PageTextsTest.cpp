@@ -35,12 +35,7 @@ class PageTexts : public ::testing::Test {
 protected:
     Pvx::PvxPage& Open(const std::string& number, const std::string& workbook)
     {
-        std::vector<HostApp::PIGroup> groups = HostApp::ProjectInfo();
-        for (HostApp::PIGroup& g : groups)
-            for (HostApp::PIField& f : g.fields)
-                if (f.name == "Project Number")
-                    f.value = number;
-        HostApp::SetProjectInfo(groups);
+        HostApp::SetProjectInfoValue("Project Number", number);
         Pvx::Settings::Get().workbooks = {workbook.c_str()};
         kxvtest::BootLinkedAddOn();
         Shell::VantorPalette::ShowTool(Core::Pavox);

@@ -24,16 +24,6 @@ std::vector<std::string> Items(const DG::PopUp& popup)
     return items;
 }
 
-void SetField(const std::string& name, const std::string& value)
-{
-    std::vector<HostApp::PIGroup> groups = HostApp::ProjectInfo();
-    for (HostApp::PIGroup& g : groups)
-        for (HostApp::PIField& f : g.fields)
-            if (f.name == name)
-                f.value = value;
-    HostApp::SetProjectInfo(groups);
-}
-
 class PvxPageTest : public ::testing::Test {
 protected:
     // The palette open on the Pavox page, with `workbook` as the current one.
@@ -96,8 +86,8 @@ TEST_F(PvxPageTest, WithoutAWorkbookTheCardAsksForOne)
 
 TEST_F(PvxPageTest, FindsTheProjectsColumnAndSyncs)
 {
-    SetField("Project Number", "BL-2025-07");
-    SetField("Project Name", "Barn");
+    HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
+    HostApp::SetProjectInfoValue("Project Name", "Barn");
     Pvx::PvxPage& page = Open(kSample);
     EXPECT_EQ(page.column, 1);
     EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::ColumnPopup)),
@@ -125,7 +115,7 @@ TEST_F(PvxPageTest, FindsTheProjectsColumnAndSyncs)
 
 TEST_F(PvxPageTest, AnotherColumnIsAskedAboutBeforeTheSync)
 {
-    SetField("Project Number", "BL-2025-07");
+    HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
     Pvx::PvxPage& page = Open(kSample);
     DG::PopUp& columns = Popup(page, Pvx::PvxPage::ColumnPopup);
     columns.SelectItem(1);  // Villa Sol
@@ -148,7 +138,7 @@ TEST_F(PvxPageTest, AReservationHeldByAnotherMemberTurnsSyncOff)
 {
     HostApp::SetProject({true, false, true, "/Team/Barn.pln", ""});
     HostApp::SetProjectInfoReservation({true, APILockableStatus_Locked, {3}, {{3, "Ben"}}});
-    SetField("Project Number", "BL-2025-07");
+    HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
     Pvx::PvxPage& page = Open(kSample);
     EXPECT_FALSE(page.CanSync());
     EXPECT_FALSE(Item(page, Pvx::PvxPage::SyncButton)->IsEnabled());
@@ -196,7 +186,7 @@ TEST_F(PvxPageTest, TemplatesPopupSummarisesTheTickedOnes)
 
 TEST_F(PvxPageTest, AColumnChosenWithoutAMatchIsRememberedForTheProject)
 {
-    SetField("Project Number", "123");
+    HostApp::SetProjectInfoValue("Project Number", "123");
     Pvx::PvxPage& page = Open(kSample);
     EXPECT_EQ(page.column, -1);
     DG::PopUp& columns = Popup(page, Pvx::PvxPage::ColumnPopup);

@@ -15,16 +15,6 @@ using pvxtest::WorkbookBuilder;
 
 namespace {
 
-void SetValue(const std::string& field, const std::string& value)
-{
-    std::vector<HostApp::PIGroup> groups = HostApp::ProjectInfo();
-    for (HostApp::PIGroup& g : groups)
-        for (HostApp::PIField& f : g.fields)
-            if (f.name == field)
-                f.value = value;
-    HostApp::SetProjectInfo(groups);
-}
-
 // Renames the standard field that the autotext of that key shows, as a host
 // in another language would label it.
 void Relabel(const std::string& key, const std::string& label)
@@ -69,9 +59,9 @@ TEST_F(WorkbookStateTest, ProjectKeyRestsOnTheNumberThenTheFile)
         {"", true, "", "", ""},
         {"", true, "", "Untitled 3", "file:Untitled 3"},
     };
-    SetValue("Project Name", "House");  // the name is never part of the key
+    HostApp::SetProjectInfoValue("Project Name", "House");  // the name is never part of the key
     for (const Case& c : cases) {
-        SetValue("Project Number", c.number);
+        HostApp::SetProjectInfoValue("Project Number", c.number);
         HostApp::SetProject({true, c.untitled, false, c.file, c.pathText});
         const Pvx::OpenProject p = Pvx::ReadOpenProject();
         EXPECT_EQ(p.key.ToUtf8(), c.key) << c.number << c.file;
@@ -81,7 +71,7 @@ TEST_F(WorkbookStateTest, ProjectKeyRestsOnTheNumberThenTheFile)
         EXPECT_EQ(p.reservation, 0);
     }
     // A project the host cannot describe keeps its number as its key.
-    SetValue("Project Number", "");
+    HostApp::SetProjectInfoValue("Project Number", "");
     HostApp::FailCall("ACAPI_ProjectOperation_Project", APIERR_GENERAL);
     EXPECT_EQ(Pvx::ReadOpenProject().key.ToUtf8(), "");
 }
@@ -130,8 +120,8 @@ TEST_F(WorkbookStateTest, ReservationOfProjectInfoInATeamworkProject)
 
 TEST_F(WorkbookStateTest, FindsTheOpenProjectsColumnsByNumberThenName)
 {
-    SetValue("Project Number", " ab-12 ");
-    SetValue("Project Name", "Villa Sol");
+    HostApp::SetProjectInfoValue("Project Number", " ab-12 ");
+    HostApp::SetProjectInfoValue("Project Name", "Villa Sol");
     const Grid byNumber = {{"Field Name", "A", "B", "C"},
                            {"Project Name", "x", "y", "z"},
                            {"project number ", "AB-12", "AB-13", " Ab-12"}};
@@ -162,7 +152,7 @@ TEST_F(WorkbookStateTest, FindsTheOpenProjectsColumnsByNumberThenName)
 TEST_F(WorkbookStateTest, WarnsWhenTheProjectCannotBeRecognised)
 {
     Relabel("PROJECTNUMBER", "Projektnummer");
-    SetValue("Projektnummer", "42");
+    HostApp::SetProjectInfoValue("Projektnummer", "42");
     const std::string book = WriteGrid({{"Field Name", "A"}, {"Project Number", "42"}});
     EXPECT_EQ(Read(book).warning.ToUtf8(), "the Excel has no \"Projektnummer\" row to recognise this project by");
 
