@@ -8,6 +8,7 @@
 
 #include "UpdaterFixture.h"
 #include "core/Updater.h"
+#include "seams/Spawn.h"
 #include "support/LinkedAddOn.h"
 
 using namespace kxvtest;
@@ -147,6 +148,33 @@ TEST(UpdaterSwap, UnloadingWithoutQuitMovesNothing)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Updater: FreeData without a Quit event: nothing swapped");
     EXPECT_FALSE(fs::exists(world.updates + "/swap-helper.sh"));
+}
+
+TEST(UpdaterSwap, TheScriptFirstPutsBackARunningCopyLeftInRetired)
+{
+    TempDir shm("/dev/shm");
+    TempDir dir;
+    UpdaterWorld place(dir / kAwkwardName);
+    MakeSuite(place.ownBundle, "1.3.0.0");
+    fs::create_directories(fs::path(place.updates).parent_path());
+    fs::create_directory_symlink(shm.Path(), place.updates);
+    MakeSuite(place.staged, "1.2.0.0");
+    WriteAt(place.updates + "/go-back.txt", "1.2.0.0\n");
+    // The new copy cannot be renamed in across devices: the swap falls to the script.
+    EXPECT_EQ(place.Session(nullptr), 0);
+    ASSERT_TRUE(WaitForLog("Helper: installed 1.2.0.0, 1.3.0.0 retired"));
+
+    // The same script, found again where Archicad was left without the suite:
+    // the running copy in the Retired folder and nothing at its place.
+    const std::string retiredCopy = place.retired + "/KESTRIX-Vantor 1.3.0.0/KESTRIX-Vantor.bundle";
+    RemoveTree(place.ownBundle);
+    MakeSuite(place.staged, "1.2.0.0");
+    fs::remove(place.updates + "/last-swap.txt");
+    ASSERT_EQ(Seams::SpawnAndWait({"/bin/sh", place.updates + "/swap-helper.sh"}), 0);
+    EXPECT_TRUE(Logged("Helper: put back 1.3.0.0"));
+    EXPECT_EQ(ReadFile(place.updates + "/last-swap.txt").substr(0, 23), "helper|1.3.0.0|1.2.0.0|");
+    EXPECT_TRUE(fs::exists(retiredCopy));
+    EXPECT_EQ(place.LoadableSuites(), 1);
 }
 
 }  // namespace
