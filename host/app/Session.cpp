@@ -8,7 +8,6 @@
 #include "app/TerrivoDialogSession.h"
 #include "app/TerrivoPreviewSession.h"
 #include "app/PavoxSession.h"
-#include "app/TerrivoSession.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
 
@@ -82,9 +81,8 @@ std::vector<SessionStep> SessionSteps()
              TurnEventLoop();
              TickIdle();
          }},
-        {"Terrivo: make a mesh from the sample survey", RunTerrivoSample},
         {"Terrivo: previews of the sample survey", WriteTerrivoPreviews},
-        {"Terrivo: the import dialog on the sample survey", TerrivoDialogPictures},
+        {"Terrivo: a mesh from the sample survey through the import dialog", TerrivoDialogPictures},
         {"Pavox: sync the sample workbook into Project Info", RunPavoxSample},
         {"feed: a signed feed served over TLS on 127.0.0.1", ServeSignedFeed},
         {"About dialog from the suite's menu", AboutPicture},

@@ -1,7 +1,8 @@
 #pragma once
-// The session step that opens Terrivo's import dialog from the suite's menu,
-// chooses the sample survey, sorts and ticks a few layers and writes pictures
-// of the whole dialog, light and dark.
+// The session step that runs Terrivo's main job as a user would: opens the
+// import dialog from the suite's menu, chooses the sample survey, sorts and
+// ticks a few layers, writes pictures of the whole dialog (light and dark),
+// makes the mesh and prints what was made.
 #include "app/Session.h"
 
 namespace HostApp {
