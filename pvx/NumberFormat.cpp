@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/Ascii.h"
 #include "pvx/CellFormat.h"
 #include "pvx/FormatSection.h"
 
@@ -34,11 +35,6 @@ bool StartsWithNoCase(const std::string& text, size_t pos, const char* word)
             return false;
     }
     return true;
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::vector<std::string> SplitSections(const std::string& code)
@@ -96,7 +92,7 @@ Section ParseSection(const std::string& text)
     const size_t n = text.size();
     while (i < n) {
         const char c = text[i];
-        const char lower = LowerAscii(c);
+        const char lower = Core::LowerAscii(c);
         if (c == '"') {
             const size_t close = text.find('"', i + 1);
             const size_t end = close == std::string::npos ? n : close;
@@ -143,7 +139,7 @@ Section ParseSection(const std::string& text)
             ++i;
         } else if (lower == 'd' || lower == 'h' || lower == 'm' || lower == 's' || lower == 'y') {
             size_t end = i;
-            while (end < n && LowerAscii(text[end]) == lower)
+            while (end < n && Core::LowerAscii(text[end]) == lower)
                 ++end;
             Append(section, Piece::DateTime, std::string(end - i, lower));
             section.hasDateTime = true;
@@ -421,7 +417,7 @@ std::string LowerString(const std::string& text)
 {
     std::string lowered(text);
     for (char& c : lowered)
-        c = LowerAscii(c);
+        c = Core::LowerAscii(c);
     return lowered;
 }
 

@@ -1,5 +1,7 @@
 #include "pvx/Utf8Path.h"
 
+#include "core/Ascii.h"
+
 namespace Pvx::Utf8Path {
 
 std::filesystem::path PathOf(const std::string& utf8)
@@ -19,10 +21,8 @@ std::string Utf8Of(const std::filesystem::path& path)
 std::string LowerAscii(const std::string& text)
 {
     std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : lowered)
+        c = Core::LowerAscii(c);
     return lowered;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "core/Ascii.h"
+#include "core/Utf8.h"
+
 namespace Pvx::DocxXml {
 
 namespace {
@@ -22,18 +25,6 @@ bool StartsWith(const std::string& text, size_t p, std::string_view prefix)
     return text.size() - p >= prefix.size() && std::memcmp(text.data() + p, prefix.data(), prefix.size()) == 0;
 }
 
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    return static_cast<unsigned>(c - 'A' + 10);
-}
-
 // Decodes the reference name between "&" and ";" into `out`; false when the
 // name is not one this engine knows (the caller then copies it unchanged).
 // Numeric references that are no Unicode scalar value are not decoded.
@@ -49,8 +40,8 @@ bool DecodeReference(std::string_view name, std::string& out)
     if (name[1] == 'x' || name[1] == 'X') {
         if (name.size() < 3) return false;
         for (size_t i = 2; i < name.size(); ++i) {
-            if (!IsHexDigit(name[i])) return false;
-            value = value * 16 + HexValue(name[i]);
+            if (Core::HexValue(name[i]) < 0) return false;
+            value = value * 16 + static_cast<unsigned>(Core::HexValue(name[i]));
         }
     } else {
         for (size_t i = 1; i < name.size(); ++i) {
@@ -60,7 +51,7 @@ bool DecodeReference(std::string_view name, std::string& out)
     }
     // At most 9 name bytes, so the value cannot overflow.
     if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    AppendUtf8(out, static_cast<unsigned>(value));
+    Core::AppendUtf8(out, static_cast<uint32_t>(value));
     return true;
 }
 
@@ -301,25 +292,6 @@ size_t CodePoints(std::string_view text)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
     }
     return n;
-}
-
-void AppendUtf8(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace Pvx::DocxXml

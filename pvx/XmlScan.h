@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Utf8.h"
 #include "pvx/DocxXml.h"
 
 namespace Pvx::DocxXml {
@@ -61,7 +62,7 @@ unsigned DecodeUtf8(std::string_view text, size_t position, size_t& length);
 size_t CodePoints(std::string_view text);
 
 // Appends the code point as UTF-8.
-void AppendUtf8(std::string& out, unsigned codePoint);
+using Core::AppendUtf8;
 
 inline bool IsXmlBlank(char c)
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/Utf8.h"
 #include "trv/NumberText.h"
 
 namespace Trv::Json {
@@ -14,24 +15,6 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool IsNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-}
-
-void AppendUtf8(uint32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // Reads forward only; every step answers false on failure.
@@ -101,7 +84,7 @@ public:
                         if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
                         unit = 0x10000 + (unit - 0xD800) * 1024 + (low - 0xDC00);
                     }
-                    AppendUtf8(unit, out);
+                    Core::AppendUtf8(out, unit);
                     break;
                 }
                 default: return false;

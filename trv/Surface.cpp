@@ -70,11 +70,7 @@ private:
         uint64_t a = 0, b = 0;
         std::memcpy(&a, &x, sizeof a);
         std::memcpy(&b, &y, sizeof b);
-        uint64_t h = a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + (a << 6) + (a >> 2));
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdULL;
-        h ^= h >> 33;
-        return static_cast<size_t>(h);
+        return static_cast<size_t>(MixKey(a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + (a << 6) + (a >> 2))));
     }
 
     std::vector<int> slots_;

@@ -3,16 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "text/CharCodes.h"
+
 namespace GS {
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using HostText::HexValue;
 
 }  // namespace
 

@@ -196,16 +196,7 @@ private:
     bool inCellXfs_ = false;
 };
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using HostText::HexValue;
 
 // The UTF-16 unit of an escape "_xHHHH_" at `pos`, or -1.
 long EscapeAt(std::string_view text, size_t pos)

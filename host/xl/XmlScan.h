@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/CharCodes.h"
+
 namespace Xlsx {
 
 // The attributes of one start tag, decoded; the views are valid during the
@@ -33,8 +35,7 @@ private:
     std::string decoded_;                // values that needed decoding
 };
 
-// Appends the UTF-8 form of a code point.
-void AppendUtf8(std::string& out, unsigned long codePoint);
+using HostText::AppendUtf8;
 
 // The value of the attribute whose local name is `name`, if there is one.
 std::optional<std::string_view> Attr(const XmlAttributes& attrs, std::string_view name);

@@ -124,7 +124,9 @@ TEST(DocxCorpus, FillingLeavesEveryPartItDoesNotEditAsItWas)
         for (const auto& [part, bytes] : before) {
             const auto it = after.find(part);
             ASSERT_NE(it, after.end()) << name << ": " << part;
-            if (!edited.count(part)) EXPECT_TRUE(it->second == bytes) << name << ": " << part << " changed";
+            if (!edited.count(part)) {
+                EXPECT_TRUE(it->second == bytes) << name << ": " << part << " changed";
+            }
             after.erase(it);
         }
         after.erase("docProps/custom.xml");

@@ -158,8 +158,9 @@ TEST_F(DialogFile, TheWorkingUnitGivesAHintUnlessItIsMetresWithThreeDecimals)
         RunDialog(store, "", {Check([&c](Dialog& d) {
                       EXPECT_EQ(ItemVisible(d, Dialog::kUnitHint), *c.hint != 0) << c.hint;
                       EXPECT_EQ(ItemVisible(d, Dialog::kUnitMark), *c.hint != 0) << c.hint;
-                      if (*c.hint)
+                      if (*c.hint) {
                           EXPECT_EQ(ItemText(d, Dialog::kUnitHint), c.hint);
+                      }
                   })});
     }
     // Preferences that cannot be read give no hint.

@@ -48,8 +48,9 @@ TEST_F(DialogLayerList, HeadersCycleSortedReversedOffAndKeepTheirDirection)
             EXPECT_EQ(ListedNames(d), click.names) << "header " << click.header;
             EXPECT_EQ(Arrow(d, click.arrowHeader), click.arrow) << "header " << click.header;
             for (short h = 2; h <= 6; ++h) {
-                if (h != click.arrowHeader)
+                if (h != click.arrowHeader) {
                     EXPECT_EQ(Arrow(d, h), 0);
+                }
             }
         }));
     }
