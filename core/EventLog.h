@@ -3,6 +3,7 @@
 // event, "YYYY-MM-DD HH:MM:SS [AC30] text". A log above 2 MiB is moved to
 // "events.old.log" before the next line. Write errors are ignored; callable
 // from any thread (lines of two threads may interleave).
+#include <cstddef>
 #include <string>
 
 namespace Core {
@@ -10,5 +11,14 @@ namespace Core {
 constexpr unsigned long long kEventLogRotateBytes = 2097152;
 
 void WriteEventLog(const std::string& text);
+
+// Longest piece of outside text a log line quotes, in bytes.
+constexpr std::size_t kLogQuoteBytes = 200;
+
+// Text from outside the suite (the network, downloaded files) made safe for a
+// log line: control characters (C0, DEL, C1) become "?", so that no line
+// feed can forge a line, and a text longer than kLogQuoteBytes is cut at a
+// character boundary and ends in "…".
+std::string LogQuote(const std::string& outsideText);
 
 }  // namespace Core

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/ACAPinc.h"
+#include "core/Ascii.h"
 #include "core/BundleInfo.h"
 #include "core/CFText.h"
 #include "core/EventLog.h"
@@ -91,7 +92,8 @@ std::string HostAddOnFolder()
         return std::string();
     CFURLRef url = CFBundleCopyBundleURL(main);
     const std::string app = UrlPath(url);
-    CFRelease(url);
+    if (url != nullptr)
+        CFRelease(url);
     const std::string parent = app.empty() ? std::string() : ParentFolder(app);
     return parent.empty() ? std::string() : (parent == "/" ? "/Add-Ons" : parent + "/Add-Ons");
 }
@@ -101,7 +103,8 @@ void ConsiderBundle(const std::string& path, const char* via)
     CFURLRef url = CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const unsigned char*>(path.data()), static_cast<CFIndex>(path.size()), true);
     CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
-    CFRelease(url);
+    if (url != nullptr)
+        CFRelease(url);
     if (bundle == nullptr)
         return;
     const std::string identifier = CFText(CFBundleGetIdentifier(bundle));
@@ -161,17 +164,6 @@ std::string FindDomain()
     return domain;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A file URL's path: the text after "://", percent escapes decoded.
 std::string PathOfUrl(const std::string& value)
 {
@@ -181,11 +173,12 @@ std::string PathOfUrl(const std::string& value)
     const std::string rest = value.substr(scheme + 3);
     std::string path;
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size()) {
-            // Read like strtol: the hexadecimal digits up to the first other character.
-            const int high = HexDigit(rest[i + 1]);
-            const int low = high < 0 ? -1 : HexDigit(rest[i + 2]);
-            path.push_back(static_cast<char>(high < 0 ? 0 : (low < 0 ? high : high * 16 + low)));
+        const int high = rest[i] == '%' && i + 2 < rest.size() ? Core::HexValue(rest[i + 1]) : -1;
+        const int low = high < 0 ? -1 : Core::HexValue(rest[i + 2]);
+        // Only two hexadecimal digits make an escape, and never one of a NUL,
+        // which would cut the path short; anything else stays as it stands.
+        if (low >= 0 && high * 16 + low != 0) {
+            path.push_back(static_cast<char>(high * 16 + low));
             i += 2;
         } else {
             path.push_back(rest[i]);
@@ -222,7 +215,8 @@ std::vector<std::string> ReadManagerList(const char* key)
             }
         }
     }
-    CFRelease(manager);
+    if (manager != nullptr)
+        CFRelease(manager);
     return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "core/JsonParse.h"
 #include "core/Settings.h"
 
 namespace Core::MakerServer {
@@ -43,8 +44,7 @@ std::string DownloadServer()
     if (folder.empty() || !Settings::ReadText(folder + "/" + kSettingsName, text))
         return kBuiltInServer;
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!ParseJson(text, doc) || !doc.IsObject())
         return kBuiltInServer;
     auto it = doc.FindMember("downloadServer");
     if (it == doc.MemberEnd() || !it->value.IsString())

@@ -25,6 +25,8 @@ namespace {
 using MessagesModel::Feed;
 
 constexpr int kFetchTimeoutMs = 5000;
+// Far above any feed; a longer answer is a failed request.
+constexpr std::size_t kFeedBodyLimit = 4 * 1024 * 1024;
 constexpr int64_t kCheckEvery = 86400;
 constexpr const char* kFeedPath = "/download/vantor/messages.json";
 constexpr const char* kCacheName = "messages-cache.json";
@@ -215,7 +217,7 @@ void AdoptCache()
 // Worker thread: touches only the outcome and what it was given.
 void Fetch(Outcome& outcome, const std::string& url, int64_t highestSequence)
 {
-    HttpResponse response = GetURL(GS::UniString(url), kFetchTimeoutMs);
+    HttpResponse response = GetURL(GS::UniString(url), kFetchTimeoutMs, kFeedBodyLimit);
     outcome.status = response.status;
     outcome.body = std::move(response.body);
     if (outcome.status >= 200 && outcome.status <= 299) {

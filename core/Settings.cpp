@@ -1,16 +1,28 @@
 #include "core/Settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <random>
 
 #include "core/SupportFolder.h"
 
 namespace Core::Settings {
 namespace {
+
+constexpr int kTempAttempts = 100;
+std::atomic<unsigned> gTempCounter{0};
+
+unsigned RandomTag()
+{
+    static thread_local std::mt19937 random(std::random_device{}());
+    return static_cast<unsigned>(random());
+}
 
 std::string KestrixFolder(const std::string& name)
 {
@@ -33,37 +45,64 @@ std::string ToolFolder(ToolId tool) { return KestrixFolder(FolderName(tool)); }
 
 bool ReadText(const std::string& path, std::string& out)
 {
-    // A folder opens as a stream too, and reading it throws.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    // POSIX calls, not a stream: GNU's file stream opens a folder and then
+    // throws when it is read, and a failure here must come back as false.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return false;
-    try {
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        if (in.bad())
-            return false;
-        out = std::move(text);
-    } catch (const std::exception&) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        close(fd);
         return false;
     }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            close(fd);
+            return false;
+        }
+    }
+    close(fd);
+    out = std::move(bytes);
     return true;
 }
 
 bool WriteTextAtomic(const std::string& path, const std::string& text)
 {
-    const std::string temp = path + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr)
+    // A temporary of its own in the target's folder, made as a new file: two
+    // writers never share one, and a link planted under its name is never
+    // followed (O_EXCL fails on any existing name, links included).
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
+        temp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(gTempCounter.fetch_add(1)) + "-" +
+               std::to_string(RandomTag());
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
         return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                         std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    // A failed close can lose buffered bytes too; either way the old file stays.
-    if (std::fclose(file) != 0 || !written)
-        return false;
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
+    bool written = true;
+    for (size_t done = 0; written && done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            written = false;
+    }
+    written = written && fsync(fd) == 0;
+    // A failed close can lose written bytes too; either way the old file stays.
+    if (close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
         return false;
     }
     return true;

@@ -13,11 +13,13 @@ std::string VantorFolder();
 // The tool's folder beside the suite's, created if missing; empty like above.
 std::string ToolFolder(ToolId tool);
 
-// True when the file could be opened; `out` then holds its bytes. On false
-// `out` is left as it was.
+// True when the file could be opened and read; `out` then holds its bytes.
+// A folder, a missing file or a read error give false and leave `out` as it
+// was. Never throws.
 bool ReadText(const std::string& path, std::string& out);
-// Writes `path` + ".tmp", flushes it to disk and renames it over `path`.
-// Readers see the old file or the whole new one, never part of it.
+// Writes a new temporary file of a unique name beside `path`, flushes it to
+// disk and renames it over `path`. Readers see the old file or the whole new
+// one, never part of it, also with several writers at once.
 bool WriteTextAtomic(const std::string& path, const std::string& text);
 
 }  // namespace Core::Settings

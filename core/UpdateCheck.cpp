@@ -1,6 +1,7 @@
 #include "core/UpdateCheck.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -10,7 +11,9 @@
 #include "core/UpdateManifest.h"
 #include "core/UpdateModel.h"
 #include "core/EventLog.h"
+#include "core/JsonParse.h"
 #include "core/Settings.h"
+#include "core/TimeDifference.h"
 #include "core/Version.h"
 #include "core/WebGet.h"
 #include "core/Worker.h"
@@ -26,6 +29,8 @@ constexpr const char* kRunningVersion = kAddOnVersionText;
 constexpr int kDefaultFetchTimeoutMs = 10000;
 constexpr int64_t kRecheckAge = 86400;
 constexpr const char* kCacheName = "update-check.json";
+// Far above any envelope or manifest; a longer answer is a failed request.
+constexpr std::size_t kBodyLimit = 4 * 1024 * 1024;
 
 // What one check's work (worker thread) hands to its done function.
 struct Outcome {
@@ -156,7 +161,7 @@ std::string StatusText(int status)
 // Worker thread: touches only the outcome and its own copies.
 void Fetch(Outcome& outcome, const std::string& manifestUrl, int64_t highestSeen, int timeoutMs)
 {
-    HttpResponse envelope = GetURL(GS::UniString(EnvelopeUrl(manifestUrl)), timeoutMs);
+    HttpResponse envelope = GetURL(GS::UniString(EnvelopeUrl(manifestUrl)), timeoutMs, kBodyLimit);
     outcome.signedStatus = envelope.status;
     outcome.signedBody = std::move(envelope.body);
     if (IsSuccess(outcome.signedStatus)) {
@@ -168,7 +173,7 @@ void Fetch(Outcome& outcome, const std::string& manifestUrl, int64_t highestSeen
         outcome.signedReason = StatusText(outcome.signedStatus);
     }
     outcome.manifest = Manifest();
-    HttpResponse plain = GetURL(GS::UniString(manifestUrl), timeoutMs);
+    HttpResponse plain = GetURL(GS::UniString(manifestUrl), timeoutMs, kBodyLimit);
     outcome.unsignedStatus = plain.status;
     outcome.unsignedBody = std::move(plain.body);
     if (IsSuccess(outcome.unsignedStatus))
@@ -203,6 +208,15 @@ void Finish(Outcome& outcome)
     Notify();
 }
 
+// A failure inside Finish (the change callback, the cache write) ends the
+// check instead of leaving it running.
+void FinishFailed(const std::string& what)
+{
+    if (gStatus.state == kChecking)
+        gStatus.state = kFailed;
+    Log("check failed: " + LogQuote(what));
+}
+
 // The cache's answer, when it is usable for the manifest address in force.
 struct CachedAnswer {
     int64_t checkedAt = 0;
@@ -218,8 +232,7 @@ bool ReadCache(CachedAnswer& cached)
     if (path.empty() || !Settings::ReadText(path, text))
         return false;
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!ParseJson(text, doc) || !doc.IsObject())
         return false;
     auto member = [&doc](const char* name) -> const rapidjson::Value* {
         auto it = doc.FindMember(name);
@@ -280,7 +293,7 @@ void Start()
         Apply(std::move(cached.manifest), cached.checkedAt, false);
     }
     gStatus.state = kAnswered;
-    int64_t age = NowSeconds() - cached.checkedAt;
+    const int64_t age = SecondsBetween(NowSeconds(), cached.checkedAt);
     Log("cached answer from " + std::to_string(age / 60) + " min ago: " + AnswerText() +
         (gStatus.isSigned ? ", signed" : ", unsigned"));
     if (age >= kRecheckAge)
@@ -299,7 +312,15 @@ void CheckNow(const std::string& reason)
         [outcome, url = ManifestUrl(), highest = gHighestSequence, timeout = gFetchTimeoutMs] {
             Fetch(*outcome, url, highest, timeout);
         },
-        [outcome] { Finish(*outcome); });
+        [outcome] {
+            try {
+                Finish(*outcome);
+            } catch (const std::exception& e) {
+                FinishFailed(e.what());
+            } catch (...) {
+                FinishFailed("unknown error");
+            }
+        });
 }
 
 const Status& Current()

@@ -5,6 +5,8 @@
 
 #include <rapidjson/document.h>
 
+#include "core/EventLog.h"
+#include "core/JsonParse.h"
 #include "core/UpdateKeys.h"
 #include "core/UpdateSignature.h"
 #include "core/Version.h"
@@ -41,8 +43,7 @@ void TakeInt64(const Value& object, const char* name, int64_t& field)
 
 bool ParseObject(const std::string& text, rapidjson::Document& doc)
 {
-    doc.Parse(text.data(), text.size());
-    return !doc.HasParseError() && doc.IsObject();
+    return ParseJson(text, doc) && doc.IsObject();
 }
 
 // A member name of "archicad" read as the C library's text-to-integer
@@ -151,13 +152,13 @@ std::string CheckSigned(const std::string& envelope, int64_t highestSeen, Update
     const std::string* keyText = UpdateKeys::Find(keyId);
     std::string key;
     if (!keyText || !UpdateModel::Base64Decode(*keyText, key) || key.size() != 65)
-        return "key \"" + keyId + "\" is not one of this build's keys";
+        return "key \"" + LogQuote(keyId) + "\" is not one of this build's keys";
 
     std::string document, signatureBytes;
     if (!UpdateModel::Base64Decode(payload, document) || !UpdateModel::Base64Decode(signature, signatureBytes))
         return "manifest or signature is not base64";
     if (!UpdateSignature::VerifyP256(key, document, signatureBytes))
-        return "the signature does not match (key " + keyId + ")";
+        return "the signature does not match (key " + LogQuote(keyId) + ")";
 
     UpdateModel::Manifest parsed;
     if (!ParseManifest(document, parsed))

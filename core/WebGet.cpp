@@ -13,7 +13,7 @@ std::string UserAgent()
 
 }  // namespace Core
 
-HttpResponse GetURL(const GS::UniString& address, int timeoutMs)
+HttpResponse GetURL(const GS::UniString& address, int timeoutMs, std::size_t maxBodyBytes)
 {
     HttpResponse out;
     try {
@@ -21,6 +21,7 @@ HttpResponse GetURL(const GS::UniString& address, int timeoutMs)
         options.requestTimeoutMs = timeoutMs;
         options.connectionTimeoutMs = timeoutMs;
         options.followRedirects = false;
+        options.maxContentBytes = maxBodyBytes;
         HTTPClient::HeaderMap headers;
         headers.Set("User-Agent", Core::UserAgent());
         HTTPClient::Result result = HTTPClient::Client(options).Get(HTTPClient::URI(address), headers).Take();

@@ -1,5 +1,6 @@
 #pragma once
 // One blocking web GET with the suite's User-Agent. Called inside worker jobs.
+#include <cstddef>
 #include <string>
 
 #include "gs/UniString.h"
@@ -17,5 +18,7 @@ std::string UserAgent();
 }  // namespace Core
 
 // One time-out for connection and request; redirects are not followed (a 301
-// or 302 comes back as it is). Any failure gives status 0 and an empty body.
-HttpResponse GetURL(const GS::UniString& address, int timeoutMs);
+// or 302 comes back as it is). A body longer than `maxBodyBytes` is a failure
+// too, and no more than that is ever held. Any failure gives status 0 and an
+// empty body.
+HttpResponse GetURL(const GS::UniString& address, int timeoutMs, std::size_t maxBodyBytes);

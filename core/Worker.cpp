@@ -108,8 +108,14 @@ void Deliver(const char* route)
         }
         WriteEventLog("Worker: " + job.name + " done in " + std::to_string(job.runMs) + " ms, back via " + route +
                       " after " + std::to_string(WholeMs(Seams::SteadyNow() - job.queuedAt)) + " ms");
-        if (job.done)
-            job.done();
+        // Done functions catch their own failures; one that does not must
+        // not keep later jobs from being delivered.
+        try {
+            if (job.done)
+                job.done();
+        } catch (...) {
+            WriteEventLog("Worker: " + job.name + " failed in its done function");
+        }
     }
     gDelivering = false;
 }

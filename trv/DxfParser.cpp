@@ -23,11 +23,9 @@ namespace Trv {
 namespace {
 
 constexpr std::size_t kReadChunk = 1 << 20;
-// Bytes per entity and per point below what survey programs write (a POINT
-// with layer and three coordinates takes 60 bytes or more, a polyline vertex
-// 24 or more), so the vectors seldom have to move their content.
-constexpr std::size_t kEntityBytes = 40;
-constexpr std::size_t kPointBytes = 24;
+// Far longer than any line a DXF needs: a longer one means a damaged file,
+// and the buffer never grows much past it.
+constexpr std::size_t kMaxLineBytes = 1 << 20;
 constexpr std::size_t kScannedLayers = 64;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -91,6 +89,10 @@ public:
                 begin_ += length + 1;
                 return true;
             }
+            if (end_ - begin_ > kMaxLineBytes) {
+                tooLong_ = true;
+                return false;
+            }
             if (done_) {
                 if (begin_ == end_) return false;
                 line = std::string_view(start, end_ - begin_);
@@ -127,6 +129,10 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool done_ = false;
+    bool tooLong_ = false;
+
+public:
+    bool TooLong() const { return tooLong_; }
 };
 
 enum class Section { None, Header, Tables, Blocks, Entities, Objects };
@@ -152,9 +158,15 @@ public:
                 Data(code, value);
             }
         }
+        if (lines.TooLong()) {
+            damaged_ = true;
+            return;
+        }
         FinishEntity();
         FinishPolyline();
     }
+
+    bool Damaged() const { return damaged_; }
 
 private:
     // Answers false when the reading stops here.
@@ -436,6 +448,7 @@ private:
     }
 
     DxfParser& out_;
+    bool damaged_ = false;
     std::unordered_map<std::string, int> indexOf_;
     int lastIndex_ = -1;
     Section section_ = Section::None;
@@ -479,15 +492,12 @@ bool DxfParser::Parse(const std::string& path) {
     const bool known = fstat(fileno(file.get()), &info) == 0;
     if (known && S_ISDIR(info.st_mode)) return false;
     try {
-        // Room for as many entities and points as the file is likely to hold;
-        // pages that are never written never become resident.
-        if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
-            const auto size = static_cast<std::size_t>(info.st_size);
-            entities.reserve(size / kEntityBytes + 1);
-            allPoints.reserve(size / kPointBytes + 1);
-        }
         Reader reader(*this);
         reader.Run(file.get());
+        if (reader.Damaged()) {
+            Clear();
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         // A file too large for memory cannot be opened; nothing half-read stays.
         Clear();

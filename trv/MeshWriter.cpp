@@ -131,8 +131,9 @@ int SetSurveyPoint(double easting, double northing, double elevation)
         bool locked = false;
         if (ACAPI_SurveyPoint_IsSurveyPointLocked(&locked) != NoError || !locked)
             return APIERR_NOTEDITABLE;
-        if (const GSErrCode err = ACAPI_SurveyPoint_SetSurveyPointLocked(false))
-            return err;
+        // The unlock's own result is not looked at: the second write and the
+        // lock that follows happen either way, and the second write decides.
+        ACAPI_SurveyPoint_SetSurveyPointLocked(false);
         const GSErrCode second = ACAPI_GeoLocation_SetGeoLocation(&geo);
         ACAPI_SurveyPoint_SetSurveyPointLocked(true);
         return second;

@@ -67,8 +67,10 @@ std::string BundleVersion(const std::string& bundlePath)
             version = buffer;
     }
     CFRelease(key);
-    CFRelease(bundle);
-    CFRelease(url);
+    if (bundle != nullptr)
+        CFRelease(bundle);
+    if (url != nullptr)
+        CFRelease(url);
     return version;
 }
 
@@ -86,8 +88,10 @@ std::string BundleExecutable(const std::string& bundlePath)
             path = reinterpret_cast<const char*>(buffer);
         CFRelease(exe);
     }
-    CFRelease(bundle);
-    CFRelease(url);
+    if (bundle != nullptr)
+        CFRelease(bundle);
+    if (url != nullptr)
+        CFRelease(url);
     return path;
 }
 

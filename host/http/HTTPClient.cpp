@@ -32,11 +32,19 @@ struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+struct Body {
+    std::vector<char> bytes;
+    std::size_t limit = 0;  // 0 = none
+};
+
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user)
 {
-    auto* body = static_cast<std::vector<char>*>(user);
-    body->insert(body->end(), data, data + size * count);
-    return size * count;
+    auto* body = static_cast<Body*>(user);
+    const std::size_t n = size * count;
+    if (body->limit != 0 && n > body->limit - body->bytes.size())
+        return 0;  // curl ends the transfer with a write error
+    body->bytes.insert(body->bytes.end(), data, data + n);
+    return n;
 }
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user)
@@ -68,7 +76,8 @@ Result Perform(const std::string& url, const Options& options, const HeaderMap& 
         list.release();
         list.reset(next);
     }
-    std::vector<char> body;
+    Body body;
+    body.limit = options.maxContentBytes;
     Response response;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -89,14 +98,16 @@ Result Perform(const std::string& url, const Options& options, const HeaderMap& 
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
+    if (options.maxContentBytes != 0)
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxContentBytes));
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK)
         return Result::Error(curl_easy_strerror(code));
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     response.statusCode = static_cast<int>(status);
-    if (!body.empty())
-        response.content = std::move(body);
+    if (!body.bytes.empty())
+        response.content = std::move(body.bytes);
     return Result::Ok(std::move(response));
 }
 

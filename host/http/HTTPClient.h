@@ -1,6 +1,7 @@
 #pragma once
 // The host's HTTP client (over libcurl here): one blocking GET at a time per
 // call, redirects returned as they are unless asked for, time-outs in ms.
+#include <cstddef>
 #include <future>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ struct Options {
     int requestTimeoutMs = 0;     // whole request; 0 = none
     int connectionTimeoutMs = 0;  // connection set-up; 0 = the library's default
     bool followRedirects = false;
+    // A body longer than this ends the request as an error, holding no more
+    // than this many bytes on the way; 0 = no limit.
+    std::size_t maxContentBytes = 0;
 };
 
 // Header fields; names compare without regard to case.

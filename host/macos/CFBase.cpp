@@ -1,5 +1,7 @@
 #include "macos/CFBase.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "macos/CFObject.h"
@@ -31,8 +33,12 @@ CFArrayRef MakeArray(const std::vector<CFTypeRef>& values)
 
 void CFRelease(CFTypeRef object)
 {
-    if (object == nullptr)
-        return;
+    // CoreFoundation crashes on a null release; so does the stand-in, so that
+    // no test passes code that would crash on a Mac.
+    if (object == nullptr) {
+        std::fputs("CFRelease called with NULL\n", stderr);
+        std::abort();
+    }
     auto* obj = const_cast<HostCF::Object*>(AsObject(object));
     if (obj->immortal)
         return;

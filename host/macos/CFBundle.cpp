@@ -20,7 +20,7 @@ struct __CFURL : HostCF::Object {
 
 struct __CFBundle : HostCF::Object {
     __CFBundle() : Object(HostCF::kBundle) {}
-    ~__CFBundle() override { CFRelease(info); }
+    ~__CFBundle() override { HostCF::Release(info); }
     std::string path;
     CFDictionaryRef info = nullptr;
 };
@@ -30,16 +30,18 @@ namespace {
 // Far above any Info.plist or preferences file; a larger one is not read.
 constexpr off_t kMaxListFileSize = 32 * 1024 * 1024;
 
+// A path with a NUL inside names nothing: the file system would see a
+// shorter path, which is another file.
 bool IsFolder(const std::string& path)
 {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return path.find('\0') == std::string::npos && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool IsFile(const std::string& path)
 {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return path.find('\0') == std::string::npos && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string& MainBundlePath()
@@ -77,7 +79,7 @@ CFTypeRef ReadPropertyListFile(const std::string& path)
     CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
                                   static_cast<CFIndex>(bytes.size()));
     CFTypeRef out = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
-    CFRelease(data);
+    HostCF::Release(data);
     return out;
 }
 
@@ -122,7 +124,7 @@ CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL)
     if (info != nullptr && CFGetTypeID(info) == HostCF::kDictionary) {
         bundle->info = static_cast<CFDictionaryRef>(info);
     } else {
-        CFRelease(info);
+        HostCF::Release(info);
         bundle->info = new __CFDictionary;
     }
     return bundle;
@@ -178,7 +180,7 @@ CFBundleRef CFBundleGetMainBundle()
         if (info != nullptr && CFGetTypeID(info) == HostCF::kDictionary)
             bundle->info = static_cast<CFDictionaryRef>(info);
         else {
-            CFRelease(info);
+            HostCF::Release(info);
             bundle->info = new __CFDictionary;
         }
         main = bundle;  // an earlier main bundle stays alive: callers may still hold it

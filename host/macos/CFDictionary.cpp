@@ -24,7 +24,7 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void
         bool replaced = false;
         for (auto& entry : dict->entries) {
             if (entry.first == key) {
-                CFRelease(entry.second);
+                HostCF::Release(entry.second);
                 entry.second = value;
                 replaced = true;
             }
@@ -59,7 +59,7 @@ void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys,
     auto* dict = const_cast<__CFDictionary*>(dictionary);
     if (keys != nullptr && dict->keys.size() != dict->entries.size()) {
         for (CFTypeRef key : dict->keys)
-            CFRelease(key);
+            HostCF::Release(key);
         dict->keys.clear();
         for (const auto& entry : dict->entries)
             dict->keys.push_back(HostCF::MakeString(entry.first));

@@ -57,8 +57,8 @@ struct __CFLocale : HostCF::Object {
     }
     ~__CFLocale() override
     {
-        CFRelease(decimal);
-        CFRelease(grouping);
+        HostCF::Release(decimal);
+        HostCF::Release(grouping);
     }
     icu::Locale locale;
     CFStringRef decimal = nullptr;
@@ -67,7 +67,7 @@ struct __CFLocale : HostCF::Object {
 
 struct __CFDateFormatter : HostCF::Object {
     __CFDateFormatter() : Object(HostCF::kDateFormatter) {}
-    ~__CFDateFormatter() override { CFRelease(pattern); }
+    ~__CFDateFormatter() override { HostCF::Release(pattern); }
     std::unique_ptr<icu::DateFormat> format;
     CFStringRef pattern = nullptr;
 };

@@ -80,6 +80,14 @@ struct __CFArray : HostCF::Object {
 
 namespace HostCF {
 
+// The stand-in's own release of objects it holds, which may be null; the
+// add-on's CFRelease aborts on null as CoreFoundation does.
+inline void Release(CFTypeRef object)
+{
+    if (object != nullptr)
+        CFRelease(object);
+}
+
 // A new string with one reference.
 CFStringRef MakeString(const std::string& utf8);
 // A new array that takes over one reference of each value.

@@ -23,7 +23,7 @@ struct DomainCache : std::map<std::string, Domain> {
     ~DomainCache()
     {
         for (auto& entry : *this)
-            CFRelease(entry.second.root);
+            HostCF::Release(entry.second.root);
     }
 };
 
@@ -75,7 +75,7 @@ Boolean CFPreferencesAppSynchronize(CFStringRef applicationID)
     std::lock_guard<std::mutex> lock(gLock);
     auto it = gDomains.find(name);
     if (it != gDomains.end()) {
-        CFRelease(it->second.root);
+        HostCF::Release(it->second.root);
         it->second.root = nullptr;
         it->second.read = false;
     }

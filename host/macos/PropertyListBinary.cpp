@@ -29,7 +29,7 @@ public:
     {
         for (CFTypeRef value : built_)
             if (value != kSkipped)
-                CFRelease(value);
+                HostCF::Release(value);
     }
 
     CFTypeRef Document()
@@ -212,7 +212,7 @@ private:
             CFTypeRef value = Object(Uint(at + i * refSize_, refSize_), depth + 1);
             if (value == nullptr) {
                 for (CFTypeRef v : values)
-                    CFRelease(v);
+                    HostCF::Release(v);
                 return nullptr;
             }
             if (value != kSkipped)
@@ -232,7 +232,7 @@ private:
             CFTypeRef key = Object(Uint(at + i * refSize_, refSize_), depth + 1);
             CFTypeRef value = Object(Uint(at + (count + i) * refSize_, refSize_), depth + 1);
             if (key == nullptr || value == nullptr || key == kSkipped || CFGetTypeID(key) != HostCF::kString) {
-                CFRelease(dict);
+                HostCF::Release(dict);
                 return nullptr;
             }
             if (value != kSkipped)

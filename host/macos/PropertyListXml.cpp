@@ -24,7 +24,7 @@ public:
     explicit Ref(CFTypeRef value) : value_(value) {}
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
-    ~Ref() { CFRelease(value_); }
+    ~Ref() { HostCF::Release(value_); }
     CFTypeRef Release()
     {
         CFTypeRef out = value_;
@@ -275,7 +275,7 @@ private:
         std::vector<CFTypeRef> values;
         auto release = [&values] {
             for (CFTypeRef v : values)
-                CFRelease(v);
+                HostCF::Release(v);
             return nullptr;
         };
         for (;;) {
@@ -328,7 +328,7 @@ private:
                 continue;
             const int v = Base64Value(c);
             if (v < 0) {
-                CFRelease(data);
+                HostCF::Release(data);
                 return nullptr;
             }
             bits = (bits << 6) | static_cast<std::uint32_t>(v);
@@ -346,7 +346,7 @@ private:
             data->bytes += static_cast<char>(bits >> 10);
             data->bytes += static_cast<char>((bits >> 2) & 0xFF);
         } else if (count == 1) {
-            CFRelease(data);
+            HostCF::Release(data);
             return nullptr;
         }
         return data;

@@ -65,3 +65,20 @@ TEST(EventLog, WithoutHomeUsesTheUserDatabaseNeverTmp)
     EXPECT_NE(home, "/tmp");
     EXPECT_EQ(support, home + "/Library/Application Support/KESTRIX/KESTRIX Vantor");
 }
+
+TEST(EventLog, OutsideTextIsQuotedOnOneShortLine)
+{
+    EXPECT_EQ(Core::LogQuote("ok \xC3\xA9"), "ok \xC3\xA9");
+    EXPECT_EQ(Core::LogQuote("a\nb\rc\td\x7F" "e\xC2\x85" "f\x1B"), "a?b?c?d?e?f?");
+    // Cut at 200 bytes, never inside a character: "é" is two bytes.
+    const std::string accents = "x" + [] {
+        std::string s;
+        for (int i = 0; i < 150; ++i)
+            s += "\xC3\xA9";
+        return s;
+    }();
+    const std::string cut = Core::LogQuote(accents);
+    EXPECT_EQ(cut, accents.substr(0, 199) + "\xE2\x80\xA6");
+    EXPECT_EQ(Core::LogQuote(std::string(200, 'k')), std::string(200, 'k'));
+    EXPECT_EQ(Core::LogQuote(std::string(201, 'k')), std::string(200, 'k') + "\xE2\x80\xA6");
+}

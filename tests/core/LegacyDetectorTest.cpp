@@ -121,6 +121,22 @@ TEST(Legacy, OwnFolderAndIncludeListAreScannedAfterTheAddOnsFolder)
     EXPECT_EQ(Core::Legacy(Core::LegacyTool::Lumeno).via, "Include list");
 }
 
+TEST(Legacy, EscapesThatAreNotTwoHexDigitsStayAsTheyStand)
+{
+    Install app;
+    kxvtest::TempDir elsewhere;
+    // Read as a NUL, "%zz" or "%00" would cut the path to "Odd" and scan that folder.
+    MakeBundle(elsewhere / "Odd%zzName/Pavox.bundle", "com.kestrix.pavox", "3.1");
+    MakeBundle(elsewhere / "Odd%00/Lumeno.bundle", "com.graphisoft.lumeno", "1.2");
+    MakeBundle(elsewhere / "Odd/Terrivo.bundle", "com.kestrix.terrivo", "2.9");
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(
+        kDomain, {"file://" + elsewhere.Path() + "/Odd%zzName/", "file://" + elsewhere.Path() + "/Odd%00/"}, {}, false));
+    app.Boot();
+    EXPECT_EQ(Core::Legacy(Core::LegacyTool::Pavox).path, elsewhere / "Odd%zzName/Pavox.bundle");
+    EXPECT_EQ(Core::Legacy(Core::LegacyTool::Lumeno).path, elsewhere / "Odd%00/Lumeno.bundle");
+    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Terrivo).found);
+}
+
 TEST(Legacy, DisableEntriesNameTheBundleOrAFolderHoldingIt)
 {
     Install app;

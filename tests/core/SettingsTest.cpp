@@ -2,8 +2,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "support/TempDir.h"
 #include "core/Settings.h"
@@ -20,6 +24,15 @@ void WriteWithFullDisk(const std::string& path)
     setrlimit(RLIMIT_FSIZE, &limit);
     const bool ok = Core::Settings::WriteTextAtomic(path, std::string(1 << 20, 'n'));
     std::exit(ok ? 1 : (kxvtest::ReadFile(path) == "old" ? 0 : 2));
+}
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -46,13 +59,18 @@ TEST(Settings, ReadAndAtomicWrite)
     std::string out = "unchanged";
     EXPECT_FALSE(Core::Settings::ReadText(dir / "missing.json", out));
     EXPECT_EQ(out, "unchanged");
+    // A folder where the file should be cannot be read as one (and throws nothing).
+    std::filesystem::create_directory(dir / "folder.json");
+    EXPECT_FALSE(Core::Settings::ReadText(dir / "folder.json", out));
+    EXPECT_EQ(out, "unchanged");
+    std::filesystem::remove(dir / "folder.json");
 
     const std::string path = dir / "settings.json";
     const std::string bytes("{\n  \"a\": \"\xC3\xA9\"\n}\0tail", 20);
     ASSERT_TRUE(Core::Settings::WriteTextAtomic(path, bytes));
     ASSERT_TRUE(Core::Settings::ReadText(path, out));
     EXPECT_EQ(out, bytes);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"settings.json"});
     ASSERT_TRUE(Core::Settings::WriteTextAtomic(path, ""));
     ASSERT_TRUE(Core::Settings::ReadText(path, out));
     EXPECT_EQ(out, "");
@@ -67,18 +85,51 @@ TEST(Settings, FailedWritesLeaveTheOldFileWhole)
     const std::string path = dir / "state.json";
     ASSERT_TRUE(Core::Settings::WriteTextAtomic(path, "old"));
 
-    // The temporary name is taken by a folder: nothing can be written.
-    std::filesystem::create_directory(path + ".tmp");
-    EXPECT_FALSE(Core::Settings::WriteTextAtomic(path, "new"));
-    EXPECT_EQ(kxvtest::ReadFile(path), "old");
-    std::filesystem::remove(path + ".tmp");
-
     // The target is a folder with content: the rename fails, the temporary goes.
     const std::string folder = dir / "taken";
     std::filesystem::create_directories(folder + "/inside");
     EXPECT_FALSE(Core::Settings::WriteTextAtomic(folder, "new"));
-    EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"state.json", "taken"}));
 
     // The disk fills up halfway through the text (a file-size limit stands in).
     EXPECT_EXIT(WriteWithFullDisk(path), testing::ExitedWithCode(0), "");
+}
+
+TEST(Settings, AtomicWritesFollowNoPlantedLinkAndNeverMeetEachOther)
+{
+    kxvtest::TempDir dir;
+    const std::string path = dir / "update-check.json";
+    const std::string victim = dir / "victim";
+    ASSERT_TRUE(kxvtest::WriteFile(victim, "victim"));
+    std::filesystem::create_symlink(victim, path + ".tmp");
+    ASSERT_TRUE(Core::Settings::WriteTextAtomic(path, "new"));
+    EXPECT_EQ(kxvtest::ReadFile(victim), "victim");
+    EXPECT_EQ(kxvtest::ReadFile(path), "new");
+    std::filesystem::remove(path + ".tmp");
+
+    // Two writers and a reader: every read sees one writer's whole text.
+    const std::string a(4096, 'a'), b(8192, 'b');
+    std::atomic<bool> done{false};
+    int bad = 0;
+    std::thread reader([&] {
+        std::string text;
+        while (!done) {
+            if (Core::Settings::ReadText(path, text) && text != a && text != b && text != "new")
+                ++bad;
+        }
+    });
+    std::thread first([&] {
+        for (int i = 0; i < 300; ++i)
+            Core::Settings::WriteTextAtomic(path, a);
+    });
+    std::thread second([&] {
+        for (int i = 0; i < 300; ++i)
+            Core::Settings::WriteTextAtomic(path, b);
+    });
+    first.join();
+    second.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"update-check.json", "victim"}));
 }

@@ -113,6 +113,19 @@ TEST_F(WorkerTest, AThrowingJobIsStillDelivered)
     EXPECT_EQ(log_, (std::vector<std::string> {"done (main)"}));
 }
 
+TEST_F(WorkerTest, AThrowingDoneFunctionDoesNotBlockLaterDeliveries)
+{
+    Core::Worker::Post("first", nullptr, [] { throw std::runtime_error("done"); });
+    Core::Worker::Post("second", nullptr, Note("done 2"));
+    WaitForRequests(2);
+    HostApp::TurnEventLoop();
+    Core::Worker::Post("third", nullptr, Note("done 3"));
+    WaitForRequests(1);
+    HostApp::TurnEventLoop();
+    EXPECT_EQ(log_, (std::vector<std::string> {"done 2 (main)", "done 3 (main)"}));
+    EXPECT_EQ(WorkerLines()[1], "Worker: first failed in its done function");
+}
+
 TEST_F(WorkerTest, DoneFunctionsMayPostAndDoNotReenterDelivery)
 {
     std::promise<void> release;

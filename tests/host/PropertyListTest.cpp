@@ -158,7 +158,8 @@ TEST(PropertyList, RefusesWhatTheRealReaderRefuses)
         SCOPED_TRACE(c.name);
         CFTypeRef value = Parse(c.bytes);
         EXPECT_EQ(value, nullptr);
-        CFRelease(value);
+        if (value != nullptr)
+            CFRelease(value);
     }
 }
 

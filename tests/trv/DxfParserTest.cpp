@@ -107,7 +107,7 @@ TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines) {
                 std::to_string(650000 + i) + ".125\r\n 20\r\n" + std::to_string(i) +
                 "\r\n 30\r\n" + std::to_string(i % 100) + ".5\r\n";
         if (i == count / 2)
-            text += "  0\r\nTEXT\r\n  1\r\n" + std::string(3 << 20, 'x') + "\r\n";
+            text += "  0\r\nTEXT\r\n  1\r\n" + std::string((1 << 20) - 8, 'x') + "\r\n";
     }
     text += "  0\r\nLINE\r\n 10\r\n1\r\n 20\r\n2\r\n 11\r\n3\r\n 21\r\n4";
     DxfFile file;
@@ -122,6 +122,16 @@ TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines) {
         EXPECT_EQ(point.layer, "L" + std::to_string(i % 3)) << i;
     }
     EXPECT_EQ(p.entities.back().points[1].y, 4.0);
+}
+
+TEST(DxfParser, ALineLongerThanAMebibyteIsADamagedFile) {
+    kxvtest::TempDir dir;
+    const std::string path = dir / "damaged.dxf";
+    ASSERT_TRUE(kxvtest::WriteFile(path, "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n 10\n1\n 20\n2\n 30\n3\n"
+                                         "  0\nTEXT\n  1\n" + std::string((1 << 20) + 1, 'x')));
+    DxfParser parser;
+    EXPECT_FALSE(parser.Parse(path));
+    EXPECT_TRUE(parser.entities.empty());
 }
 
 TEST(DxfParser, EofStopsReadingAndAMissingEofStillYieldsTheLastEntity) {

@@ -199,7 +199,8 @@ TEST(MeshBuild, SurveyPointTexts)
               std::string::npos)
         << r.message;
 
-    // Locked and the unlock refused: the Mesh stays, the user sets it by hand.
+    // Locked and the unlock refused: written again all the same, which the lock
+    // refuses; the Mesh stays, the user sets it by hand.
     API_GeoLocation geo = HostApp::GeoLocation();
     geo.surveyPointEasting = 1;
     HostApp::SetGeoLocation(geo);
@@ -210,7 +211,7 @@ TEST(MeshBuild, SurveyPointTexts)
     EXPECT_EQ(r.error, 0);
     EXPECT_EQ(HostApp::Meshes().size(), before + 1);
     EXPECT_EQ(r.message, "Mesh created on the layer \u201cArchicad Layer\u201d, but the Survey Point couldn't be moved "
-                         "(error -2130312889). Set it by hand to X 0.000, Y 0.000, Z 0.000.");
+                         "(error -2130313009). Set it by hand to X 0.000, Y 0.000, Z 0.000.");
 }
 
 TEST(MeshBuild, RotatedProjectAndUnknownLayer)

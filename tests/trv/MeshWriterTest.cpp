@@ -144,12 +144,13 @@ TEST(MeshWriter, SurveyPointWriteAndLock)
     EXPECT_EQ(Count(journal, "ACAPI_SurveyPoint_SetSurveyPointLocked true"), 1);
     EXPECT_EQ(HostApp::UndoSteps(), (std::vector<std::string>{"Terrivo - Set Survey Point", "Terrivo - Set Survey Point"}));
 
-    // Unlock refused: the Survey Point stays as it was and locked.
+    // Unlock refused: written again all the same, locked again, and the second
+    // write's answer (still not editable) is the result.
     HostApp::FailCall("ACAPI_SurveyPoint_SetSurveyPointLocked", APIERR_NOACCESSRIGHT);
-    EXPECT_EQ(MB::SetSurveyPoint(12, 22, 7), APIERR_NOACCESSRIGHT);
+    EXPECT_EQ(MB::SetSurveyPoint(12, 22, 7), APIERR_NOTEDITABLE);
     EXPECT_EQ(HostApp::GeoLocation().surveyPointEasting, 11);
     EXPECT_TRUE(HostApp::SurveyPointLocked());
-    EXPECT_TRUE(HasReport("MeshBuilder: SetGeoLocation failed (-2130312889)"));
+    EXPECT_TRUE(HasReport("MeshBuilder: SetGeoLocation failed (" + std::to_string(APIERR_NOTEDITABLE) + ")"));
 
     // Not editable although not locked.
     HostApp::LockSurveyPoint(false);

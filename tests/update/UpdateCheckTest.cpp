@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 
 #include <rapidjson/document.h>
 
@@ -305,6 +306,23 @@ TEST_F(UpdateCheckTest, RefusedConnectionAfterAnAnswerKeepsTheLastAnswer)
     EXPECT_EQ(CacheText(), cache);
 }
 
+TEST_F(UpdateCheckTest, AFailingChangeCallbackEndsTheCheckInItsOwnDoneFunction)
+{
+    Serve(Ok(Signed(Manifest(5))), Ok("{}"));
+    Check::CheckNow("Refresh");
+    Check::SetOnChange([] { throw std::runtime_error("page gone"); });
+    Deliver();
+    EXPECT_NE(Check::Current().state, Check::kChecking);
+    EXPECT_EQ(UpdateLines().back(), "Updates: check failed: page gone");
+    for (const std::string& line : kxvtest::EventLogLines())
+        EXPECT_EQ(line.find("failed in its done function"), std::string::npos) << line;
+
+    Check::SetOnChange({});
+    Check::CheckNow("Refresh");
+    Deliver();
+    EXPECT_EQ(Check::Current().state, Check::kAnswered);
+}
+
 TEST_F(UpdateCheckTest, SecondCheckWhileOneRunsLeavesNoTrace)
 {
     Serve(Ok(Signed(Manifest(5))), Ok("{}"));
@@ -338,18 +356,20 @@ TEST_F(UpdateCheckTest, CachedAnswersByAge)
 {
     struct Case {
         const char* name;
-        int64_t age;
+        int64_t checkedAt;
         const char* minutes;
         bool checks;
     };
     const Case cases[] = {
-        {"a day old", 86400, "1440", true},
-        {"just under a day", 86399, "1439", false},
-        {"in the future", -150, "-2", false},
+        {"a day old", Now() - 86400, "1440", true},
+        {"just under a day", Now() - 86399, "1439", false},
+        {"in the future", Now() + 150, "-2", false},
+        // The age does not overflow; it stays the largest there is.
+        {"at the smallest time there is", INT64_MIN, "153722867280912930", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteCache(Now() - c.age, "", 0);
+        WriteCache(c.checkedAt, "", 0);
         Check::Start();
         EXPECT_EQ(UpdateLines().back(), std::string("Updates: cached answer from ") + c.minutes +
                                             " min ago: newer version available (latest 1.2.5.0), unsigned");

@@ -86,6 +86,14 @@ TEST(UpdateManifest, MembersOfTheWrongTypeCountAsAbsent)
 
     ASSERT_TRUE(ParseManifest("{\"schema\": 1, \"sequence\": 9223372036854775808}", m));
     EXPECT_EQ(m.sequence, 0);
+    // Beyond a double's range: absent, and the rest of the manifest still counts.
+    ASSERT_TRUE(ParseManifest("{\"schema\": 1, \"latest\": \"1.3.0.0\", \"sequence\": 1e400, \"platforms\": "
+                              "{\"macOS\": {\"zip\": \"z\", \"size\": " + std::string(10001, '7') + "}}}",
+                              m));
+    EXPECT_EQ(m.latest, "1.3.0.0");
+    EXPECT_EQ(m.sequence, 0);
+    EXPECT_EQ(m.zipSize, 0);
+    EXPECT_FALSE(ParseManifest(std::string("{\"schema\": 1}\0{", 15), m));
     ASSERT_TRUE(ParseManifest("{\"schema\": 1, \"sequence\": 9223372036854775807}", m));
     EXPECT_EQ(m.sequence, INT64_MAX);
 
@@ -183,11 +191,18 @@ TEST_F(SignedEnvelope, RefusesInTheGivenOrderWithItsReason)
         {tampered, "the signature does not match (key r1)"},
         {kxvtest::Envelope("r1", manifest, kxvtest::RawSignature(first_.Sign(manifest))),
          "the signature does not match (key r1)"},
+        // A key id from the network reaches the log as one short line.
+        {envelope("\"keyId\": \"r\\n2026-01-01 [AC30] forged\", \"manifest\": \"" + b64 + "\", \"signature\": \"" +
+                  sig + "\""),
+         "key \"r?2026-01-01 [AC30] forged\" is not one of this build's keys"},
+        {envelope("\"keyId\": \"" + std::string(5000000, 'k') + "\", \"manifest\": \"" + b64 + "\", \"signature\": \"" +
+                  sig + "\""),
+         "key \"" + std::string(200, 'k') + "\xE2\x80\xA6\" is not one of this build's keys"},
     };
     for (const Case& c : cases) {
         Manifest m;
         m.latest = "kept";
-        EXPECT_EQ(CheckSigned(c.envelope, 0, m), c.reason) << c.envelope;
+        EXPECT_EQ(CheckSigned(c.envelope, 0, m), c.reason) << c.envelope.substr(0, 300);
         EXPECT_EQ(m.latest, "kept");
     }
 }
