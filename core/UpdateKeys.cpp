@@ -39,12 +39,3 @@ const std::string* Find(const std::string& keyId)
 }
 
 }  // namespace Core::UpdateKeys
-
-namespace Core::UpdateKeysTestHooks {
-
-void SetKeys(const std::string& r1, const std::string& r2)
-{
-    Seams::SetTestKeys(UpdateKeys::kTestTable, {{"r1", r1}, {"r2", r2}});
-}
-
-}  // namespace Core::UpdateKeysTestHooks

@@ -13,10 +13,3 @@ constexpr const char* kTestTable = "release";
 const std::string* Find(const std::string& keyId);
 
 }  // namespace Core::UpdateKeys
-
-namespace Core::UpdateKeysTestHooks {
-
-// Kept for branches that still call it; tests use Seams::SetTestKeys.
-void SetKeys(const std::string& r1, const std::string& r2);
-
-}  // namespace Core::UpdateKeysTestHooks
