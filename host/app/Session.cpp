@@ -7,6 +7,7 @@
 #include "app/UpdateSession.h"
 #include "app/TerrivoDialogSession.h"
 #include "app/TerrivoPreviewSession.h"
+#include "app/LumenoSession.h"
 #include "app/PavoxSession.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
@@ -88,6 +89,8 @@ std::vector<SessionStep> SessionSteps()
         {"About dialog from the suite's menu", AboutPicture},
         {"palette from Window > Palettes", PalettePicture},
         {"Pavox: the page syncs the sample workbook", RunPavoxPage},
+        {"Lumeno: the page on the sample floor plan", RunLumenoPage},
+        {"Skribo: the page opens the signature add-on's palette", RunSkriboPage},
         {"Notifications: the bell's dot, new, open and folded cards", NotificationsPictures},
     };
 }

@@ -551,6 +551,13 @@ void ListBox::SetItemBackgroundColor(short row, const Gfx::Color& color)
         s->list.rows[row - 1].background = color;
 }
 
+void ListBox::ResetItemColor(short row)
+{
+    Detail::ItemState* s = State();
+    if (s != nullptr && RowOk(s->list, row))
+        s->list.rows[row - 1].color.reset();
+}
+
 void ListBox::ResetItemBackgroundColor(short row)
 {
     Detail::ItemState* s = State();

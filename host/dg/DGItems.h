@@ -212,6 +212,7 @@ public:
     void SetItemColor(short row, const Gfx::Color& color);
     void SetItemBackgroundColor(short row, const Gfx::Color& color);
     void ResetItemBackgroundColor(short row);
+    void ResetItemColor(short row);
 
     void SetItemHeight(short height);
     short GetItemHeight() const;

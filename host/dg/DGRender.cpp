@@ -1,5 +1,6 @@
 // Pictures of panels: native items drawn plainly, user items by their
 // observers' own drawing, tab controls with their selected page.
+#include <cstdio>
 #include "dg/DGHost.h"
 #include "gfx/Raster.h"
 
@@ -197,7 +198,14 @@ void DrawItem(Gfx::Canvas& canvas, Panel& panel, const Detail::ItemState& s, dou
     case ItemKind::RealEdit:
         canvas.FillBox(b, c.field);
         canvas.StrokeBox(b, c.border);
-        Label(canvas, s.text, font, b, text, s.kind == ItemKind::RealEdit ? 2 : 0, 4);
+        if (s.kind == ItemKind::RealEdit && s.text.IsEmpty()) {
+            // A number edit shows its value, to the millimetre.
+            char number[32];
+            std::snprintf(number, sizeof number, "%.3f", s.value);
+            Label(canvas, GS::UniString(number), font, b, text, 2, 4);
+        } else {
+            Label(canvas, s.text, font, b, text, s.kind == ItemKind::RealEdit ? 2 : 0, 4);
+        }
         break;
     case ItemKind::LeftText:
     case ItemKind::CenterText:

@@ -1,0 +1,128 @@
+#include "app/LumenoSession.h"
+
+#include <iostream>
+
+#include "app/Host.h"
+#include "app/SampleFloorPlan.h"
+#include "app/SignatureAddOn.h"
+#include "dg/DG.h"
+#include "dg/DGHost.h"
+
+namespace HostApp {
+
+namespace {
+
+// Items of the Lumeno page as its resource numbers them.
+enum : short { kBringToFront = 3, kStackAtPoint = 11, kViewStateBar = 14, kStackList = 13 };
+// Skribo's page: its show button.
+constexpr short kShowSkribo = 3;
+
+DG::Panel* FindPanel(DG::Detail::PanelKind kind, GSResID resId)
+{
+    for (DG::Panel* panel : DG::Detail::LivePanels())
+        if (panel->Kind() == kind && (resId == 0 || panel->GetResourceId() == resId))
+            return panel;
+    return nullptr;
+}
+
+void Picture(SessionContext& context, DG::Panel& panel, const std::string& name)
+{
+    if (context.outFolder.empty())
+        return;
+    for (bool dark : {false, true}) {
+        DG::Host::SetDarkMode(dark);
+        TickIdle();
+        std::string error;
+        const std::string path = context.outFolder + "/" + name + (dark ? "-dark" : "-light") + ".png";
+        context.notes.push_back(DG::Host::RenderPng(panel, path, error) ? "vantor-host: picture: " + path
+                                                                        : "vantor-host: " + error);
+    }
+    DG::Host::SetDarkMode(false);
+}
+
+std::string Names(const std::vector<API_Guid>& order, const std::vector<API_Guid>& wanted)
+{
+    std::string out;
+    for (const API_Guid& g : wanted)
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i] == g)
+                out += (out.empty() ? "" : ", ") + std::to_string(order.size() - i);
+    return out;
+}
+
+}  // namespace
+
+void RunLumenoPage(SessionContext& context)
+{
+    const SampleFloorPlan plan = SeedFloorPlan();
+    ClickMenu(32500, 5);  // the suite's menu: Lumeno
+    DG::Panel* palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
+    DG::Panel* page = FindPanel(DG::Detail::PanelKind::TabPage, 30200);
+    if (palette == nullptr || page == nullptr) {
+        context.notes.push_back("vantor-host: the Lumeno page did not open");
+        return;
+    }
+    TickIdle();
+    Picture(context, *palette, "lumeno-nothing-selected");
+
+    // The user picks the round fill in the plan and brings it to front.
+    SelectElements({plan.roundFill});
+    TickIdle();
+    std::cout << "Lumeno: the fill sits at position " << Names(CurrentDrawOrder(), {plan.roundFill}) << " of "
+              << CurrentDrawOrder().size() << "\n";
+    Picture(context, *palette, "lumeno-one-selected");
+    DG::Host::Apply(*page, DG::Host::Click(kBringToFront));
+    TickIdle();
+    std::cout << "Lumeno: after Bring to Front it is at position " << Names(CurrentDrawOrder(), {plan.roundFill})
+              << "; undo steps:";
+    for (const std::string& step : UndoSteps())
+        std::cout << " \"" << step << "\"";
+    std::cout << "\n";
+
+    // Several elements, then the stack under a point on the duct in the corridor.
+    SelectElements({plan.wall, plan.door, plan.duct, plan.terminal});
+    TickIdle();
+    Picture(context, *palette, "lumeno-several-selected");
+    ScriptPoints({API_Coord {6.0, 9.1}});
+    DG::Host::Apply(*page, DG::Host::Click(kStackAtPoint));
+    TickIdle();
+    Picture(context, *palette, "lumeno-stack-at-point");
+    DG::Host::Apply(*page, DG::Host::MouseDown(kViewStateBar, 60, 12));
+    DG::Host::Apply(*page, DG::Host::MouseDown(1, 60, 12));  // Draw Order folds away
+    TickIdle();
+    Picture(context, *palette, "lumeno-view-state");
+    DG::Host::Apply(*page, DG::Host::MouseDown(1, 60, 12));
+    DG::Host::Apply(*page, DG::Host::Click(kStackAtPoint));  // back to the whole stack
+    (void)kStackList;
+}
+
+void RunSkriboPage(SessionContext& context)
+{
+    LoadSignatureAddOn();
+    DG::Panel* palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
+    if (palette == nullptr) {
+        ClickMenu(32501, 1);
+        palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
+    }
+    if (palette == nullptr) {
+        context.notes.push_back("vantor-host: the palette did not open");
+        return;
+    }
+    // The rail's fifth tile (Home, Terrivo, Lumeno, Pavox, Skribo) at 40 points a tile.
+    DG::Host::Apply(*palette, DG::Host::MouseDown(1, 22, 4 + 4 * 40 + 20));
+    DG::Panel* page = FindPanel(DG::Detail::PanelKind::TabPage, 28200);
+    if (page == nullptr) {
+        context.notes.push_back("vantor-host: the Skribo page did not open");
+        return;
+    }
+    TickIdle();
+    DG::Host::Apply(*page, DG::Host::Click(kShowSkribo));
+    TickIdle();
+    Picture(context, *palette, "skribo-page");
+    if (DG::Palette* skribo = SignaturePalette()) {
+        std::cout << "Skribo: its palette " << (skribo->IsVisible() ? "shows" : "is hidden") << "\n";
+        Picture(context, *skribo, "skribo-palette");
+    }
+}
+
+}  // namespace HostApp

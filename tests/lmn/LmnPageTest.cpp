@@ -1,0 +1,229 @@
+// Lumeno's module and page through the palette, the Skribo page with the
+// stand-in signature add-on, and the drawing kit's strip and type glyphs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "LmnScene.h"
+#include "app/Host.h"
+#include "app/SampleFloorPlan.h"
+#include "app/SignatureAddOn.h"
+#include "dg/DGHost.h"
+#include "lmn/LmnArt.h"
+#include "lmn/LmnModule.h"
+#include "lmn/LmnPage.h"
+#include "lmn/TypeIcons.h"
+#include "macos/MainMenu.h"
+#include "shell/VantorPalette.h"
+#include "skribo/SkriboMenu.h"
+#include "skribo/SkriboPage.h"
+#include "support/LinkedAddOn.h"
+
+namespace {
+
+using Lmn::LmnPage;
+
+class LmnPageTest : public ::testing::Test {
+protected:
+    LmnPage& Open()
+    {
+        plan = HostApp::SeedFloorPlan();
+        kxvtest::BootLinkedAddOn();
+        Shell::VantorPalette::ShowTool(Core::Lumeno);
+        LmnPage* page = Lmn::CurrentPage();
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    bool Enabled(LmnPage& page, short id)
+    {
+        items_.push_back(std::make_unique<DG::Item>(page, id));
+        return items_.back()->IsEnabled();
+    }
+    HostApp::SampleFloorPlan plan;
+    std::vector<std::unique_ptr<DG::Item>> items_;
+};
+
+TEST_F(LmnPageTest, CardAndButtonsFollowTheSelection)
+{
+    LmnPage& page = Open();
+    const int n = static_cast<int>(page.ViewStack().GetSize());
+    ASSERT_EQ(n, plan.groundFloorCount - 5);  // the five texts the host's filter leaves out
+    EXPECT_FALSE(page.Card().hasSelection);
+    EXPECT_EQ(page.Card().title, GS::UniString("No element selected"));
+    EXPECT_EQ(page.Card().text, GS::UniString("Select in the plan or click a row below"));
+    for (short id : {3, 4, 5, 6, 7, 9, 10, 29})
+        EXPECT_FALSE(Enabled(page, id)) << id;
+
+    const API_Guid top = page.ViewStack()[0].guid;
+    HostApp::SelectElements({top});
+    EXPECT_EQ(page.Card().text.ToUtf8(), "Position 1 of " + std::to_string(n));
+    EXPECT_FALSE(Enabled(page, 9));
+    EXPECT_TRUE(Enabled(page, 10));
+    EXPECT_TRUE(Enabled(page, 3));
+
+    // Three at positions 2, 5 and 9: the range, the count, levels and distinct names.
+    const auto& s = page.ViewStack();
+    HostApp::SelectElements({s[8].guid, s[1].guid, s[4].guid});
+    EXPECT_EQ(page.Card().text.ToUtf8(), "Positions 2\u20139 of " + std::to_string(n));
+    EXPECT_EQ(page.Card().title.ToUtf8().rfind("3 elements \u00B7 Level", 0), 0u) << page.Card().title.ToUtf8();
+    EXPECT_EQ(page.Card().positions.GetSize(), 3u);
+    EXPECT_EQ(page.Card().iconId, 30175);
+
+    // An element of another story: its name, not in the stack, both select buttons off.
+    HostApp::SelectElements({plan.upstairsWall});
+    EXPECT_EQ(page.Card().title, GS::UniString("Wall"));
+    EXPECT_EQ(page.Card().text, GS::UniString("Not in this view's stack"));
+    EXPECT_FALSE(Enabled(page, 9));
+    EXPECT_FALSE(Enabled(page, 10));
+}
+
+TEST_F(LmnPageTest, BringToFrontFromThePageAndUndo)
+{
+    LmnPage& page = Open();
+    HostApp::SelectElements({plan.roundFill});
+    const std::vector<API_Guid> before = HostApp::CurrentDrawOrder();
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(3)));
+    EXPECT_EQ(page.ViewStack()[0].guid, plan.roundFill);
+    EXPECT_EQ(page.Card().text.ToUtf8().rfind("Position 1 of", 0), 0u);
+    EXPECT_EQ(HostApp::UndoSteps().back(), "Bring to Front");
+    EXPECT_TRUE(HostApp::Undo());
+    EXPECT_EQ(HostApp::CurrentDrawOrder(), before);
+}
+
+TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
+{
+    LmnPage& page = Open();
+    HostApp::ScriptPoints({std::nullopt});
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(11)));
+    EXPECT_FALSE(Lmn::State()->pickOn);
+    EXPECT_EQ(page.BarTitle(12), GS::UniString("Draw Order Stack"));
+
+    HostApp::ScriptPoints({API_Coord {plan.inHole.x, plan.inHole.y}});
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(11)));
+    EXPECT_TRUE(Lmn::State()->pickOn);
+    EXPECT_EQ(page.BarTitle(12), GS::UniString("Stack at Point"));
+    EXPECT_EQ(page.BarNote(12).ToUtf8(), std::to_string(page.ListStack().GetSize()) + " of " +
+                                             std::to_string(page.ViewStack().GetSize()));
+    for (const auto& item : page.ListStack())
+        EXPECT_NE(item.guid, plan.hallZone);
+
+    // A new project turns pick mode off.
+    HostApp::RaiseProjectEvent(APINotify_Open);
+    EXPECT_FALSE(Lmn::State()->pickOn);
+}
+
+TEST_F(LmnPageTest, SectionsSetTheWantedHeight)
+{
+    LmnPage& page = Open();
+    EXPECT_EQ(page.WantedHeight(), 812 - 249);
+    DG::Host::Apply(page, DG::Host::MouseDown(14, 50, 10));
+    EXPECT_EQ(page.WantedHeight(), 812);
+    DG::Host::Apply(page, DG::Host::MouseDown(1, 50, 10));
+    EXPECT_EQ(page.WantedHeight(), 591);
+    DG::Host::Apply(page, DG::Host::MouseDown(12, 50, 10));
+    DG::Host::Apply(page, DG::Host::MouseDown(14, 50, 10));
+    EXPECT_EQ(page.WantedHeight(), 112);
+}
+
+TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
+{
+    LmnPage& page = Open();
+    HostApp::TickIdle();
+    const USize before = page.ViewStack().GetSize();
+    API_NotifyElementType created;
+    created.notifID = APINotifyElement_New;
+    HostApp::RaiseNewElement(created);
+    EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshStack);
+    lmntest::Put(API_WallID);
+    created.notifID = APINotifyElement_EndEvents;
+    HostApp::RaiseNewElement(created);
+    EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshNone);
+    EXPECT_EQ(page.ViewStack().GetSize(), before + 1);
+
+    HostApp::RaiseProjectEvent(APINotify_ChangeFloor);
+    page.QueueRefresh(LmnPage::kRefreshAll);
+    page.QueueRefresh(LmnPage::kRefreshStack);
+    EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshAll);
+    HostApp::TickIdle();
+    EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshNone);
+    const auto lines = kxvtest::EventLogTexts("Lmn: ");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("everything read after a switch") != std::string::npos; }),
+              lines.end());
+}
+
+TEST(LmnArt, StripMarksAndGlyphs)
+{
+    const auto marks = [](std::vector<int> p, int n) {
+        GS::Array<int> a;
+        for (int v : p)
+            a.Push(v);
+        return Lmn::Art::StripMarks(a, n);
+    };
+    using Runs = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(marks({1, 2}, 100), (Runs {{0, 1}}));
+    EXPECT_EQ(marks({1, 100}, 100), (Runs {{0, 1}, {35, 1}}));
+    EXPECT_EQ(marks({1}, 1), (Runs {{0, 1}}));
+    EXPECT_EQ(marks({1, 2, 3}, 3), (Runs {{0, 1}, {12, 1}, {24, 1}}));
+    EXPECT_TRUE(marks({}, 10).empty());
+    EXPECT_TRUE(marks({3}, 0).empty());
+
+    using Lmn::TypeIcons::GlyphFor;
+    EXPECT_EQ(GlyphFor(API_ElemType(API_OpeningID)), 19);
+    EXPECT_EQ(GlyphFor(HostApp::MepType(HostApp::MepSystem::Ventilation, HostApp::MepKind::Route)), 20);
+    EXPECT_EQ(GlyphFor(HostApp::MepType(HostApp::MepSystem::None, HostApp::MepKind::Equipment)), 19);
+    EXPECT_EQ(GlyphFor(API_ElemType(API_RoofID)), 23);
+    EXPECT_EQ(GlyphFor(API_ElemType(API_ChangeMarkerID)), 16);
+    EXPECT_EQ(Lmn::TypeIcons::ListIconId(24), 30144);
+    EXPECT_EQ(Lmn::TypeIcons::CardIconId(0), 30150);
+}
+
+TEST(SkriboMenu, FoundAtTheDepthsTheMakerUses)
+{
+    using Place = HostApp::SignatureAddOnSetup::Place;
+    const std::pair<Place, bool> rows[] = {{Place::MenuBar, true}, {Place::MakerMenu, true}, {Place::Deep, true},
+                                           {Place::TooDeep, false}, {Place::NoItem, false}};
+    for (const auto& [place, found] : rows) {
+        HostApp::ResetMainMenu();
+        HostApp::LoadSignatureAddOn({place, true});
+        EXPECT_EQ(Skribo::HasPaletteItem(), found) << static_cast<int>(place);
+    }
+    HostApp::ResetMainMenu();
+    EXPECT_EQ(Skribo::ShowPalette(), "Skribo: KESTRIX > Skribo > Show/Hide Palette not found in the menus");
+    // A "Skribo" item without a submenu and a "Skribo Tools" submenu do not count.
+    HostApp::MainMenu().items.push_back({"Skribo", true, nullptr, nullptr});
+    HostApp::AddSubmenu(HostApp::MainMenu(), "Skribo Tools")->items.push_back({"Show/Hide Palette", true, nullptr, nullptr});
+    EXPECT_FALSE(Skribo::HasPaletteItem());
+
+    HostApp::LoadSignatureAddOn({Place::MakerMenu, false});
+    EXPECT_EQ(Skribo::ShowPalette(), "Skribo: Show/Hide Palette picked (the item was disabled)");
+    ASSERT_NE(HostApp::SignaturePalette(), nullptr);
+    EXPECT_TRUE(HostApp::SignaturePalette()->IsVisible());
+    EXPECT_EQ(Skribo::FindPalette(), 257);
+    Skribo::ShowPalette();
+    EXPECT_EQ(Skribo::FindPalette(), 1);
+    HostApp::UnloadSignatureAddOn();
+    EXPECT_EQ(Skribo::FindPalette(), 0);
+}
+
+TEST(SkriboPage, ShowsThePaletteOnceAndLogsTheOutcome)
+{
+    HostApp::LoadSignatureAddOn();
+    kxvtest::BootLinkedAddOn();
+    Shell::VantorPalette::ShowTool(Core::Skribo);
+    DG::Panel* page = nullptr;
+    for (DG::Panel* p : DG::Detail::LivePanels())
+        if (p->Kind() == DG::Detail::PanelKind::TabPage && p->GetResourceId() == 28200)
+            page = p;
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(DG::Host::Apply(*page, DG::Host::Click(3)));
+    ASSERT_TRUE(DG::Host::Apply(*page, DG::Host::Click(3)));
+    const auto lines = kxvtest::EventLogTexts("Palette: Skribo: ");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Palette: Skribo: Show/Hide Palette picked; palette shown");
+    EXPECT_EQ(lines[1], "Palette: Skribo: its palette is shown already");
+}
+
+}  // namespace
