@@ -67,7 +67,8 @@ TEST(PaletteLife, AToolWhoseStandaloneAddOnIsActiveGetsTheStillInstalledPage)
     HostApp::ClickMenu(32500, 1);
     VantorPalette* p = VantorPalette::Instance();
     EXPECT_NE(dynamic_cast<Shell::LegacyPage*>(p->PageAt(1)), nullptr);
-    EXPECT_EQ(p->PageAt(2), nullptr);  // Lumeno's own page (none yet)
+    EXPECT_NE(p->PageAt(2), nullptr);  // Lumeno's own page
+    EXPECT_EQ(dynamic_cast<Shell::LegacyPage*>(p->PageAt(2)), nullptr);
     EXPECT_TRUE(Logged("Palette: Terrivo: paused, its standalone add-on is active"));
     EXPECT_TRUE(Logged("Legacy Trv: Test later: not loaded (-2130312815)"));  // re-tested when built
 }

@@ -106,7 +106,7 @@ TEST(Palette, RailClicksSelectPagesByBand)
     const Case cases[] = {
         {43, 0, nullptr},  // Home is already selected
         {44, 1, "Page: Terrivo (380 pt)"},
-        {203, 4, "Page: Skribo (0 pt)"},
+        {203, 4, "Page: Skribo (214 pt)"},
         {204, 4, "Rail click at 10,204: no tile"},
         {2, 4, "Rail click at 10,2: no tile"},
         // The bell where the last page with a height left it (y -1). Without a feed the
