@@ -67,6 +67,12 @@ TEST_F(SceneBuildTest, SampleSurveyBecomesATrimmedSceneInItsOwnHeights)
     EXPECT_EQ(scene.ridgeLines.size(), 2u);
     EXPECT_GE(scene.hull.size(), 3u);
     EXPECT_GT(scene.triangles.size(), 3 * scene.points.size());  // about two triangles a point
+    // Trimming again (a slider move) replaces the kept triangles, never adds to them.
+    const std::vector<int> kept = scene.triangles;
+    Trv::Terrain::TrimSettings trim;
+    trim.enabled = true;
+    Art::TrimScene(s.surface, trim, s.outline, s.scene);
+    EXPECT_EQ(scene.triangles, kept);
     // The neighbour's plot is cut out of the hull.
     EXPECT_TRUE(scene.trimmed);
     EXPECT_GT(scene.trimmedShare, 0.05);

@@ -71,6 +71,17 @@ TEST_F(TopViewTest, TrimmedOutlineIsSolidOverAFadedDashedHull)
     ASSERT_EQ(dashes.size(), 2u);
     EXPECT_EQ(dashes[0]->v, (std::vector<double>{4, 3}));
     EXPECT_TRUE(dashes[1]->v.empty());
+    const auto frames = ctx.OpsOf(OpKind::FrameRect);
+    ASSERT_EQ(frames.size(), 2u);  // the canvas's, then the extent around the points
+    EXPECT_EQ(frames[1]->v, (std::vector<double>{16, 30, 216, 130}));
+    Gfx::Color frameColour;
+    for (const NewDisplay::Op& op : ctx.Records()) {
+        if (&op == frames[1])
+            break;
+        if (op.kind == OpKind::ForeColor)
+            frameColour = op.color;
+    }
+    EXPECT_EQ(frameColour, theme.extent);
     const Gfx::Color faded = Art::Fade(theme.outline, theme, 0.55);
     int hull = 0, ring = 0;
     for (const auto& s : Strokes(ctx)) {
@@ -117,6 +128,10 @@ TEST_F(TopViewTest, LitLayerIsDrawnLargeOverTheFadedRest)
     EXPECT_EQ(small[0]->color, Art::Fade(Art::LayerColor(1, theme), theme, 0.78));
     EXPECT_EQ(large[0]->color, lit);
     EXPECT_GT(large[0], small[2]);
+    int arms = 0;  // each large cross: two arms in the layer's colour, 1.5 wide
+    for (const auto& s : Strokes(ctx))
+        arms += s.colour == lit && s.width == 1.5 ? 1 : 0;
+    EXPECT_EQ(arms, 4);
     EXPECT_TRUE(HasText(ctx, "Spot"));
 
     view.layerPinned = true;
@@ -203,6 +218,13 @@ TEST_F(TopViewTest, PickModeShowsTheRingAndTheNote)
     for (const auto& s : Strokes(ctx))
         ring += s.width == 1.75 && s.colour == theme.canvasText ? 1 : 0;
     EXPECT_EQ(ring, 16);
+    // Without pick mode a left-over hover point shows no ring.
+    view.pickMode = false;
+    ring = 0;
+    for (const auto& s : Strokes(Draw(scene, view, 600, 158)))
+        ring += s.width == 1.75 ? 1 : 0;
+    EXPECT_EQ(ring, 0);
+    view.pickMode = true;
     view.pickNote = "Origin: point 3";
     EXPECT_TRUE(HasText(Draw(scene, view), "Origin: point 3"));
 }

@@ -169,19 +169,29 @@ TEST_F(View3DTest, OverASurfaceOnlyTheLitLayersPointsAreDrawn)
         EXPECT_FALSE(HasText(Draw(scene, view, 140, kH), "To select a layer by its points, use Wireframe"));
         EXPECT_FALSE(HasText(Draw(scene, view, 140, kH), "To select a layer by its points, use\u2026"));
 
-        view.highlightLayer = 1;
+        view.highlightLayer = 0;  // the two points of the near (south) edge, low in the view
         ctx = Draw(scene, view);
         const auto lit = Squares(ctx, 3.5);
         ASSERT_EQ(lit.size(), 2u);
-        EXPECT_EQ(lit[0]->color, Art::LayerColor(3, theme));
+        EXPECT_EQ(lit[0]->color, Art::LayerColor(1, theme));
+        for (const NewDisplay::Op* op : lit)
+            EXPECT_GT(op->v[1], kH / 2);
         // The halo is the surface ink: white on the light height map, else dark grey.
         const Gfx::Color halo = mode == Art::kHeightMap ? Gfx::Color(255, 255, 255) : Gfx::Color(0x26, 0x26, 0x26);
         EXPECT_EQ(Squares(ctx, 5.5)[0]->color, halo);
-        // The ridge line (layer 0, not lit) in the surface ink.
+        // A ridge line not lit in the surface ink, a lit one in its layer's colour.
+        view.highlightLayer = 1;
+        ctx = Draw(scene, view);
         int ridge = 0;
         for (const auto& s : Strokes(ctx))
             ridge += std::fabs(s.width - 1.2) < 1e-6 && s.colour == halo ? 1 : 0;
         EXPECT_EQ(ridge, 1);
+        view.highlightLayer = 0;
+        ctx = Draw(scene, view);
+        int litRidge = 0;
+        for (const auto& s : Strokes(ctx))
+            litRidge += std::fabs(s.width - 2) < 1e-6 && s.colour == Art::LayerColor(1, theme) ? 1 : 0;
+        EXPECT_EQ(litRidge, 1);
     }
 }
 
