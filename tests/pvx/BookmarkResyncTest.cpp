@@ -165,6 +165,7 @@ TEST(BookmarkResync, FindsFieldsOfEveryBookmarkNameForm)
         {"Client Name__12", "Client Name", true},
         {"Adresa__2", "Adres\xC4\x83", true},
         {"abc_f34c__5", "abc", true},
+        {"abc_f34c", "abc", false},  // a hashed base always carries its number
         {"Client__" + digits38, "Client", false},
         {"Client_Name_" + digits38, "Client_Name_" + digits38, true},
         {std::string(40, 'y'), std::string(45, 'y'), true},  // cut at 40 code points, number lost
@@ -207,6 +208,9 @@ TEST(BookmarkResync, ReadingBookmarks)
                                  "<w:bookmarkStart w:id=\"9\"/>");
     EXPECT_EQ(BookmarkText(xml, "Project Number"), "P-&7");
     EXPECT_EQ(BookmarkText(xml, "Missing"), "");
+    EXPECT_EQ(BookmarkText(Para(Bookmark(1, "Project_Number__1", "<w:r><w:t/><w:t>P</w:t><w:t/></w:r>")),
+                           "Project Number"),
+              "P");
     EXPECT_EQ(BookmarkNames(xml), (std::vector<std::string>{"_GoBack", "Project_Number__2", ""}));
     EXPECT_EQ(BookmarkNames(xml.substr(0, xml.find("Project_Number") + 5)),
               (std::vector<std::string>{"_GoBack"}));

@@ -156,6 +156,16 @@ TEST(PlaceholderFill, FindsFieldsByExactOrNormalisedName)
     }
 }
 
+TEST(PlaceholderFill, NormalisesTheDiacriticsOfItsTableOnly)
+{
+    // One letter of each row of the table, capitals included, then letters left alone.
+    EXPECT_EQ(NormalizeDiacritics("\xC3\x85\xC4\x83\xC3\x88\xC4\xAF\xC3\x91\xC3\x96\xC3\xB8\xC5\x91\xC3\x9C"
+                                  "\xC5\xB1\xC3\x9F\xC8\x98\xC5\xA2\xC8\x9B"),
+              "aaeinooouusstt");
+    EXPECT_EQ(NormalizeDiacritics("X\xC3\x92\xC3\xA7\xC5\xA0y"), "X\xC3\x92\xC3\xA7\xC5\xA0y");
+    EXPECT_EQ(NormalizeDiacritics(""), "");
+}
+
 TEST(PlaceholderFill, InnerPlaceholderAfterStrayBraces)
 {
     int counter = 1;

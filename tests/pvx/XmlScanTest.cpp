@@ -94,6 +94,8 @@ TEST(XmlScan, Unescape)
         {"&#233;", "\xC3\xA9"},
         {"&#x1F600;", "\xF0\x9F\x98\x80"},
         {"&#X41;&lt;&gt;&amp;&quot;&apos;", "A<>&\"'"},
+        {"&#x30;&#xe9;&#x9;", "0\xC3\xA9\t"},  // digits, small and capital hexadecimal letters
+        {"&#x3g;&#xG0;&#x:;&#12a;", "&#x3g;&#xG0;&#x:;&#12a;"},
         {"&abcdefghij;", "&abcdefghij;"},  // ";" 11 bytes after "&"
         {"&amp;lt;", "&lt;"},
         {"&;&#;&#x;", "&;&#;&#x;"},
