@@ -9,6 +9,7 @@
 #include "api/MEP.h"
 #include "api/Navigator.h"
 #include "api/Preferences.h"
+#include "api/ProcessWindow.h"
 #include "api/ProjectInfo.h"
 #include "api/ReleaseInfo.h"
 #include "api/Renovation.h"

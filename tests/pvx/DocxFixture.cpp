@@ -1,5 +1,7 @@
 #include "DocxFixture.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,6 +84,15 @@ bool PythonDocxEdit(const std::string& docx, bool& skip)
     const int status = RunPython("docx_edit.py", {docx});
     skip = status == 77;
     return status == 0;
+}
+
+bool SetReadOnlyFolder(const std::string& folder, bool readOnly)
+{
+    std::error_code ec;
+    fs::permissions(folder, readOnly ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all, ec);
+    if (ec) return false;
+    if (geteuid() != 0) return true;
+    return Pvx::ProcessRunner::Run({"/usr/bin/chattr", readOnly ? "+i" : "-i", folder}) == 0;
 }
 
 std::string FileBytes(const std::string& path)

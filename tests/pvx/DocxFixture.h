@@ -22,6 +22,10 @@ bool PythonDocxText(const std::string& docx, std::string& text, bool& skip);
 // Adds paragraphs before and after the content with python-docx.
 bool PythonDocxEdit(const std::string& docx, bool& skip);
 
+// Makes a folder read-only (permissions, and for the superuser the
+// immutable flag) or writable again; false when that is not possible here.
+bool SetReadOnlyFolder(const std::string& folder, bool readOnly);
+
 // Whole file content, byte for byte.
 std::string FileBytes(const std::string& path);
 
