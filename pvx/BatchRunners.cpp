@@ -120,6 +120,27 @@ BatchSummary Refused()
     return BatchSummary();
 }
 
+// Reports that the workbook is read and reads it; a snapshot that is not ok
+// is reported as an alert.
+WorkbookSnapshot ReadSnapshot(const char* readingLine, const GS::UniString& workbook)
+{
+    Report(readingLine, false, U8(workbook));
+    WorkbookSnapshot snapshot = ReadWorkbookSnapshot(workbook);
+    if (!snapshot.ok) Report("%s", true, U8(snapshot.message));
+    return snapshot;
+}
+
+// One batch on its thread behind the process window, which is closed when
+// this returns; false when the batch threw.
+bool RunBatch(const char* title, size_t count, Batch::BatchResult& result,
+              const std::function<Batch::BatchResult(const Batch::Progress&)>& batch)
+{
+    ProgressRun run(title, count);
+    return run.Run([&] {
+        result = batch([&](size_t done, size_t total, const std::string& name) { return run.Next(done, total, name); });
+    });
+}
+
 BatchSummary Finish(const char* title, std::vector<std::string> lines, const Batch::BatchResult& result,
                     const std::string& folder, const char* stoppedLine)
 {
@@ -176,12 +197,8 @@ bool ReadDocuments(const std::vector<std::string>& paths, const GS::UniString& n
 BatchSummary RunGenerateBatch(const GenerateSetup& setup)
 {
     const std::string workbook = U8(setup.workbook);
-    Report("Generate Documents: reading %s", false, workbook);
-    const WorkbookSnapshot snapshot = ReadWorkbookSnapshot(setup.workbook);
-    if (!snapshot.ok) {
-        Report("%s", true, U8(snapshot.message));
-        return Refused();
-    }
+    const WorkbookSnapshot snapshot = ReadSnapshot("Generate Documents: reading %s", setup.workbook);
+    if (!snapshot.ok) return Refused();
     Batch::GenerateRequest request;
     request.templates = setup.templates;
     request.folder = setup.folder;
@@ -218,16 +235,10 @@ BatchSummary RunGenerateBatch(const GenerateSetup& setup)
         std::string("Existing files: ") + existing,
     };
     Batch::BatchResult result;
-    bool ran = false;
-    {
-        ProgressRun run("Generate Documents", static_cast<size_t>(plan.ToMake()));
-        ran = run.Run([&] {
-            result = Batch::RunGenerate(request, plan, kVersion,
-                                        [&](size_t done, size_t total, const std::string& name) {
-                                            return run.Next(done, total, name);
-                                        });
-        });
-    }
+    const bool ran = RunBatch("Generate Documents", static_cast<size_t>(plan.ToMake()), result,
+                              [&](const Batch::Progress& progress) {
+                                  return Batch::RunGenerate(request, plan, kVersion, progress);
+                              });
     const char* const stopped =
         "Generate Documents stopped on an unexpected error. Check the folder before generating again.";
     if (!ran) Report(stopped, true);
@@ -237,12 +248,8 @@ BatchSummary RunGenerateBatch(const GenerateSetup& setup)
 BatchSummary RunResyncBatch(const ResyncSetup& setup)
 {
     const std::string workbook = U8(setup.workbook);
-    Report("Re-sync Documents: reading %s", false, workbook);
-    const WorkbookSnapshot snapshot = ReadWorkbookSnapshot(setup.workbook);
-    if (!snapshot.ok) {
-        Report("%s", true, U8(snapshot.message));
-        return Refused();
-    }
+    const WorkbookSnapshot snapshot = ReadSnapshot("Re-sync Documents: reading %s", setup.workbook);
+    if (!snapshot.ok) return Refused();
     Batch::ResyncRequest request;
     request.copies = setup.copies;
     request.copiesFolder = setup.copiesFolder;
@@ -281,15 +288,9 @@ BatchSummary RunResyncBatch(const ResyncSetup& setup)
     size_t count = 0;
     for (const Batch::ResyncItem& item : request.items) count += item.project >= 0;
     Batch::BatchResult result;
-    bool ran = false;
-    {
-        ProgressRun run("Re-sync Documents", count);
-        ran = run.Run([&] {
-            result = Batch::RunResync(request, kVersion, [&](size_t done, size_t total, const std::string& name) {
-                return run.Next(done, total, name);
-            });
-        });
-    }
+    const bool ran = RunBatch("Re-sync Documents", count, result, [&](const Batch::Progress& progress) {
+        return Batch::RunResync(request, kVersion, progress);
+    });
     const char* const stopped =
         "Re-sync Documents stopped on an unexpected error. Check the documents before re-syncing again.";
     if (!ran) Report(stopped, true);
