@@ -8,7 +8,6 @@
 #include "app/TerrivoDialogSession.h"
 #include "app/TerrivoPreviewSession.h"
 #include "app/LumenoSession.h"
-
 #include "app/PavoxBatchSession.h"
 #include "app/PavoxSession.h"
 #include "dg/DG.h"
