@@ -395,4 +395,12 @@ bool HasSupportedService(GSType command, Int32 version)
     return false;
 }
 
+namespace {
+void* gAddOnModule = nullptr;
+}  // namespace
+
+void SetAddOnModule(void* module) { gAddOnModule = module; }
+
+void* AddOnModule() { return gAddOnModule; }
+
 }  // namespace HostApp

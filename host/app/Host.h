@@ -41,6 +41,10 @@ struct BootResult {
 // CheckEnvironment, RegisterInterface, Initialize, in this order. The add-on's
 // module id is read from "mdid.json" in its resources ({"developerId", "localId"}).
 BootResult Boot(const AddOnEntries& entries, const Config& config);
+// The loaded add-on's handle for dlsym, as the application's loader gave it
+// (the bundle's executable may be loaded from a copy, so its path is no key).
+void SetAddOnModule(void* module);
+void* AddOnModule();
 // The Quit project event (when caught), then FreeData.
 GSErrCode Quit();
 // FreeData alone.

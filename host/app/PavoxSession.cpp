@@ -113,12 +113,10 @@ void RunPavoxSample(SessionContext& context)
 {
     const std::string bundle = OwnBundlePath();
     const std::string workbook = bundle + "/Contents/Resources/pavox/sample-workbook.xlsx";
-    void* module = dlopen((bundle + "/Contents/MacOS/KESTRIX-Vantor").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* module = AddOnModule();
     PavoxSync job = module ? reinterpret_cast<PavoxSync>(dlsym(module, "KxvStandInPavoxSync")) : nullptr;
     if (job == nullptr) {
         context.notes.push_back("vantor-host: the add-on has no Pavox sync job");
-        if (module)
-            dlclose(module);
         return;
     }
     SeedProject();
@@ -129,7 +127,6 @@ void RunPavoxSample(SessionContext& context)
     const size_t asked = DG::Host::Alerts().size();
     std::vector<char> message(1024);
     const int error = job(workbook.c_str(), 0, "Villa Sol", message.data(), static_cast<int>(message.size()));
-    dlclose(module);
     DG::Host::ClearScript();
 
     std::cout << "Pavox: synced column \"Villa Sol\" of " << workbook << "\n";

@@ -38,12 +38,10 @@ void WriteTerrivoPreviews(SessionContext& context)
     }
     const std::string bundle = OwnBundlePath();
     const std::string survey = bundle + "/Contents/Resources/terrivo/sample-survey.dxf";
-    void* module = dlopen((bundle + "/Contents/MacOS/KESTRIX-Vantor").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* module = AddOnModule();
     auto job = module ? reinterpret_cast<PreviewJob>(dlsym(module, "KxvStandInTerrivoPreview")) : nullptr;
     if (job == nullptr) {
         context.notes.push_back("vantor-host: the add-on has no Terrivo preview job");
-        if (module)
-            dlclose(module);
         return;
     }
     const bool wasDark = DG::Host::DarkMode();
@@ -53,7 +51,6 @@ void WriteTerrivoPreviews(SessionContext& context)
             NewDisplay::NativeContext ctx;
             if (job(survey.c_str(), "RIDGES", picture.view, picture.mode, kWidth, kHeight, &ctx) < 0) {
                 context.notes.push_back("vantor-host: Terrivo's previews could not read " + survey);
-                dlclose(module);
                 DG::Host::SetDarkMode(wasDark);
                 return;
             }
@@ -67,7 +64,6 @@ void WriteTerrivoPreviews(SessionContext& context)
         }
     }
     DG::Host::SetDarkMode(wasDark);
-    dlclose(module);
 }
 
 }  // namespace HostApp

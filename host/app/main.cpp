@@ -170,6 +170,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vantor-host: the add-on could not be loaded: %s\n", dlerror());
         return 1;
     }
+    HostApp::SetAddOnModule(module);
     HostApp::AddOnEntries entries;
     if (!Symbol(module, "CheckEnvironment", entries.checkEnvironment) ||
         !Symbol(module, "RegisterInterface", entries.registerInterface) ||
