@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <queue>
 #include <utility>
 
@@ -183,6 +184,35 @@ Outline Trim(const Surface& s, const TrimSettings& settings)
     return out;
 }
 
+namespace {
+
+// Closed segments a-b and c-d share a point: a proper crossing, or an end of
+// one on the other (touching, or a collinear overlap). Exact on the grid.
+bool SegmentsMeet(const Mesh::Grid& g, int a, int b, int c, int d)
+{
+    auto sign = [](int64_t v) { return (v > 0) - (v < 0); };
+    auto onEdge = [&g](int p, int u, int v) {
+        return g.Orient(u, v, p) == 0 && g.x[p] >= std::min(g.x[u], g.x[v]) && g.x[p] <= std::max(g.x[u], g.x[v])
+               && g.y[p] >= std::min(g.y[u], g.y[v]) && g.y[p] <= std::max(g.y[u], g.y[v]);
+    };
+    const int o1 = sign(g.Orient(a, b, c)), o2 = sign(g.Orient(a, b, d));
+    const int o3 = sign(g.Orient(c, d, a)), o4 = sign(g.Orient(c, d, b));
+    if (o1 * o2 < 0 && o3 * o4 < 0)
+        return true;
+    return onEdge(c, a, b) || onEdge(d, a, b) || onEdge(a, c, d) || onEdge(b, c, d);
+}
+
+struct CellEdge {
+    int64_t cx, cy;
+    int edge;
+    bool operator<(const CellEdge& o) const
+    {
+        return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : edge < o.edge;
+    }
+};
+
+}  // namespace
+
 bool IsSimpleRing(const Surface& s, const std::vector<int>& ring)
 {
     const size_t n = ring.size();
@@ -206,30 +236,67 @@ bool IsSimpleRing(const Surface& s, const std::vector<int>& ring)
     if (twiceArea <= 0)
         return false;
 
-    auto sign = [](int64_t v) { return (v > 0) - (v < 0); };
-    auto onEdge = [&grid](int p, int a, int b) {
-        return grid.Orient(a, b, p) == 0 && grid.x[p] >= std::min(grid.x[a], grid.x[b])
-               && grid.x[p] <= std::max(grid.x[a], grid.x[b]) && grid.y[p] >= std::min(grid.y[a], grid.y[b])
-               && grid.y[p] <= std::max(grid.y[a], grid.y[b]);
-    };
+    // Consecutive edges now meet only at their shared vertex, so the ring is
+    // simple when no two other edges meet. Two edges can meet only where their
+    // boxes overlap: each edge goes into the grid cells its box covers and only
+    // edges sharing a cell are tested. Cells start at the mean edge length and
+    // grow until the entries stay within a few per edge.
+    int64_t minX = grid.x[ring[0]], minY = grid.y[ring[0]];
+    double lengthSum = 0;
     for (size_t i = 0; i < n; ++i) {
         const int a = ring[i], b = ring[(i + 1) % n];
-        for (size_t j = i + 1; j < n; ++j) {
-            const int c = ring[j], d = ring[(j + 1) % n];
-            if (a == c || a == d || b == c || b == d) {
-                // The first and the closing edge share the first vertex; they
-                // may not fold back onto one line.
-                if (i == 0 && j == n - 1 && n > 3 && grid.Orient(a, b, c) == 0 && grid.Orient(a, b, d) == 0)
-                    return false;
-                continue;
-            }
-            const int o1 = sign(grid.Orient(a, b, c)), o2 = sign(grid.Orient(a, b, d));
-            const int o3 = sign(grid.Orient(c, d, a)), o4 = sign(grid.Orient(c, d, b));
-            if (o1 * o2 < 0 && o3 * o4 < 0)
-                return false;
-            if (onEdge(c, a, b) || onEdge(d, a, b) || onEdge(a, c, d) || onEdge(b, c, d))
-                return false;
+        minX = std::min(minX, grid.x[a]);
+        minY = std::min(minY, grid.y[a]);
+        lengthSum += static_cast<double>(std::max(std::llabs(grid.x[b] - grid.x[a]), std::llabs(grid.y[b] - grid.y[a])));
+    }
+    const uint64_t budget = 8 * static_cast<uint64_t>(n) + 64;
+    auto span = [&](int64_t lo, int64_t hi, int64_t origin, int64_t cell) {
+        return std::pair<int64_t, int64_t>{(lo - origin) / cell, (hi - origin) / cell};
+    };
+    auto entriesFor = [&](int64_t cell) {
+        uint64_t total = 0;
+        for (size_t i = 0; i < n && total <= budget; ++i) {
+            const int a = ring[i], b = ring[(i + 1) % n];
+            const auto [x0, x1] = span(std::min(grid.x[a], grid.x[b]), std::max(grid.x[a], grid.x[b]), minX, cell);
+            const auto [y0, y1] = span(std::min(grid.y[a], grid.y[b]), std::max(grid.y[a], grid.y[b]), minY, cell);
+            const uint64_t w = static_cast<uint64_t>(x1 - x0) + 1, h = static_cast<uint64_t>(y1 - y0) + 1;
+            total += (w > budget || h > budget) ? budget + 1 : w * h;
         }
+        return total;
+    };
+    int64_t cell = std::max<int64_t>(1, static_cast<int64_t>(lengthSum / static_cast<double>(n)));
+    uint64_t total = entriesFor(cell);
+    while (total > budget) {
+        cell *= 2;
+        total = entriesFor(cell);
+    }
+
+    std::vector<CellEdge> entries;
+    entries.reserve(total);
+    for (size_t i = 0; i < n; ++i) {
+        const int a = ring[i], b = ring[(i + 1) % n];
+        const auto [x0, x1] = span(std::min(grid.x[a], grid.x[b]), std::max(grid.x[a], grid.x[b]), minX, cell);
+        const auto [y0, y1] = span(std::min(grid.y[a], grid.y[b]), std::max(grid.y[a], grid.y[b]), minY, cell);
+        for (int64_t cx = x0; cx <= x1; ++cx)
+            for (int64_t cy = y0; cy <= y1; ++cy)
+                entries.push_back({cx, cy, static_cast<int>(i)});
+    }
+    std::sort(entries.begin(), entries.end());
+    const int last = static_cast<int>(n) - 1;
+    for (size_t lo = 0; lo < entries.size();) {
+        size_t hi = lo + 1;
+        while (hi < entries.size() && entries[hi].cx == entries[lo].cx && entries[hi].cy == entries[lo].cy)
+            ++hi;
+        for (size_t p = lo; p < hi; ++p)
+            for (size_t q = p + 1; q < hi; ++q) {
+                const int i = entries[p].edge, j = entries[q].edge;  // i < j
+                if (j == i + 1 || (i == 0 && j == last))
+                    continue;
+                if (SegmentsMeet(grid, ring[static_cast<size_t>(i)], ring[static_cast<size_t>(i + 1)],
+                                 ring[static_cast<size_t>(j)], ring[static_cast<size_t>((j + 1) % static_cast<int>(n))]))
+                    return false;
+            }
+        lo = hi;
     }
     return true;
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "TerrainChecks.h"
 #include "trv/Surface.h"
 #include "trv/Trim.h"
@@ -168,4 +174,155 @@ TEST(Trim, IsSimpleRingRejectsBadRings)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSimpleRing(s, c.ring), c.simple) << c.name;
+}
+
+namespace {
+
+// The plain all-pairs check the add-on's grid must agree with: 0 simple,
+// 1 rejected before the edge pairs (size, repeats, collinear triple,
+// orientation), 2 rejected by two edges that meet.
+int QuadraticRingCheck(const std::vector<int64_t>& x, const std::vector<int64_t>& y, const std::vector<int>& ring)
+{
+    const size_t n = ring.size();
+    if (n < 3)
+        return 1;
+    std::vector<uint8_t> seen(x.size(), 0);
+    for (int v : ring) {
+        if (v < 0 || static_cast<size_t>(v) >= x.size() || seen[static_cast<size_t>(v)])
+            return 1;
+        seen[static_cast<size_t>(v)] = 1;
+    }
+    auto orient = [&](int a, int b, int p) { return (x[b] - x[a]) * (y[p] - y[a]) - (y[b] - y[a]) * (x[p] - x[a]); };
+    __int128 twiceArea = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
+        if (orient(a, b, c) == 0)
+            return 1;
+        twiceArea += static_cast<__int128>(x[a]) * y[b] - static_cast<__int128>(x[b]) * y[a];
+    }
+    if (twiceArea <= 0)
+        return 1;
+    auto sign = [](int64_t v) { return (v > 0) - (v < 0); };
+    auto onEdge = [&](int p, int a, int b) {
+        return orient(a, b, p) == 0 && x[p] >= std::min(x[a], x[b]) && x[p] <= std::max(x[a], x[b])
+               && y[p] >= std::min(y[a], y[b]) && y[p] <= std::max(y[a], y[b]);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const int a = ring[i], b = ring[(i + 1) % n];
+        for (size_t j = i + 1; j < n; ++j) {
+            const int c = ring[j], d = ring[(j + 1) % n];
+            if (a == c || a == d || b == c || b == d)
+                continue;
+            if (sign(orient(a, b, c)) * sign(orient(a, b, d)) < 0 && sign(orient(c, d, a)) * sign(orient(c, d, b)) < 0)
+                return 2;
+            if (onEdge(c, a, b) || onEdge(d, a, b) || onEdge(a, c, d) || onEdge(b, c, d))
+                return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Random and adversarial rings: star-shaped polygons bent by touching
+// vertices, points and runs laid on other edges (the closing one included),
+// spikes, swaps and repeated positions, on lattices from 1 mm to 10^9 mm.
+TEST(Trim, IsSimpleRingAgreesWithTheAllPairsCheck)
+{
+    std::mt19937_64 rng(20261217);
+    auto pick = [&rng](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    const int64_t scales[] = {1, 3, 1000, 1000000, 1000000000};
+    const int64_t offsets[] = {0, -1000000000, 1000000000, 7};
+    int outcomes[3] = {0, 0, 0};
+    for (int round = 0; round < 6000; ++round) {
+        const int64_t offset = offsets[pick(0, 3)];
+        const int64_t radius = pick(3, 40);
+        int64_t scale = scales[pick(0, 4)];
+        const int kind = static_cast<int>(pick(0, 3));
+        std::vector<std::pair<int64_t, int64_t>> pts;
+        if (kind == 0) {
+            // A handful of points on a tiny lattice, in random order.
+            const int m = static_cast<int>(pick(3, 10));
+            for (int k = 0; k < m; ++k)
+                pts.push_back({pick(0, 3), pick(0, 3)});
+        } else if (kind == 1) {
+            // A thin band out along a zig-zag and back one unit beside it.
+            const int m = static_cast<int>(pick(3, 30));
+            for (int k = 0; k < m; ++k)
+                pts.push_back({k * 2, (k % 2) * pick(1, 3)});
+            for (int k = m - 1; k >= 0; --k)
+                pts.push_back({k * 2, (k % 2) * pick(1, 3) + pick(0, 2)});
+        } else {
+            // A star-shaped polygon: vertices sorted by angle around the origin.
+            const int m = static_cast<int>(pick(4, 60));
+            for (int k = 0; k < m; ++k)
+                pts.push_back({pick(-radius, radius), pick(-radius, radius)});
+            auto half = [](const std::pair<int64_t, int64_t>& p) { return p.second < 0 || (p.second == 0 && p.first < 0); };
+            std::sort(pts.begin(), pts.end(), [&](const auto& p, const auto& q) {
+                if (half(p) != half(q))
+                    return half(p) < half(q);
+                return p.first * q.second - p.second * q.first > 0;
+            });
+        }
+        const int m = static_cast<int>(pts.size());
+        const int bends = kind == 3 ? static_cast<int>(pick(1, 3)) : static_cast<int>(pick(0, 1));
+        for (int b = 0; b < bends; ++b) {
+            const int v = static_cast<int>(pick(0, m - 1)), e = static_cast<int>(pick(0, m - 1));
+            const auto p = pts[static_cast<size_t>(e)], q = pts[static_cast<size_t>((e + 1) % m)];
+            switch (pick(0, 4)) {
+            case 0:  // touch or repeat another vertex
+                pts[static_cast<size_t>(v)] = p;
+                break;
+            case 1: {  // land on another edge, between or beyond its ends
+                const int64_t t = pick(-1, 3);
+                pts[static_cast<size_t>(v)] = {p.first + (q.first - p.first) * t / 2, p.second + (q.second - p.second) * t / 2};
+                if ((q.first - p.first) % 2 != 0 || (q.second - p.second) % 2 != 0)
+                    pts[static_cast<size_t>(v)] = {p.first + (q.first - p.first) * t, p.second + (q.second - p.second) * t};
+                break;
+            }
+            case 2: {  // a run of two along another edge's line: a collinear overlap
+                const int64_t t = pick(-1, 2);
+                pts[static_cast<size_t>(v)] = {p.first + (q.first - p.first) * t, p.second + (q.second - p.second) * t};
+                pts[static_cast<size_t>((v + 1) % m)] = {p.first + (q.first - p.first) * (t + 1),
+                                                         p.second + (q.second - p.second) * (t + 1)};
+                break;
+            }
+            case 3:  // a spike far out
+                pts[static_cast<size_t>(v)] = {pts[static_cast<size_t>(v)].first * pick(2, 9),
+                                               pts[static_cast<size_t>(v)].second * pick(2, 9) + pick(-1, 1)};
+                break;
+            default:  // swap two vertices
+                std::swap(pts[static_cast<size_t>(v)], pts[static_cast<size_t>(e)]);
+            }
+        }
+        // Huge lattices stay where the integer predicates cannot overflow.
+        int64_t reach = 1;
+        for (const auto& [px, py] : pts)
+            reach = std::max({reach, px < 0 ? -px : px, py < 0 ? -py : py});
+        scale = std::min(scale, 700000000 / reach);
+        Surface s;
+        for (const auto& [px, py] : pts) {
+            s.xMm.push_back(offset + px * scale);
+            s.yMm.push_back(offset / 2 + py * scale);
+        }
+        // The ring starts anywhere, so any edge can be the closing one.
+        std::vector<int> ring(static_cast<size_t>(m));
+        const int start = static_cast<int>(pick(0, m - 1));
+        for (int k = 0; k < m; ++k)
+            ring[static_cast<size_t>(k)] = (start + k) % m;
+        __int128 twiceArea = 0;
+        for (int k = 0; k < m; ++k) {
+            const size_t a = static_cast<size_t>(ring[static_cast<size_t>(k)]);
+            const size_t b = static_cast<size_t>(ring[static_cast<size_t>((k + 1) % m)]);
+            twiceArea += static_cast<__int128>(s.xMm[a]) * s.yMm[b] - static_cast<__int128>(s.xMm[b]) * s.yMm[a];
+        }
+        if (twiceArea < 0 && pick(0, 7) != 0)
+            std::reverse(ring.begin(), ring.end());
+        const int expected = QuadraticRingCheck(s.xMm, s.yMm, ring);
+        ++outcomes[expected];
+        ASSERT_EQ(IsSimpleRing(s, ring), expected == 0) << "round " << round << ", " << m << " vertices";
+    }
+    // Both answers, and rejections by meeting edges, must be well represented.
+    EXPECT_GT(outcomes[0], 600);
+    EXPECT_GT(outcomes[2], 600);
 }
