@@ -188,6 +188,32 @@ void BM_Trim(benchmark::State& state)
     state.counters["ratio"] = trim / static_cast<double>(state.iterations()) / triangulate;
 }
 
+// The outline check on the trimmed outline against one triangulation.
+void BM_SimpleRing(benchmark::State& state)
+{
+    const Survey& s = CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)), false);
+    double start = Now();
+    const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
+    const double triangulate = Seconds(start);
+    Trv::Terrain::TrimSettings settings;
+    settings.enabled = true;
+    settings.minAngle = 10;
+    const Trv::Terrain::Outline o = Trv::Terrain::Trim(surface, settings);
+    double check = 0;
+    for (auto _ : state) {
+        start = Now();
+        const bool simple = Trv::Terrain::IsSimpleRing(surface, o.ring);
+        benchmark::DoNotOptimize(simple);
+        const double t = Seconds(start);
+        state.SetIterationTime(t);
+        check += t;
+        if (!simple)
+            state.SkipWithError("trimmed outline not simple");
+    }
+    state.counters["ring"] = static_cast<double>(o.ring.size());
+    state.counters["ratio"] = check / static_cast<double>(state.iterations()) / triangulate;
+}
+
 // The dialog's update on every change: triangulate and trim.
 void BM_Replan(benchmark::State& state)
 {
@@ -228,6 +254,12 @@ BENCHMARK(BM_Trim)
     ->Args({kUniform, 1000000})
     ->Args({kRoads, 1000000})
     ->Args({kGrid, 1000000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimpleRing)
+    ->ArgNames({"kind", "n"})
+    ->Args({kRoads, 1000000})
+    ->Args({kUniform, 1000000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Replan)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
