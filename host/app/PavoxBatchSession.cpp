@@ -67,12 +67,11 @@ void RunPavoxBatches(SessionContext& context)
 {
     const std::string bundle = OwnBundlePath();
     const std::string resources = bundle + "/Contents/Resources/pavox/";
-    void* module = dlopen((bundle + "/Contents/MacOS/KESTRIX-Vantor").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* module = AddOnModule();
     const auto generate = module ? reinterpret_cast<Generate>(dlsym(module, "KxvStandInPavoxGenerate")) : nullptr;
     const auto resync = module ? reinterpret_cast<Resync>(dlsym(module, "KxvStandInPavoxResync")) : nullptr;
     if (generate == nullptr || resync == nullptr) {
         context.notes.push_back("vantor-host: the add-on has no Pavox batch jobs");
-        if (module) dlclose(module);
         return;
     }
     const fs::path work =
@@ -97,7 +96,6 @@ void RunPavoxBatches(SessionContext& context)
                           : "Pavox ERROR: the workbook could not be changed\n");
     const int synced = resync(workbook.c_str(), folder.c_str(), message.data(), static_cast<int>(message.size()));
     PrintReport("Re-sync Documents", synced, message.data());
-    dlclose(module);
 }
 
 }  // namespace HostApp
