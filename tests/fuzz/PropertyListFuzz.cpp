@@ -10,7 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CFDataRef bytes = CFDataCreate(nullptr, data, static_cast<CFIndex>(size));
     CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr);
-    CFRelease(list);
-    CFRelease(bytes);
+    // As on the Mac, releasing nothing aborts.
+    if (list != nullptr)
+        CFRelease(list);
+    if (bytes != nullptr)
+        CFRelease(bytes);
     return 0;
 }
