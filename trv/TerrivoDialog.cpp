@@ -94,6 +94,10 @@ TerrivoDialog::TerrivoDialog(Store& storeRef, const std::string& path)
                                                            &placementBar, &previewBar, &topView, &view3D,
                                                            &messageBar})
         item->Attach(static_cast<DG::UserItemObserver&>(*this));
+    // The slider captions and value texts have tooltips too.
+    for (DG::Item* item : std::initializer_list<DG::Item*>{&maxEdgeCaption, &maxEdgeValue, &minAngleCaption,
+                                                           &minAngleValue})
+        item->Attach(static_cast<DG::ItemObserver&>(*this));
     recentPopUp.Attach(static_cast<DG::PopUpObserver&>(*this));
     viewModePopUp.Attach(static_cast<DG::PopUpObserver&>(*this));
     layerList.Attach(static_cast<DG::ListBoxObserver&>(*this));
@@ -119,6 +123,9 @@ TerrivoDialog::~TerrivoDialog()
                                                            &placementBar, &previewBar, &topView, &view3D,
                                                            &messageBar})
         item->Detach(static_cast<DG::UserItemObserver&>(*this));
+    for (DG::Item* item : std::initializer_list<DG::Item*>{&maxEdgeCaption, &maxEdgeValue, &minAngleCaption,
+                                                           &minAngleValue})
+        item->Detach(static_cast<DG::ItemObserver&>(*this));
     recentPopUp.Detach(static_cast<DG::PopUpObserver&>(*this));
     viewModePopUp.Detach(static_cast<DG::PopUpObserver&>(*this));
     layerList.Detach(static_cast<DG::ListBoxObserver&>(*this));

@@ -9,7 +9,8 @@
 // file, recent files, project settings), TerrivoDialogLayers.cpp (the layer
 // list), TerrivoDialogUpdate.cpp (the pipeline and its checks),
 // TerrivoDialogPlacement.cpp, TerrivoDialogTrim.cpp, TerrivoDialogMake.cpp and
-// TerrivoDialogPointer.cpp (drawing, pointer, pop-ups, tooltips).
+// TerrivoDialogPointer.cpp (drawing, pointer, pop-ups) and
+// TerrivoDialogTips.cpp (tooltips).
 #include <array>
 #include <chrono>
 #include <string>
@@ -214,6 +215,10 @@ private:
     void ResetView();
     void PreviewMouseMoved(short item, float x, float y);
     void PreviewMouseLeft();
+    // Centres the zoomed view on the point under (x, y); false when it has none.
+    bool CentreView(bool inTop, float w, float h, float x, float y);
+    void ScrollListToLayer(int layer);
+    std::string MaxEdgeTip() const;
 
     GSResModule resModule;
     Store& store;

@@ -85,6 +85,4 @@ void TerrivoDialog::GenerateMesh()
     PostCloseRequest(Accept);
 }
 
-void TerrivoDialog::PickOrigin(int) {}
-
 }  // namespace Trv

@@ -159,4 +159,39 @@ void TerrivoDialog::UpdatePickNote()
     view.pickNote = "Click to put the origin here: X " + Fixed3(p.x) + ", Y " + Fixed3(p.y) + ", Z " + Fixed3(p.z) + ".";
 }
 
+void TerrivoDialog::PickOrigin(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= scene.points.size())
+        return;
+    const DialogArt::ScenePoint& s = scene.points[index];
+    const MeshPoint placedPoint{s.x, s.y, s.z, s.layerIndex};
+    const MeshPoint p = MeshBuilder::SurveyCoordinatesOf(parser.entities, settings.swapXY, plan, placedPoint);
+    pickedOrigin = PickedOrigin();
+    pickedOrigin.valid = true;
+    pickedOrigin.swapXY = settings.swapXY;
+    if (s.layerIndex >= 0 && static_cast<std::size_t>(s.layerIndex) < parser.layers.size())
+        pickedOrigin.layerName = parser.layers[s.layerIndex];
+    pickedOrigin.point = p;
+    pickedOrigin.textX = Fixed3(-p.x);
+    pickedOrigin.textY = Fixed3(-p.y);
+    pickedOrigin.textZ = Fixed3(-p.z);
+
+    settings.offsetX = pickedOrigin.textX;
+    settings.offsetY = pickedOrigin.textY;
+    settings.offsetZ = pickedOrigin.textZ;
+    settings.placement = kPlaceOffset;
+    offsetRadio.Select();
+    EndPickMode();
+    lastBuildError.clear();
+    UpdateAll();
+    if (view.topZoom > 1) {
+        // The new origin is where the user looked: keep it in the middle.
+        view.topCentred = true;
+        view.topCentreX = 0.0;
+        view.topCentreY = 0.0;
+        UpdateViewControls();
+        RedrawPreviews();
+    }
+}
+
 }  // namespace Trv

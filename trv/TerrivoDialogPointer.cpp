@@ -1,6 +1,7 @@
 // The import dialog's drawn items, the pop-ups, the view reset, and the
 // pointer over the file card, the layer list and the previews.
 #include <algorithm>
+#include <cmath>
 
 #include "trv/LayerColor.h"
 #include "trv/TerrivoDialog.h"
@@ -144,10 +145,91 @@ void TerrivoDialog::UserItemUpdate(const DG::UserItemUpdateEvent& ev)
 
 void TerrivoDialog::UserItemMouseDown(const DG::UserItemMouseDownEvent& ev, bool* processed)
 {
-    if (ev.GetSource()->GetId() == kFileCard && loadState != kLoaded) {
-        BrowseForFile();
+    const short item = ev.GetSource()->GetId();
+    if (item == kFileCard) {
+        if (loadState != kLoaded) {
+            BrowseForFile();
+            *processed = true;
+        }
+        return;
+    }
+    if ((item != kTopView && item != kView3D) || !scene.valid)
+        return;
+    const bool inTop = item == kTopView;
+    const DG::UserItem& drawn = inTop ? topView : view3D;
+    const float w = drawn.GetClientWidth();
+    const float h = drawn.GetClientHeight();
+    const float x = ev.GetPosition().GetX();
+    const float y = ev.GetPosition().GetY();
+
+    if (!inTop && DialogArt::HitsZScale(w, h, x, y)) {
+        view.zScale = DialogArt::NextZScale(view.zScale);
+        view.centred3d = false;
+        UpdateViewControls();
+        RedrawPreviews();
+        *processed = true;
+        return;
+    }
+    const bool zoomed = (inTop ? view.topZoom : view.zoom3d) > 1;
+    if (inTop && view.pickMode) {
+        const DialogArt::PreviewHit hit = DialogArt::TopViewHitAt(scene, view, w, h, x, y, true);
+        if (hit.kind == 1) {
+            PickOrigin(hit.index);
+            *processed = true;
+        } else if (zoomed) {
+            *processed = CentreView(inTop, w, h, x, y);
+        }
+        return;
+    }
+
+    const DialogArt::PreviewHit hit = inTop ? DialogArt::TopViewHitAt(scene, view, w, h, x, y, false)
+                                            : DialogArt::View3DHitAt(scene, view, w, h, x, y, false);
+    if (hit.layer >= 0) {
+        // A second click on the selected layer lets it go.
+        const int next = hit.layer == pinnedLayer ? -1 : hit.layer;
+        if (next >= 0)
+            ScrollListToLayer(next);
+        hoverLayer = -1;
+        clickedLayer = hit.layer;
+        SetPinned(next);
+        *processed = true;
+    } else if (zoomed) {
+        *processed = CentreView(inTop, w, h, x, y);
+    } else if (pinnedLayer >= 0) {
+        SetPinned(-1);
         *processed = true;
     }
+}
+
+bool TerrivoDialog::CentreView(bool inTop, float w, float h, float x, float y)
+{
+    double a = 0.0, b = 0.0;
+    if (inTop) {
+        if (!DialogArt::TopViewPointAt(scene, view, w, h, x, y, a, b))
+            return false;
+        view.topCentred = true;
+        view.topCentreX = a;
+        view.topCentreY = b;
+    } else {
+        if (!DialogArt::View3DPointAt(scene, view, w, h, x, y, a, b))
+            return false;
+        view.centred3d = true;
+        view.centre3dU = a;
+        view.centre3dV = b;
+    }
+    RedrawPreviews();
+    return true;
+}
+
+void TerrivoDialog::ScrollListToLayer(int layer)
+{
+    const short row = RowOfLayer(layer);
+    if (row == 0)
+        return;
+    const int visible = std::max(1, (placed[kLayerList].GetHeight() - 24) / 22);
+    const int first = layerList.GetScrollPosition();
+    if (row < first || row >= first + visible)
+        layerList.SetScrollPosition(static_cast<short>(std::max(1, row - visible / 2)));
 }
 
 void TerrivoDialog::UserItemMouseMoved(const DG::UserItemMouseMoveEvent& ev, bool*)
@@ -175,10 +257,69 @@ void TerrivoDialog::ItemMouseExited(const DG::ItemMouseExitEvent& ev)
     }
 }
 
-// Hover, pinning and picking over the previews are not built yet.
-void TerrivoDialog::PreviewMouseMoved(short, float, float) {}
-void TerrivoDialog::PreviewMouseLeft() {}
-void TerrivoDialog::ItemToolTipRequested(const DG::ItemHelpEvent&, GS::UniString*) {}
+void TerrivoDialog::PreviewMouseMoved(short item, float x, float y)
+{
+    if (!scene.valid)
+        return;
+    const bool inTop = item == kTopView;
+    const bool pick = inTop && view.pickMode;
+    const DG::UserItem& drawn = inTop ? topView : view3D;
+    const float w = drawn.GetClientWidth();
+    const float h = drawn.GetClientHeight();
+    const DialogArt::PreviewHit hit = inTop ? DialogArt::TopViewHitAt(scene, view, w, h, x, y, pick)
+                                            : DialogArt::View3DHitAt(scene, view, w, h, x, y, false);
+    bool redrawTop = false;
+    if (pick) {
+        const int hover = hit.kind == 1 ? hit.index : -1;
+        if (hover != view.pickHover) {
+            view.pickHover = hover;
+            UpdatePickNote();
+            redrawTop = true;
+        }
+    }
+
+    int layer = hit.layer;
+    if (layer == clickedLayer) {
+        // The layer just clicked does not light up again until the pointer leaves it.
+        layer = -1;
+    } else {
+        clickedLayer = -1;
+        if (layer >= 0) {
+            hoverInTop = inTop;
+            hoverX = x;
+            hoverY = y;
+        }
+    }
+    // A small slip off a lit point onto empty space keeps its layer lit.
+    const bool sticky = layer < 0 && hoverLayer >= 0 && hoverInTop == inTop && hit.kind == 0 &&
+                        std::hypot(x - hoverX, y - hoverY) < 12.0f;
+    if (sticky || layer == hoverLayer) {
+        if (redrawTop)
+            topView.Redraw();
+        return;
+    }
+    hoverLayer = layer;
+    if (!SetHighlight() && redrawTop)
+        topView.Redraw();
+}
+
+void TerrivoDialog::PreviewMouseLeft()
+{
+    clickedLayer = -1;
+    bool pickCleared = false;
+    if (view.pickHover >= 0) {
+        view.pickHover = -1;
+        UpdatePickNote();
+        pickCleared = true;
+    }
+    bool redrawn = false;
+    if (hoverLayer >= 0) {
+        hoverLayer = -1;
+        redrawn = SetHighlight();
+    }
+    if (pickCleared && !redrawn)
+        topView.Redraw();
+}
 
 void TerrivoDialog::PopUpChanged(const DG::PopUpChangeEvent& ev)
 {

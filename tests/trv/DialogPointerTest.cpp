@@ -1,0 +1,294 @@
+// The pointer over the import dialog's previews, as a user moves and clicks
+// it: picking the origin, lighting and selecting layers, centring a zoomed
+// view, the height stretch of the 3D view, and the tooltips.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "DialogRun.h"
+#include "support/TempDir.h"
+#include "trv/PreviewProjection.h"
+
+namespace {
+
+using namespace kxvtest;
+namespace Host = DG::Host;
+using Dialog = Trv::TerrivoDialog;
+
+// One POINT of an R12 survey.
+std::string Point(const std::string& layer, double x, double y, double z)
+{
+    return "  0\nPOINT\n  8\n" + layer + "\n 10\n" + std::to_string(x) + "\n 20\n" + std::to_string(y) +
+           "\n 30\n" + std::to_string(z) + "\n";
+}
+
+std::string Survey(const std::string& points)
+{
+    return "  0\nSECTION\n  2\nENTITIES\n" + points + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+const char* const kLongLayer = "Terrain points of the northern slope";
+
+// Five points near the origin; the one to pick lies at (12.5, −3.25, 95.5)
+// on a layer whose name is too long for the note.
+std::string SmallSurvey()
+{
+    return Survey(Point("EDGE", 0, 5, 90) + Point(kLongLayer, 12.5, -3.25, 95.5) + Point("EDGE", 25, 20, 96) +
+                  Point("EDGE", 5, 24, 97) + Point("TOP", 22, 0, 92));
+}
+
+struct Pixel {
+    short x = 0;
+    short y = 0;
+};
+
+int SceneIndexNear(const Dialog& d, double x, double y)
+{
+    const auto& points = d.Scene().points;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (std::fabs(points[i].x - x) < 1e-6 && std::fabs(points[i].y - y) < 1e-6)
+            return static_cast<int>(i);
+    }
+    ADD_FAILURE() << "no scene point at " << x << ", " << y;
+    return -1;
+}
+
+// Where a plan point lies in the Top view.
+Pixel TopPixel(Dialog& d, double x, double y)
+{
+    const DG::Rect r = d.FindItem(Dialog::kTopView)->rect;
+    Trv::DialogArt::TopMapping m;
+    EXPECT_TRUE(Trv::DialogArt::MakeTopMapping(d.Scene(), d.View(), r.GetWidth(), r.GetHeight(), m));
+    return {static_cast<short>(std::lround(m.X(x))), static_cast<short>(std::lround(m.Y(y)))};
+}
+
+void Apply(Dialog& d, const Host::Action& action) { EXPECT_TRUE(Host::Apply(d, action)); }
+
+class DialogPointer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        BootForDialog();
+        ASSERT_TRUE(WriteFile(small, SmallSurvey()));
+    }
+    Trv::Store store;
+    TempDir dir;
+    std::string small = dir / "small.dxf";
+};
+
+TEST_F(DialogPointer, PickingAPointMakesItTheOriginAndNamesItUntilAnOffsetChanges)
+{
+    RunDialog(store, small,
+              {Host::Click(Dialog::kPickOrigin), Check([](Dialog& d) {
+                   const Pixel p = TopPixel(d, 12.5, -3.25);
+                   Apply(d, Host::MouseMove(Dialog::kTopView, p.x, static_cast<short>(p.y + 3)));
+                   EXPECT_EQ(d.View().pickHover, SceneIndexNear(d, 12.5, -3.25));
+                   EXPECT_EQ(d.View().pickNote, "Click to put the origin here: X 12.500, Y -3.250, Z 95.500.");
+                   Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                   EXPECT_EQ(d.Settings().placement, Trv::kPlaceOffset);
+                   EXPECT_TRUE(ItemChecked(d, Dialog::kOffset));
+                   EXPECT_FALSE(ItemChecked(d, Dialog::kPickOrigin));
+                   EXPECT_FALSE(d.View().pickMode);
+                   EXPECT_EQ(d.View().pickNote, "");
+                   EXPECT_EQ(ItemText(d, Dialog::kOffsetX), "-12.500");
+                   EXPECT_EQ(ItemText(d, Dialog::kOffsetY), "3.250");
+                   EXPECT_EQ(ItemText(d, Dialog::kOffsetZ), "-95.500");
+                   EXPECT_EQ(ItemText(d, Dialog::kPlacementNote),
+                             "Origin at a point of \u201cTerrain points of the \u2026\u201d (X 12.500, Y -3.250, Z "
+                             "95.500).");
+                   // The plan now puts the picked point at the project origin.
+                   const int at = SceneIndexNear(d, 0, 0);
+                   ASSERT_GE(at, 0);
+                   EXPECT_DOUBLE_EQ(d.Scene().points[at].z, 0.0);
+               }),
+               Host::Type(Dialog::kOffsetX, "-12.5"), Check([](Dialog& d) {
+                   EXPECT_EQ(ItemText(d, Dialog::kPlacementNote),
+                             "Meters, whatever the working unit. Enter the real-world reference point with a minus "
+                             "sign.");
+               })});
+    EXPECT_EQ(store.placement, Trv::kPlaceOffset);
+    EXPECT_EQ(store.offsetY, "3.250");
+}
+
+TEST_F(DialogPointer, APointAtZeroPicksAsZeroAndSwapXYForgetsThePickedPoint)
+{
+    RunDialog(store, small,
+              {Host::Click(Dialog::kPickOrigin), Check([](Dialog& d) {
+                   const Pixel p = TopPixel(d, 0, 5);
+                   Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                   EXPECT_EQ(ItemText(d, Dialog::kOffsetX), "0.000");
+                   EXPECT_EQ(ItemText(d, Dialog::kOffsetY), "-5.000");
+                   EXPECT_EQ(ItemText(d, Dialog::kPlacementNote),
+                             "Origin at a point of \u201cEDGE\u201d (X 0.000, Y 5.000, Z 90.000).");
+               }),
+               Host::Click(Dialog::kSwapXY), Check([](Dialog& d) {
+                   EXPECT_EQ(ItemText(d, Dialog::kOffsetY), "-5.000");
+                   EXPECT_EQ(ItemText(d, Dialog::kPlacementNote).rfind("Meters, whatever the working unit.", 0), 0u);
+               })});
+}
+
+TEST_F(DialogPointer, InPickModeEmptySpaceDoesNothingUnlessTheViewIsZoomed)
+{
+    RunDialog(store, small,
+              {Host::Click(Dialog::kPickOrigin), Host::MouseDown(Dialog::kTopView, 3, 3), Check([](Dialog& d) {
+                   EXPECT_TRUE(d.View().pickMode);
+                   EXPECT_FALSE(d.View().topCentred);
+                   EXPECT_EQ(d.Settings().placement, Trv::kPlaceAutomatic);
+               }),
+               Host::Click(Dialog::kTopZoomIn), Host::MouseDown(Dialog::kTopView, 30, 30), Check([](Dialog& d) {
+                   EXPECT_TRUE(d.View().pickMode);
+                   EXPECT_TRUE(d.View().topCentred);
+                   EXPECT_EQ(d.Settings().placement, Trv::kPlaceAutomatic);
+               }),
+               // A pick in the zoomed view centres it on the new origin.
+               Check([](Dialog& d) {
+                   const Pixel p = TopPixel(d, 22, 0);
+                   Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                   EXPECT_EQ(d.Settings().placement, Trv::kPlaceOffset);
+                   EXPECT_TRUE(d.View().topCentred);
+                   EXPECT_DOUBLE_EQ(d.View().topCentreX, 0.0);
+                   EXPECT_DOUBLE_EQ(d.View().topCentreY, 0.0);
+                   EXPECT_TRUE(ItemEnabled(d, Dialog::kTopWhole));
+               })});
+}
+
+TEST_F(DialogPointer, HoverLightsALayerAndASmallSlipKeepsIt)
+{
+    RunDialog(store, small, {Check([](Dialog& d) {
+                  const int top = d.Scene().points[SceneIndexNear(d, 22, 0)].layerIndex;
+                  const int edge = d.Scene().points[SceneIndexNear(d, 25, 20)].layerIndex;
+                  const Pixel p = TopPixel(d, 22, 0);
+                  Apply(d, Host::MouseMove(Dialog::kTopView, p.x, p.y));
+                  EXPECT_EQ(d.View().highlightLayer, top);
+                  Apply(d, Host::MouseMove(Dialog::kTopView, static_cast<short>(p.x + 9), p.y));
+                  EXPECT_EQ(d.View().highlightLayer, top);
+                  Apply(d, Host::MouseMove(Dialog::kTopView, static_cast<short>(p.x + 14), p.y));
+                  EXPECT_EQ(d.View().highlightLayer, -1);
+                  // Onto another point at once, and off the view altogether.
+                  Apply(d, Host::MouseMove(Dialog::kTopView, p.x, p.y));
+                  const Pixel q = TopPixel(d, 25, 20);
+                  Apply(d, Host::MouseMove(Dialog::kTopView, q.x, q.y));
+                  EXPECT_EQ(d.View().highlightLayer, edge);
+                  Apply(d, Host::MouseExit(Dialog::kTopView));
+                  EXPECT_EQ(d.View().highlightLayer, -1);
+                  EXPECT_EQ(d.TintedRow(), 0);
+              })});
+}
+
+TEST_F(DialogPointer, AClickSelectsALayerAndASecondClickOrEmptySpaceLetsItGo)
+{
+    RunDialog(store, small, {Check([](Dialog& d) {
+                  const int top = d.Scene().points[SceneIndexNear(d, 22, 0)].layerIndex;
+                  const Pixel p = TopPixel(d, 22, 0);
+                  Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                  EXPECT_EQ(d.PinnedLayer(), top);
+                  EXPECT_TRUE(d.View().layerPinned);
+                  EXPECT_EQ(d.View().highlightLayer, top);
+                  Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                  EXPECT_EQ(d.PinnedLayer(), -1);
+                  // The point just clicked does not light its layer until the pointer leaves it.
+                  Apply(d, Host::MouseMove(Dialog::kTopView, static_cast<short>(p.x + 1), p.y));
+                  EXPECT_EQ(d.View().highlightLayer, -1);
+                  Apply(d, Host::MouseMove(Dialog::kTopView, 2, 2));
+                  Apply(d, Host::MouseMove(Dialog::kTopView, p.x, p.y));
+                  EXPECT_EQ(d.View().highlightLayer, top);
+                  Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                  EXPECT_EQ(d.PinnedLayer(), top);
+                  Apply(d, Host::MouseDown(Dialog::kTopView, 2, 2));
+                  EXPECT_EQ(d.PinnedLayer(), -1);
+                  EXPECT_FALSE(d.View().layerPinned);
+              })});
+}
+
+TEST_F(DialogPointer, SelectingALayerOutOfSightScrollsTheListToIt)
+{
+    std::string points;
+    for (int k = 1; k <= 12; ++k)
+        points += Point("L" + std::string(k < 10 ? "0" : "") + std::to_string(k), 4.0 * k, (k % 3) * 5.0, 100 + k);
+    ASSERT_TRUE(WriteFile(small, Survey(points)));
+    RunDialog(store, small, {Check([](Dialog& d) {
+                  // 194 pixels: seven rows below the header.
+                  ASSERT_EQ(d.FindItem(Dialog::kLayerList)->rect.GetHeight(), 194);
+                  const int layer = static_cast<int>(d.RowOrder()[8]);  // row 9
+                  int index = -1;
+                  for (std::size_t i = 0; i < d.Scene().points.size(); ++i)
+                      index = d.Scene().points[i].layerIndex == layer ? static_cast<int>(i) : index;
+                  ASSERT_GE(index, 0);
+                  const Trv::DialogArt::ScenePoint s = d.Scene().points[index];
+                  const Pixel p = TopPixel(d, s.x, s.y);
+                  DG::ListBox list(d, Dialog::kLayerList);
+                  EXPECT_EQ(list.GetScrollPosition(), 1);
+                  Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                  EXPECT_EQ(d.PinnedLayer(), layer);
+                  EXPECT_EQ(list.GetScrollPosition(), 6);  // 9 − 7 / 2
+                  EXPECT_EQ(list.GetSelectedItem(), 9);
+              })});
+}
+
+TEST_F(DialogPointer, TheZCornerCyclesTheHeightStretchOnlyWithASurvey)
+{
+    std::vector<Host::Action> steps;
+    std::vector<double> seen;
+    for (int i = 0; i < 5; ++i) {
+        steps.push_back(Host::MouseDown(Dialog::kView3D, 430, 260));
+        steps.push_back(Check([&seen](Dialog& d) { seen.push_back(d.View().zScale); }));
+    }
+    RunDialog(store, small, steps);
+    EXPECT_EQ(seen, (std::vector<double>{1, 2, 3, 5, 0}));
+    RunDialog(store, "", {Host::MouseDown(Dialog::kView3D, 430, 260),
+                          Check([](Dialog& d) { EXPECT_EQ(d.View().zScale, 0.0); })});
+}
+
+TEST_F(DialogPointer, AZoomed3DViewCentresWhereEmptySpaceIsClicked)
+{
+    RunDialog(store, small, {Host::Click(Dialog::k3DZoomIn), Host::MouseDown(Dialog::kView3D, 40, 40),
+                             Check([](Dialog& d) {
+                                 EXPECT_TRUE(d.View().centred3d);
+                                 EXPECT_TRUE(ItemEnabled(d, Dialog::k3DWhole));
+                             }),
+                             Host::Click(Dialog::k3DWhole),
+                             Check([](Dialog& d) { EXPECT_FALSE(d.View().centred3d); })});
+}
+
+TEST_F(DialogPointer, TooltipsGiveTheItemsTextAndTheSliderItsSurveysRange)
+{
+    struct Tip {
+        short item;
+        std::string start;
+    };
+    const Tip tips[] = {
+        {Dialog::kSwapXY, "Only for files whose X is the Northing"},
+        {Dialog::kShowSymbols, "INSERT entities: symbols such as survey crosses"},
+        {Dialog::kRecent, "The last five DXF files you opened here."},
+        {Dialog::k3DZoomIn, "Zoom in. Click empty space in the zoomed view to centre it there."},
+        {Dialog::kTopZoomIn, "Zoom in. Click empty space in the zoomed view to centre it there."},
+        {Dialog::kTurnRight, "Turn the terrain 30\u00b0 to the right."},
+        {Dialog::kMinAngleValue, "Also cut thin slivers off the outline"},
+        {Dialog::kView3D, "Hover over a point or Ridge line to light up its layer (over Shaded"},
+        {Dialog::kPickOrigin, "Turn on, then click a survey point in the Top view"},
+    };
+    std::string withFile, withoutFile;
+    RunDialog(store, DialogSurvey("hill.dxf"), {Check([&](Dialog& d) {
+                  for (const Tip& tip : tips) {
+                      const auto text = Host::ToolTip(d, tip.item, 2, 2);
+                      ASSERT_TRUE(text.has_value()) << tip.item;
+                      EXPECT_EQ(text->ToUtf8().rfind(tip.start, 0), 0u) << tip.item << ": " << text->ToUtf8();
+                  }
+                  EXPECT_FALSE(Host::ToolTip(d, Dialog::kMakeMesh, 2, 2).has_value());
+                  EXPECT_FALSE(Host::ToolTip(d, Dialog::kFileCard, 2, 2).has_value());
+                  withFile = Host::ToolTip(d, Dialog::kMaxEdgeCaption, 2, 2)->ToUtf8();
+                  EXPECT_EQ(Host::ToolTip(d, Dialog::kMaxEdge, 2, 2)->ToUtf8(), withFile);
+              })});
+    RunDialog(store, "", {Check([&](Dialog& d) {
+                  withoutFile = Host::ToolTip(d, Dialog::kMaxEdgeValue, 2, 2)->ToUtf8();
+              })});
+    EXPECT_EQ(withoutFile, "The longest outline edge to keep.");
+    const std::string start = "The longest outline edge to keep: from twice the usual point spacing (";
+    ASSERT_EQ(withFile.rfind(start, 0), 0u) << withFile;
+    EXPECT_NE(withFile.find(" m). Auto for this survey: "), std::string::npos) << withFile;
+    const std::string end = " m; another file starts at its own Auto.";
+    EXPECT_EQ(withFile.substr(withFile.size() - end.size()), end);
+}
+
+}  // namespace
