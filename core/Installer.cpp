@@ -7,12 +7,17 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <sstream>
 
 #include "core/CFText.h"
 #include "core/EventLog.h"
+#include "core/InstallerJob.h"
+#include "core/Settings.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateModel.h"
 #include "core/Version.h"
+#include "core/Worker.h"
 #include "seams/ApplicationsFolder.h"
 #include "seams/Clock.h"
 
@@ -177,6 +182,37 @@ void Fail(Kind kind, const std::string& reason)
     Notify();
 }
 
+// The job's end, back on the main thread.
+void Finish(const Detail::Job& job)
+{
+    try {
+        std::istringstream notes(job.notes);
+        for (std::string line; std::getline(notes, line);)
+            WriteEventLog(line);
+        Status status;
+        status.kind = job.kind;
+        status.label = job.label;
+        if (!job.failure.empty()) {
+            status.message = job.failure;
+        } else {
+            for (const Detail::Item& item : job.items) {
+                if (item.problem.empty())
+                    status.versions.push_back(item.version);
+                else if (status.message.find(item.problem) == std::string::npos)
+                    status.message += (status.message.empty() ? "" : "; ") + item.problem;
+            }
+        }
+        status.state = status.versions.empty() ? 3 : 2;
+        gStatus = status;
+        Log(job.label + (status.versions.empty() ? " installed nowhere" : " in " + Names(status.versions)) +
+            (status.message.empty() ? std::string() : "; " + status.message));
+        Scan();
+        Notify();
+    } catch (...) {
+        // A done function that throws would hold up every later delivery.
+    }
+}
+
 void Start(Kind kind)
 {
     Scan();
@@ -193,7 +229,39 @@ void Start(Kind kind)
         Fail(kind, blocker);
         return;
     }
-    // Placeholder: the install job itself (download, proof, copy, administrator step) is not built yet.
+    const UpdateModel::Manifest& m = UpdateCheck::LastManifest();
+    auto job = std::make_shared<Detail::Job>();
+    job->kind = kind;
+    job->cacheFolder = Settings::VantorFolder().empty() ? std::string()
+                                                        : Settings::VantorFolder() + "/Updates/cache";
+    job->label = m.latest;
+    const std::string manifestUrl = UpdateCheck::ManifestUrl();
+    const size_t slash = manifestUrl.rfind('/');
+    job->zipUrl = slash == std::string::npos ? std::string() : manifestUrl.substr(0, slash + 1) + m.zipPath;
+    job->zipName = m.zipPath.substr(m.zipPath.rfind('/') + 1);
+    job->zipSize = m.zipSize;
+    job->zipSha256 = m.zipSha256;
+    job->userAgent = "KESTRIX-Vantor/" + std::string(kAddOnVersionText) + " (Archicad " + std::to_string(ArchicadVersion()) +
+                     "; macOS)";
+    for (int v : versions) {
+        Detail::Item item;
+        item.version = v;
+        for (const Target& t : gMissing)
+            if (t.version == v)
+                item.addOnsFolder = t.addOnsFolder;
+        const UpdateModel::BundleEntry& entry = m.bundles.at(v);
+        item.pathInZip = entry.path;
+        item.binarySha256 = entry.binarySha256;
+        job->items.push_back(item);
+    }
+    gStatus = Status();
+    gStatus.state = 1;
+    gStatus.kind = kind;
+    gStatus.label = job->label;
+    const std::string what = "installing " + job->label + " in " + Names(versions);
+    Log(what + (job->zipUrl.empty() ? std::string() : " from " + job->zipUrl));
+    Notify();
+    Worker::Post(what, [job] { Detail::Work(*job); }, [job] { Finish(*job); });
 }
 
 void StartFresh(Kind kind, const std::string& reason)

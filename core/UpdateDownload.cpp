@@ -10,12 +10,12 @@
 #include "core/BundleInfo.h"
 #include "core/DownloadScript.h"
 #include "core/EventLog.h"
+#include "core/FileHash.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateModel.h"
 #include "core/Updater.h"
 #include "core/UpdaterFiles.h"
 #include "core/Version.h"
-#include "macos/CommonDigest.h"
 #include "macos/XAttr.h"
 #include "seams/Clock.h"
 
@@ -23,7 +23,6 @@ namespace Core::UpdateDownload {
 
 namespace {
 
-constexpr std::size_t kHashChunk = 65536;
 constexpr std::chrono::nanoseconds kPollInterval {1000000000};
 
 Status gStatus;
@@ -44,30 +43,6 @@ void Set(int state, const std::string& version, const std::string& detail)
 }
 
 std::string ResultPath() { return Updater::Detail::Join(Updater::UpdatesFolder(), "download-result.txt"); }
-
-std::string Sha256File(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::string();
-    CC_SHA256_CTX context;
-    CC_SHA256_Init(&context);
-    std::vector<char> chunk(kHashChunk);
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        if (in.gcount() > 0)
-            CC_SHA256_Update(&context, chunk.data(), static_cast<CC_LONG>(in.gcount()));
-    }
-    unsigned char digest[CC_SHA256_DIGEST_LENGTH];
-    CC_SHA256_Final(digest, &context);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 15];
-    }
-    return hex;
-}
 
 bool HasQuarantine(const std::string& path)
 {

@@ -4,6 +4,8 @@
 // local server's download folder.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ReleaseSigner.h"
 #include "support/HttpTestServer.h"
@@ -22,6 +24,14 @@ struct Release {
     int64_t zipSize = 0;
     std::string binarySha256;
     int64_t binarySize = 0;
+    // Every build in the zip (the first one is the one above), by Archicad version.
+    struct Build {
+        int archicad = 30;
+        std::string bundlePath;
+        std::string binarySha256;
+        int64_t binarySize = 0;
+    };
+    std::vector<Build> builds;
 };
 
 // SHA-256 of bytes as 64 lower-case hexadecimal digits.
@@ -30,6 +40,8 @@ std::string Sha256Hex(const std::string& bytes);
 // Zips a copy of the bundle at `bundle` under the manifest's layout for
 // `version` (its Info.plist then says `version`).
 Release Package(const std::string& bundle, const std::string& version);
+// The same with one bundle per Archicad version, each under "Archicad NN".
+Release Package(const std::vector<std::pair<int, std::string>>& bundles, const std::string& version);
 
 // The manifest document for a release.
 std::string ManifestFor(const Release& release, int64_t sequence);

@@ -1,0 +1,82 @@
+#include "core/FileHash.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "macos/CommonDigest.h"
+
+namespace Core {
+
+namespace {
+
+constexpr std::size_t kHashChunk = 65536;
+
+}  // namespace
+
+std::string Sha256File(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::string();
+    CC_SHA256_CTX context;
+    CC_SHA256_Init(&context);
+    std::vector<char> chunk(kHashChunk);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        if (in.gcount() > 0)
+            CC_SHA256_Update(&context, chunk.data(), static_cast<CC_LONG>(in.gcount()));
+    }
+    if (in.bad())
+        return std::string();
+    unsigned char digest[CC_SHA256_DIGEST_LENGTH];
+    CC_SHA256_Final(digest, &context);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 15];
+    }
+    return hex;
+}
+
+bool DigestTree(const std::string& root, std::vector<TreeEntry>& entries)
+{
+    namespace fs = std::filesystem;
+    entries.clear();
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(root, ec)))
+        return false;
+    const fs::path base(root);
+    fs::recursive_directory_iterator it(base, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        TreeEntry entry;
+        entry.path = it->path().lexically_relative(base).string();
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec)
+            return false;
+        if (fs::is_symlink(status)) {
+            entry.kind = 'l';
+            entry.digest = fs::read_symlink(it->path(), ec).string();
+        } else if (fs::is_directory(status)) {
+            entry.kind = 'd';
+        } else if (fs::is_regular_file(status)) {
+            entry.kind = 'f';
+            entry.digest = Sha256File(it->path().string());
+            if (entry.digest.empty())
+                return false;
+        } else {
+            return false;
+        }
+        if (ec)
+            return false;
+        entries.push_back(std::move(entry));
+    }
+    if (ec)
+        return false;
+    std::sort(entries.begin(), entries.end(),
+              [](const TreeEntry& a, const TreeEntry& b) { return a.path < b.path; });
+    return true;
+}
+
+}  // namespace Core

@@ -1,0 +1,239 @@
+#include "core/InstallerJob.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/BundleInfo.h"
+#include "core/FileHash.h"
+#include "core/UpdaterFiles.h"
+#include "macos/XAttr.h"
+#include "seams/Spawn.h"
+#include "seams/ToolPaths.h"
+
+namespace Core::Installer::Detail {
+
+namespace {
+
+namespace Files = Core::Updater::Detail;
+
+constexpr const char* kPayload = "Contents/MacOS/KESTRIX-Vantor";
+
+void Note(Job& job, const std::string& line)
+{
+    if (!job.notes.empty())
+        job.notes += '\n';
+    job.notes += line;
+}
+
+std::string Payload(const std::string& bundle) { return bundle + "/" + kPayload; }
+
+bool HasQuarantine(const std::string& path)
+{
+    return getxattr(path.c_str(), "com.apple.quarantine", nullptr, 0, 0, XATTR_NOFOLLOW) >= 0;
+}
+
+// A new file or folder of this job's own beside the others' (mkstemp and
+// mkdtemp); empty when none could be made.
+std::string UniquePath(const std::string& prefix, bool folder)
+{
+    std::string path = prefix + "XXXXXX";
+    if (folder)
+        return mkdtemp(path.data()) != nullptr ? path : std::string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    return path;
+}
+
+std::string Digest(const std::vector<TreeEntry>& tree, const std::string& path)
+{
+    for (const TreeEntry& e : tree)
+        if (e.path == path && e.kind == 'f')
+            return e.digest;
+    return std::string();
+}
+
+// Brings the verified zip into the cache; false with `failure` set otherwise.
+bool ObtainZip(Job& job, const std::string& zip)
+{
+    if (Files::Exists(zip) && Sha256File(zip) == job.zipSha256) {
+        Note(job, "Installer: the zip is in the cache already");
+        return true;
+    }
+    // A partial file of this job's own: another Archicad's installer or the
+    // download script may be fetching the same release right now.
+    const std::string part = UniquePath(zip + "-installer.part.", false);
+    if (part.empty()) {
+        job.failure = "could not keep the zip";
+        return false;
+    }
+    const int curl = Run(CurlArguments(job, part));
+    struct stat st {};
+    if (curl != 0)
+        job.failure = "the download failed (curl " + std::to_string(curl) + ")";
+    else if (stat(part.c_str(), &st) != 0 || st.st_size != job.zipSize)
+        job.failure = "the zip has the wrong size";
+    else if (Sha256File(part) != job.zipSha256)
+        job.failure = "the zip does not match the signed manifest";
+    else if (std::rename(part.c_str(), zip.c_str()) != 0)
+        job.failure = "could not keep the zip";
+    if (!job.failure.empty()) {
+        std::remove(part.c_str());
+        return false;
+    }
+    Note(job, "Installer: downloaded " + job.zipName);
+    return true;
+}
+
+// The unpacked bundle for the item, proved against the manifest; its tree is
+// recorded in `tree` for the proof of the installed copy.
+std::string ProveBuild(const Item& item, const std::string& label, const std::string& src,
+                       std::vector<TreeEntry>& tree)
+{
+    const std::string v = std::to_string(item.version);
+    if (!Files::Exists(src))
+        return "the zip has no build for Archicad " + v;
+    const bool readable = DigestTree(src, tree);
+    if (readable && Digest(tree, kPayload) != item.binarySha256)
+        return "the build for Archicad " + v + " does not match the signed manifest";
+    BundleInfo info;
+    if (!readable || !ReadBundleInfo(src, info) || info.identifier != Files::kBundleId ||
+        info.shortVersion != label || info.hostProductVersion != v || !info.arm64)
+        return "the build for Archicad " + v + " is not the expected bundle";
+    return std::string();
+}
+
+std::string ProveInstalled(const Item& item, const std::vector<TreeEntry>& released)
+{
+    const std::string v = std::to_string(item.version);
+    const std::string inst = Files::Join(item.addOnsFolder, Files::kBundleName);
+    std::vector<TreeEntry> installed;
+    if (Sha256File(Payload(inst)) != item.binarySha256 || !DigestTree(inst, installed) || installed != released)
+        return "the installed copy in Archicad " + v + " does not match";
+    if (HasQuarantine(inst) || HasQuarantine(Payload(inst)))
+        return "the installed copy in Archicad " + v + " carries a quarantine mark";
+    return std::string();
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& argv)
+{
+    return Seams::SpawnAndWait(argv);
+}
+
+std::vector<std::string> CurlArguments(const Job& job, const std::string& partial)
+{
+    std::vector<std::string> argv {Seams::ToolPath(Seams::Tool::Curl)};
+    if (job.zipUrl.rfind("https://", 0) == 0) {
+        argv.push_back("--proto");
+        argv.push_back("=https");
+    }
+    for (const char* arg : {"--fail", "--silent", "--show-error", "--location", "--connect-timeout", "30",
+                            "--max-time", "300", "--retry", "1", "-A"})
+        argv.push_back(arg);
+    argv.push_back(job.userAgent);
+    argv.push_back("-o");
+    argv.push_back(partial);
+    argv.push_back(job.zipUrl);
+    return argv;
+}
+
+std::vector<std::string> AdministratorArguments(const std::vector<std::pair<std::string, std::string>>& copies,
+                                                const std::string& prompt)
+{
+    // Item 1 is the prompt, item 2 ditto, then source and destination of each
+    // copy; `quoted form of` makes each one word for the shell, whatever it holds.
+    std::string command;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const std::string source = std::to_string(3 + 2 * i);
+        const std::string destination = std::to_string(4 + 2 * i);
+        if (i > 0)
+            command += " & \" && \" & ";
+        command += "quoted form of (item 2 of argv) & \" \" & quoted form of (item " + source +
+                   " of argv) & \" \" & quoted form of (item " + destination + " of argv)";
+    }
+    std::vector<std::string> argv {Seams::ToolPath(Seams::Tool::Osascript),
+                                   "-e",
+                                   "on run argv",
+                                   "-e",
+                                   "do shell script " + command +
+                                       " with prompt (item 1 of argv) with administrator privileges",
+                                   "-e",
+                                   "end run",
+                                   prompt,
+                                   Seams::ToolPath(Seams::Tool::Ditto)};
+    for (const auto& [source, destination] : copies) {
+        argv.push_back(source);
+        argv.push_back(destination);
+    }
+    return argv;
+}
+
+void Work(Job& job)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(job.cacheFolder, ec);
+    const std::string zip = Files::Join(job.cacheFolder, job.zipName);
+    if (!ObtainZip(job, zip))
+        return;
+
+    // A folder of this job's own: two Archicads installing at once never
+    // unpack into, or remove, each other's tree.
+    const std::string work = UniquePath(Files::Join(job.cacheFolder, "install-" + job.label + "-"), true);
+    if (work.empty() || Run({Seams::ToolPath(Seams::Tool::Ditto), "-x", "-k", "--noqtn", zip, work}) != 0) {
+        job.failure = "could not unzip";
+        if (!work.empty())
+            Files::RemoveAll(work);
+        return;
+    }
+
+    std::vector<std::vector<TreeEntry>> trees(job.items.size());
+    std::vector<std::pair<std::string, std::string>> copies;
+    std::vector<Item*> waiting;
+    std::string names;
+    for (size_t i = 0; i < job.items.size(); ++i) {
+        Item& item = job.items[i];
+        const std::string src = Files::Join(work, item.pathInZip);
+        const std::string dst = Files::Join(item.addOnsFolder, Files::kBundleName);
+        item.problem = ProveBuild(item, job.label, src, trees[i]);
+        if (!item.problem.empty())
+            continue;
+        if (Files::Exists(dst)) {
+            item.problem = "Archicad " + std::to_string(item.version) + " has a KESTRIX Vantor already";
+        } else if (access(item.addOnsFolder.c_str(), W_OK) == 0) {
+            if (Run({Seams::ToolPath(Seams::Tool::Ditto), src, dst}) != 0)
+                item.problem = "the copy failed";
+        } else {
+            copies.emplace_back(src, dst);
+            waiting.push_back(&item);
+            names += names.empty() ? "Archicad " + std::to_string(item.version) : " and " + std::to_string(item.version);
+        }
+    }
+
+    if (!copies.empty()) {
+        // One password prompt for every folder the user may not write. No
+        // file is run as root: the copies are built from the arguments inside
+        // the script, so nothing the user can write stands between the
+        // prompt and the privileged command.
+        Note(job, "Installer: asks for an administrator for " + names);
+        const std::string prompt = "KESTRIX Vantor wants to install itself in " + names + ".";
+        if (Run(AdministratorArguments(copies, prompt)) != 0)
+            for (Item* item : waiting)
+                item->problem = "the administrator password was not given (or the copy failed)";
+    }
+
+    // Every installed file against the release as unpacked from the proved zip.
+    for (size_t i = 0; i < job.items.size(); ++i)
+        if (job.items[i].problem.empty())
+            job.items[i].problem = ProveInstalled(job.items[i], trees[i]);
+    Files::RemoveAll(work);
+}
+
+}  // namespace Core::Installer::Detail

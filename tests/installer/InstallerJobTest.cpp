@@ -1,0 +1,444 @@
+// The installer's job for real: a signed release made and served here, the
+// zip fetched with curl or taken from the cache, unpacked with the ditto
+// stand-in, copied into a temporary Applications layout, the folders only an
+// administrator may write handed to the osascript stand-in, and every
+// installed file proved.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "ReleasePublisher.h"
+#include "UpdaterFixture.h"
+#include "app/Host.h"
+#include "core/FileHash.h"
+#include "core/Installer.h"
+#include "core/InstallerJob.h"
+#include "core/Settings.h"
+#include "core/UpdateCheck.h"
+#include "core/UpdateKeys.h"
+#include "core/Worker.h"
+#include "seams/ApplicationsFolder.h"
+#include "seams/Spawn.h"
+#include "seams/TestKeys.h"
+#include "seams/ToolPaths.h"
+#include "support/LinkedAddOn.h"
+
+using namespace kxvtest;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace Installer = Core::Installer;
+
+namespace {
+
+const std::string kVersion = "1.3.0.0";
+const std::string kZipName = "KESTRIX-Vantor-1.3.0.0-macOS.zip";
+
+// Runs `body` with root's rights, from a test acting as an ordinary user.
+template <typename F>
+void AsRoot(F body)
+{
+    ASSERT_EQ(setresuid(-1, 0, -1), 0);
+    body();
+    ASSERT_EQ(setresuid(-1, kUnprivileged, -1), 0);
+}
+
+class InstallerJobTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        HostApp::Boot({}, LinkedConfig());
+        Core::Worker::RegisterInterface();
+        Core::Worker::Install();
+        chmod(apps_.Path().c_str(), 0755);
+        Seams::SetApplicationsFolder(apps_.Path());
+        Seams::SetTestKeys(Core::UpdateKeys::kTestTable, {{"r1", key_.PublicBase64()}});
+        ASSERT_TRUE(WriteFile(Core::Settings::VantorFolder() + "/servers.json",
+                              "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server_.Port()) + "\"}"));
+        unsetenv("KXV_OSASCRIPT_PASSWORD");
+        setenv("KXV_OSASCRIPT_RECORD", (records_ / "osascript.txt").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        Seams::SetSpawnHook({});
+        setresuid(0, 0, 0);
+        setresgid(0, 0, 0);
+        Installer::SetOnChange({});
+        Core::Worker::WaitAtQuit();
+        Seams::SetApplicationsFolder("");
+        unsetenv("KXV_OSASCRIPT_RECORD");
+    }
+
+    // A release with a build for each Archicad version, its host version as
+    // given, and one for the running Archicad 30.
+    Release Make(std::vector<std::pair<int, std::string>> products)
+    {
+        products.emplace_back(30, "30");
+        std::vector<std::pair<int, std::string>> bundles;
+        for (const auto& [archicad, product] : products) {
+            SuiteBundle bundle;
+            bundle.product = product;
+            const std::string path = sources_ / ("for " + std::to_string(archicad) + "/KESTRIX-Vantor.bundle");
+            MakeSuite(path, bundle);
+            WriteAt(path + "/Contents/Resources/strings.txt", "Archicad " + product);
+            fs::create_directory_symlink("Resources", path + "/Contents/Shared");
+            bundles.emplace_back(archicad, path);
+        }
+        return Package(bundles, kVersion);
+    }
+
+    // Publishes the release and lets the update check take its signed answer.
+    void Serve(const Release& release)
+    {
+        Publish(server_, release, 2, key_);
+        Core::UpdateCheck::CheckNow("Refresh");
+        ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
+        HostApp::TurnEventLoop();
+        ASSERT_TRUE(Core::UpdateCheck::Current().isSigned);
+    }
+
+    // An Archicad folder; its Add-Ons folder is the user's, or else root's alone.
+    std::string Archicad(const std::string& relative, bool usersOwn)
+    {
+        const std::string folder = apps_ / relative;
+        const std::string name = relative.substr(relative.find_last_of('/') + 1);
+        fs::create_directories(folder + "/Add-Ons");
+        fs::create_directories(folder + "/" + name + ".app/Contents");
+        for (fs::path p = folder; p != fs::path(apps_.Path()); p = p.parent_path())
+            chmod(p.c_str(), 0755);
+        if (usersOwn)
+            chown((folder + "/Add-Ons").c_str(), kUnprivileged, kUnprivileged);
+        return folder + "/Add-Ons";
+    }
+
+    // From here on the test is an ordinary user whose HOME is its own.
+    void BecomeUser()
+    {
+        GiveAway(std::getenv("HOME"));
+        GiveAway(records_.Path());
+        ASSERT_EQ(setresgid(kUnprivileged, kUnprivileged, 0), 0);
+        ASSERT_EQ(setresuid(kUnprivileged, kUnprivileged, 0), 0);
+    }
+
+    // An administrator at hand: the password dialog's copy may act as root.
+    static void AdministratorAtHand()
+    {
+        Seams::SetSpawnHook([](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+            thread_local bool inside = false;
+            if (inside || argv[0] != Seams::ToolPath(Seams::Tool::Osascript))
+                return std::nullopt;
+            inside = true;
+            setresuid(-1, 0, -1);
+            const int status = Seams::SpawnAndWait(argv);
+            setresuid(-1, kUnprivileged, -1);
+            inside = false;
+            return status;
+        });
+    }
+
+    // InstallAll with a fresh answer: the job runs and its done function is delivered.
+    static const Installer::Status& Install()
+    {
+        Installer::Scan();
+        Installer::InstallAll();
+        EXPECT_EQ(Installer::Current().state, 1);
+        if (Installer::Current().state == 1) {
+            EXPECT_TRUE(HostApp::WaitForEventLoopRequests(1, 60s));
+            HostApp::TurnEventLoop();
+        }
+        return Installer::Current();
+    }
+
+    static std::vector<std::string> Lines() { return EventLogTexts("Installer: "); }
+    // The job's last log line, its outcome.
+    static std::string Outcome()
+    {
+        const std::vector<std::string> lines = EventLogTexts("Installer: 1.3.0.0 ");
+        return lines.empty() ? std::string() : lines.back();
+    }
+    std::string Recorded() const { return ReadFile(records_ / "osascript.txt"); }
+    static std::string Cache() { return Core::Settings::VantorFolder() + "/Updates/cache"; }
+
+    // The installed copy holds exactly the release's build for that Archicad.
+    static void ExpectInstalled(const Release& release, int archicad, const std::string& addOns)
+    {
+        TempDir unpacked;
+        WriteFile(unpacked / "r.zip", release.zip);
+        ASSERT_EQ(Seams::SpawnAndWait({"/usr/bin/unzip", "-qq", unpacked / "r.zip", "-d", unpacked.Path()}), 0);
+        std::vector<Core::TreeEntry> want;
+        std::vector<Core::TreeEntry> got;
+        for (const Release::Build& b : release.builds)
+            if (b.archicad == archicad)
+                ASSERT_TRUE(Core::DigestTree(unpacked / b.bundlePath, want));
+        ASSERT_TRUE(Core::DigestTree(addOns + "/KESTRIX-Vantor.bundle", got));
+        EXPECT_FALSE(want.empty());
+        EXPECT_EQ(got, want) << archicad;
+    }
+
+    TempDir apps_;
+    TempDir sources_;
+    TempDir records_;
+    HttpTestServer server_;
+    SigningKey key_;
+};
+
+}  // namespace
+
+TEST_F(InstallerJobTest, CopiesWhereTheUserMayWriteAndAsksOnceForTheRest)
+{
+    const Release release = Make({{27, "27"}, {28, "28"}, {29, "29"}});
+    Serve(release);
+    const std::string a27 = Archicad("Archicad 27", true);
+    const std::string a28 = Archicad("Archicad 28", true);
+    const std::string a29 = Archicad("Kestrix's Apps/Archicad 29", false);  // a quote in the path
+    Installer::Scan();
+    BecomeUser();
+    AdministratorAtHand();
+    int changes = 0;
+    Installer::SetOnChange([&changes] { ++changes; });
+
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, 2);
+    EXPECT_EQ(status.label, kVersion);
+    EXPECT_EQ(status.versions, (std::vector<int>{27, 28, 29}));
+    EXPECT_EQ(status.message, "");
+    EXPECT_EQ(changes, 2);
+    for (const auto& [archicad, addOns] : {std::pair{27, a27}, {28, a28}, {29, a29}})
+        ExpectInstalled(release, archicad, addOns);
+    struct stat st {};
+    ASSERT_EQ(stat((a28 + "/KESTRIX-Vantor.bundle").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, static_cast<uid_t>(kUnprivileged));
+    ASSERT_EQ(stat((a29 + "/KESTRIX-Vantor.bundle").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);  // copied by the administrator
+
+    const std::string url = server_.Url(std::string(kDownloadFolder) + release.zipPath);
+    const std::vector<std::string> expected {
+        "Installer: other Archicads without KESTRIX Vantor: Archicad 27 at " + apps_.Path() +
+            "/Archicad 27, Archicad 28 at " + apps_.Path() + "/Archicad 28, Archicad 29 at " + apps_.Path() +
+            "/Kestrix's Apps/Archicad 29",
+        "Installer: installing 1.3.0.0 in Archicad 27, 28 and 29 from " + url,
+        "Installer: downloaded " + kZipName,
+        "Installer: asks for an administrator for Archicad 29",
+        "Installer: 1.3.0.0 in Archicad 27, 28 and 29",
+        "Installer: other Archicads without KESTRIX Vantor: none"};
+    EXPECT_EQ(Lines(), expected);
+    const std::string source = "KESTRIX-Vantor-1.3.0.0-macOS/Archicad 29/KESTRIX-Vantor.bundle";
+    const std::string recorded = Recorded();
+    EXPECT_EQ(recorded.rfind("prompt: KESTRIX Vantor wants to install itself in Archicad 29.\ncommand: '" +
+                                 Seams::ToolPath(Seams::Tool::Ditto) + "' '",
+                             0),
+              0u)
+        << recorded;
+    EXPECT_NE(recorded.find(source + "' '" + apps_.Path() + "/Kestrix'\\''s Apps/Archicad 29/Add-Ons/"
+                                                            "KESTRIX-Vantor.bundle'\n"),
+              std::string::npos)
+        << recorded;
+    // The zip stays for the next job; the unpacked tree and any partial file do not.
+    std::vector<std::string> cache;
+    for (const auto& entry : fs::directory_iterator(Cache()))
+        cache.push_back(entry.path().filename().string());
+    EXPECT_EQ(cache, std::vector<std::string>{kZipName});
+    EXPECT_EQ(server_.Requests().back().Header("User-Agent"), "KESTRIX-Vantor/1.2.0.0 (Archicad 30; macOS)");
+}
+
+TEST_F(InstallerJobTest, TheAdministratorStepAnsweredCancelledRefusedOrFailing)
+{
+    Serve(Make({{27, "27"}, {28, "28"}, {29, "29"}}));
+    const std::string a28 = Archicad("Archicad 28", true);
+    const std::string a29 = Archicad("Archicad 29", false);
+    BecomeUser();
+    const std::string refusal = "the administrator password was not given (or the copy failed)";
+    struct Case {
+        const char* password;
+        bool administrator;  // at hand: the copy may act as root
+        std::vector<int> versions;
+    };
+    const Case cases[] = {
+        {"cancelled", true, {28}},
+        {"refused", true, {28}},
+        {"given", false, {28}},  // the copy runs as the user and fails
+        {"given", true, {28, 29}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.password) + (c.administrator ? "" : " without an administrator"));
+        AsRoot([&] {
+            fs::remove_all(a28 + "/KESTRIX-Vantor.bundle");
+            fs::remove_all(a29 + "/KESTRIX-Vantor.bundle");
+        });
+        setenv("KXV_OSASCRIPT_PASSWORD", c.password, 1);
+        Seams::SetSpawnHook({});
+        if (c.administrator)
+            AdministratorAtHand();
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, 2);
+        EXPECT_EQ(status.versions, c.versions);
+        EXPECT_EQ(status.message, c.versions.size() == 2 ? "" : refusal);
+        EXPECT_EQ(fs::exists(a29 + "/KESTRIX-Vantor.bundle"), c.versions.size() == 2);
+        EXPECT_EQ(Outcome(), c.versions.size() == 2 ? "Installer: 1.3.0.0 in Archicad 28 and 29"
+                                                    : "Installer: 1.3.0.0 in Archicad 28; " + refusal);
+    }
+}
+
+TEST_F(InstallerJobTest, EveryVersionNeedingAnAdministratorSharesOnePrompt)
+{
+    Serve(Make({{27, "27"}, {28, "28"}, {29, "29"}}));
+    const std::string a27 = Archicad("Archicad 27", false);
+    const std::string a28 = Archicad("Archicad 28", false);
+    const std::string a29 = Archicad("Archicad 29", false);
+    BecomeUser();
+    setenv("KXV_OSASCRIPT_PASSWORD", "cancelled", 1);
+    const std::string refusal = "the administrator password was not given (or the copy failed)";
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, 3);
+    EXPECT_TRUE(status.versions.empty());
+    EXPECT_EQ(status.message, refusal);  // three times the same problem, said once
+    EXPECT_EQ(Outcome(), "Installer: 1.3.0.0 installed nowhere; " + refusal);
+    const std::string recorded = Recorded();
+    EXPECT_EQ(recorded.rfind("prompt: KESTRIX Vantor wants to install itself in Archicad 27 and 28 and 29.\n", 0), 0u);
+    EXPECT_NE(recorded.find("/Archicad 27/KESTRIX-Vantor.bundle' '" + a27 + "/KESTRIX-Vantor.bundle' && '"),
+              std::string::npos)
+        << recorded;
+
+    setenv("KXV_OSASCRIPT_PASSWORD", "given", 1);
+    AdministratorAtHand();
+    EXPECT_EQ(Install().versions, (std::vector<int>{27, 28, 29}));
+    EXPECT_EQ(Lines()[Lines().size() - 3], "Installer: asks for an administrator for Archicad 27 and 28 and 29");
+}
+
+TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
+{
+    const Release release = Make({{28, "28"}});
+    Serve(release);
+    const std::string a28 = Archicad("Archicad 28", true);
+    const std::string zipPath = std::string(kDownloadFolder) + release.zipPath;
+    std::string garbage = release.zip;
+    garbage[garbage.size() / 2] ^= 0x55;
+    struct Case {
+        const char* name;
+        std::string cached;  // bytes in the cache before the job; empty: none
+        int status;          // of the zip's answer
+        std::string served;
+        std::string failure;  // empty: installed
+        const char* note;     // the job's first note
+    };
+    const Case cases[] = {
+        {"cached", release.zip, 404, "", "", "Installer: the zip is in the cache already"},
+        {"stale cache", "old", 200, release.zip, "", "Installer: downloaded KESTRIX-Vantor-1.3.0.0-macOS.zip"},
+        {"not found", "", 404, "", "the download failed (curl 22)", nullptr},
+        {"short", "", 200, release.zip.substr(1), "the zip has the wrong size", nullptr},
+        {"changed", "", 200, garbage, "the zip does not match the signed manifest", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Cache());
+        fs::remove_all(a28 + "/KESTRIX-Vantor.bundle");
+        if (!c.cached.empty())
+            WriteAt(Cache() + "/" + kZipName, c.cached);
+        HttpAnswer answer;
+        answer.status = c.status;
+        answer.body = c.served;
+        server_.Answer(zipPath, answer);
+        const size_t before = server_.Requests().size();
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, c.failure.empty() ? 2 : 3);
+        EXPECT_EQ(status.message, c.failure);
+        if (c.note != nullptr)
+            EXPECT_EQ(Lines()[Lines().size() - 3], c.note);
+        else
+            EXPECT_EQ(Outcome(), "Installer: 1.3.0.0 installed nowhere; " + c.failure);
+        EXPECT_EQ(server_.Requests().size() - before, c.cached == release.zip ? 0u : 1u);
+        // Only a proved zip is ever kept, and nothing else stays behind.
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(Cache()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, c.failure.empty() ? std::vector<std::string>{kZipName} : std::vector<std::string>{});
+        if (c.failure.empty())
+            EXPECT_EQ(Core::Sha256File(Cache() + "/" + kZipName), release.zipSha256);
+    }
+}
+
+TEST_F(InstallerJobTest, ProvesEachBuildBeforeAndEveryFileAfterTheCopy)
+{
+    // 27 holds Archicad 28's build, 28's executable is not the signed one, 29 is missing from the zip.
+    Release release = Make({{27, "28"}, {28, "28"}});
+    release.builds[1].binarySha256 = std::string(64, 'a');
+    release.builds.push_back({29, "KESTRIX-Vantor-1.3.0.0-macOS/Archicad 29/KESTRIX-Vantor.bundle",
+                              std::string(64, 'b'), 10});
+    Serve(release);
+    Archicad("Archicad 27", true);
+    Archicad("Archicad 28", true);
+    Archicad("Archicad 29", true);
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, 3);
+    EXPECT_EQ(status.message,
+              "the build for Archicad 27 is not the expected bundle; the build for Archicad 28 does not match the "
+              "signed manifest; the zip has no build for Archicad 29");
+}
+
+TEST_F(InstallerJobTest, ChangesBetweenUnpackingAndProvingAreCaught)
+{
+    const Release release = Make({{27, "27"}, {28, "28"}, {29, "29"}});
+    Serve(release);
+    const std::string a27 = Archicad("Archicad 27", true);
+    const std::string a28 = Archicad("Archicad 28", true);
+    const std::string a29 = Archicad("Archicad 29", true);
+    const std::string ditto = Seams::ToolPath(Seams::Tool::Ditto);
+    Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        thread_local bool inside = false;
+        if (inside || argv[0] != ditto)
+            return std::nullopt;
+        if (argv.size() == 6) {
+            // Archicad 27 receives the suite from elsewhere while the zip unpacks.
+            WriteAt(a27 + "/KESTRIX-Vantor.bundle/mine.txt", "kept");
+            return std::nullopt;
+        }
+        // 28's unpacked tree is changed before its copy (its executable stays
+        // right); 29's copy gets a quarantine mark.
+        if (argv[2] == a28 + "/KESTRIX-Vantor.bundle")
+            WriteAt(argv[1] + "/Contents/Resources/strings.txt", "changed");
+        inside = true;
+        const int status = Seams::SpawnAndWait(argv);
+        inside = false;
+        if (argv[2] == a29 + "/KESTRIX-Vantor.bundle")
+            setxattr((argv[2] + "/Contents/MacOS/KESTRIX-Vantor").c_str(), "user.com.apple.quarantine", "0081", 4, 0);
+        return status;
+    });
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, 3);
+    EXPECT_EQ(status.message,
+              "Archicad 27 has a KESTRIX Vantor already; the installed copy in Archicad 28 does not match; the "
+              "installed copy in Archicad 29 carries a quarantine mark");
+    EXPECT_EQ(ReadFile(a27 + "/KESTRIX-Vantor.bundle/mine.txt"), "kept");
+    EXPECT_TRUE(fs::exists(a29 + "/KESTRIX-Vantor.bundle"));  // nothing is rolled back
+}
+
+TEST(InstallerJobArguments, CurlAndOsascript)
+{
+    Installer::Detail::Job job;
+    job.userAgent = "UA";
+    job.zipUrl = "https://kestrix.example/download/vantor/releases/z.zip";
+    const std::string curl = Seams::ToolPath(Seams::Tool::Curl);
+    EXPECT_EQ(Installer::Detail::CurlArguments(job, "/c/z.part"),
+              (std::vector<std::string>{curl, "--proto", "=https", "--fail", "--silent", "--show-error", "--location",
+                                        "--connect-timeout", "30", "--max-time", "300", "--retry", "1", "-A", "UA",
+                                        "-o", "/c/z.part", job.zipUrl}));
+    job.zipUrl = "http://127.0.0.1/z.zip";
+    EXPECT_EQ(Installer::Detail::CurlArguments(job, "/p")[1], "--fail");
+
+    // The script names argument positions only; every path is an argument.
+    const std::vector<std::string> argv =
+        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a"}, {"/s/b", "/d/'b"}}, "Prompt.");
+    EXPECT_EQ(argv, (std::vector<std::string>{
+                        Seams::ToolPath(Seams::Tool::Osascript), "-e", "on run argv", "-e",
+                        "do shell script quoted form of (item 2 of argv) & \" \" & quoted form of (item 3 of argv) & "
+                        "\" \" & quoted form of (item 4 of argv) & \" && \" & quoted form of (item 2 of argv) & \" \" "
+                        "& quoted form of (item 5 of argv) & \" \" & quoted form of (item 6 of argv) with prompt "
+                        "(item 1 of argv) with administrator privileges",
+                        "-e", "end run", "Prompt.", Seams::ToolPath(Seams::Tool::Ditto), "/s/a", "/d/a", "/s/b",
+                        "/d/'b"}));
+}
