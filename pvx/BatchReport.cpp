@@ -87,7 +87,10 @@ std::vector<std::string> ReportLines(const BatchResult& result)
             detail = std::to_string(o.changed) + " updated, " + std::to_string(o.unchanged) + " unchanged";
             if (!o.backup.empty()) detail += kDot + std::string("backup ") + BackupShown(o);
             break;
-        default: detail = o.message;
+        default:
+            detail = o.message;
+            // A copy can replace an earlier copy of the same name: say where that went.
+            if (!o.backup.empty()) detail += kDot + std::string("backup ") + BackupShown(o);
         }
         if (!detail.empty()) line += kDot + detail;
         lines.push_back(line);

@@ -8,9 +8,12 @@
 #include "core/MakerServer.h"
 #include "dg/DGFileDialogs.h"
 #include "pvx/DialogKit.h"
+#include "pvx/GenerateDialog.h"
 #include "pvx/PageState.h"
 #include "pvx/ProjectInfoSync.h"
+#include "pvx/ResyncDialog.h"
 #include "pvx/Settings.h"
+#include "pvx/WorkbookSnapshot.h"
 #include "shell/ModalScope.h"
 
 namespace Pvx {
@@ -25,6 +28,23 @@ const char* const kEllipsis = "\xE2\x80\xA6";
 void Log(const std::string& text) { Core::WriteEventLog("Pvx: " + text); }
 
 GS::UniString Q(const GS::UniString& text) { return GS::UniString("\"") + text + "\""; }
+
+// The page is busy while an engine runs; cleared however the engine call
+// ends, so that an error inside it never leaves the page switched off.
+class BusyScope {
+public:
+    explicit BusyScope(PvxPage& page) : page_(page)
+    {
+        State().busy = true;
+        page_.UpdateControls();
+    }
+    ~BusyScope() { State().busy = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    PvxPage& page_;
+};
 
 struct Placed {
     short item;
@@ -245,9 +265,8 @@ void PvxPage::UpdateControls()
 {
     const bool busy = State().busy;
     sync_.SetStatus(CanSync());
-    // The Generate and Re-sync dialogs are not built yet.
-    generate_.SetStatus(false);
-    resync_.SetStatus(false);
+    generate_.SetStatus(CanMakeDocuments());
+    resync_.SetStatus(CanMakeDocuments());
     show_.SetStatus(!busy && FileExists(LastResultPath()));
     for (DG::Item* item : std::initializer_list<DG::Item*> {&workbookPopup_, &templatesPopup_, &folderPopup_, &help_})
         item->SetStatus(!busy);
@@ -566,6 +585,8 @@ void PvxPage::ButtonClicked(const DG::ButtonClickEvent& ev)
         return;
     switch (ev.GetSource()->GetId()) {
         case SyncButton: RunCommand([](PvxPage& page) { page.DoSync(); }); break;
+        case GenerateButton: RunCommand([](PvxPage& page) { page.DoGenerate(); }); break;
+        case ResyncButton: RunCommand([](PvxPage& page) { page.DoResync(); }); break;
         case ShowButton: DoShow(); break;
         case HelpButton: Core::OpenURL((Core::MakerServer::DownloadServer() + "/courses/pavox/").c_str()); break;
         default: break;
@@ -645,10 +666,11 @@ void PvxPage::DoSync()
                 "chosen for " + Q(header) + ".";
         Log("Sync Anyway into another project's column");
     }
-    state.busy = true;
-    UpdateControls();
-    const SyncResult result = RunSync(WorkbookPath(), column, header, check);
-    state.busy = false;
+    SyncResult result;
+    {
+        BusyScope busy(*this);
+        result = RunSync(WorkbookPath(), column, header, check);
+    }
     if (result.ok) {
         Log("Sync done: " + std::to_string(result.updated) + " updated, " + std::to_string(result.created) +
             " created, " + std::to_string(result.cleared) + " cleared, " + std::to_string(result.toCheck) +
@@ -676,6 +698,124 @@ void PvxPage::DoSync()
         Log("Sync stopped before writing" + (result.message.IsEmpty() ? std::string() : ": " + result.message.ToUtf8()));
     }
     Refresh();
+}
+
+void PvxPage::DoGenerate()
+{
+    if (State().busy)
+        return;
+    Shell::ModalScope modal;
+    const GS::UniString workbook = WorkbookPath();
+    const WorkbookSnapshot snapshot = ReadWorkbookSnapshot(workbook);
+    if (!snapshot.ok) {
+        DG::WarningAlert("The workbook can't be read.", snapshot.message, "OK");
+        return;
+    }
+    GenerateDialog::Input input;
+    input.workbook = workbook;
+    input.snapshot = &snapshot;
+    for (int open : info.matchingColumns)
+        input.openColumns.push_back(open);
+    input.column = column;
+    bool accepted = false;
+    {
+        GenerateDialog dialog(input);
+        accepted = dialog.Invoke();
+        if (accepted)
+            generateSetup = dialog.setup;
+    }
+    FillPopups();
+    if (accepted)
+        RunAcceptedBatch(false);
+}
+
+void PvxPage::DoResync()
+{
+    if (State().busy)
+        return;
+    Shell::ModalScope modal;
+    const GS::UniString workbook = WorkbookPath();
+    const WorkbookSnapshot snapshot = ReadWorkbookSnapshot(workbook);
+    if (!snapshot.ok) {
+        DG::WarningAlert("The workbook can't be read.", snapshot.message, "OK");
+        return;
+    }
+    const Settings& s = Settings::Get();
+    ResyncDialog::Input input;
+    input.workbook = workbook;
+    input.snapshot = &snapshot;
+    input.column = column;
+    input.folder = s.folders.IsEmpty() ? GS::UniString() : s.folders[0];
+    bool accepted = false;
+    {
+        ResyncDialog dialog(input);
+        accepted = dialog.Invoke();
+        if (accepted)
+            resyncSetup = dialog.setup;
+    }
+    FillPopups();
+    if (accepted)
+        RunAcceptedBatch(true);
+}
+
+void PvxPage::RunAcceptedBatch(bool resynced)
+{
+    BatchSummary summary;
+    {
+        BusyScope busy(*this);
+        summary = resynced ? RunResyncBatch(resyncSetup) : RunGenerateBatch(generateSetup);
+    }
+    const auto n = [](int value) { return std::to_string(value); };
+    if (summary.ok && summary.jobFailed)
+        Log(resynced ? "Re-sync stopped on an unexpected error" : "Generate stopped on an unexpected error");
+    else if (summary.ok && resynced)
+        Log("Re-sync done: " + n(summary.done) + " updated, " + n(summary.upToDate) + " up to date, " +
+            n(summary.skipped) + " skipped, " + n(summary.failed) + " failed");
+    else if (summary.ok)
+        Log("Generate done: " + n(summary.done) + " made, " + n(summary.skipped) + " skipped, " + n(summary.failed) +
+            " failed, " + n(summary.attention) + " to check");
+    else
+        Log(resynced ? "Re-sync: nothing was done" : "Generate: nothing was done");
+    RememberBatch(summary, resynced);
+    FillPopups();
+    UpdateControls();
+    RedrawAll();
+}
+
+void PvxPage::RememberBatch(const BatchSummary& summary, bool resynced)
+{
+    // A batch that stopped on an error has counts that say nothing of what
+    // was written: it is not shown as a result.
+    if (!summary.ok || summary.jobFailed)
+        return;
+    BatchRecord record;
+    record.valid = true;
+    record.time = static_cast<std::int64_t>(std::time(nullptr));
+    record.path = summary.folder;
+    record.resynced = resynced;
+    record.made = summary.done;
+    record.upToDate = summary.upToDate;
+    record.skipped = summary.skipped;
+    record.failed = summary.failed;
+    record.attention = summary.attention;
+    record.report = summary.report;
+    if (project.key.IsEmpty()) {
+        State().lastBatch = record;
+        return;
+    }
+    Settings& s = Settings::Get();
+    Settings::ProjectRecord& r = s.Project(project.key);
+    r.hasDocument = true;
+    r.documentTime = record.time;
+    r.documentPath = record.path;
+    r.documentResynced = record.resynced;
+    r.documentMade = record.made;
+    r.documentUpToDate = record.upToDate;
+    r.documentSkipped = record.skipped;
+    r.documentFailed = record.failed;
+    r.documentAttention = record.attention;
+    r.documentReport = record.report;
+    s.Save();
 }
 
 }  // namespace Pvx

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dg/DG.h"
+#include "pvx/BatchRunners.h"
 #include "pvx/OpenProject.h"
 #include "pvx/PaletteArt.h"
 #include "pvx/WorkbookState.h"
@@ -69,7 +70,11 @@ public:
     bool ChooseFolder();
 
     void DoSync();
+    void DoGenerate();
+    void DoResync();
     void DoShow();
+    // Files a finished batch under the project's key, else in the page state.
+    void RememberBatch(const BatchSummary& summary, bool resynced);
 
     PaletteArt::CardContent CardContent() const;
     PaletteArt::Severity MessageSeverity(GS::UniString& text) const;
@@ -84,6 +89,8 @@ public:
     bool documentationOpen = true;
     short projectInfoHeight = 240;
     short documentationHeight = 168;
+    GenerateSetup generateSetup;  // of the last accepted Generate dialog
+    ResyncSetup resyncSetup;      // of the last accepted Re-sync dialog
 
     const std::vector<PopupEntry>& Entries(short popup) const;
 
@@ -91,6 +98,8 @@ private:
     bool IsMatching(int index) const;
     void RedrawAll();
     void ColumnChosen(int index);
+    // Runs the accepted batch with the page busy, logs and files its result.
+    void RunAcceptedBatch(bool resynced);
 
     std::vector<DG::Item*> items_;  // by id - 1
     DG::UserItem projectBar_, card_;

@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_dialog_icons  # noqa: E402
-from make_dialog_icons import BLUE, GREEN, GREY, ORANGE, WHITE  # noqa: E402
+from make_dialog_icons import BLUE, GREEN, GREY, ORANGE, RED, WHITE  # noqa: E402
 
 TEAL = (0x1E, 0x9A, 0x8A)
 
@@ -73,6 +73,23 @@ def project(c, colour):
     c.rect(9, 15, 23, 26, colour)
 
 
+def plus(c, colour=GREEN):
+    c.disc(23, 23, 7, colour)
+    c.line(19, 23, 27, 23, 2.2, WHITE)
+    c.line(23, 19, 23, 27, 2.2, WHITE)
+
+
+def minus(c, colour=RED):
+    c.disc(23, 23, 7, colour)
+    c.line(19, 23, 27, 23, 2.2, WHITE)
+
+
+def status_dot(colour):
+    def draw(c):
+        c.disc(16, 16, 10, colour)
+    return draw
+
+
 def icons():
     return {
         29100: lambda c: (sheet(c, TEAL), document(c, BLUE)) and None,
@@ -80,6 +97,10 @@ def icons():
         29102: document,
         29103: resync,
         29104: lambda c: (c.ring(13, 13, 7, 2.6, GREY), c.line(18, 18, 26, 26, 3, GREY)) and None,
+        29105: lambda c: (document(c, BLUE), plus(c)) and None,
+        29106: lambda c: (document(c, GREY), minus(c)) and None,
+        29107: lambda c: project(c, BLUE),
+        29108: lambda c: (tick_box(c, "ticked")) and None,
         29109: help_mark,
         29120: sheet,
         29121: lambda c: document(c, BLUE),
@@ -90,6 +111,16 @@ def icons():
         29131: lambda c: tick_box(c, "partly"),
         29132: lambda c: tick_box(c, "empty"),
         29133: lambda c: tick_box(c, "disabled"),
+        29140: lambda c: (c.disc(16, 16, 11, GREEN), check(c, WHITE)) and None,
+        29141: lambda c: (c.ring(16, 16, 10, 2.4, ORANGE), c.line(16, 10, 16, 18, 2.6, ORANGE),
+                          c.disc(16, 22.5, 1.6, ORANGE)) and None,
+        29142: lambda c: (c.ring(16, 16, 10, 2.4, GREY), c.line(9, 23, 23, 9, 2.4, GREY)) and None,
+        29143: lambda c: (c.polygon([(8, 4), (20, 4), (25, 9), (25, 28), (8, 28)], BLUE),
+                          c.frame(13, 14, 20, 22, 2, WHITE), c.path([(14, 14), (14, 11), (19, 11), (19, 14)], 2, WHITE)) and None,
+        29144: lambda c: (c.disc(11, 18, 6, BLUE), c.disc(19, 14, 8, BLUE), c.disc(24, 19, 5, BLUE),
+                          c.rect(11, 18, 24, 24, BLUE)) and None,
+        29145: lambda c: (c.disc(16, 16, 11, RED), c.line(11, 11, 21, 21, 2.8, WHITE),
+                          c.line(21, 11, 11, 21, 2.8, WHITE)) and None,
         29150: lambda c: project(c, WHITE),
         29151: lambda c: project(c, GREY),
     }

@@ -2,12 +2,17 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "api/ACAPinc.h"
+#include "api/ProcessWindow.h"
 #include "app/Host.h"
 #include "dg/DGHost.h"
+#include "seams/Spawn.h"
 
 namespace HostApp {
 
@@ -81,7 +86,122 @@ void Pictures(SessionContext& context, DG::Panel& palette, const std::string& na
     DG::Host::SetDarkMode(false);
 }
 
+// Pictures of the dialog running now, light and dark, as
+// pavox-<name>-light.png and pavox-<name>-dark.png.
+void DialogPictures(SessionContext& context, const std::string& name)
+{
+    if (DG::Host::ModalStack().empty()) {
+        context.notes.push_back("vantor-host: the Pavox " + name + " did not open");
+        return;
+    }
+    if (context.outFolder.empty())
+        return;
+    for (bool dark : {false, true}) {
+        DG::Host::SetDarkMode(dark);
+        std::string error;
+        const std::string path = context.outFolder + "/pavox-" + name + (dark ? "-dark" : "-light") + ".png";
+        context.notes.push_back(DG::Host::RenderPng(*DG::Host::ModalStack().back(), path, error)
+                                    ? "vantor-host: picture of the Pavox " + name + ": " + path
+                                    : "vantor-host: " + error);
+    }
+    DG::Host::SetDarkMode(false);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The user opens the workbook in Excel and changes one cell.
+bool ChangeCell(const std::string& xlsx, const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    const fs::path staging = fs::path(xlsx).parent_path() / "edit";
+    fs::remove_all(staging);
+    if (Seams::SpawnAndWait({"/usr/bin/unzip", "-qq", xlsx, "-d", staging.string()}, {"", true, {}}) != 0)
+        return false;
+    const fs::path sheet = staging / "xl/worksheets/sheet1.xml";
+    std::string text = ReadAll(sheet.string());
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    std::ofstream(sheet, std::ios::binary | std::ios::trunc) << text;
+    fs::remove(xlsx);
+    const bool zipped =
+        Seams::SpawnAndWait({"/usr/bin/zip", "-X", "-r", "-q", xlsx, "."}, {staging.string(), true, {}}) == 0;
+    fs::remove_all(staging);
+    return zipped;
+}
+
+void PrintReportWindow(const char* title, size_t from)
+{
+    std::cout << "Pavox: " << title << ", report window:\n";
+    const std::vector<ReportLine> lines = ReportLines();
+    for (size_t i = from; i < lines.size(); ++i)
+        std::cout << "  | " << lines[i].text << "\n";
+}
+
+// Picks the last entry of a pop-up of the page ("Choose …").
+void PickLast(DG::Panel& page, short popup)
+{
+    DG::Host::Apply(page, DG::Host::Pick(popup, DG::PopUp(page, popup).GetItemCount()));
+}
+
 }  // namespace
+
+void RunPavoxDocuments(SessionContext& context)
+{
+    namespace fs = std::filesystem;
+    DG::Panel* palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
+    DG::Panel* page = FindPanel(DG::Detail::PanelKind::TabPage, 29200);
+    if (palette == nullptr || page == nullptr) {
+        context.notes.push_back("vantor-host: the Pavox page is not open for Generate and Re-sync");
+        return;
+    }
+    const std::string resources = OwnBundlePath() + "/Contents/Resources/pavox/";
+    const fs::path work =
+        fs::absolute(context.outFolder.empty() ? fs::temp_directory_path() : fs::path(context.outFolder)) /
+        "pavox-documents";
+    fs::remove_all(work);
+    fs::create_directories(work / "Letters");
+    const std::string workbook = (work / "Projects.xlsx").string();
+    fs::copy_file(resources + "sample-workbook.xlsx", workbook);
+
+    // The user chooses a copy of the workbook and the letters folder from the
+    // page's pop-ups.
+    DG::Host::Script({DG::Host::Choose({workbook})});
+    PickLast(*page, 5);
+    DG::Host::Script({DG::Host::Choose({(work / "Letters").string()})});
+    PickLast(*page, 17);
+
+    // Generate: the sample template added, every project ticked.
+    size_t from = ReportLines().size();
+    DG::Host::Script({DG::Host::Click(5), DG::Host::Choose({resources + "sample-template.docx"}), DG::Host::Click(9),
+                      DG::Host::Call([&] { DialogPictures(context, "generate-dialog"); }), DG::Host::Click(1)});
+    DG::Host::Apply(*page, DG::Host::Click(18));
+    DG::Host::ClearScript();
+    PrintReportWindow("Generate Documents from the page", from);
+    Pictures(context, *palette, "after-generate");
+
+    const bool changed = ChangeCell(workbook, "Ana Moreau<", "Ana Moreau-Diaz<");
+    std::cout << (changed ? "Pavox: the workbook's Client Full Name of Villa Sol is now \"Ana Moreau-Diaz\"\n"
+                          : "Pavox ERROR: the workbook could not be changed\n");
+
+    // Re-sync the letters in place.
+    from = ReportLines().size();
+    DG::Host::Script({DG::Host::Call([&] { DialogPictures(context, "resync-dialog"); }), DG::Host::Click(1)});
+    DG::Host::Apply(*page, DG::Host::Click(19));
+    DG::Host::ClearScript();
+    PrintReportWindow("Re-sync Documents from the page", from);
+    for (const ProcessWindowRecord& w : ProcessWindows())
+        std::cout << "Pavox: process window \"" << w.title << "\", " << w.phaseTexts.size() << " of " << w.phases
+                  << " phases shown" << (w.closed ? ", closed" : ", LEFT OPEN") << "\n";
+    Pictures(context, *palette, "after-resync");
+}
 
 void RunPavoxPage(SessionContext& context)
 {

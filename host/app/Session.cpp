@@ -91,6 +91,7 @@ std::vector<SessionStep> SessionSteps()
         {"About dialog from the suite's menu", AboutPicture},
         {"palette from Window > Palettes", PalettePicture},
         {"Pavox: the page syncs the sample workbook", RunPavoxPage},
+        {"Pavox: the page generates and re-syncs letters through its dialogs", RunPavoxDocuments},
         {"Lumeno: the page on the sample floor plan", RunLumenoPage},
         {"Skribo: the page opens the signature add-on's palette", RunSkriboPage},
         {"Notifications: the bell's dot, new, open and folded cards", NotificationsPictures},

@@ -23,21 +23,6 @@ namespace fs = std::filesystem;
 const std::string kCorpus = std::string(KXV_CORPUS_DIR) + "/docx/";
 const std::string kResources = std::string(KXV_RESOURCES_DIR) + "/pavox/";
 
-// Changes a text in the workbook's sheet, as the user would in Excel.
-bool ReplaceInWorkbook(const std::string& xlsx, const std::string& from, const std::string& to)
-{
-    kxvtest::TempDir staging;
-    if (ProcessRunner::Run({"/usr/bin/unzip", "-qq", xlsx, "-d", staging.Path()}) != 0) return false;
-    const std::string sheet = staging / "xl/worksheets/sheet1.xml";
-    std::string text = kxvtest::FileBytes(sheet);
-    const size_t at = text.find(from);
-    if (at == std::string::npos) return false;
-    text.replace(at, from.size(), to);
-    fs::remove(xlsx);
-    return kxvtest::WriteFile(sheet, text) &&
-           ProcessRunner::Run({"/usr/bin/zip", "-X", "-r", "-q", xlsx, "."}, staging.Path()) == 0;
-}
-
 std::string PythonText(const std::string& docx)
 {
     std::string text;
@@ -87,7 +72,7 @@ TEST(BatchRealDocuments, GenerateEditChangeTheWorkbookAndResync)
     bool skip = false;
     for (const std::string project : {"Villa Sol", "Barn Loft"})
         ASSERT_TRUE(kxvtest::PythonDocxEdit(out + "/" + project + "/" + project + " - sample-template.docx", skip));
-    ASSERT_TRUE(ReplaceInWorkbook(workbook, "Ana Moreau<", "Ana Moreau-Diaz<"));
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, "Ana Moreau<", "Ana Moreau-Diaz<"));
 
     // What the Re-sync dialog does: find, read, classify, tick.
     bool truncated = false;

@@ -103,4 +103,20 @@ std::string FileBytes(const std::string& path)
     return buffer.str();
 }
 
+bool ReplaceInWorkbook(const std::string& xlsx, const std::string& from, const std::string& to)
+{
+    TempDir staging;
+    if (Pvx::ProcessRunner::Run({"/usr/bin/unzip", "-qq", xlsx, "-d", staging.Path()}) != 0)
+        return false;
+    const std::string sheet = staging / "xl/worksheets/sheet1.xml";
+    std::string text = FileBytes(sheet);
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    fs::remove(xlsx);
+    return WriteFile(sheet, text) &&
+           Pvx::ProcessRunner::Run({"/usr/bin/zip", "-X", "-r", "-q", xlsx, "."}, staging.Path()) == 0;
+}
+
 }  // namespace kxvtest

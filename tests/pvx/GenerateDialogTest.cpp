@@ -1,0 +1,270 @@
+// The Generate Documents dialog driven as a user would: templates, projects,
+// folder, pattern and the existing-documents choice, with the summary line
+// and the Generate button after each step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DialogRun.h"
+#include "pvx/BatchNames.h"
+#include "pvx/DialogKit.h"
+#include "pvx/Settings.h"
+#include "pvx/WorkbookSnapshot.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using DG::Host::Action;
+using kxvtest::Check;
+using Pvx::GenerateDialog;
+using G = GenerateDialog;
+
+const std::string kResources = std::string(KXV_RESOURCES_DIR) + "/pavox/";
+const std::string kSampleTemplate = kResources + "sample-template.docx";
+const std::string kCorpusTemplate = std::string(KXV_CORPUS_DIR) + "/docx/word2010_small_template.dotx";
+const char* const kEllipsis = "\xE2\x80\xA6";
+
+std::string Summary(const GenerateDialog& d) { return d.summary.ToUtf8(); }
+
+class GenerateDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kxvtest::BootForPavoxDialogs();
+        snapshot = Pvx::ReadWorkbookSnapshot(GS::UniString((kResources + "sample-workbook.xlsx").c_str()));
+        ASSERT_TRUE(snapshot.ok);
+        ASSERT_EQ(snapshot.projects.size(), 3u);
+    }
+    G::Input Input(int column = -1, std::vector<int> open = {})
+    {
+        return {GS::UniString("/w/Projects.xlsx"), &snapshot, std::move(open), column};
+    }
+    // Recent templates and the output folder in the settings.
+    void Remember(std::vector<std::string> templates, bool withFolder = true)
+    {
+        Pvx::Settings& s = Pvx::Settings::Get();
+        for (const std::string& t : templates)
+            s.templates.Push(t.c_str());
+        if (withFolder)
+            s.folders = {out.Path().c_str()};
+    }
+    Pvx::WorkbookSnapshot snapshot;
+    kxvtest::TempDir out;
+};
+
+TEST_F(GenerateDialogTest, WithoutTemplatesOrFolderTheSummaryAsksForThem)
+{
+    G dialog(Input());
+    EXPECT_EQ(Summary(dialog), "Choose the folder for the documents.");
+    EXPECT_EQ(dialog.summaryKind, Pvx::PaletteArt::Info);
+    EXPECT_EQ(kxvtest::Text(dialog, G::GenerateButton), "Generate Documents");
+    EXPECT_FALSE(kxvtest::Enabled(dialog, G::GenerateButton));
+    EXPECT_FALSE(kxvtest::Enabled(dialog, G::RemoveButton));
+    EXPECT_FALSE(kxvtest::Enabled(dialog, G::OnlyThisButton));  // no open project's column, none chosen
+    EXPECT_EQ(kxvtest::Text(dialog, G::AddButton), std::string("Add Templates") + kEllipsis);
+    EXPECT_EQ(kxvtest::Text(dialog, G::TokenText),
+              "Tokens: {project}  {template}  {date}, and any Excel field as {{Field Name}}");
+    EXPECT_EQ(kxvtest::Text(dialog, G::PatternEdit), "{project} - {template}");
+    EXPECT_EQ(kxvtest::Text(dialog, G::ExampleText), "Example: \xE2\x80\x94");
+    EXPECT_EQ(kxvtest::PopupItems(dialog, G::ExistingPopup),
+              (std::vector<std::string> {"Skip them", "Replace, keep a backup", "Add a number"}));
+    EXPECT_EQ(kxvtest::PopupItems(dialog, G::FolderPopup),
+              (std::vector<std::string> {"No folder", "-", std::string("Choose Folder") + kEllipsis}));
+    EXPECT_EQ(kxvtest::Rows(dialog, G::ProjectList), 3);
+    EXPECT_EQ(kxvtest::Cell(dialog, G::ProjectList, 2, 2), "Barn Loft");
+    EXPECT_EQ(kxvtest::Cell(dialog, G::ProjectList, 2, 3), "BL-2025-07");
+
+    // The folder from the chooser: now the templates are what is missing.
+    const bool accepted = kxvtest::RunDialog(
+        dialog, {DG::Host::Pick(G::FolderPopup, 3), DG::Host::Choose({out.Path()}), Check<G>([&](G& d) {
+                     EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(), "Choose the Folder for the Documents");
+                     EXPECT_EQ(d.folder.ToUtf8(), out.Path());
+                     EXPECT_EQ(Summary(d), std::string("Add the templates to fill with Add Templates") + kEllipsis);
+                     EXPECT_EQ(kxvtest::Selected(d, G::FolderPopup), fs::path(out.Path()).filename().string());
+                 }),
+                 DG::Host::Click(G::CancelButton)});
+    EXPECT_FALSE(accepted);
+    // The chosen folder was remembered at once; nothing else was stored.
+    ASSERT_EQ(Pvx::Settings::Get().folders.GetSize(), 1u);
+    EXPECT_TRUE(Pvx::Settings::Get().generatePattern.IsEmpty());
+}
+
+TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
+{
+    Remember({kSampleTemplate, kCorpusTemplate});
+    // A document that exists already: Barn Loft's letter.
+    std::ofstream(out / "Barn Loft - sample-template.docx") << "x";
+    G dialog(Input(1));
+    // No remembered set: the first row, whose file exists, is ticked; the
+    // page's column is ticked.
+    EXPECT_EQ(kxvtest::CellIcon(dialog, G::TemplateList, 1, 1), 29130);
+    EXPECT_EQ(kxvtest::CellIcon(dialog, G::TemplateList, 2, 1), 29132);
+    EXPECT_EQ(kxvtest::HeaderIcon(dialog, G::TemplateList), 29131);
+    EXPECT_EQ(kxvtest::Cell(dialog, G::TemplateList, 1, 2), "sample-template.docx");
+    EXPECT_EQ(kxvtest::Cell(dialog, G::TemplateList, 1, 3), kResources.substr(0, kResources.size() - 1));
+    EXPECT_EQ(dialog.projectTicks, (std::vector<bool> {false, true, false}));
+    EXPECT_EQ(Summary(dialog), "1 template \xC3\x97 1 project = 1 document. 1 already exists and will be skipped. "
+                               "Nothing to generate.");
+    EXPECT_EQ(dialog.summaryKind, Pvx::PaletteArt::Warning);
+    EXPECT_EQ(kxvtest::Text(dialog, G::GenerateButton), "Generate 0 Documents");
+    EXPECT_FALSE(kxvtest::Enabled(dialog, G::GenerateButton));
+
+    const bool accepted = kxvtest::RunDialog(
+        dialog,
+        {DG::Host::ListClick(G::TemplateList, 2, 1), DG::Host::ListDoubleClick(G::ProjectList, 1, 2),
+         DG::Host::ListClick(G::ProjectList, 3, 1), Check<G>([](G& d) {
+             EXPECT_EQ(Summary(d), "2 templates \xC3\x97 3 projects = 6 documents. 1 already exists and will be "
+                                   "skipped.");
+             EXPECT_EQ(d.summaryKind, Pvx::PaletteArt::Info);
+             EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 5 Documents");
+             EXPECT_EQ(kxvtest::Text(d, G::ExampleText), "Example: Villa Sol - sample-template.docx");
+             EXPECT_EQ(kxvtest::HeaderIcon(d, G::ProjectList), 29130);
+         }),
+         DG::Host::Pick(G::ExistingPopup, 2), Check<G>([](G& d) {
+             EXPECT_EQ(Summary(d), "2 templates \xC3\x97 3 projects = 6 documents. 1 already exists: replaced, the "
+                                   "old files kept in \xE2\x80\x9CPvx Backups\xE2\x80\x9D.");
+             EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 6 Documents");
+         }),
+         DG::Host::Pick(G::ExistingPopup, 3), Check<G>([](G& d) {
+             EXPECT_EQ(Summary(d), "2 templates \xC3\x97 3 projects = 6 documents. 1 already exists: the new ones "
+                                   "get a number.");
+         }),
+         // Two templates under one name: the plan refuses, the button keeps its caption.
+         DG::Host::Type(G::PatternEdit, "{date} {project}"), Check<G>([](G& d) {
+             EXPECT_EQ(d.summaryKind, Pvx::PaletteArt::Error);
+             EXPECT_NE(Summary(d).find("Add {template} to the file names"), std::string::npos) << Summary(d);
+             EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 6 Documents");
+             EXPECT_FALSE(kxvtest::Enabled(d, G::GenerateButton));
+         }),
+         DG::Host::Click(G::SubfoldersCheck), DG::Host::Type(G::PatternEdit, "{date} {template}"),
+         Check<G>([](G& d) {
+             EXPECT_EQ(kxvtest::Text(d, G::ExampleText),
+                       "Example: Villa Sol/" + Pvx::Batch::Today() + " sample-template.docx");
+         }),
+         DG::Host::Click(G::GenerateButton)});
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(dialog.setup.workbook.ToUtf8(), "/w/Projects.xlsx");
+    ASSERT_EQ(dialog.setup.templates.size(), 2u);
+    EXPECT_EQ(dialog.setup.templates[1].name, "word2010_small_template");
+    EXPECT_EQ(dialog.setup.projects, (std::vector<std::string> {"Villa Sol", "Barn Loft", "Harbour Office"}));
+    EXPECT_EQ(dialog.setup.folder, out.Path());
+    EXPECT_TRUE(dialog.setup.subfolders);
+    EXPECT_EQ(dialog.setup.pattern, "{date} {template}");
+    EXPECT_EQ(dialog.setup.existing, 2);
+    const Pvx::Settings& s = Pvx::Settings::Get();
+    EXPECT_EQ(s.generatePattern.ToUtf8(), "{date} {template}");
+    EXPECT_TRUE(s.generateSubfolders);
+    EXPECT_EQ(s.generateExisting, 2);
+    EXPECT_EQ(s.generateTemplates.GetSize(), 2u);
+
+    // The stored choices come back on the next opening.
+    G again(Input());
+    EXPECT_EQ(kxvtest::Selected(again, G::ExistingPopup), "Add a number");
+    EXPECT_TRUE(kxvtest::Checked(again, G::SubfoldersCheck));
+    EXPECT_EQ(kxvtest::Text(again, G::PatternEdit), "{date} {template}");
+}
+
+TEST_F(GenerateDialogTest, MissingTemplatesCannotBeTickedAndTheHeaderTicksTheOthers)
+{
+    Remember({"/gone/missing.dotx", kSampleTemplate, kCorpusTemplate});
+    Pvx::Settings::Get().generateTemplates = {kSampleTemplate.c_str()};
+    G dialog(Input(0));
+    EXPECT_EQ(kxvtest::Cell(dialog, G::TemplateList, 1, 3), "Not found: remove it, then add it again");
+    EXPECT_EQ(kxvtest::CellIcon(dialog, G::TemplateList, 1, 1), 29133);
+    const bool accepted = kxvtest::RunDialog(
+        dialog, {DG::Host::ListClick(G::TemplateList, 1, 1), DG::Host::ListClick(G::TemplateList, 3, 1),
+                 Check<G>([](G& d) {
+                     EXPECT_FALSE(d.rows[0].ticked);
+                     EXPECT_EQ(kxvtest::HeaderIcon(d, G::TemplateList), 29130);  // 2 of 2 existing
+                 }),
+                 DG::Host::HeaderClick(G::TemplateList, 1), Check<G>([](G& d) {
+                     EXPECT_EQ(Summary(d), "Tick at least one template and one project.");
+                     EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate Documents");
+                 }),
+                 DG::Host::HeaderClick(G::TemplateList, 1), Check<G>([](G& d) {
+                     EXPECT_FALSE(d.rows[0].ticked);
+                     EXPECT_TRUE(d.rows[1].ticked && d.rows[2].ticked);
+                 }),
+                 // Remove the missing row; the row now first is selected.
+                 DG::Host::Pick(G::TemplateList, 1), DG::Host::Click(G::RemoveButton), Check<G>([](G& d) {
+                     EXPECT_EQ(d.rows.size(), 2u);
+                     EXPECT_EQ(DG::ListBox(d, G::TemplateList).GetSelectedItem(), 1);
+                 }),
+                 DG::Host::Click(G::CancelButton)});
+    EXPECT_FALSE(accepted);
+    const Pvx::Settings& s = Pvx::Settings::Get();
+    EXPECT_EQ(s.templates.GetSize(), 2u);
+    EXPECT_FALSE(s.templates.Contains("/gone/missing.dotx"));
+    EXPECT_EQ(s.generateTemplates.GetSize(), 2u);
+}
+
+TEST_F(GenerateDialogTest, AFirstTemplateThatIsGoneLeavesEverythingUnticked)
+{
+    Remember({"/gone/missing.dotx", kSampleTemplate});
+    G dialog(Input());
+    EXPECT_FALSE(dialog.rows[0].ticked);
+    EXPECT_FALSE(dialog.rows[1].ticked);
+}
+
+TEST_F(GenerateDialogTest, OnlyThisProjectTicksTheOpenProjectsColumn)
+{
+    Remember({kSampleTemplate});
+    G dialog(Input(0, {2}));
+    EXPECT_TRUE(kxvtest::Enabled(dialog, G::OnlyThisButton));
+    EXPECT_EQ(kxvtest::Cell(dialog, G::ProjectList, 3, 4), "Open project");
+    EXPECT_EQ(kxvtest::CellIcon(dialog, G::ProjectList, 3, 4), 29122);
+    kxvtest::RunDialog(dialog, {DG::Host::Click(G::SelectAllButton), Check<G>([](G& d) {
+                                    EXPECT_EQ(d.projectTicks, (std::vector<bool> {true, true, true}));
+                                }),
+                                DG::Host::Click(G::OnlyThisButton), Check<G>([](G& d) {
+                                    EXPECT_EQ(d.projectTicks, (std::vector<bool> {false, false, true}));
+                                    EXPECT_EQ(Summary(d), "1 template \xC3\x97 1 project = 1 document.");
+                                    EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
+                                }),
+                                DG::Host::Click(G::CancelButton)});
+}
+
+TEST_F(GenerateDialogTest, ARefusedPlanKeepsTheButtonsCaptionAndEnterDoesNothing)
+{
+    Remember({kSampleTemplate});
+    G dialog(Input(1));
+    const bool accepted = kxvtest::RunDialog(
+        dialog, {DG::Host::Type(G::PatternEdit, ""), Check<G>([](G& d) {
+                     EXPECT_EQ(d.summaryKind, Pvx::PaletteArt::Error);
+                     EXPECT_FALSE(Summary(d).empty());
+                     EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
+                     EXPECT_FALSE(kxvtest::Enabled(d, G::GenerateButton));
+                 }),
+                 DG::Host::Enter(), Check<G>([](G& d) { EXPECT_TRUE(d.IsRunning()); }),
+                 DG::Host::Type(G::PatternEdit, "{project}"), DG::Host::Enter()});
+    // Enter once Generate is on accepts as its click does.
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(dialog.setup.pattern, "{project}");
+    EXPECT_EQ(dialog.setup.projects, std::vector<std::string> {"Barn Loft"});
+}
+
+TEST_F(GenerateDialogTest, AddedTemplatesGoFirstAndAreTicked)
+{
+    Remember({kSampleTemplate});
+    Pvx::Settings::Get().generateTemplates = {kSampleTemplate.c_str()};
+    G dialog(Input(0));
+    kxvtest::RunDialog(dialog, {DG::Host::Click(G::AddButton),
+                                DG::Host::Choose({kCorpusTemplate, kSampleTemplate}), Check<G>([](G& d) {
+                                    EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(),
+                                              "Add Templates (.dotx, .docx)");
+                                    ASSERT_EQ(d.rows.size(), 2u);
+                                    EXPECT_EQ(d.rows[0].path.ToUtf8(), kCorpusTemplate);
+                                    EXPECT_TRUE(d.rows[0].ticked && d.rows[1].ticked);
+                                }),
+                                DG::Host::Click(G::CancelButton)});
+    // The additions were saved at once, the cancel kept them.
+    Pvx::Settings fresh;
+    ASSERT_TRUE(fresh.Load());
+    ASSERT_EQ(fresh.templates.GetSize(), 2u);
+    EXPECT_EQ(fresh.templates[0].ToUtf8(), kCorpusTemplate);
+    EXPECT_EQ(fresh.generateTemplates.GetSize(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The page's Generate and Re-sync commands, the whole road through the
+// driver: templates chosen from the corpus, projects of the sample workbook
+// ticked, generated, a result edited with python-docx, the workbook changed,
+// re-synced in place and then into a folder of copies.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DialogRun.h"
+#include "DocxFixture.h"
+#include "app/Host.h"
+#include "pvx/BatchNames.h"
+#include "pvx/PageState.h"
+#include "pvx/PvxPage.h"
+#include "pvx/Settings.h"
+#include "shell/VantorPalette.h"
+#include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kxvtest::Check;
+using G = Pvx::GenerateDialog;
+using R = Pvx::ResyncDialog;
+
+const std::string kResources = std::string(KXV_RESOURCES_DIR) + "/pavox/";
+const std::string kCorpusTemplate = std::string(KXV_CORPUS_DIR) + "/docx/word2016_jinja_tags_split_runs_hdr_ftr.docx";
+
+std::string PythonText(const std::string& docx)
+{
+    std::string text;
+    bool skip = false;
+    return kxvtest::PythonDocxText(docx, text, skip) ? text : skip ? "(skipped)" : "(unreadable)";
+}
+
+class PvxCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        workbook = dir / "Projects.xlsx";
+        fs::copy_file(kResources + "sample-workbook.xlsx", workbook);
+        letters = dir / "Letters";
+        fs::create_directory(letters);
+        tmp = std::make_unique<kxvtest::TempDir>();
+        setenv("TMPDIR", tmp->Path().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("TMPDIR"); }
+    // The palette on the Pavox page with the workbook and the letters
+    // folder remembered; the open project is Barn Loft when `numbered`.
+    Pvx::PvxPage& Open(bool numbered = true)
+    {
+        if (numbered)
+            HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
+        else
+            HostApp::SetProject({true, true, false, "", ""});
+        Pvx::Settings& s = Pvx::Settings::Get();
+        s.workbooks = {workbook.c_str()};
+        s.folders = {letters.c_str()};
+        s.Save();
+        kxvtest::BootLinkedAddOn();
+        Shell::VantorPalette::ShowTool(Core::Pavox);
+        Pvx::PvxPage* page = Pvx::CurrentPage();
+        if (page == nullptr)
+            throw std::runtime_error("no Pavox page");
+        return *page;
+    }
+    static void Click(Pvx::PvxPage& page, short item, std::vector<DG::Host::Action> steps)
+    {
+        DG::Host::Script(std::move(steps));
+        DG::Host::Apply(page, DG::Host::Click(item));
+        EXPECT_EQ(DG::Host::ScriptLeft(), 0u);
+        DG::Host::ClearScript();
+        EXPECT_FALSE(Pvx::State().busy);
+    }
+    kxvtest::TempDir dir;
+    std::unique_ptr<kxvtest::TempDir> tmp;
+    std::string workbook, letters;
+};
+
+TEST_F(PvxCommandsTest, GenerateEditChangeTheWorkbookAndResyncFromThePage)
+{
+    if (PythonText(kResources + "sample-template.docx") == "(skipped)")
+        GTEST_SKIP() << "python-docx is not installed";
+    Pvx::PvxPage& page = Open();
+    ASSERT_TRUE(page.CanMakeDocuments());
+    EXPECT_TRUE(kxvtest::Enabled(page, Pvx::PvxPage::GenerateButton));
+
+    // Generate: two templates added from the chooser, every project.
+    Click(page, Pvx::PvxPage::GenerateButton,
+          {Check<G>([](G& d) {
+               EXPECT_EQ(d.projectTicks, (std::vector<bool> {false, true, false}));  // the open project's column
+               EXPECT_TRUE(kxvtest::Enabled(d, G::OnlyThisButton));
+           }),
+           DG::Host::Click(G::AddButton), DG::Host::Choose({kResources + "sample-template.docx", kCorpusTemplate}),
+           DG::Host::Click(G::SelectAllButton), Check<G>([](G& d) {
+               EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 6 Documents");
+           }),
+           DG::Host::Click(G::GenerateButton)});
+    const std::vector<std::string> logged = kxvtest::EventLogTexts("Pvx: Generate");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("Pvx: Generate done: 6 made, 0 skipped, 0 failed, ", 0), 0u) << logged[0];
+    const Pvx::Settings::ProjectRecord* record = Pvx::Settings::Get().FindProject("number:BL-2025-07");
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->hasDocument);
+    EXPECT_EQ(record->documentMade, 6);
+    EXPECT_FALSE(record->documentResynced);
+    EXPECT_EQ(record->documentPath.ToUtf8(), letters);
+    EXPECT_TRUE(fs::exists(record->documentReport.ToUtf8()));
+    EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "6 documents");
+    EXPECT_TRUE(kxvtest::Enabled(page, Pvx::PvxPage::ShowButton));
+    const std::string villa = letters + "/Villa Sol - sample-template.docx";
+    EXPECT_NE(PythonText(villa).find("Dear Ana Moreau,"), std::string::npos);
+
+    // The user edits a letter in Word and the workbook in Excel.
+    bool skip = false;
+    ASSERT_TRUE(kxvtest::PythonDocxEdit(villa, skip));
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, "Ana Moreau<", "Ana Moreau-Diaz<"));
+
+    // Re-sync in place: the dialog opens on the letters folder.
+    Click(page, Pvx::PvxPage::ResyncButton,
+          {Check<R>([&](R& d) {
+               EXPECT_EQ(d.sourceFolder.ToUtf8(), letters);
+               EXPECT_EQ(d.rows.size(), 6u);
+               EXPECT_EQ(kxvtest::Text(d, R::ResyncButton), "Re-sync 6 Documents");
+           }),
+           DG::Host::Click(R::ResyncButton)});
+    EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Re-sync").back(),
+              "Pvx: Re-sync done: 1 updated, 5 up to date, 0 skipped, 0 failed");
+    EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "1 updated \xC2\xB7 5 up to date");
+    const std::string after = PythonText(villa);
+    for (const std::string wanted : {"Note added by the user", "Dear Ana Moreau-Diaz,", "Closing line added by the user"})
+        EXPECT_NE(after.find(wanted), std::string::npos) << wanted << " in:\n" << after;
+    EXPECT_TRUE(fs::exists(letters + "/Pvx Backups/" + Pvx::Batch::Today() + "/Villa Sol - sample-template.docx"));
+    record = Pvx::Settings::Get().FindProject("number:BL-2025-07");
+    EXPECT_TRUE(record->documentResynced);
+    const std::string report = kxvtest::FileBytes(record->documentReport.ToUtf8());
+    EXPECT_NE(report.find("Villa Sol - sample-template.docx"), std::string::npos);
+    EXPECT_NE(report.find("1 updated, 5 up to date."), std::string::npos) << report;
+
+    // Two picked documents of one name saved as copies in one folder: the
+    // second copy replaces the first, which is kept as a backup.
+    fs::create_directories(dir / "A");
+    fs::create_directories(dir / "B");
+    fs::create_directories(dir / "Copies");
+    fs::copy_file(villa, dir / "A/Letter.docx");
+    fs::copy_file(letters + "/Barn Loft - sample-template.docx", dir / "B/Letter.docx");
+    Click(page, Pvx::PvxPage::ResyncButton,
+          {DG::Host::Pick(R::SourcePopup, 4), DG::Host::Choose({dir / "A/Letter.docx", dir / "B/Letter.docx"}),
+           DG::Host::Click(R::CopiesRadio), DG::Host::Pick(R::CopiesPopup, 3), DG::Host::Choose({dir / "Copies"}),
+           Check<R>([](R& d) {
+               EXPECT_EQ(kxvtest::Selected(d, R::SourcePopup), "2 chosen documents");
+               EXPECT_TRUE(d.canResync) << d.summary.ToUtf8();
+           }),
+           DG::Host::Click(R::ResyncButton)});
+    EXPECT_NE(PythonText(dir / "Copies/Letter.docx").find("Barn Loft"), std::string::npos);
+    const std::string kept = dir / ("Copies/Pvx Backups/" + Pvx::Batch::Today() + "/Letter.docx");
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_NE(PythonText(kept).find("Villa Sol"), std::string::npos);
+    record = Pvx::Settings::Get().FindProject("number:BL-2025-07");
+    EXPECT_EQ(record->documentPath.ToUtf8(), dir / "Copies");
+    const std::string copies = kxvtest::FileBytes(record->documentReport.ToUtf8());
+    EXPECT_NE(copies.find("backup Pvx Backups/" + Pvx::Batch::Today() + "/Letter.docx"), std::string::npos) << copies;
+}
+
+TEST_F(PvxCommandsTest, AWorkbookThatCannotBeReadStopsWithAnAlert)
+{
+    Pvx::PvxPage& page = Open();
+    fs::remove(workbook);
+    kxvtest::WriteFile(workbook, "not a workbook");
+    Click(page, Pvx::PvxPage::GenerateButton, {DG::Host::AnswerAlert(1)});
+    ASSERT_FALSE(DG::Host::Alerts().empty());
+    EXPECT_EQ(DG::Host::Alerts().back().large.ToUtf8(), "The workbook can't be read.");
+    EXPECT_FALSE(DG::Host::Alerts().back().small.IsEmpty());
+    EXPECT_TRUE(kxvtest::EventLogTexts("Pvx: Generate").empty());
+}
+
+TEST_F(PvxCommandsTest, ARefusedBatchLeavesThePreviousResultAndAProjectWithoutKeyKeepsItsOwn)
+{
+    Pvx::PvxPage& page = Open(false);  // untitled, no Project Number: no key
+    ASSERT_TRUE(page.project.key.IsEmpty());
+    Pvx::Settings::Get().templates = {(kResources + "sample-template.docx").c_str()};
+    Click(page, Pvx::PvxPage::GenerateButton, {DG::Host::Click(G::SelectAllButton), DG::Host::Click(G::GenerateButton)});
+    ASSERT_TRUE(Pvx::State().lastBatch.valid);
+    EXPECT_EQ(Pvx::State().lastBatch.made, 3);
+    EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "3 documents");
+
+    // The workbook goes away while the dialog is open: the batch refuses.
+    Click(page, Pvx::PvxPage::GenerateButton,
+          {DG::Host::Click(G::SelectAllButton), DG::Host::Pick(G::ExistingPopup, 2),
+           DG::Host::Call([&] { fs::remove(workbook); }),
+           DG::Host::Click(G::GenerateButton)});
+    EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Generate").back(), "Pvx: Generate: nothing was done");
+    EXPECT_EQ(Pvx::State().lastBatch.made, 3);
+    EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "3 documents");
+}
+
+TEST_F(PvxCommandsTest, ACancelledDialogChangesNothing)
+{
+    Pvx::PvxPage& page = Open();
+    Click(page, Pvx::PvxPage::ResyncButton, {DG::Host::Click(R::CancelButton)});
+    Click(page, Pvx::PvxPage::GenerateButton, {DG::Host::CloseBox()});
+    EXPECT_TRUE(kxvtest::EventLogTexts("Pvx: Generate").empty());
+    EXPECT_TRUE(kxvtest::EventLogTexts("Pvx: Re-sync").empty());
+    EXPECT_EQ(Pvx::Settings::Get().FindProject("number:BL-2025-07"), nullptr);
+    EXPECT_TRUE(page.ResultContent().empty);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The Re-sync Documents dialog driven as a user would over documents the
+// Generate batch made from the sample template, beside one Word document not
+// made by Pavox: sources, ticks, the column for documents without their own,
+// in place or as copies, and the summary line after each step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DialogRun.h"
+#include "pvx/BatchNames.h"
+#include "pvx/Settings.h"
+#include "pvx/WorkbookSnapshot.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kxvtest::Check;
+using Pvx::ResyncDialog;
+using R = ResyncDialog;
+
+const std::string kResources = std::string(KXV_RESOURCES_DIR) + "/pavox/";
+const std::string kForeign = std::string(KXV_CORPUS_DIR) + "/docx/word2010_footnotes.docx";
+const char* const kEllipsis = "\xE2\x80\xA6";
+const std::string kInPlace =
+    " will be updated in place; each changed one is kept in \xE2\x80\x9CPvx Backups\xE2\x80\x9D first.";
+
+std::string Summary(const ResyncDialog& d) { return d.summary.ToUtf8(); }
+
+class ResyncDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kxvtest::BootForPavoxDialogs();
+        workbook = kResources + "sample-workbook.xlsx";
+        snapshot = Pvx::ReadWorkbookSnapshot(GS::UniString(workbook.c_str()));
+        ASSERT_TRUE(snapshot.ok);
+        letters = dir / "Letters";
+        fs::create_directory(letters);
+    }
+    // Letters for the three projects from the sample template, and a Word
+    // document of someone else's.
+    void MakeLetters()
+    {
+        Pvx::GenerateSetup setup;
+        setup.workbook = GS::UniString(workbook.c_str());
+        setup.templates = {{kResources + "sample-template.docx", "sample-template"}};
+        setup.projects = {"Villa Sol", "Barn Loft", "Harbour Office"};
+        setup.folder = letters;
+        setup.pattern = "{project} - {template}";
+        ASSERT_EQ(Pvx::RunGenerateBatch(setup).done, 3);
+        fs::copy_file(kForeign, letters + "/Zeta notes.docx");
+    }
+    R::Input Input(const std::string& folder, int column = 0)
+    {
+        return {GS::UniString(workbook.c_str()), &snapshot, column, GS::UniString(folder.c_str())};
+    }
+    std::string workbook;
+    Pvx::WorkbookSnapshot snapshot;
+    kxvtest::TempDir dir;
+    std::string letters;
+};
+
+TEST_F(ResyncDialogTest, WithoutAFolderTheSummaryAsksForOne)
+{
+    R dialog(Input(""));
+    EXPECT_EQ(kxvtest::PopupItems(dialog, R::SourcePopup),
+              (std::vector<std::string> {"No folder", "-", std::string("Choose Folder") + kEllipsis,
+                                         std::string("Choose Documents") + kEllipsis}));
+    EXPECT_EQ(Summary(dialog), "Choose the folder with the documents, or the documents themselves.");
+    EXPECT_EQ(kxvtest::Text(dialog, R::ResyncButton), "Re-sync Documents");
+    EXPECT_FALSE(kxvtest::Enabled(dialog, R::ResyncButton));
+    EXPECT_EQ(kxvtest::Text(dialog, R::InPlaceRadio),
+              "Update in place and keep a backup in \xE2\x80\x9CPvx Backups\xE2\x80\x9D");
+    EXPECT_EQ(kxvtest::PopupItems(dialog, R::ColumnPopup),
+              (std::vector<std::string> {"Villa Sol", "Barn Loft", "Harbour Office"}));
+    EXPECT_FALSE(kxvtest::Enabled(dialog, R::CopiesPopup));
+}
+
+TEST_F(ResyncDialogTest, AFolderThatIsGoneOrEmptySaysSo)
+{
+    {
+        R gone(Input(dir / "Old Letters"));
+        EXPECT_EQ(gone.summaryKind, Pvx::PaletteArt::Error);
+        EXPECT_EQ(Summary(gone), "\xE2\x80\x9COld Letters\xE2\x80\x9D isn't there any more. Choose the folder again.");
+    }
+    Pvx::Settings::Get().resyncSubfolders = false;
+    R empty(Input(letters));
+    EXPECT_EQ(Summary(empty), "No Word documents (.docx) in this folder. Include subfolders looks further down.");
+    kxvtest::RunDialog(empty, {DG::Host::Click(R::SubfoldersCheck), Check<R>([](R& d) {
+                                   EXPECT_EQ(Summary(d), "No Word documents (.docx) here.");
+                               }),
+                               DG::Host::Click(R::CancelButton)});
+}
+
+TEST_F(ResyncDialogTest, ListsTicksAndAcceptsCopiesOutsideTheSource)
+{
+    MakeLetters();
+    R dialog(Input(letters));
+    ASSERT_EQ(kxvtest::Rows(dialog, R::DocumentList), 4);
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 2), "Barn Loft - sample-template.docx");
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 3), "Barn Loft");
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 4), "Will update");
+    EXPECT_EQ(kxvtest::CellIcon(dialog, R::DocumentList, 1, 4), 29140);
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 4, 3), "\xE2\x80\x94");
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 4, 4), "Not from Pvx");
+    EXPECT_EQ(kxvtest::CellIcon(dialog, R::DocumentList, 4, 1), 29133);
+    EXPECT_EQ(kxvtest::CellIcon(dialog, R::DocumentList, 4, 4), 29142);
+    EXPECT_EQ(kxvtest::HeaderIcon(dialog, R::DocumentList), 29130);
+    EXPECT_EQ(Summary(dialog), "3 documents" + kInPlace + " 1 can't be re-synced.");
+    EXPECT_EQ(kxvtest::Text(dialog, R::ResyncButton), "Re-sync 3 Documents");
+
+    const std::string copies = dir / "Copies";
+    fs::create_directory(copies);
+    fs::create_directory(letters + "/Inside");
+    const bool accepted = kxvtest::RunDialog(
+        dialog,
+        {DG::Host::ListClick(R::DocumentList, 4, 1),  // can't be ticked
+         DG::Host::HeaderClick(R::DocumentList, 1), Check<R>([](R& d) {
+             EXPECT_EQ(Summary(d), "Tick the documents to re-sync. 1 document can't be re-synced: see its status.");
+             EXPECT_FALSE(kxvtest::Enabled(d, R::ResyncButton));
+         }),
+         DG::Host::ListDoubleClick(R::DocumentList, 2, 2), Check<R>([](R& d) {
+             EXPECT_EQ(Summary(d), "1 document" + kInPlace + " 1 can't be re-synced.");
+         }),
+         DG::Host::HeaderClick(R::DocumentList, 1), Check<R>([](R& d) {
+             EXPECT_EQ(d.rows[0].ticked + d.rows[1].ticked + d.rows[2].ticked + d.rows[3].ticked, 3);
+         }),
+         // Copies, first into the source itself (with a trailing "/"), then
+         // into a folder inside it.
+         DG::Host::Click(R::CopiesRadio), Check<R>([](R& d) {
+             EXPECT_TRUE(kxvtest::Enabled(d, R::CopiesPopup));
+             EXPECT_EQ(Summary(d), "Choose the folder for the copies.");
+         }),
+         DG::Host::Pick(R::CopiesPopup, 3), DG::Host::Choose({letters + "/"}), Check<R>([](R& d) {
+             EXPECT_EQ(d.summaryKind, Pvx::PaletteArt::Error);
+             EXPECT_EQ(Summary(d), "Choose another folder for the copies, or update in place.");
+         }),
+         DG::Host::Pick(R::CopiesPopup, 3), DG::Host::Choose({letters + "/Inside"}), Check<R>([](R& d) {
+             EXPECT_EQ(Summary(d), "The copies folder is inside \xE2\x80\x9CLetters\xE2\x80\x9D, so the copies would "
+                                   "be listed next time. Choose a folder outside it.");
+         }),
+         DG::Host::Click(R::SubfoldersCheck), Check<R>([](R& d) {
+             EXPECT_TRUE(d.canResync) << Summary(d);  // not listed without subfolders
+         }),
+         DG::Host::Click(R::SubfoldersCheck), DG::Host::Pick(R::CopiesPopup, 4), DG::Host::Choose({copies}),
+         Check<R>([](R& d) {
+             EXPECT_EQ(Summary(d), "3 documents will be saved as copies in \xE2\x80\x9C" "Copies\xE2\x80\x9D. 1 can't "
+                                   "be re-synced.");
+         }),
+         DG::Host::Click(R::ResyncButton)});
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(dialog.setup.folder, letters);
+    EXPECT_TRUE(dialog.setup.subfolders);
+    EXPECT_TRUE(dialog.setup.copies);
+    EXPECT_EQ(dialog.setup.copiesFolder, copies);
+    ASSERT_EQ(dialog.setup.documents.size(), 4u);
+    EXPECT_EQ(dialog.setup.documents[0].column, "Barn Loft");
+    EXPECT_EQ(dialog.setup.documents[3].column, "");
+    EXPECT_EQ(dialog.setup.documents[3].reason, "not made by Pvx");
+    const Pvx::Settings& s = Pvx::Settings::Get();
+    EXPECT_TRUE(s.resyncCopies);
+    EXPECT_EQ(s.resyncCopiesFolder.ToUtf8(), copies);
+    EXPECT_TRUE(s.folders.Contains(letters.c_str()));
+
+    // The next opening starts with the copies and their folder.
+    R again(Input(letters));
+    EXPECT_TRUE(DG::RadioButton(again, R::CopiesRadio).IsSelected());
+    EXPECT_EQ(again.copiesFolder.ToUtf8(), copies);
+}
+
+TEST_F(ResyncDialogTest, PickedDocumentsReplaceTheFolderUntilOneIsChosen)
+{
+    MakeLetters();
+    Pvx::Settings::Get().folders = {letters.c_str()};
+    R dialog(Input(letters));
+    kxvtest::RunDialog(
+        dialog, {DG::Host::Pick(R::SourcePopup, 4), DG::Host::Choose({letters + "/Villa Sol - sample-template.docx"}),
+                 Check<R>([&](R& d) {
+                     EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(), "Choose the Documents to Re-sync (.docx)");
+                     EXPECT_EQ(kxvtest::Selected(d, R::SourcePopup), "1 chosen document");
+                     EXPECT_FALSE(kxvtest::Enabled(d, R::SubfoldersCheck));
+                     ASSERT_EQ(d.rows.size(), 1u);
+                     EXPECT_EQ(d.rows[0].name, "Villa Sol - sample-template.docx");
+                     EXPECT_EQ(Summary(d), "1 document" + kInPlace);
+                 }),
+                 DG::Host::Pick(R::SourcePopup, 2), Check<R>([](R& d) {
+                     EXPECT_TRUE(d.chosenDocuments.IsEmpty());
+                     EXPECT_EQ(d.rows.size(), 4u);
+                     EXPECT_TRUE(kxvtest::Enabled(d, R::SubfoldersCheck));
+                 }),
+                 DG::Host::Click(R::CancelButton)});
+}
+
+TEST_F(ResyncDialogTest, DocumentsWithoutTheirColumnAndOpenInWord)
+{
+    MakeLetters();
+    // Word holds Barn Loft's letter open.
+    std::ofstream(letters + "/~$rn Loft - sample-template.docx") << "owner";
+    // Villa Sol's column is renamed and renumbered in the workbook.
+    snapshot.projects[0].column = "Villa Sun";
+    snapshot.projects[0].number = "VS-2027-01";
+    R dialog(Input(letters, 2));
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 4), "Open in Word");
+    EXPECT_EQ(kxvtest::CellIcon(dialog, R::DocumentList, 1, 4), 29143);
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 3, 4), "Not in the workbook");
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 3, 3), "\xE2\x80\x94");
+    EXPECT_EQ(Summary(dialog), "1 document" + kInPlace + " 1 can't be re-synced.");
+    const bool accepted = kxvtest::RunDialog(
+        dialog, {DG::Host::ListClick(R::DocumentList, 1, 1), DG::Host::ListClick(R::DocumentList, 3, 1),
+                 Check<R>([](R& d) {
+                     EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Harbour Office");
+                     EXPECT_EQ(Summary(d), "3 documents" + kInPlace + " 1 without its own column uses "
+                                           "\xE2\x80\x9CHarbour Office\xE2\x80\x9D. 1 can't be re-synced.");
+                 }),
+                 DG::Host::Pick(R::ColumnPopup, 2), Check<R>([](R& d) {
+                     EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Barn Loft");
+                 }),
+                 DG::Host::Enter()});
+    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(dialog.setup.documents[0].openInWord);
+    EXPECT_EQ(dialog.setup.documents[0].column, "Barn Loft");
+    EXPECT_EQ(dialog.setup.documents[2].column, "Barn Loft");
+    EXPECT_FALSE(dialog.setup.documents[2].openInWord);
+    EXPECT_FALSE(dialog.setup.copies);
+}
+
+}  // namespace
