@@ -8,7 +8,6 @@
 #include "app/TerrivoDialogSession.h"
 #include "app/TerrivoPreviewSession.h"
 #include "app/LumenoSession.h"
-#include "app/PavoxBatchSession.h"
 #include "app/PavoxSession.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
@@ -86,7 +85,6 @@ std::vector<SessionStep> SessionSteps()
         {"Terrivo: previews of the sample survey", WriteTerrivoPreviews},
         {"Terrivo: a mesh from the sample survey through the import dialog", TerrivoDialogPictures},
         {"Pavox: sync the sample workbook into Project Info", RunPavoxSample},
-        {"Pavox: generate letters for three projects, change the workbook, re-sync", RunPavoxBatches},
         {"feed: a signed feed served over TLS on 127.0.0.1", ServeSignedFeed},
         {"About dialog from the suite's menu", AboutPicture},
         {"palette from Window > Palettes", PalettePicture},

@@ -217,6 +217,17 @@ TEST_F(ResyncDialogTest, DocumentsWithoutTheirColumnAndOpenInWord)
                  DG::Host::Pick(R::ColumnPopup, 2), Check<R>([](R& d) {
                      EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Barn Loft");
                  }),
+                 // The default set is ticked, so the header unticks all, also
+                 // the rows ticked beyond it; the next click ticks the set only.
+                 DG::Host::HeaderClick(R::DocumentList, 1), Check<R>([](R& d) {
+                     EXPECT_EQ(Summary(d), "Tick the documents to re-sync. 1 document can't be re-synced: see its "
+                                           "status.");
+                 }),
+                 DG::Host::HeaderClick(R::DocumentList, 1), Check<R>([](R& d) {
+                     EXPECT_FALSE(d.rows[0].ticked || d.rows[2].ticked || d.rows[3].ticked);
+                     EXPECT_TRUE(d.rows[1].ticked);
+                 }),
+                 DG::Host::ListClick(R::DocumentList, 1, 1), DG::Host::ListClick(R::DocumentList, 3, 1),
                  DG::Host::Enter()});
     ASSERT_TRUE(accepted);
     EXPECT_TRUE(dialog.setup.documents[0].openInWord);
