@@ -1,5 +1,6 @@
 #include "pvx/GenerateDialog.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "api/ACAPinc.h"
@@ -129,26 +130,17 @@ void GenerateDialog::LoadTemplates()
 
 size_t GenerateDialog::TickedRows() const
 {
-    size_t n = 0;
-    for (const TemplateRow& r : rows)
-        n += r.ticked;
-    return n;
+    return static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [](const TemplateRow& r) { return r.ticked; }));
 }
 
 size_t GenerateDialog::ExistingRows() const
 {
-    size_t n = 0;
-    for (const TemplateRow& r : rows)
-        n += r.exists;
-    return n;
+    return static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [](const TemplateRow& r) { return r.exists; }));
 }
 
 size_t GenerateDialog::TickedProjects() const
 {
-    size_t n = 0;
-    for (bool t : projectTicks)
-        n += t;
-    return n;
+    return static_cast<size_t>(std::count(projectTicks.begin(), projectTicks.end(), true));
 }
 
 void GenerateDialog::FillTemplates()

@@ -29,6 +29,27 @@ void Log(const std::string& text) { Core::WriteEventLog("Pvx: " + text); }
 
 GS::UniString Q(const GS::UniString& text) { return GS::UniString("\"") + text + "\""; }
 
+// The whole workbook for a batch dialog; false after telling the user why
+// it can't be read.
+bool ReadForDialog(const GS::UniString& workbook, WorkbookSnapshot& snapshot)
+{
+    snapshot = ReadWorkbookSnapshot(workbook);
+    if (!snapshot.ok)
+        DG::WarningAlert("The workbook can't be read.", snapshot.message, "OK");
+    return snapshot.ok;
+}
+
+// Runs a batch dialog once; its setup is copied when it was accepted.
+template <class Dialog, class Setup>
+bool RunBatchDialog(const typename Dialog::Input& input, Setup& setup)
+{
+    Dialog dialog(input);
+    const bool accepted = dialog.Invoke();
+    if (accepted)
+        setup = dialog.setup;
+    return accepted;
+}
+
 // The page is busy while an engine runs; cleared however the engine call
 // ends, so that an error inside it never leaves the page switched off.
 class BusyScope {
@@ -706,24 +727,16 @@ void PvxPage::DoGenerate()
         return;
     Shell::ModalScope modal;
     const GS::UniString workbook = WorkbookPath();
-    const WorkbookSnapshot snapshot = ReadWorkbookSnapshot(workbook);
-    if (!snapshot.ok) {
-        DG::WarningAlert("The workbook can't be read.", snapshot.message, "OK");
+    WorkbookSnapshot snapshot;
+    if (!ReadForDialog(workbook, snapshot))
         return;
-    }
     GenerateDialog::Input input;
     input.workbook = workbook;
     input.snapshot = &snapshot;
     for (int open : info.matchingColumns)
         input.openColumns.push_back(open);
     input.column = column;
-    bool accepted = false;
-    {
-        GenerateDialog dialog(input);
-        accepted = dialog.Invoke();
-        if (accepted)
-            generateSetup = dialog.setup;
-    }
+    const bool accepted = RunBatchDialog<GenerateDialog>(input, generateSetup);
     FillPopups();
     if (accepted)
         RunAcceptedBatch(false);
@@ -735,24 +748,16 @@ void PvxPage::DoResync()
         return;
     Shell::ModalScope modal;
     const GS::UniString workbook = WorkbookPath();
-    const WorkbookSnapshot snapshot = ReadWorkbookSnapshot(workbook);
-    if (!snapshot.ok) {
-        DG::WarningAlert("The workbook can't be read.", snapshot.message, "OK");
+    WorkbookSnapshot snapshot;
+    if (!ReadForDialog(workbook, snapshot))
         return;
-    }
     const Settings& s = Settings::Get();
     ResyncDialog::Input input;
     input.workbook = workbook;
     input.snapshot = &snapshot;
     input.column = column;
     input.folder = s.folders.IsEmpty() ? GS::UniString() : s.folders[0];
-    bool accepted = false;
-    {
-        ResyncDialog dialog(input);
-        accepted = dialog.Invoke();
-        if (accepted)
-            resyncSetup = dialog.setup;
-    }
+    const bool accepted = RunBatchDialog<ResyncDialog>(input, resyncSetup);
     FillPopups();
     if (accepted)
         RunAcceptedBatch(true);

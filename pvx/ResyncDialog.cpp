@@ -1,5 +1,6 @@
 #include "pvx/ResyncDialog.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "api/ACAPinc.h"
@@ -212,18 +213,13 @@ void ResyncDialog::Scan()
 
 size_t ResyncDialog::TickedRows() const
 {
-    size_t n = 0;
-    for (const Row& r : rows)
-        n += r.ticked;
-    return n;
+    return static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.ticked; }));
 }
 
 size_t ResyncDialog::MadeRows() const
 {
-    size_t n = 0;
-    for (const Row& r : rows)
-        n += r.classified.madeByTool;
-    return n;
+    return static_cast<size_t>(
+        std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.classified.madeByTool; }));
 }
 
 GS::UniString ResyncDialog::PopupColumnName() const

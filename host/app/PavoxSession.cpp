@@ -1,6 +1,7 @@
 #include "app/PavoxSession.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -163,10 +164,20 @@ void RunPavoxDocuments(SessionContext& context)
         return;
     }
     const std::string resources = OwnBundlePath() + "/Contents/Resources/pavox/";
-    const fs::path work =
-        fs::absolute(context.outFolder.empty() ? fs::temp_directory_path() : fs::path(context.outFolder)) /
-        "pavox-documents";
-    fs::remove_all(work);
+    // A folder of this run's own: several hosts may run at once without --out.
+    fs::path work;
+    if (context.outFolder.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "pavox-documents-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            context.notes.push_back("vantor-host: no folder for Pavox's letters");
+            return;
+        }
+        work = pattern;
+    } else {
+        work = fs::absolute(fs::path(context.outFolder)) / "pavox-documents";
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+    }
     fs::create_directories(work / "Letters");
     const std::string workbook = (work / "Projects.xlsx").string();
     fs::copy_file(resources + "sample-workbook.xlsx", workbook);
@@ -201,6 +212,10 @@ void RunPavoxDocuments(SessionContext& context)
         std::cout << "Pavox: process window \"" << w.title << "\", " << w.phaseTexts.size() << " of " << w.phases
                   << " phases shown" << (w.closed ? ", closed" : ", LEFT OPEN") << "\n";
     Pictures(context, *palette, "after-resync");
+    if (context.outFolder.empty()) {
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+    }
 }
 
 void RunPavoxPage(SessionContext& context)
