@@ -11,6 +11,7 @@
 #include "pvx/BatchNames.h"
 #include "pvx/Settings.h"
 #include "pvx/WorkbookSnapshot.h"
+#include "seams/FileFlags.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -235,6 +236,38 @@ TEST_F(ResyncDialogTest, DocumentsWithoutTheirColumnAndOpenInWord)
     EXPECT_EQ(dialog.setup.documents[2].column, "Barn Loft");
     EXPECT_FALSE(dialog.setup.documents[2].openInWord);
     EXPECT_FALSE(dialog.setup.copies);
+}
+
+TEST_F(ResyncDialogTest, AnOnlineOnlyDocumentIsListedButNotRead)
+{
+    MakeLetters();
+    Seams::SetFileFlags(letters + "/Harbour Office - sample-template.docx", Seams::SF_DATALESS);
+    R dialog(Input(letters));
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 2, 4), "Online only");
+    EXPECT_EQ(kxvtest::CellIcon(dialog, R::DocumentList, 2, 4), 29144);
+    EXPECT_EQ(kxvtest::CellIcon(dialog, R::DocumentList, 2, 1), 29133);
+    EXPECT_EQ(Summary(dialog), "2 documents" + kInPlace + " 2 can't be re-synced.");
+}
+
+// Files that only look like documents: nothing is made of them but the list.
+TEST_F(ResyncDialogTest, TheListStopsAt500DocumentsWithAWarning)
+{
+    for (int i = 1; i <= 500; ++i)
+        std::ofstream(letters + "/" + std::to_string(1000 + i) + ".docx") << "x";
+    {
+        R full(Input(letters));
+        EXPECT_EQ(full.rows.size(), 500u);
+        EXPECT_FALSE(full.truncated);
+        EXPECT_EQ(full.summaryKind, Pvx::PaletteArt::Info);
+        EXPECT_EQ(kxvtest::Cell(full, R::DocumentList, 1, 4), "Can't be read");
+        EXPECT_EQ(Summary(full), "Tick the documents to re-sync. 500 documents can't be re-synced: see their status.");
+    }
+    std::ofstream(letters + "/2000.docx") << "x";
+    R cut(Input(letters));
+    EXPECT_EQ(cut.rows.size(), 500u);
+    EXPECT_EQ(cut.summaryKind, Pvx::PaletteArt::Warning);
+    EXPECT_EQ(Summary(cut), "Tick the documents to re-sync. 500 documents can't be re-synced: see their status. "
+                            "Only the first 500 documents are listed.");
 }
 
 }  // namespace
