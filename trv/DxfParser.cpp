@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <deque>
 #include <sys/stat.h>
 #include <memory>
 #include <new>
@@ -20,17 +21,32 @@
 #include "trv/NumberText.h"
 
 namespace Trv {
+
+struct DxfParser::NameStore {
+    struct Entry {
+        std::string name;
+        int layerIndex = -1;  // in layers, -1 until an entity is stored on it
+    };
+    std::deque<Entry> entries;  // a deque keeps each name where it is
+};
+
 namespace {
 
 constexpr std::size_t kReadChunk = 1 << 20;
 // Far longer than any line a DXF needs: a longer one means a damaged file,
 // and the buffer never grows much past it.
 constexpr std::size_t kMaxLineBytes = 1 << 20;
-constexpr std::size_t kScannedLayers = 64;
+constexpr std::size_t kRecentNames = 64;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string_view TrimView(std::string_view text) {
+inline std::string_view TrimView(std::string_view text) {
+    // Most lines have nothing to trim but a CR.
+    if (!text.empty() && !IsBlank(text.front())) {
+        if (!IsBlank(text.back())) return text;
+        if (text.back() == '\r' && text.size() > 1 && !IsBlank(text[text.size() - 2]))
+            return text.substr(0, text.size() - 1);
+    }
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && IsBlank(text[begin])) ++begin;
@@ -65,7 +81,64 @@ int IntOf(std::string_view text) {
     return static_cast<int>(value);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A keyword test the compiler turns into a few word compares.
+template <std::size_t N>
+bool Is(std::string_view value, const char (&word)[N]) {
+    return value.size() == N - 1 && std::memcmp(value.data(), word, N - 1) == 0;
+}
+
+// A group code line as writers put it: spaces, a few digits, maybe a CR.
+int CodeOf(std::string_view line) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end && *p == ' ') ++p;
+    if (p < end && IsDigit(*p)) {
+        int code = 0;
+        for (int n = 0; p < end && IsDigit(*p) && n < 9; ++n) code = code * 10 + (*p++ - '0');
+        if (p == end || (*p == '\r' && p + 1 == end)) return code;
+    }
+    return IntOf(TrimView(line));
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Most values in a survey are plain decimals of a few digits ("650123.456").
+// When the digits form an integer below 2^53 and at most 22 of them follow the
+// point, both that integer and the power of ten are exact doubles, so one
+// division rounds exactly as a full conversion does (Clinger's fast path).
+// Anything else (an exponent, more digits, other characters) answers false.
+bool PlainDecimal(std::string_view text, double& value) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    // More than 19 digits may wrap around; the count then refuses them.
+    std::uint64_t digits = 0;
+    const char* first = p;
+    while (p < end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    std::ptrdiff_t count = p - first;
+    std::ptrdiff_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* point = ++p;
+        while (p < end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        fraction = p - point;
+        count += fraction;
+    }
+    if (p != end || count == 0 || count > 19 || digits > (std::uint64_t{1} << 53) || fraction > 22)
+        return false;
+    double magnitude = static_cast<double>(digits);
+    if (fraction > 0) magnitude /= kPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 double DoubleOf(std::string_view text) {
+    double plain = 0.0;
+    if (PlainDecimal(text, plain)) return plain;
     text = SkipLeadingSpace(text);
     double value = 0.0;
     std::size_t used = 0;
@@ -138,9 +211,11 @@ public:
 enum class Section { None, Header, Tables, Blocks, Entities, Objects };
 enum class State { None, Point, Line, LwPolyline, PolylineHeader, Vertex, Skipped };
 
+using NameEntry = DxfParser::NameStore::Entry;
+
 class Reader {
 public:
-    explicit Reader(DxfParser& out) : out_(out) {}
+    Reader(DxfParser& out, DxfParser::NameStore& names) : out_(out), names_(names) {}
 
     void Run(std::FILE* file) {
         LineReader lines(file);
@@ -148,7 +223,7 @@ public:
         std::string_view valueLine;
         for (;;) {
             if (!lines.Next(codeLine)) break;
-            int code = IntOf(TrimView(codeLine));
+            int code = CodeOf(codeLine);
             if (!lines.Next(valueLine)) valueLine = std::string_view();
             std::string_view value = TrimView(valueLine);
             if (code != 0 && value.empty()) continue;
@@ -180,7 +255,7 @@ private:
         }
         layerName_.clear();
 
-        if (value == "LAYER" && section_ == Section::Tables) {
+        if (section_ == Section::Tables && Is(value, "LAYER")) {
             layerOpen_ = true;
             layerColour_ = 7;
             return true;
@@ -188,35 +263,35 @@ private:
         layerOpen_ = false;
         layerColour_ = 7;
 
-        if (value == "SECTION" || value == "ENDSEC") {
+        if (Is(value, "SECTION") || Is(value, "ENDSEC")) {
             state_ = State::None;
             FinishPolyline();
             section_ = Section::None;
-        } else if (value == "EOF" || value == "ENDDXF") {
+        } else if (Is(value, "EOF") || Is(value, "ENDDXF")) {
             FinishPolyline();
             return false;
         } else if (section_ != Section::Entities) {
             state_ = State::None;
-        } else if (value == "VERTEX") {
+        } else if (Is(value, "VERTEX")) {
             state_ = State::Vertex;
             layer_ = polyLayer_;
-        } else if (value == "SEQEND") {
+        } else if (Is(value, "SEQEND")) {
             FinishPolyline();
             state_ = State::None;
         } else {
             FinishPolyline();
-            if (value == "POINT" || value == "INSERT") {
+            if (Is(value, "POINT") || Is(value, "INSERT")) {
                 state_ = State::Point;
-                isInsert_ = value == "INSERT";
-            } else if (value == "LINE") {
+                isInsert_ = Is(value, "INSERT");
+            } else if (Is(value, "LINE")) {
                 state_ = State::Line;
-            } else if (value == "LWPOLYLINE") {
+            } else if (Is(value, "LWPOLYLINE")) {
                 state_ = State::LwPolyline;
                 EmptyPending();
-            } else if (value == "POLYLINE") {
+            } else if (Is(value, "POLYLINE")) {
                 state_ = State::PolylineHeader;
                 EmptyPending();
-                polyLayer_.clear();
+                polyLayer_ = nullptr;
                 polyClosed_ = false;
                 poly2D_ = true;
                 polyElevation_ = 0.0;
@@ -230,11 +305,11 @@ private:
     void Data(int code, std::string_view value) {
         if (section_ == Section::None) {
             if (code == 2) {
-                if (value == "HEADER") section_ = Section::Header;
-                else if (value == "TABLES") section_ = Section::Tables;
-                else if (value == "BLOCKS") section_ = Section::Blocks;
-                else if (value == "ENTITIES") section_ = Section::Entities;
-                else if (value == "OBJECTS") section_ = Section::Objects;
+                if (Is(value, "HEADER")) section_ = Section::Header;
+                else if (Is(value, "TABLES")) section_ = Section::Tables;
+                else if (Is(value, "BLOCKS")) section_ = Section::Blocks;
+                else if (Is(value, "ENTITIES")) section_ = Section::Entities;
+                else if (Is(value, "OBJECTS")) section_ = Section::Objects;
             }
             return;
         }
@@ -249,7 +324,7 @@ private:
         switch (state_) {
             case State::Point:
                 switch (code) {
-                    case 8: layer_.assign(value); break;
+                    case 8: layer_ = Intern(value); break;
                     case 10: x_ = DoubleOf(value); hasX_ = true; break;
                     case 20: y_ = DoubleOf(value); hasY_ = true; break;
                     case 30: z_ = DoubleOf(value); break;
@@ -258,7 +333,7 @@ private:
                 break;
             case State::Vertex:
                 switch (code) {
-                    case 8: layer_.assign(value); polyLayer_.assign(value); break;
+                    case 8: layer_ = polyLayer_ = Intern(value); break;
                     case 10: x_ = DoubleOf(value); hasX_ = true; break;
                     case 20: y_ = DoubleOf(value); hasY_ = true; break;
                     case 30: z_ = DoubleOf(value); break;
@@ -268,7 +343,7 @@ private:
                 break;
             case State::Line:
                 switch (code) {
-                    case 8: lineLayer_.assign(value); break;
+                    case 8: lineLayer_ = Intern(value); break;
                     case 10: x1_ = DoubleOf(value); break;
                     case 20: y1_ = DoubleOf(value); hasY1_ = true; break;
                     case 30: z1_ = DoubleOf(value); break;
@@ -280,12 +355,12 @@ private:
                 break;
             case State::LwPolyline:
                 switch (code) {
-                    case 8: lwLayer_.assign(value); break;
+                    case 8: lwLayer_ = Intern(value); break;
                     case 10: pendingX_ = DoubleOf(value); hasPendingX_ = true; break;
                     case 20:
                         if (hasPendingX_) {
-                            pending_.points.push_back(
-                                DxfPoint{pendingX_, DoubleOf(value), lwElevation_, lwLayer_});
+                            out_.allPoints.push_back(
+                                DxfPoint{pendingX_, DoubleOf(value), lwElevation_, Name(lwLayer_)});
                             hasPendingX_ = false;
                             pendingX_ = 0.0;
                         }
@@ -297,7 +372,7 @@ private:
                 break;
             case State::PolylineHeader:
                 switch (code) {
-                    case 8: polyLayer_.assign(value); break;
+                    case 8: polyLayer_ = Intern(value); break;
                     case 30: polyElevation_ = DoubleOf(value); break;
                     case 70: {
                         int f = IntOf(value);
@@ -317,44 +392,42 @@ private:
     void ResetEntityValues() {
         x_ = y_ = z_ = 0.0;
         hasX_ = hasY_ = false;
-        layer_.clear();
+        layer_ = nullptr;
         vertexFlags_ = 0;
         x1_ = y1_ = z1_ = x2_ = y2_ = z2_ = 0.0;
         hasY1_ = hasY2_ = false;
-        lineLayer_.clear();
+        lineLayer_ = nullptr;
         pendingX_ = 0.0;
         hasPendingX_ = false;
         lwElevation_ = 0.0;
         lwClosed_ = false;
-        lwLayer_.clear();
+        lwLayer_ = nullptr;
     }
 
     void FinishEntity() {
         switch (state_) {
             case State::Point:
-                if (hasX_ && hasY_)
-                    StoreInPlace(isInsert_ ? DxfEntityType::Insert : DxfEntityType::Point, layer_,
-                                 {DxfPoint{x_, y_, z_, {}}});
+                if (hasX_ && hasY_) {
+                    out_.allPoints.push_back(DxfPoint{x_, y_, z_, Name(layer_)});
+                    Store(isInsert_ ? DxfEntityType::Insert : DxfEntityType::Point, layer_);
+                }
                 break;
             case State::Line:
-                if (hasY1_ && hasY2_)
-                    StoreInPlace(DxfEntityType::Line, lineLayer_,
-                                 {DxfPoint{x1_, y1_, z1_, {}}, DxfPoint{x2_, y2_, z2_, {}}});
+                if (hasY1_ && hasY2_) {
+                    out_.allPoints.push_back(DxfPoint{x1_, y1_, z1_, Name(lineLayer_)});
+                    out_.allPoints.push_back(DxfPoint{x2_, y2_, z2_, Name(lineLayer_)});
+                    Store(DxfEntityType::Line, lineLayer_);
+                }
                 break;
             case State::LwPolyline:
-                CloseIfAsked(pending_, lwClosed_);
-                if (pending_.points.size() >= 2) {
-                    pending_.type = DxfEntityType::Polyline;
-                    pending_.layer = lwLayer_;
-                    Store(std::move(pending_));
-                }
+                CloseIfAsked(lwClosed_);
+                if (PendingCount() >= 2) Store(DxfEntityType::Polyline, lwLayer_);
                 EmptyPending();
                 break;
             case State::Vertex:
                 if (hasX_ && hasY_ && (vertexFlags_ & 0xC0) != 0x80 && (vertexFlags_ & 0x10) == 0) {
                     double z = (poly2D_ && z_ == 0.0) ? polyElevation_ : z_;
-                    pending_.points.push_back(
-                        DxfPoint{x_, y_, z, layer_.empty() ? polyLayer_ : layer_});
+                    out_.allPoints.push_back(DxfPoint{x_, y_, z, Name(layer_ ? layer_ : polyLayer_)});
                 }
                 break;
             case State::None:
@@ -365,92 +438,82 @@ private:
     }
 
     void FinishPolyline() {
-        CloseIfAsked(pending_, polyClosed_);
-        if (pending_.points.size() >= 2) {
-            pending_.type = DxfEntityType::Polyline;
-            pending_.layer = polyLayer_;
-            Store(std::move(pending_));
-        }
+        CloseIfAsked(polyClosed_);
+        if (PendingCount() >= 2) Store(DxfEntityType::Polyline, polyLayer_);
         EmptyPending();
-        polyLayer_.clear();
+        polyLayer_ = nullptr;
         polyClosed_ = false;
         poly2D_ = true;
         polyElevation_ = 0.0;
     }
 
-    static void CloseIfAsked(DxfEntity& entity, bool closed) {
-        auto& points = entity.points;
-        if (closed && points.size() >= 3 &&
-            (points.front().x != points.back().x || points.front().y != points.back().y)) {
-            DxfPoint first = points.front();
-            points.push_back(std::move(first));
-        }
+    // The open polyline's points are the last ones of allPoints, from
+    // pendingStart_ on; every stored entity's points come before them.
+    std::size_t PendingCount() const { return out_.allPoints.size() - pendingStart_; }
+
+    void CloseIfAsked(bool closed) {
+        if (!closed || PendingCount() < 3) return;
+        const DxfPoint first = out_.allPoints[pendingStart_];
+        const DxfPoint& last = out_.allPoints.back();
+        if (first.x != last.x || first.y != last.y) out_.allPoints.push_back(first);
     }
 
-    void EmptyPending() {
-        pending_ = DxfEntity();
-    }
+    void EmptyPending() { out_.allPoints.resize_down(pendingStart_); }
 
-    // Builds a point or line entity straight in the parser's vectors; the
-    // points' layers are filled here.
-    void StoreInPlace(DxfEntityType type, const std::string& layer, std::initializer_list<DxfPoint> points) {
-        int index = LayerIndexOf(layer);
+    // Stores an entity whose points are the last ones appended since the
+    // previous entity; its points are pointed at once the array is complete.
+    void Store(DxfEntityType type, NameEntry* layer) {
+        const std::size_t count = PendingCount();
         DxfEntity& entity = out_.entities.emplace_back();
         entity.type = type;
-        entity.layer = layer;
-        entity.layerIndex = index;
-        entity.points.reserve(points.size());
-        for (const DxfPoint& point : points) {
-            DxfPoint& stored = entity.points.emplace_back();
-            stored.x = point.x;
-            stored.y = point.y;
-            stored.z = point.z;
-            stored.layer = layer;
-            out_.allPoints.push_back(stored);
+        entity.layer = Name(layer);
+        entity.layerIndex = LayerIndexOf(layer);
+        entity.points = DxfPoints::View(nullptr, count);
+        pendingStart_ = out_.allPoints.size();
+    }
+
+    static DxfName Name(const NameEntry* entry) {
+        return DxfName::Of(entry ? &entry->name : nullptr);
+    }
+
+    int LayerIndexOf(NameEntry* entry) {
+        if (!entry) return -1;
+        if (entry->layerIndex < 0) {
+            out_.layers.push_back(entry->name);
+            entry->layerIndex = static_cast<int>(out_.layers.size() - 1);
         }
+        return entry->layerIndex;
     }
 
-    void Store(DxfEntity&& entity) {
-        if (entity.points.empty()) return;
-        entity.layerIndex = LayerIndexOf(entity.layer);
-        out_.allPoints.insert(out_.allPoints.end(), entity.points.begin(), entity.points.end());
-        out_.entities.push_back(std::move(entity));
-    }
-
-    // Surveys carry a few dozen layers at most, and a short scan of the names
-    // beats hashing them; the map keeps files with many layers linear.
-    int LayerIndexOf(const std::string& name) {
-        if (name.empty()) return -1;
-        if (lastIndex_ >= 0 && name == out_.layers[static_cast<std::size_t>(lastIndex_)])
-            return lastIndex_;
-        int index = -1;
-        if (out_.layers.size() <= kScannedLayers) {
-            for (std::size_t i = 0; i < out_.layers.size(); ++i)
-                if (out_.layers[i] == name) {
-                    index = static_cast<int>(i);
-                    break;
-                }
+    // The one kept copy of a (non-empty) name. Entities usually repeat the
+    // last name or one of a few dozen; a small table by hash answers those
+    // with one comparison, the map the rest.
+    NameEntry* Intern(std::string_view name) {
+        if (last_ && last_->name == name) return last_;
+        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        NameEntry*& cached = recent_[hash % kRecentNames];
+        if (cached && cached->name == name) return last_ = cached;
+        NameEntry* found = nullptr;
+        auto it = byName_.find(name);
+        if (it != byName_.end()) {
+            found = it->second;
         } else {
-            if (indexOf_.empty())
-                for (std::size_t i = 0; i < out_.layers.size(); ++i)
-                    indexOf_.emplace(out_.layers[i], static_cast<int>(i));
-            auto found = indexOf_.find(name);
-            if (found != indexOf_.end()) index = found->second;
+            found = &names_.entries.emplace_back();
+            found->name.assign(name);
+            byName_.emplace(found->name, found);
         }
-        if (index < 0) {
-            // Not listed yet (just searched), so it goes to the end.
-            out_.layers.push_back(name);
-            index = static_cast<int>(out_.layers.size() - 1);
-            if (!indexOf_.empty()) indexOf_.emplace(name, index);
-        }
-        lastIndex_ = index;
-        return index;
+        cached = found;
+        return last_ = found;
     }
 
     DxfParser& out_;
+    DxfParser::NameStore& names_;
     bool damaged_ = false;
-    std::unordered_map<std::string, int> indexOf_;
-    int lastIndex_ = -1;
+    std::unordered_map<std::string_view, NameEntry*> byName_;
+    NameEntry* last_ = nullptr;
+    NameEntry* recent_[kRecentNames] = {};
+    std::size_t pendingStart_ = 0;
     Section section_ = Section::None;
     bool layerOpen_ = false;
     std::string layerName_;
@@ -460,23 +523,32 @@ private:
 
     double x_ = 0.0, y_ = 0.0, z_ = 0.0;
     bool hasX_ = false, hasY_ = false;
-    std::string layer_;
+    NameEntry* layer_ = nullptr;
     int vertexFlags_ = 0;
     double x1_ = 0.0, y1_ = 0.0, z1_ = 0.0, x2_ = 0.0, y2_ = 0.0, z2_ = 0.0;
     bool hasY1_ = false, hasY2_ = false;
-    std::string lineLayer_;
+    NameEntry* lineLayer_ = nullptr;
     double pendingX_ = 0.0;
     bool hasPendingX_ = false;
     double lwElevation_ = 0.0;
     bool lwClosed_ = false;
-    std::string lwLayer_;
+    NameEntry* lwLayer_ = nullptr;
 
-    DxfEntity pending_;
-    std::string polyLayer_;
+    NameEntry* polyLayer_ = nullptr;
     bool polyClosed_ = false;
     bool poly2D_ = true;
     double polyElevation_ = 0.0;
 };
+
+// Points every entity's view at its run of the finished array.
+void PointEntitiesAtTheirPoints(DxfParser& parser) {
+    const DxfPoint* next = parser.allPoints.data();
+    for (DxfEntity& entity : parser.entities) {
+        const std::size_t count = entity.points.size();
+        entity.points = DxfPoints::View(next, count);
+        next += count;
+    }
+}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -492,17 +564,20 @@ bool DxfParser::Parse(const std::string& path) {
     const bool known = fstat(fileno(file.get()), &info) == 0;
     if (known && S_ISDIR(info.st_mode)) return false;
     try {
-        Reader reader(*this);
+        auto names = std::make_shared<NameStore>();
+        Reader reader(*this, *names);
         reader.Run(file.get());
         if (reader.Damaged()) {
             Clear();
             return false;
         }
+        allPoints.shrink_to_fit();
+        PointEntitiesAtTheirPoints(*this);
+        names_ = std::move(names);
     } catch (const std::bad_alloc&) {
         // A file too large for memory cannot be opened; nothing half-read stays.
         Clear();
         entities.shrink_to_fit();
-        allPoints.shrink_to_fit();
         return false;
     }
     return true;
@@ -513,6 +588,7 @@ void DxfParser::Clear() {
     allPoints.clear();
     layers.clear();
     layerColors.clear();
+    names_.reset();
 }
 
 int DxfParser::AddLayer(const std::string& name) {

@@ -2,30 +2,31 @@
 // Reader of survey drawings in the text form of DXF. One forward pass over
 // group-code/value line pairs; coordinates stay exactly as written in the file
 // (file units, untransformed) and names keep their bytes (no code page).
+// Each point is stored once (allPoints); an entity's points view its run there
+// and names are shared (see DxfPoints.h and DxfName.h), so entities copied out
+// of a parser stay valid while that parser, or a copy of it, is not parsed
+// again, cleared or destroyed.
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace Trv {
+#include "trv/DxfName.h"
+#include "trv/DxfPoints.h"
 
-struct DxfPoint {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    std::string layer;
-};
+namespace Trv {
 
 // Insert is a block reference's insertion point (shown as a Symbol).
 enum class DxfEntityType : int { Point = 0, Line = 1, Polyline = 2, Insert = 3 };
 
 struct DxfEntity {
     DxfEntityType type = DxfEntityType::Point;
-    std::string layer;
+    int layerIndex = -1;  // index into DxfParser::layers, -1 for an empty layer
+    DxfName layer;
     // One point for Point and Insert, two for Line, two or more for Polyline;
     // a closed polyline ends with a copy of its first point.
-    std::vector<DxfPoint> points;
-    int layerIndex = -1;  // index into DxfParser::layers, -1 for an empty layer
+    DxfPoints points;
 };
 
 class DxfParser {
@@ -33,7 +34,7 @@ public:
     // Entities in the order they end in the file.
     std::vector<DxfEntity> entities;
     // Every point of every entity, in the same order (closing copies included).
-    std::vector<DxfPoint> allPoints;
+    DxfPointArray allPoints;
     // Distinct non-empty layer names of the stored entities, by first use.
     std::vector<std::string> layers;
     // One pair per named record of the file's layer table, duplicates included.
@@ -50,6 +51,12 @@ public:
     int LayerColor(const std::string& name) const;
     // Entities on the layer per type: Point, Line, Polyline, Insert.
     std::array<int, 4> CountEntities(const std::string& name) const;
+
+    struct NameStore;  // the kept layer names, filled by Parse
+
+private:
+    // The layer names the entities and points point into, shared by copies.
+    std::shared_ptr<const NameStore> names_;
 };
 
 // Copy without leading and trailing space, tab, LF and CR.

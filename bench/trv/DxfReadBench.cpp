@@ -1,19 +1,22 @@
 // Reading a large survey: the DXF reader against a plain pass over the same
 // bytes (read the file in chunks, split it into lines) in the same process.
 // The surveys are written at start by tests/data/trv/make_survey.py (ezdxf)
-// into a temporary folder: R12 and R2000, each with LF and CR LF line ends.
-// KXV_BENCH_POINTS sets the number of survey points (default 1000000).
+// into a temporary folder: R12 and R2000, each with LF and CR LF line ends,
+// and a square R12 grid of POINTs on one layer.
+// KXV_BENCH_POINTS sets the number of survey points (default 1000000),
+// KXV_BENCH_GRID_POINTS those of the grid (default 300000); KXV_BENCH_SURVEYS
+// names a folder holding surveys written earlier, which are then read in place.
 //
-// Counters: ratio = reader time / plain pass time; peak_x = the reader's peak
-// memory (resident set growth while parsing, measured in a child process with
-// a fresh heap) / file size.
+// Counters: ratio = reader CPU time / plain pass CPU time (thread CPU time,
+// which a busy machine disturbs less than the wall clock); peak_x = the
+// reader's peak memory (resident set growth while parsing, measured in a child
+// process with a fresh heap) / file size; load = the one-minute load average.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "../pvx/CpuTime.h"
 #include "trv/DxfParser.h"
 
 extern char** environ;
@@ -84,20 +88,30 @@ pid_t Spawn(const std::vector<std::string>& args) {
     return pid;
 }
 
-bool Generate(long points) {
+bool Generate(long points, long gridPoints, const char* existing) {
     char folder[] = "/tmp/kxv-dxf-bench-XXXXXX";
-    if (!mkdtemp(folder)) return false;
-    gFolder = folder;
+    if (existing) {
+        gFolder = existing;
+    } else {
+        if (!mkdtemp(folder)) return false;
+        gFolder = folder;
+    }
     const std::string script = std::string(KXV_SOURCE_DIR) + "/tests/data/trv/make_survey.py";
     std::vector<pid_t> jobs;
     for (const char* version : {"R12", "R2000"}) {
         std::string lf = gFolder + "/survey_" + version + "_lf.dxf";
         std::string crlf = gFolder + "/survey_" + version + "_crlf.dxf";
-        jobs.push_back(Spawn({"/usr/bin/python3", script, lf, "--points", std::to_string(points),
-                              "--version", version, "--crlf-copy", crlf}));
+        if (!existing)
+            jobs.push_back(Spawn({"/usr/bin/python3", script, lf, "--points", std::to_string(points),
+                                  "--version", version, "--crlf-copy", crlf}));
         gSurveys.push_back({std::string(version) + "_LF", lf});
         gSurveys.push_back({std::string(version) + "_CRLF", crlf});
     }
+    const std::string grid = gFolder + "/grid_R12.dxf";
+    if (!existing)
+        jobs.push_back(Spawn({"/usr/bin/python3", script, grid, "--points", std::to_string(gridPoints),
+                              "--version", "R12", "--grid"}));
+    gSurveys.push_back({"R12_grid", grid});
     bool ok = true;
     for (pid_t pid : jobs) {
         int status = 0;
@@ -133,22 +147,24 @@ std::size_t PlainPass(const std::string& path) {
 }
 
 void ReadSurvey(benchmark::State& state, const Survey* survey) {
-    using Clock = std::chrono::steady_clock;
     double plain = 0;
     double parse = 0;
     std::size_t points = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        const double t0 = kxvbench::CpuSeconds();
         benchmark::DoNotOptimize(PlainPass(survey->path));
-        auto t1 = Clock::now();
-        Trv::DxfParser parser;
-        parser.Parse(survey->path);
-        auto t2 = Clock::now();
-        points = parser.allPoints.size();
-        benchmark::DoNotOptimize(points);
-        plain += std::chrono::duration<double>(t1 - t0).count();
-        parse += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        const double t1 = kxvbench::CpuSeconds();
+        double t2 = 0;
+        {
+            Trv::DxfParser parser;
+            parser.Parse(survey->path);
+            t2 = kxvbench::CpuSeconds();
+            points = parser.allPoints.size();
+            benchmark::DoNotOptimize(points);
+        }
+        plain += t1 - t0;
+        parse += t2 - t1;
+        state.SetIterationTime(t2 - t1);
     }
     state.SetBytesProcessed(static_cast<int64_t>(survey->bytes) * state.iterations());
     state.counters["points"] = static_cast<double>(points);
@@ -156,6 +172,8 @@ void ReadSurvey(benchmark::State& state, const Survey* survey) {
     state.counters["ratio"] = parse / plain;
     state.counters["peak_x"] = survey->peak / survey->bytes;
     state.counters["file_MB"] = survey->bytes / 1e6;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load"] = load[0];
 }
 
 }  // namespace
@@ -163,8 +181,13 @@ void ReadSurvey(benchmark::State& state, const Survey* survey) {
 int main(int argc, char** argv) {
     const char* env = std::getenv("KXV_BENCH_POINTS");
     long points = env ? std::atol(env) : 1000000;
-    std::fprintf(stderr, "Generating surveys of %ld points with ezdxf…\n", points);
-    if (!Generate(points)) {
+    const char* gridEnv = std::getenv("KXV_BENCH_GRID_POINTS");
+    long gridPoints = gridEnv ? std::atol(gridEnv) : 300000;
+    const char* existing = std::getenv("KXV_BENCH_SURVEYS");
+    if (!existing)
+        std::fprintf(stderr, "Generating surveys of %ld points and a grid of %ld with ezdxf…\n", points,
+                     gridPoints);
+    if (!Generate(points, gridPoints, existing)) {
         std::fprintf(stderr, "Could not generate the surveys in %s.\n", gFolder.c_str());
         return 1;
     }
@@ -177,7 +200,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& s : gSurveys) std::remove(s.path.c_str());
-    rmdir(gFolder.c_str());
+    if (!existing) {
+        for (const auto& s : gSurveys) std::remove(s.path.c_str());
+        rmdir(gFolder.c_str());
+    }
     return 0;
 }

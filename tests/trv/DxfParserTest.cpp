@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
+#include <cstdint>
 #include <initializer_list>
+#include <random>
 #include <string>
+
+#include "trv/NumberText.h"
 
 #include "support/TempDir.h"
 #include "trv/DxfParser.h"
@@ -23,8 +28,9 @@ public:
         }
         return ParseText(text);
     }
+    std::string Path() const { return dir_ / "survey.dxf"; }
     DxfParser ParseText(const std::string& text) {
-        std::string path = dir_ / "survey.dxf";
+        std::string path = Path();
         EXPECT_TRUE(kxvtest::WriteFile(path, text));
         DxfParser parser;
         EXPECT_TRUE(parser.Parse(path));
@@ -284,6 +290,67 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale) {
     EXPECT_EQ(Trv::Trim(" \t\r\nA B\r\n "), "A B");
     EXPECT_EQ(Trv::Trim("\v x \f"), "\v x \f");
     EXPECT_EQ(Trv::Trim(" \r\n"), "");
+}
+
+TEST(DxfParser, PlainDecimalsReadExactlyAsTheFullConversion) {
+    // The reader's short way for plain decimals must give the same bits as the
+    // full conversion, around its limits too: 19 digits, 2^53, 22 decimals.
+    std::mt19937_64 random(13);
+    const char* fixed[] = {"9007199254740992", "9007199254740993", "0.9007199254740993",
+                           "1234567890123456789", "12345678901234567890", "0.0000000000000000000001",
+                           "0.00000000000000000000001", "-0.0", "1.", "-.5", "+.5", ".", "-", "+",
+                           "0000000000000000000001", "650000.123", "5200000.0005"};
+    std::vector<std::string> texts(std::begin(fixed), std::end(fixed));
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = (random() % 4 == 0) ? "-" : "";
+        const int whole = static_cast<int>(random() % 12);
+        const int fraction = static_cast<int>(random() % 26);
+        for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+        if (fraction > 0 || random() % 2) text += '.';
+        for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0.0;
+        std::size_t used = 0;
+        if (!Trv::ReadDecimal(text, expected, used)) expected = 0.0;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Trv::ToDouble(text)), std::bit_cast<std::uint64_t>(expected))
+            << text;
+    }
+}
+
+TEST(DxfParser, CopiesOutliveTheParserTheyCameFrom) {
+    DxfFile file;
+    std::vector<Trv::DxfEntity> kept;
+    DxfParser copy;
+    {
+        DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "8", "Ground", "10", "1",
+                                  "20", "2", "30", "3", "0", "LWPOLYLINE", "8", "Kerb", "10", "4", "20", "5",
+                                  "10", "6", "20", "7", "0", "ENDSEC"});
+        copy = p;
+        kept = p.entities;
+        // Reading another file into the original leaves the copies alone.
+        ASSERT_TRUE(p.Parse(file.Path()));
+        EXPECT_FALSE(p.Parse("/nonexistent/survey.dxf"));
+    }
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].layer, "Kerb");
+    EXPECT_EQ(kept[1].points[1].y, 7.0);
+    EXPECT_EQ(kept[1].points[1].layer, "Kerb");
+    ASSERT_EQ(copy.allPoints.size(), 3u);
+    EXPECT_EQ(copy.allPoints[0].z, 3.0);
+    EXPECT_EQ(copy.entities[0].points.data(), copy.allPoints.data());
+    // A list changed by hand becomes a list of its own.
+    Trv::DxfEntity changed = kept[1];
+    changed.points.push_back(changed.points[0]);
+    changed.layer = std::string("Edge");
+    EXPECT_EQ(kept[1].points.size(), 2u);
+    ASSERT_EQ(changed.points.size(), 3u);
+    EXPECT_EQ(changed.points[2].x, 4.0);
+    EXPECT_EQ(changed.layer, "Edge");
+    const Trv::DxfEntity again = changed;
+    EXPECT_NE(again.points.data(), changed.points.data());
+    EXPECT_EQ(again.points[2].y, 5.0);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@ coordinates: 70 % POINT entities, 10 % INSERTs of a tree symbol and 20 % of
 the points as break lines of ten vertices (LWPOLYLINE in R2000, 3D POLYLINE
 with VERTEX records in R12), spread over twenty layers.
 
-usage: make_survey.py OUT.dxf --points N [--version R12|R2000] [--crlf-copy OUT2.dxf]
+With --grid the survey is instead a plain square grid of POINT entities on one
+layer, as grid surveys exported from terrain models come.
+
+usage: make_survey.py OUT.dxf --points N [--version R12|R2000] [--grid] [--crlf-copy OUT2.dxf]
 """
 import argparse
 import math
@@ -58,14 +61,28 @@ def build(points, version):
     return doc
 
 
+def build_grid(points, version):
+    doc = ezdxf.new(version)
+    doc.layers.add("GRID", color=3)
+    msp = doc.modelspace()
+    side = max(1, int(math.sqrt(points)))
+    for i in range(points):
+        dx = (i % side) * 2.0
+        dy = (i // side) * 2.0
+        msp.add_point((650000.0 + dx, 5200000.0 + dy, round(height(dx, dy), 2)),
+                      dxfattribs={"layer": "GRID"})
+    return doc
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("out")
     parser.add_argument("--points", type=int, required=True)
     parser.add_argument("--version", default="R2000", choices=["R12", "R2000"])
+    parser.add_argument("--grid", action="store_true")
     parser.add_argument("--crlf-copy")
     args = parser.parse_args()
-    build(args.points, args.version).saveas(args.out)
+    (build_grid if args.grid else build)(args.points, args.version).saveas(args.out)
     if args.crlf_copy:
         with open(args.out, "rb") as src:
             data = src.read()
