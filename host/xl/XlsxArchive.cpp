@@ -70,6 +70,10 @@ unsigned long long Archive::Size(const std::string& name) const
     zip_stat_init(&st);
     if (zip_ == nullptr || zip_stat(zip_, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0)
         return 0;
+    // Deflate turns one byte into at most 1032.
+    constexpr unsigned long long kMostInflation = 1032;
+    if ((st.valid & ZIP_STAT_COMP_SIZE) != 0 && st.size / kMostInflation > st.comp_size)
+        return st.comp_size * kMostInflation;
     return st.size;
 }
 

@@ -23,7 +23,9 @@ public:
     bool IsOpen() const { return zip_ != nullptr; }
 
     bool Has(const std::string& name) const;
-    // The inflated size the entry declares; 0 when missing or unknown.
+    // The inflated size the entry declares, but never more than its stored
+    // bytes can inflate to (a header may claim anything); 0 when missing or
+    // unknown.
     unsigned long long Size(const std::string& name) const;
     // Inflates the entry chunk by chunk into `sink`, which returns false to
     // stop. False when missing or damaged, or when the sink stopped.

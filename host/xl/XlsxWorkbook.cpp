@@ -137,8 +137,10 @@ public:
             inText_ = true;
         } else if (name == "sst") {
             const size_t count = ToNumber(Attr(attrs, "uniqueCount").value_or(""));
-            // The texts take fewer bytes than the part that holds them.
-            if (count > 0 && count < (size_t(1) << 24))
+            // The texts take fewer bytes than the part that holds them, and
+            // every item at least the five of "<si/>": a count beyond that is
+            // a lie not worth reserving for.
+            if (count > 0 && count < (size_t(1) << 24) && count <= partSize_ / 5)
                 strings_.Reserve(count, partSize_);
         }
     }
