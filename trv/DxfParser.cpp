@@ -176,6 +176,29 @@ public:
         }
     }
 
+    // A group code line as writers put it (spaces, up to nine digits, maybe a
+    // CR) read straight from the buffer; any other line as Next and CodeOf read
+    // it. False at the end, as Next.
+    bool NextCode(int& code) {
+        const char* p = buffer_.get() + begin_;
+        const char* end = buffer_.get() + end_;
+        while (p < end && *p == ' ') ++p;
+        if (p < end && IsDigit(*p)) {
+            int value = 0;
+            for (int n = 0; p < end && IsDigit(*p) && n < 9; ++n) value = value * 10 + (*p++ - '0');
+            if (p < end && *p == '\r') ++p;
+            if (p < end && *p == '\n') {
+                begin_ = static_cast<std::size_t>(p + 1 - buffer_.get());
+                code = value;
+                return true;
+            }
+        }
+        std::string_view line;
+        if (!Next(line)) return false;
+        code = CodeOf(line);
+        return true;
+    }
+
 private:
     void Refill() {
         std::size_t kept = end_ - begin_;
@@ -219,11 +242,10 @@ public:
 
     void Run(std::FILE* file) {
         LineReader lines(file);
-        std::string_view codeLine;
         std::string_view valueLine;
+        int code = 0;
         for (;;) {
-            if (!lines.Next(codeLine)) break;
-            int code = CodeOf(codeLine);
+            if (!lines.NextCode(code)) break;
             if (!lines.Next(valueLine)) valueLine = std::string_view();
             std::string_view value = TrimView(valueLine);
             if (code != 0 && value.empty()) continue;
