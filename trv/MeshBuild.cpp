@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
-#include <set>
 #include <utility>
 
 #include "api/ACAPinc.h"
@@ -38,6 +37,51 @@ int64_t OrderKey(double v)
 
 using Position = std::pair<int64_t, int64_t>;
 Position PositionOf(const MeshPoint& p) { return {OrderKey(p.x), OrderKey(p.y)}; }
+
+void SortDistinct(std::vector<Position>& positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+}
+
+// Duplicates go: a single point where a ridge vertex lies, and every single
+// point after the first at one position; the rest keep their order. Sorted
+// arrays rather than a set, which would allocate a node per point.
+std::vector<MeshPoint> DistinctSingles(const MeshPlan& plan)
+{
+    std::vector<Position> ridge;
+    for (const auto& line : plan.ridgeLines)
+        for (const MeshPoint& p : line)
+            ridge.push_back(PositionOf(p));
+    SortDistinct(ridge);
+
+    struct Keyed {
+        Position position;
+        size_t index;
+        bool operator<(const Keyed& other) const
+        {
+            return position < other.position || (position == other.position && index < other.index);
+        }
+    };
+    const size_t n = plan.singles.size();
+    std::vector<Keyed> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = {PositionOf(plan.singles[i]), i};
+    std::sort(order.begin(), order.end());
+    std::vector<char> keep(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        if (k > 0 && order[k].position == order[k - 1].position)
+            continue;
+        if (!std::binary_search(ridge.begin(), ridge.end(), order[k].position))
+            keep[order[k].index] = 1;
+    }
+    std::vector<MeshPoint> singles;
+    singles.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        if (keep[i])
+            singles.push_back(plan.singles[i]);
+    return singles;
+}
 
 std::string LayerName()
 {
@@ -136,17 +180,7 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
         return result;
     }
 
-    // Duplicates: ridge vertices first, then the first of equal single points.
-    std::set<Position> seen;
-    for (const auto& line : plan.ridgeLines)
-        for (const MeshPoint& p : line)
-            seen.insert(PositionOf(p));
-    std::vector<MeshPoint> singles;
-    singles.reserve(plan.singles.size());
-    for (const MeshPoint& p : plan.singles)
-        if (seen.insert(PositionOf(p)).second)
-            singles.push_back(p);
-    plan.singles = std::move(singles);
+    plan.singles = DistinctSingles(plan);
 
     std::vector<MeshPoint> all;
     for (const auto& line : plan.ridgeLines)
@@ -194,12 +228,13 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
     // Mesh's height there; points on the outline are polygon vertices already.
     auto levelLines = [&plan](const std::vector<MeshPoint>& boundary, int& count) {
         std::vector<std::vector<MeshPoint>> lines = plan.ridgeLines;
-        std::set<Position> onBoundary;
+        std::vector<Position> onBoundary;
         for (const MeshPoint& p : boundary)
-            onBoundary.insert(PositionOf(p));
+            onBoundary.push_back(PositionOf(p));
+        SortDistinct(onBoundary);
         count = 0;
         for (const MeshPoint& p : plan.singles) {
-            if (onBoundary.count(PositionOf(p)))
+            if (std::binary_search(onBoundary.begin(), onBoundary.end(), PositionOf(p)))
                 continue;
             lines.push_back({p});
             ++count;

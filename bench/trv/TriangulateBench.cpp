@@ -4,19 +4,26 @@
 // ratio, our time over CGAL's (below 1: we are faster). Times are the
 // thread's CPU time. The trim benchmarks
 // report the trim's time over one triangulation of the same survey, and the
-// re-plan benchmarks the time of the dialog's whole update.
+// re-plan benchmarks the time of the dialog's whole update. The build
+// benchmark runs the whole Make Mesh (plan, triangulate, trim, outline check,
+// the mesh written into the stand-in project) on survey points read as DXF
+// point entities, against one triangulation of the same plan; load is the
+// one-minute load average.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <cmath>
 #include <map>
 #include <random>
 #include <tuple>
 
+#include "trv/DxfParser.h"
+#include "trv/MeshBuild.h"
 #include "trv/Surface.h"
 #include "trv/Trim.h"
 
@@ -231,6 +238,41 @@ void BM_Replan(benchmark::State& state)
     }
 }
 
+// Make Mesh with the trimmed outline against one triangulation of its plan.
+void BM_Build(benchmark::State& state)
+{
+    const Survey& s = CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)), false);
+    const Trv::DxfName layer(std::string("SURVEY"));
+    std::vector<Trv::DxfEntity> entities(s.plan.singles.size());
+    for (size_t i = 0; i < entities.size(); ++i) {
+        const Trv::MeshPoint& p = s.plan.singles[i];
+        entities[i].layer = layer;
+        entities[i].layerIndex = 0;
+        entities[i].points.push_back(Trv::DxfPoint{p.x, p.y, p.z, layer});
+    }
+    Trv::MeshBuildParams params;
+    params.trim = true;
+    params.minAngle = 10;
+    double start = Now();
+    const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(Trv::MeshBuilder::Plan(entities, params));
+    const double triangulate = Seconds(start);
+    benchmark::DoNotOptimize(surface.triangles.data());
+    double build = 0;
+    for (auto _ : state) {
+        start = Now();
+        const Trv::MeshBuildResult r = Trv::MeshBuilder::Build(entities, params);
+        const double t = Seconds(start);
+        state.SetIterationTime(t);
+        build += t;
+        if (r.error != 0 || !r.trimmed)
+            state.SkipWithError(r.message.c_str());
+    }
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load"] = load[0];
+    state.counters["ratio"] = build / static_cast<double>(state.iterations()) / triangulate;
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"kind", "n", "ridges"});
@@ -260,6 +302,12 @@ BENCHMARK(BM_SimpleRing)
     ->ArgNames({"kind", "n"})
     ->Args({kRoads, 1000000})
     ->Args({kUniform, 1000000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build)
+    ->ArgNames({"kind", "n"})
+    ->Args({kRoads, 1000000})
+    ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Replan)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
