@@ -206,4 +206,76 @@ TEST_F(PvxCommandsTest, ACancelledDialogChangesNothing)
     EXPECT_TRUE(page.ResultContent().empty);
 }
 
+// ---- Sync ---------------------------------------------------------------------------------------------
+
+void ChooseColumn(Pvx::PvxPage& page, short item)
+{
+    DG::PopUp columns(page, Pvx::PvxPage::ColumnPopup);
+    columns.SelectItem(item);
+    page.PopUpChanged(DG::PopUpChangeEvent(&columns));
+}
+
+TEST_F(PvxCommandsTest, SyncAColumnThatIsGoneFromTheWorkbookSaysSo)
+{
+    Pvx::PvxPage& page = Open();
+    ASSERT_EQ(page.ColumnName().ToUtf8(), "Barn Loft");
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">Barn Loft<", ">Barn Loft (old)<"));
+    Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(1)});
+    const DG::Host::AlertRecord& alert = DG::Host::Alerts().back();
+    EXPECT_EQ(alert.large.ToUtf8(), "The column isn't in the workbook any more.");
+    EXPECT_EQ(alert.small.ToUtf8(), "\"Barn Loft\" was not found. Choose the column again, then sync.");
+    EXPECT_TRUE(HostApp::UndoSteps().empty());
+}
+
+TEST_F(PvxCommandsTest, SyncUsesTheMatchingColumnWhenAskedTo)
+{
+    Pvx::PvxPage& page = Open();
+    ChooseColumn(page, 1);  // Villa Sol, another project's column
+    Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(1)});
+    EXPECT_EQ(page.column, 1);
+    EXPECT_EQ(Pvx::State().column, -1);
+    EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Sync").back(), "Pvx: Sync: switched to the matching column");
+    EXPECT_TRUE(HostApp::UndoSteps().empty());
+}
+
+TEST_F(PvxCommandsTest, SyncAnywayFilesTheResultUnderTheNewProjectNumber)
+{
+    Pvx::PvxPage& page = Open();
+    ChooseColumn(page, 1);
+    const size_t from = HostApp::ReportLines().size();
+    // Sync Anyway, then Create.
+    Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(3), DG::Host::AnswerAlert(1)});
+    EXPECT_EQ(HostApp::FindProjectInfoField("Project Number")->value, "VS-2026-01");
+    bool checkLine = false;
+    for (size_t i = from; i < HostApp::ReportLines().size(); ++i)
+        checkLine |= HostApp::ReportLines()[i].text ==
+                     "Project check: the open project is \"Barn Loft\" in the Excel; Sync Anyway was chosen for "
+                     "\"Villa Sol\".";
+    EXPECT_TRUE(checkLine);
+    const std::vector<std::string> logged = kxvtest::EventLogTexts("Pvx: Sync");
+    ASSERT_GE(logged.size(), 2u);
+    EXPECT_EQ(logged[logged.size() - 2], "Pvx: Sync Anyway into another project's column");
+    EXPECT_EQ(logged.back().rfind("Pvx: Sync done: ", 0), 0u) << logged.back();
+    EXPECT_EQ(Pvx::Settings::Get().FindProject("number:BL-2025-07"), nullptr);
+    const Pvx::Settings::ProjectRecord* record = Pvx::Settings::Get().FindProject("number:VS-2026-01");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->syncColumn.ToUtf8(), "Villa Sol");
+    EXPECT_EQ(Pvx::State().lastSyncKey.ToUtf8(), "number:VS-2026-01");
+    EXPECT_EQ(Pvx::State().syncedKeys.count("number:VS-2026-01"), 1u);
+}
+
+TEST_F(PvxCommandsTest, SyncOfAProjectWithoutKeyFilesItUnderTheNumberItGot)
+{
+    Pvx::PvxPage& page = Open(false);
+    ChooseColumn(page, 5);  // after "Choose a column…" and its separator: Harbour Office
+    ASSERT_EQ(page.ColumnName().ToUtf8(), "Harbour Office");
+    HostApp::SetProjectInfoValue("Project Number", "");
+    Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(1)});  // Create
+    EXPECT_TRUE(Pvx::State().lastSync.ok);
+    // The sync wrote Harbour Office's number: that is the project's key now.
+    EXPECT_EQ(Pvx::State().lastSyncKey.ToUtf8(), "number:HO-2026-03");
+    ASSERT_NE(Pvx::Settings::Get().FindProject("number:HO-2026-03"), nullptr);
+    EXPECT_TRUE(Pvx::Settings::Get().FindProject("number:HO-2026-03")->hasSync);
+}
+
 }  // namespace
