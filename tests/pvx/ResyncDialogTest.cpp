@@ -270,4 +270,17 @@ TEST_F(ResyncDialogTest, TheListStopsAt500DocumentsWithAWarning)
                             "Only the first 500 documents are listed.");
 }
 
+TEST_F(ResyncDialogTest, DocumentsThatCannotBeReadAreListedWithTheReason)
+{
+    MakeLetters();
+    setenv("TMPDIR", (dir / "no such folder").c_str(), 1);
+    R dialog(Input(letters));
+    unsetenv("TMPDIR");
+    EXPECT_EQ(dialog.summaryKind, Pvx::PaletteArt::Error);
+    EXPECT_NE(Summary(dialog).find("There is no temporary folder"), std::string::npos) << Summary(dialog);
+    ASSERT_EQ(dialog.rows.size(), 4u);
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 4), "Can't be read");
+    EXPECT_FALSE(kxvtest::Enabled(dialog, R::ResyncButton));
+}
+
 }  // namespace
