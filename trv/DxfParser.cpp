@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -136,13 +137,16 @@ bool PlainDecimal(std::string_view text, double& value) {
     return true;
 }
 
+// A value whose millimetre rounding overflows counts as out of range, as one
+// beyond a double does; otherwise it would place a point at infinity. Plain
+// decimals never come near that.
 double DoubleOf(std::string_view text) {
     double plain = 0.0;
     if (PlainDecimal(text, plain)) return plain;
     text = SkipLeadingSpace(text);
     double value = 0.0;
     std::size_t used = 0;
-    return ReadDecimal(text, value, used) ? value : 0.0;
+    return ReadDecimal(text, value, used) && std::isfinite(value * 1000.0) ? value : 0.0;
 }
 
 // Hands out the file's lines split at LF, without copying them; a line stays
