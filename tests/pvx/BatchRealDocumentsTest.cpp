@@ -23,12 +23,7 @@ namespace fs = std::filesystem;
 const std::string kCorpus = std::string(KXV_CORPUS_DIR) + "/docx/";
 const std::string kResources = std::string(KXV_RESOURCES_DIR) + "/pavox/";
 
-std::string PythonText(const std::string& docx)
-{
-    std::string text;
-    bool skip = false;
-    return kxvtest::PythonDocxText(docx, text, skip) ? text : skip ? "(skipped)" : "(unreadable)";
-}
+using kxvtest::PythonText;
 
 TEST(BatchRealDocuments, GenerateEditChangeTheWorkbookAndResync)
 {

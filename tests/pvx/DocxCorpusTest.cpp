@@ -37,13 +37,7 @@ std::vector<std::string> Bookmarks(const std::string& path)
     return glances.empty() ? std::vector<std::string>{} : glances[0].bookmarks;
 }
 
-std::string PythonText(const std::string& path)
-{
-    std::string text;
-    bool skip = false;
-    if (!kxvtest::PythonDocxText(path, text, skip)) return skip ? "(skipped)" : "(unreadable)";
-    return text;
-}
+using kxvtest::PythonText;
 
 TEST(DocxCorpus, EveryDocumentGeneratesAndResyncsWithoutDamage)
 {

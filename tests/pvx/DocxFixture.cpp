@@ -119,4 +119,13 @@ bool ReplaceInWorkbook(const std::string& xlsx, const std::string& from, const s
            Pvx::ProcessRunner::Run({"/usr/bin/zip", "-X", "-r", "-q", xlsx, "."}, staging.Path()) == 0;
 }
 
+std::string PythonText(const std::string& docx)
+{
+    std::string text;
+    bool skip = false;
+    if (!PythonDocxText(docx, text, skip))
+        return skip ? "(skipped)" : "(unreadable)";
+    return text;
+}
+
 }  // namespace kxvtest

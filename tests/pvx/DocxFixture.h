@@ -19,6 +19,9 @@ std::string ReadPart(const std::string& docx, const std::string& part);
 // What python-docx reads (paragraphs, cells, headers, footers, one per
 // line). Returns false and sets `skip` when python-docx is missing.
 bool PythonDocxText(const std::string& docx, std::string& text, bool& skip);
+// What python-docx reads, or "(skipped)" without python-docx, or
+// "(unreadable)".
+std::string PythonText(const std::string& docx);
 // Adds paragraphs before and after the content with python-docx.
 bool PythonDocxEdit(const std::string& docx, bool& skip);
 

@@ -27,12 +27,7 @@ using R = Pvx::ResyncDialog;
 const std::string kResources = std::string(KXV_RESOURCES_DIR) + "/pavox/";
 const std::string kCorpusTemplate = std::string(KXV_CORPUS_DIR) + "/docx/word2016_jinja_tags_split_runs_hdr_ftr.docx";
 
-std::string PythonText(const std::string& docx)
-{
-    std::string text;
-    bool skip = false;
-    return kxvtest::PythonDocxText(docx, text, skip) ? text : skip ? "(skipped)" : "(unreadable)";
-}
+using kxvtest::PythonText;
 
 class PvxCommandsTest : public ::testing::Test {
 protected:
