@@ -222,6 +222,23 @@ TEST_F(PvxCommandsTest, SyncAColumnThatIsGoneFromTheWorkbookSaysSo)
     EXPECT_TRUE(HostApp::UndoSteps().empty());
 }
 
+TEST_F(PvxCommandsTest, SyncFindsAChosenColumnThatMovedByItsHeader)
+{
+    Pvx::PvxPage& page = Open();
+    ChooseColumn(page, 1);  // Villa Sol, chosen by hand
+    ASSERT_EQ(Pvx::State().column, 0);
+    // In Excel, Villa Sol and Harbour Office change places.
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">Villa Sol<", ">(moving)<"));
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">Harbour Office<", ">Villa Sol<"));
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">(moving)<", ">Harbour Office<"));
+    Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(2)});  // Cancel at the project check
+    EXPECT_EQ(page.column, 2);
+    EXPECT_EQ(Pvx::State().column, 2);
+    EXPECT_EQ(HostApp::ReportLines().back().text,
+              "Project Info sync cancelled: the open project is \"Barn Loft\" in the Excel, not \"Villa Sol\". "
+              "Nothing was changed.");
+}
+
 TEST_F(PvxCommandsTest, SyncUsesTheMatchingColumnWhenAskedTo)
 {
     Pvx::PvxPage& page = Open();
