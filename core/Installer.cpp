@@ -12,6 +12,7 @@
 
 #include "core/CFText.h"
 #include "core/EventLog.h"
+#include "core/HostFolder.h"
 #include "core/InstallerJob.h"
 #include "core/Settings.h"
 #include "core/UpdateCheck.h"
@@ -62,30 +63,6 @@ bool Exists(const std::string& path)
 {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
-}
-
-std::string UrlPath(CFURLRef url)
-{
-    unsigned char buffer[1024];
-    if (url == nullptr || !CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer))
-        return std::string();
-    return reinterpret_cast<const char*>(buffer);
-}
-
-// The folder that holds the running Archicad's application.
-std::string OwnArchicadFolder()
-{
-    CFBundleRef main = CFBundleGetMainBundle();
-    if (main == nullptr)
-        return std::string();
-    CFURLRef url = CFBundleCopyBundleURL(main);
-    const std::string app = UrlPath(url);
-    if (url != nullptr)
-        CFRelease(url);
-    const size_t slash = app.find_last_of('/');
-    if (app.empty() || slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : app.substr(0, slash);
 }
 
 // An Archicad 27 before Update 27.3.0 has a build number below 6000.
@@ -303,7 +280,7 @@ void SetOnChange(std::function<void()> callback)
 void Scan()
 {
     std::vector<Target> list;
-    ScanRoot(Seams::ApplicationsFolder(), 1, OwnArchicadFolder(), list);
+    ScanRoot(Seams::ApplicationsFolder(), 1, HostApplicationFolder(), list);
     std::sort(list.begin(), list.end(), [](const Target& a, const Target& b) { return a.version < b.version; });
     bool changed = list.size() != gMissing.size();
     for (size_t i = 0; !changed && i < list.size(); ++i)

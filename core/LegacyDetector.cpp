@@ -13,6 +13,7 @@
 #include "core/BundleInfo.h"
 #include "core/CFText.h"
 #include "core/EventLog.h"
+#include "core/HostFolder.h"
 #include "core/Version.h"
 #include "macos/CFPreferences.h"
 
@@ -77,24 +78,9 @@ std::string ParentFolder(std::string path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string UrlPath(const CFURLRef url)
-{
-    unsigned char buffer[1024];
-    if (url == nullptr || !CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer))
-        return std::string();
-    return reinterpret_cast<const char*>(buffer);
-}
-
 std::string HostAddOnFolder()
 {
-    CFBundleRef main = CFBundleGetMainBundle();
-    if (main == nullptr)
-        return std::string();
-    CFURLRef url = CFBundleCopyBundleURL(main);
-    const std::string app = UrlPath(url);
-    if (url != nullptr)
-        CFRelease(url);
-    const std::string parent = app.empty() ? std::string() : ParentFolder(app);
+    const std::string parent = HostApplicationFolder();
     return parent.empty() ? std::string() : (parent == "/" ? "/Add-Ons" : parent + "/Add-Ons");
 }
 

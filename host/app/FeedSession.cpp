@@ -10,6 +10,7 @@
 
 #include "app/Host.h"
 #include "app/HttpsServer.h"
+#include "app/SessionPictures.h"
 #include "app/OpensslTools.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
@@ -65,14 +66,6 @@ std::string FeedDocument(int64_t now)
            entry("winter-offer", "offer", 8, ", \"audience\": {\"archicad\": [29, 30]}",
                  "\"ro\": {\"title\": \"Ofertă de iarnă\"}, \"en\": {\"title\": \"Winter offer for studios\"}") +
            "]}";
-}
-
-DG::Panel* FindPanel(DG::Detail::PanelKind kind, GSResID resId)
-{
-    for (DG::Panel* panel : DG::Detail::LivePanels())
-        if (panel->Kind() == kind && (resId == 0 || panel->GetResourceId() == resId))
-            return panel;
-    return nullptr;
 }
 
 void Picture(SessionContext& context, DG::Panel& panel, const std::string& name)
@@ -140,7 +133,7 @@ void ServeSignedFeed(SessionContext& context)
 
 void NotificationsPictures(SessionContext& context)
 {
-    DG::Panel* palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
+    DG::Panel* palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
     if (palette == nullptr || gServer == nullptr) {
         context.notes.push_back("vantor-host: no palette or no feed server for the Notifications pictures");
         return;
@@ -161,7 +154,7 @@ void NotificationsPictures(SessionContext& context)
     Picture(context, *palette, "notifications-new.png");
     ClickRail(*palette, 24);  // leaving marks the open cards read
     ClickRail(*palette, BellY(*palette));
-    DG::Panel* page = FindPanel(DG::Detail::PanelKind::TabPage, 32240);
+    DG::Panel* page = FindLivePanel(DG::Detail::PanelKind::TabPage, 32240);
     if (page != nullptr)
         DG::Host::Apply(*page, DG::Host::MouseDown(3, 100, 14));  // opens the second card
     Picture(context, *palette, "notifications.png");

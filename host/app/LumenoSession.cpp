@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/Host.h"
+#include "app/SessionPictures.h"
 #include "app/SampleFloorPlan.h"
 #include "app/SignatureAddOn.h"
 #include "dg/DG.h"
@@ -16,29 +17,6 @@ namespace {
 enum : short { kBringToFront = 3, kStackAtPoint = 11, kViewStateBar = 14, kStackList = 13 };
 // Skribo's page: its show button.
 constexpr short kShowSkribo = 3;
-
-DG::Panel* FindPanel(DG::Detail::PanelKind kind, GSResID resId)
-{
-    for (DG::Panel* panel : DG::Detail::LivePanels())
-        if (panel->Kind() == kind && (resId == 0 || panel->GetResourceId() == resId))
-            return panel;
-    return nullptr;
-}
-
-void Picture(SessionContext& context, DG::Panel& panel, const std::string& name)
-{
-    if (context.outFolder.empty())
-        return;
-    for (bool dark : {false, true}) {
-        DG::Host::SetDarkMode(dark);
-        TickIdle();
-        std::string error;
-        const std::string path = context.outFolder + "/" + name + (dark ? "-dark" : "-light") + ".png";
-        context.notes.push_back(DG::Host::RenderPng(panel, path, error) ? "vantor-host: picture: " + path
-                                                                        : "vantor-host: " + error);
-    }
-    DG::Host::SetDarkMode(false);
-}
 
 std::string Names(const std::vector<API_Guid>& order, const std::vector<API_Guid>& wanted)
 {
@@ -56,21 +34,21 @@ void RunLumenoPage(SessionContext& context)
 {
     const SampleFloorPlan plan = SeedFloorPlan();
     ClickMenu(32500, 5);  // the suite's menu: Lumeno
-    DG::Panel* palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
-    DG::Panel* page = FindPanel(DG::Detail::PanelKind::TabPage, 30200);
+    DG::Panel* palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
+    DG::Panel* page = FindLivePanel(DG::Detail::PanelKind::TabPage, 30200);
     if (palette == nullptr || page == nullptr) {
         context.notes.push_back("vantor-host: the Lumeno page did not open");
         return;
     }
     TickIdle();
-    Picture(context, *palette, "lumeno-nothing-selected");
+    PicturesLightAndDark(context, *palette, "lumeno-nothing-selected");
 
     // The user picks the round fill in the plan and brings it to front.
     SelectElements({plan.roundFill});
     TickIdle();
     std::cout << "Lumeno: the fill sits at position " << Names(CurrentDrawOrder(), {plan.roundFill}) << " of "
               << CurrentDrawOrder().size() << "\n";
-    Picture(context, *palette, "lumeno-one-selected");
+    PicturesLightAndDark(context, *palette, "lumeno-one-selected");
     DG::Host::Apply(*page, DG::Host::Click(kBringToFront));
     TickIdle();
     std::cout << "Lumeno: after Bring to Front it is at position " << Names(CurrentDrawOrder(), {plan.roundFill})
@@ -82,15 +60,15 @@ void RunLumenoPage(SessionContext& context)
     // Several elements, then the stack under a point on the duct in the corridor.
     SelectElements({plan.wall, plan.door, plan.duct, plan.terminal});
     TickIdle();
-    Picture(context, *palette, "lumeno-several-selected");
+    PicturesLightAndDark(context, *palette, "lumeno-several-selected");
     ScriptPoints({API_Coord {6.0, 9.1}});
     DG::Host::Apply(*page, DG::Host::Click(kStackAtPoint));
     TickIdle();
-    Picture(context, *palette, "lumeno-stack-at-point");
+    PicturesLightAndDark(context, *palette, "lumeno-stack-at-point");
     DG::Host::Apply(*page, DG::Host::MouseDown(kViewStateBar, 60, 12));
     DG::Host::Apply(*page, DG::Host::MouseDown(1, 60, 12));  // Draw Order folds away
     TickIdle();
-    Picture(context, *palette, "lumeno-view-state");
+    PicturesLightAndDark(context, *palette, "lumeno-view-state");
     DG::Host::Apply(*page, DG::Host::MouseDown(1, 60, 12));
     DG::Host::Apply(*page, DG::Host::Click(kStackAtPoint));  // back to the whole stack
     (void)kStackList;
@@ -99,10 +77,10 @@ void RunLumenoPage(SessionContext& context)
 void RunSkriboPage(SessionContext& context)
 {
     LoadSignatureAddOn();
-    DG::Panel* palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
+    DG::Panel* palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
     if (palette == nullptr) {
         ClickMenu(32501, 1);
-        palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
+        palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
     }
     if (palette == nullptr) {
         context.notes.push_back("vantor-host: the palette did not open");
@@ -110,7 +88,7 @@ void RunSkriboPage(SessionContext& context)
     }
     // The rail's fifth tile (Home, Terrivo, Lumeno, Pavox, Skribo) at 40 points a tile.
     DG::Host::Apply(*palette, DG::Host::MouseDown(1, 22, 4 + 4 * 40 + 20));
-    DG::Panel* page = FindPanel(DG::Detail::PanelKind::TabPage, 28200);
+    DG::Panel* page = FindLivePanel(DG::Detail::PanelKind::TabPage, 28200);
     if (page == nullptr) {
         context.notes.push_back("vantor-host: the Skribo page did not open");
         return;
@@ -118,10 +96,10 @@ void RunSkriboPage(SessionContext& context)
     TickIdle();
     DG::Host::Apply(*page, DG::Host::Click(kShowSkribo));
     TickIdle();
-    Picture(context, *palette, "skribo-page");
+    PicturesLightAndDark(context, *palette, "skribo-page");
     if (DG::Palette* skribo = SignaturePalette()) {
         std::cout << "Skribo: its palette " << (skribo->IsVisible() ? "shows" : "is hidden") << "\n";
-        Picture(context, *skribo, "skribo-palette");
+        PicturesLightAndDark(context, *skribo, "skribo-palette");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "api/ACAPinc.h"
 #include "api/ProcessWindow.h"
 #include "app/Host.h"
+#include "app/SessionPictures.h"
 #include "dg/DGHost.h"
 #include "seams/Spawn.h"
 
@@ -62,29 +63,11 @@ void PrintProjectInfo(const char* title)
     }
 }
 
-DG::Panel* FindPanel(DG::Detail::PanelKind kind, GSResID resId)
-{
-    for (DG::Panel* panel : DG::Detail::LivePanels())
-        if (panel->Kind() == kind && (resId == 0 || panel->GetResourceId() == resId))
-            return panel;
-    return nullptr;
-}
-
 // Pictures of the palette, light and dark, as pavox-<name>-light.png and
 // pavox-<name>-dark.png.
 void Pictures(SessionContext& context, DG::Panel& palette, const std::string& name)
 {
-    if (context.outFolder.empty())
-        return;
-    for (bool dark : {false, true}) {
-        DG::Host::SetDarkMode(dark);
-        TickIdle();
-        std::string error;
-        const std::string path = context.outFolder + "/pavox-" + name + (dark ? "-dark" : "-light") + ".png";
-        context.notes.push_back(DG::Host::RenderPng(palette, path, error) ? "vantor-host: picture of the Pavox page: " + path
-                                                                          : "vantor-host: " + error);
-    }
-    DG::Host::SetDarkMode(false);
+    PicturesLightAndDark(context, palette, "pavox-" + name);
 }
 
 // Pictures of the dialog running now, light and dark, as
@@ -223,8 +206,8 @@ void RunPavoxPage(SessionContext& context)
     const std::string workbook = OwnBundlePath() + "/Contents/Resources/pavox/sample-workbook.xlsx";
     SeedProject();
     ClickMenu(32500, 6);  // the suite's menu: Pavox
-    DG::Panel* palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
-    DG::Panel* page = FindPanel(DG::Detail::PanelKind::TabPage, 29200);
+    DG::Panel* palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
+    DG::Panel* page = FindLivePanel(DG::Detail::PanelKind::TabPage, 29200);
     if (palette == nullptr || page == nullptr) {
         context.notes.push_back("vantor-host: the Pavox page did not open");
         return;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/FeedSession.h"
+#include "app/HomeSession.h"
 #include "app/Host.h"
 #include "app/UpdateSession.h"
 #include "app/TerrivoDialogSession.h"
@@ -93,6 +94,8 @@ std::vector<SessionStep> SessionSteps()
         {"Lumeno: the page on the sample floor plan", RunLumenoPage},
         {"Skribo: the page opens the signature add-on's palette", RunSkriboPage},
         {"Notifications: the bell's dot, new, open and folded cards", NotificationsPictures},
+        {kStillInstalledStep, StillInstalledPictures},
+        {"Home: installing into the other Archicads of a temporary Applications layout", RunHomeInstall},
     };
 }
 

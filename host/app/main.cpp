@@ -150,9 +150,12 @@ void PrintFile(const std::string& title, const std::string& path)
 int main(int argc, char** argv)
 {
     HostApp::SessionContext context;
+    std::string only;  // --step: only the steps whose name begins with this text
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             context.outFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--step") == 0 && i + 1 < argc)
+            only = argv[++i];
     }
     if (!context.outFolder.empty()) {
         std::error_code ec;
@@ -189,6 +192,8 @@ int main(int argc, char** argv)
               << BundleVersion(bundlePath) << "\n";
     if (boot.initialized) {
         for (const HostApp::SessionStep& step : HostApp::SessionSteps()) {
+            if (std::string(step.name).rfind(only, 0) != 0)
+                continue;
             std::cout << "vantor-host: " << step.name << "\n";
             step.run(context);
         }

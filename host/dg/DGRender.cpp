@@ -1,6 +1,9 @@
 // Pictures of panels: native items drawn plainly, user items by their
 // observers' own drawing, tab controls with their selected page.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 #include "dg/DGHost.h"
 #include "gfx/Raster.h"
 
@@ -39,6 +42,34 @@ void Label(Gfx::Canvas& canvas, const GS::UniString& text, const TE::Font& font,
         x = box.right - w - 2;
     const double baseline = (box.top + box.bottom + cap) / 2;
     canvas.Text(utf8, font, x, baseline, colour, box);
+}
+
+// A static text's lines as the dialog manager breaks them: at each line feed,
+// and between words where a line would grow wider than `width`.
+std::vector<std::string> StaticTextLines(const std::string& utf8, const TE::Font& font, double width)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= utf8.size()) {
+        const size_t end = std::min(utf8.find('\n', start), utf8.size());
+        std::string line;
+        size_t at = start;
+        while (at < end) {
+            const size_t space = std::min(utf8.find(' ', at), end);
+            const std::string word = utf8.substr(at, space - at);
+            const std::string joined = line.empty() ? word : line + " " + word;
+            if (!line.empty() && TE::textEngine.GetTextWidthUtf8(joined, font) > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = joined;
+            }
+            at = space + 1;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
 }
 
 // The text shortened with "…" to fit `width`, at the end (4096) or in the
@@ -211,13 +242,16 @@ void DrawItem(Gfx::Canvas& canvas, Panel& panel, const Detail::ItemState& s, dou
     case ItemKind::CenterText:
     case ItemKind::RightText: {
         const double cap = font.GetFontFamily().GetCapISize(font.GetSize());
-        const double baseline = b.top + cap + (s.small ? 3 : 4);
-        const std::string utf8 = s.text.ToUtf8();
-        const double w = TE::textEngine.GetTextWidthUtf8(utf8, font);
-        const double x = s.kind == ItemKind::CenterText ? (b.left + b.right - w) / 2
-                         : s.kind == ItemKind::RightText ? b.right - w
-                                                          : b.left;
-        canvas.Text(utf8, font, x, baseline, text, b);
+        const double lineHeight = s.small ? 14 : 16;
+        double baseline = b.top + cap + (s.small ? 3 : 4);
+        for (const std::string& line : StaticTextLines(s.text.ToUtf8(), font, b.right - b.left)) {
+            const double w = TE::textEngine.GetTextWidthUtf8(line, font);
+            const double x = s.kind == ItemKind::CenterText ? (b.left + b.right - w) / 2
+                             : s.kind == ItemKind::RightText ? b.right - w
+                                                              : b.left;
+            canvas.Text(line, font, x, baseline, text, b);
+            baseline += lineHeight;
+        }
         break;
     }
     case ItemKind::GroupBox:

@@ -172,9 +172,11 @@ protected:
         ASSERT_EQ(Seams::SpawnAndWait({"/usr/bin/unzip", "-qq", unpacked / "r.zip", "-d", unpacked.Path()}), 0);
         std::vector<Core::TreeEntry> want;
         std::vector<Core::TreeEntry> got;
-        for (const Release::Build& b : release.builds)
-            if (b.archicad == archicad)
+        for (const Release::Build& b : release.builds) {
+            if (b.archicad == archicad) {
                 ASSERT_TRUE(Core::DigestTree(unpacked / b.bundlePath, want));
+            }
+        }
         ASSERT_TRUE(Core::DigestTree(addOns + "/KESTRIX-Vantor.bundle", got));
         EXPECT_FALSE(want.empty());
         EXPECT_EQ(got, want) << archicad;
@@ -347,18 +349,20 @@ TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
         const Installer::Status& status = Install();
         EXPECT_EQ(status.state, c.failure.empty() ? 2 : 3);
         EXPECT_EQ(status.message, c.failure);
-        if (c.note != nullptr)
+        if (c.note != nullptr) {
             EXPECT_EQ(Lines()[Lines().size() - 3], c.note);
-        else
+        } else {
             EXPECT_EQ(Outcome(), "Installer: 1.3.0.0 installed nowhere; " + c.failure);
+        }
         EXPECT_EQ(server_.Requests().size() - before, c.cached == release.zip ? 0u : 1u);
         // Only a proved zip is ever kept, and nothing else stays behind.
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(Cache()))
             left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, c.failure.empty() ? std::vector<std::string>{kZipName} : std::vector<std::string>{});
-        if (c.failure.empty())
+        if (c.failure.empty()) {
             EXPECT_EQ(Core::Sha256File(Cache() + "/" + kZipName), release.zipSha256);
+        }
     }
 }
 

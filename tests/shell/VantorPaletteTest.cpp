@@ -73,7 +73,7 @@ TEST(Palette, RegisteredAtStartAndBuiltByTheMenu)
     EXPECT_EQ(p->GetTitle().ToUtf8(), "KESTRIX Vantor · Home");
     EXPECT_EQ(p->Tabs()->GetTabItemCount(), 6);
     EXPECT_EQ(p->GetClientWidth(), 324);
-    EXPECT_EQ(p->GetClientHeight(), 420);
+    EXPECT_EQ(p->GetClientHeight(), 412);  // as Home wants it
     EXPECT_EQ(MenuText(), "Hide KESTRIX Vantor");
     EXPECT_TRUE(Checked());
     EXPECT_EQ(PaletteLines(), (std::vector<std::string> {
@@ -82,6 +82,7 @@ TEST(Palette, RegisteredAtStartAndBuiltByTheMenu)
                                   "Palette built: SimpleTab had 0 items, now 6",
                                   "Tab items: 6, pages in place: yes",
                                   "Menu: shown",
+                                  "Pages: layout offset 0,0 (tab control at 44,0; fix point was 5, now top left)",
                               }));
     EXPECT_TRUE(p->PageAt(0)->IsShowing());
 
@@ -113,7 +114,7 @@ TEST(Palette, RailClicksSelectPagesByBand)
         // Notifications page wants 156 pt; the palette keeps its least height.
         {-1, 5, "Page: Notifications (156 pt)"},
         {static_cast<short>(VantorPalette::BellTop(294) + 40), 5, nullptr},  // About: no selection
-        {43, 0, "Page: Home (420 pt)"},
+        {43, 0, "Page: Home (412 pt)"},
     };
     for (const Case& c : cases) {
         const std::size_t before = LogSize();
@@ -174,7 +175,7 @@ TEST(Palette, ResizeLineAndPlacementCheckWaitForTheResizeToSettle)
     HostApp::MoveClocks(std::chrono::milliseconds(901));
     HostApp::TickIdle();
     HostApp::TickIdle();
-    EXPECT_EQ(PaletteLines(before), std::vector<std::string> {"Archicad resized to 349x450; now 324x420"});
+    EXPECT_EQ(PaletteLines(before), std::vector<std::string> {"Archicad resized to 349x450; now 324x412"});
 }
 
 TEST(Palette, HostMessages)
@@ -188,7 +189,8 @@ TEST(Palette, HostMessages)
     HostApp::SendPaletteMessage(kRef, APIPalMsg_OpenPalette);
     VantorPalette& p = *VantorPalette::Instance();
     EXPECT_TRUE(p.IsVisible());
-    EXPECT_EQ(PaletteLines().back(), "Archicad: OpenPalette (created)");
+    const std::vector<std::string> opened = PaletteLines();
+    EXPECT_NE(std::find(opened.begin(), opened.end(), "Archicad: OpenPalette (created)"), opened.end());
 
     // Hidden by the host: still "visible" to it, and shown again at the end.
     HostApp::SendPaletteMessage(kRef, APIPalMsg_HidePalette_Begin);

@@ -1,5 +1,6 @@
 #include "ReleasePublisher.h"
 
+#include <ctime>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,22 @@ void Publish(HttpTestServer& server, const Release& release, int64_t sequence, c
     zip.body = release.zip;
     zip.headers.emplace_back("Content-Type", "application/zip");
     server.Answer(std::string(kDownloadFolder) + release.zipPath, zip);
+}
+
+void CacheSignedAnswer(const std::string& support, const std::string& manifest, const SigningKey& key,
+                       const HttpTestServer& server)
+{
+    std::string quoted;
+    for (char c : Envelope("r1", manifest, key.Sign(manifest))) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    fs::create_directories(support);
+    WriteFile(support + "/update-check.json",
+              "{\n  \"checkedAt\": " + std::to_string(std::time(nullptr) - 60) + ",\n  \"manifestUrl\": \"" +
+                  server.Url(std::string(kDownloadFolder) + "manifest.json") +
+                  "\",\n  \"highestSequence\": 1,\n  \"signedUpdate\": \"" + quoted + "\"\n}\n");
 }
 
 }  // namespace kxvtest

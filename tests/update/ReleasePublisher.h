@@ -51,4 +51,10 @@ std::string ManifestFor(const Release& release, int64_t sequence);
 void Publish(HttpTestServer& server, const Release& release, int64_t sequence, const SigningKey& key,
              const std::string& keyId = "r1");
 
+// The update check's cache file in the suite's folder `support`: the signed
+// answer for `manifest`, checked a minute ago at `server`, which start-up
+// applies without the network.
+void CacheSignedAnswer(const std::string& support, const std::string& manifest, const SigningKey& key,
+                       const HttpTestServer& server);
+
 }  // namespace kxvtest

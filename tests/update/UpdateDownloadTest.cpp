@@ -54,19 +54,7 @@ protected:
     }
 
     // A signed answer cached a minute ago: start-up applies it without the network.
-    void CachedAnswer(const std::string& manifest)
-    {
-        std::string quoted;
-        for (char c : Envelope("r1", manifest, key.Sign(manifest))) {
-            if (c == '"' || c == '\\')
-                quoted += '\\';
-            quoted += c;
-        }
-        WriteAt(world.support + "/update-check.json",
-                "{\n  \"checkedAt\": " + std::to_string(std::time(nullptr) - 60) + ",\n  \"manifestUrl\": \"" +
-                    server.Url(std::string(kDownloadFolder) + "manifest.json") +
-                    "\",\n  \"highestSequence\": 1,\n  \"signedUpdate\": \"" + quoted + "\"\n}\n");
-    }
+    void CachedAnswer(const std::string& manifest) { CacheSignedAnswer(world.support, manifest, key, server); }
 
     // The update check's answer delivered, then the idle pump until the script ends.
     static int CheckAndDownload()

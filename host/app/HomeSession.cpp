@@ -1,0 +1,239 @@
+#include "app/HomeSession.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "app/Host.h"
+#include "app/HttpsServer.h"
+#include "app/OpensslTools.h"
+#include "app/SessionPictures.h"
+#include "http/HostTrust.h"
+#include "macos/CFPreferences.h"
+#include "macos/CommonDigest.h"
+#include "seams/ApplicationsFolder.h"
+#include "seams/Spawn.h"
+#include "seams/TestKeys.h"
+
+namespace HostApp {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr GSResID kHomePage = 32210;
+constexpr short kInstallIn = 12;
+constexpr short kRefresh = 15;
+constexpr short kFirstRow = 3;
+constexpr const char* kDomain = "com.graphisoft.AC-ARM 30.0.0 R1";
+constexpr const char* kChildVariable = "KXV_RUN_STANDALONE_START";
+
+std::string Home()
+{
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+}
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    unsigned char digest[CC_SHA256_DIGEST_LENGTH];
+    CC_SHA256(bytes.data(), static_cast<CC_LONG>(bytes.size()), digest);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 15];
+    }
+    return hex;
+}
+
+// Replaces the text of a key's <string> in an Info.plist's XML.
+void SetPlistString(std::string& plist, const std::string& key, const std::string& value)
+{
+    const auto at = plist.find("<key>" + key + "</key>");
+    if (at == std::string::npos)
+        return;
+    const auto open = plist.find("<string>", at) + 8;
+    plist.replace(open, plist.find("</string>", open) - open, value);
+}
+
+// The palette, shown from Window > Palettes unless it shows already.
+DG::Panel* OpenPalette()
+{
+    DG::Panel* palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
+    const auto* window = dynamic_cast<DG::ModelessBase*>(palette);
+    if (window == nullptr || !window->IsVisible()) {
+        ClickMenu(32501, 1);
+        palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
+    }
+    TickIdle();
+    return palette;
+}
+
+void MakeAddOn(const std::string& path, const std::string& identifier, const std::string& version)
+{
+    fs::create_directories(path + "/Contents");
+    Openssl::WriteWholeFile(path + "/Contents/Info.plist",
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+                            "<key>CFBundleIdentifier</key><string>" + identifier + "</string>\n"
+                            "<key>CFBundleShortVersionString</key><string>" + version + "</string>\n"
+                            "</dict></plist>\n");
+}
+
+}  // namespace
+
+void StillInstalledPictures(SessionContext& context)
+{
+    if (std::getenv(kChildVariable) != nullptr) {
+        // This is the new start: Terrivo's slot holds the still-installed page.
+        DG::Panel* palette = OpenPalette();
+        DG::Panel* home = FindLivePanel(DG::Detail::PanelKind::TabPage, kHomePage);
+        if (palette == nullptr || home == nullptr)
+            std::_Exit(3);
+        PicturesLightAndDark(context, *palette, "home-standalone");
+        DG::Host::Apply(*home, DG::Host::Click(kFirstRow));
+        PicturesLightAndDark(context, *palette, "still-installed");
+        return;
+    }
+    char pattern[] = "/tmp/kxv-run-standalone-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        context.notes.push_back("vantor-host: no folder for the standalone add-ons");
+        return;
+    }
+    // Archicad starts again with the standalone Terrivo and Corvane on the
+    // Add-On Manager's Include list, in a home folder of its own.
+    const std::string folder = pattern;
+    MakeAddOn(folder + "/Add-Ons elsewhere/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
+    MakeAddOn(folder + "/Add-Ons elsewhere/KESTRIX Corvane.bundle", "com.kestrix.corvane", "5.0");
+    const std::string home = folder + "/home";
+    const char* before = std::getenv("HOME");
+    const std::string saved = before ? before : "";
+    setenv("HOME", home.c_str(), 1);
+    const bool written =
+        HostCF::WriteAddOnManagerPreferences(kDomain, {"file://" + folder + "/Add-Ons%20elsewhere/"}, {}, true);
+    setenv("HOME", saved.c_str(), 1);
+    std::error_code ec;
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    Seams::SpawnOptions quietly;
+    quietly.quiet = true;
+    const int status =
+        written && !ec
+            ? Seams::SpawnAndWait({"/usr/bin/env", "HOME=" + home, std::string(kChildVariable) + "=1", self, "--out",
+                                   context.outFolder, "--step", kStillInstalledStep},
+                                  quietly)
+            : -1;
+    context.notes.push_back("vantor-host: a new start with the standalone Terrivo and Corvane ended with " +
+                            std::to_string(status) + "; pictures home-standalone-*.png and still-installed-*.png");
+    fs::remove_all(folder, ec);
+}
+
+void RunHomeInstall(SessionContext& context)
+{
+    char pattern[] = "/tmp/kxv-run-install-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        context.notes.push_back("vantor-host: no folder for the installation");
+        return;
+    }
+    const std::string folder = pattern;
+    std::string point;
+    if (!Openssl::MakeSigningKey(folder, point) || !Openssl::MakeAuthority(folder) ||
+        !Openssl::MakeServerCertificate(folder, "server", "IP:127.0.0.1", false)) {
+        context.notes.push_back("vantor-host: openssl could not make the installation's keys");
+        return;
+    }
+
+    // The release of this very build, one copy per Archicad version.
+    const std::string version = "1.2.0.0";
+    const std::string top = "KESTRIX-Vantor-" + version + "-macOS";
+    std::string plist;
+    Openssl::ReadWholeFile(OwnBundlePath() + "/Contents/Info.plist", plist);
+    std::string builds;
+    for (const int archicad : {28, 29, 30}) {
+        const std::string path = top + "/Archicad " + std::to_string(archicad) + "/KESTRIX-Vantor.bundle";
+        std::error_code ec;
+        fs::create_directories(folder + "/release/" + path, ec);
+        fs::copy(OwnBundlePath(), folder + "/release/" + path, fs::copy_options::recursive, ec);
+        std::string own = plist;
+        SetPlistString(own, "GSProductVersionNumShort", std::to_string(archicad));
+        Openssl::WriteWholeFile(folder + "/release/" + path + "/Contents/Info.plist", own);
+        std::string executable;
+        Openssl::ReadWholeFile(folder + "/release/" + path + "/Contents/MacOS/KESTRIX-Vantor", executable);
+        builds += std::string(builds.empty() ? "" : ", ") + "\"" + std::to_string(archicad) + "\": {\"path\": \"" +
+                  path + "\", \"binarySha256\": \"" + Sha256Hex(executable) +
+                  "\", \"binarySize\": " + std::to_string(executable.size()) + "}";
+    }
+    Seams::SpawnOptions quietly;
+    quietly.workingFolder = folder + "/release";
+    quietly.quiet = true;
+    std::string zip;
+    if (Seams::SpawnAndWait({"/usr/bin/zip", "-r", "-q", "-y", "release.zip", top}, quietly) != 0 ||
+        !Openssl::ReadWholeFile(folder + "/release/release.zip", zip)) {
+        context.notes.push_back("vantor-host: the release could not be zipped");
+        return;
+    }
+    const std::string zipPath = "releases/" + version + "/" + top + ".zip";
+    const std::string manifest = "{\"schema\": 1, \"latest\": \"" + version + "\", \"withdrawn\": [], \"sequence\": "
+                                 "40, \"platforms\": {\"macOS\": {\"zip\": \"" + zipPath + "\", \"size\": " +
+                                 std::to_string(zip.size()) + ", \"sha256\": \"" + Sha256Hex(zip) +
+                                 "\", \"archicad\": {" + builds + "}}}}";
+    std::string signature;
+    if (!Openssl::Sign(folder, manifest, signature)) {
+        context.notes.push_back("vantor-host: openssl could not sign the release");
+        return;
+    }
+    Seams::SetTestKeys("release", {{"r1", Openssl::Base64(point)}});
+    auto server = std::make_unique<HttpsServer>(folder + "/server.pem", folder + "/server.key");
+    if (!server->Running()) {
+        context.notes.push_back("vantor-host: the release's TLS server did not start");
+        return;
+    }
+    server->Answer("/download/vantor/update.json", {200, "{\"keyId\": \"r1\", \"manifest\": \"" +
+                                                             Openssl::Base64(manifest) + "\", \"signature\": \"" +
+                                                             Openssl::Base64(signature) + "\"}"});
+    server->Answer("/download/vantor/manifest.json", {200, manifest});
+    server->Answer("/download/vantor/" + zipPath, {200, zip});
+    HTTPClient::HostTrust::SetCAFile(folder + "/ca.pem");
+    setenv("CURL_CA_BUNDLE", (folder + "/ca.pem").c_str(), 1);  // the installer's curl trusts this run's authority
+    Openssl::WriteWholeFile(Home() + "/Library/Application Support/KESTRIX/KESTRIX Vantor/servers.json",
+                            "{\"downloadServer\": \"https://" + server->Host() + "\"}\n");
+
+    // Two other Archicads without the suite.
+    const std::string apps = folder + "/Applications";
+    for (const char* name : {"Archicad 28", "Archicad 29"}) {
+        std::error_code ec;
+        fs::create_directories(apps + "/" + name + "/Add-Ons", ec);
+        fs::create_directories(apps + "/" + name + "/" + name + ".app/Contents", ec);
+    }
+    Seams::SetApplicationsFolder(apps);
+
+    DG::Panel* palette = OpenPalette();
+    DG::Panel* home = FindLivePanel(DG::Detail::PanelKind::TabPage, kHomePage);
+    if (palette == nullptr || home == nullptr) {
+        context.notes.push_back("vantor-host: no palette for the Home pictures");
+    } else {
+        DG::Host::Apply(*palette, DG::Host::MouseDown(1, 22, 24));  // the rail's Home tile
+        DG::Host::Apply(*home, DG::Host::Click(kRefresh));
+        WaitForEventLoopRequests(1, std::chrono::seconds(20));
+        TurnEventLoop();
+        PicturesLightAndDark(context, *palette, "home-before");
+        DG::Host::Apply(*home, DG::Host::Click(kInstallIn));
+        PicturesLightAndDark(context, *palette, "home-installing");
+        WaitForEventLoopRequests(1, std::chrono::seconds(60));
+        TurnEventLoop();
+        PicturesLightAndDark(context, *palette, "home-after");
+        for (const char* name : {"Archicad 28", "Archicad 29"})
+            context.notes.push_back(std::string("vantor-host: ") + name + (fs::exists(apps + "/" + name +
+                                    "/Add-Ons/KESTRIX-Vantor.bundle/Contents/MacOS/KESTRIX-Vantor")
+                                    ? " has KESTRIX Vantor now" : " has no KESTRIX Vantor"));
+    }
+    Seams::SetApplicationsFolder("");
+    unsetenv("CURL_CA_BUNDLE");
+    HTTPClient::HostTrust::SetCAFile("");
+    server.reset();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+}  // namespace HostApp

@@ -1,0 +1,30 @@
+#include "app/SessionPictures.h"
+
+#include "app/Host.h"
+
+namespace HostApp {
+
+DG::Panel* FindLivePanel(DG::Detail::PanelKind kind, GSResID resId)
+{
+    for (DG::Panel* panel : DG::Detail::LivePanels())
+        if (panel->Kind() == kind && (resId == 0 || panel->GetResourceId() == resId))
+            return panel;
+    return nullptr;
+}
+
+void PicturesLightAndDark(SessionContext& context, DG::Panel& panel, const std::string& name)
+{
+    if (context.outFolder.empty())
+        return;
+    for (bool dark : {false, true}) {
+        DG::Host::SetDarkMode(dark);
+        TickIdle();
+        std::string error;
+        const std::string path = context.outFolder + "/" + name + (dark ? "-dark" : "-light") + ".png";
+        context.notes.push_back(DG::Host::RenderPng(panel, path, error) ? "vantor-host: picture: " + path
+                                                                        : "vantor-host: " + error);
+    }
+    DG::Host::SetDarkMode(false);
+}
+
+}  // namespace HostApp

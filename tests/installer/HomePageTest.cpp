@@ -1,0 +1,311 @@
+// The Home page driven as a user drives it: which buttons show with which
+// labels, where they sit, what their clicks do, and the updates text in the
+// swap, download and Go Back states that real files and answers give.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+#include "ReleasePublisher.h"
+#include "UpdaterFixture.h"
+#include "app/Host.h"
+#include "core/Installer.h"
+#include "core/UpdateDownload.h"
+#include "core/UpdateKeys.h"
+#include "dg/DGHost.h"
+#include "gfx/TextEngine.h"
+#include "seams/ApplicationsFolder.h"
+#include "seams/Spawn.h"
+#include "seams/TestKeys.h"
+#include "shell/HomePage.h"
+#include "shell/VantorPalette.h"
+#include "support/LinkedAddOn.h"
+
+using namespace kxvtest;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Shell::VantorPalette;
+
+namespace {
+
+enum Item : short {
+    kToolsTitle = 2,
+    kFirstRow = 3,
+    kUpdatesTitle = 7,
+    kText = 8,
+    kDownload = 9,
+    kInstall = 10,
+    kGoBack = 11,
+    kInstallIn = 12,
+    kCorvane = 13,
+    kPutBack = 14,
+    kRefresh = 15,
+};
+
+const std::string kHead = "KESTRIX Vantor 1.2.0.0 · Archicad 30\n";
+
+// Public, so that the cases of a table can prepare their own files.
+class HomePageTest : public testing::Test {
+public:
+    void SetUp() override
+    {
+        TE::TestHooks::SetFixedMetrics(true);
+        MakeSuite(world.ownBundle, "1.2.0.0");
+        MakeSuite(sources / "KESTRIX-Vantor.bundle", "1.2.0.0");
+        release = Package(sources / "KESTRIX-Vantor.bundle", "1.3.0.0");
+        WriteAt(world.support + "/servers.json",
+                "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server.Port()) + "\"}");
+        Seams::SetTestKeys(Core::UpdateKeys::kTestTable, {{"r1", key.PublicBase64()}});
+        Seams::SetApplicationsFolder(apps.Path());
+    }
+
+    void TearDown() override
+    {
+        Seams::SetSpawnHook({});
+        setresuid(0, 0, 0);
+        setresgid(0, 0, 0);
+        Seams::SetApplicationsFolder("");
+        TE::TestHooks::SetFixedMetrics(false);
+    }
+
+    // A signed answer cached a minute ago: start-up applies it without the network.
+    void CachedAnswer(const std::string& manifest) { CacheSignedAnswer(world.support, manifest, key, server); }
+
+    // The release's bundle, staged as the download script leaves it.
+    void Stage()
+    {
+        WriteFile(sources / "release.zip", release.zip);
+        ASSERT_EQ(Seams::SpawnAndWait({"/usr/bin/unzip", "-qq", sources / "release.zip", "-d", sources / "unzipped"}),
+                  0);
+        fs::create_directories(world.updates);
+        fs::rename(sources / ("unzipped/" + release.bundlePath), world.staged);
+    }
+
+    void Open()
+    {
+        world.Boot();
+        HostApp::ClickMenu(32500, 1);
+    }
+
+    // From here on an ordinary user: the own Add-Ons folder needs an administrator.
+    static void BecomeUser()
+    {
+        GiveAway(std::getenv("HOME"));
+        ASSERT_EQ(setresgid(kUnprivileged, kUnprivileged, 0), 0);
+        ASSERT_EQ(setresuid(kUnprivileged, kUnprivileged, 0), 0);
+    }
+
+    static Shell::HomePage& Page()
+    {
+        return *dynamic_cast<Shell::HomePage*>(VantorPalette::Instance()->PageAt(Shell::kHomePage));
+    }
+    static bool Visible(short item) { return DG::Button(Page(), item).IsVisible(); }
+    static std::string Caption(short item) { return DG::Button(Page(), item).GetText().ToUtf8(); }
+    static short Top(short item) { return DG::Button(Page(), item).GetRect().GetTop(); }
+    static std::string Text() { return DG::LeftText(Page(), kText).GetText().ToUtf8(); }
+    static void Click(short item) { DG::Host::Apply(Page(), DG::Host::Click(item)); }
+    // The shown buttons, top to bottom, by caption.
+    static std::vector<std::string> Buttons()
+    {
+        std::vector<std::pair<short, std::string>> shown;
+        for (short item = kDownload; item <= kRefresh; ++item)
+            if (Visible(item))
+                shown.emplace_back(Top(item), Caption(item));
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::string> captions;
+        for (const auto& [top, caption] : shown)
+            captions.push_back(caption);
+        return captions;
+    }
+    static std::vector<std::string> HomeLines() { return EventLogTexts("Palette: Home: "); }
+
+    UpdaterWorld world;
+    SigningKey key;
+    HttpTestServer server;
+    TempDir sources;
+    TempDir apps;
+    Release release;
+};
+
+}  // namespace
+
+TEST_F(HomePageTest, ButtonsFollowTheServicesAndTheirClicksDriveThem)
+{
+    // 1.2.0.0 runs after an update from 1.1.0.0, whose copy was kept.
+    WriteAt(world.updates + "/last-swap.shown.txt", "rename|1.1.0.0|1.2.0.0|2026-03-01 18:00:05\n");
+    MakeSuite(world.retired + "/KESTRIX-Vantor 1.1.0.0/KESTRIX-Vantor.bundle", "1.1.0.0");
+    MakeAddOn(world.retired + "/Pavox 3.0/Pavox.bundle", "com.kestrix.pavox", "3.0");
+    MakeAddOn(world.retired + "/Lumeno 1.1/Lumeno.bundle", "com.graphisoft.lumeno", "1.1");
+    MakeAddOn(world.retired + "/Skribo 2.0/Skribo.bundle", "com.kestrix.skribo", "2.0");
+    MakeAddOn(world.addOns + "/KESTRIX Corvane.bundle", "com.kestrix.corvane", "2.1");
+    fs::create_directories(apps / "Archicad 28/Archicad 28.app");
+    fs::create_directories(apps / "Archicad 28/Add-Ons");
+    Open();
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"Go Back to 1.1.0.0", "Install in Archicad 28",
+                                                   "Retire Corvane When I Quit", "Put Back Retired Add-Ons (3)",
+                                                   "Refresh"}));
+    // The sections and rows at their places; the buttons one below the other under the text.
+    const short offset = static_cast<short>(DG::UserItem(Page(), kToolsTitle).GetRect().GetTop() - 64);
+    for (short i = 0; i < 4; ++i)
+        EXPECT_EQ(DG::UserItem(Page(), static_cast<short>(kFirstRow + i)).GetRect().GetTop(), offset + 90 + 42 * i);
+    EXPECT_EQ(DG::UserItem(Page(), kUpdatesTitle).GetRect().GetTop(), offset + 308);
+    const DG::Rect text = DG::LeftText(Page(), kText).GetRect();
+    EXPECT_EQ(text.GetTop(), offset + 336);
+    EXPECT_EQ(Top(kGoBack), text.GetBottom() + 8);
+    EXPECT_EQ(Top(kInstallIn), Top(kGoBack) + 32);
+    EXPECT_EQ(Top(kRefresh), Top(kPutBack) + 32);
+    EXPECT_EQ(Page().WantedHeight(), Top(kRefresh) - offset + 36);
+    EXPECT_EQ(Text(), kHead + "Checking for updates…\nNot in Archicad 28 on this computer yet.\nThe standalone "
+                              "Corvane is still installed. KESTRIX Vantor replaces it.");
+
+    Click(kCorvane);
+    EXPECT_EQ(Caption(kCorvane), "Keep Corvane");
+    EXPECT_NE(Text().find("\nThe standalone Corvane moves to KESTRIX/Retired when you quit Archicad."),
+              std::string::npos);
+    Click(kGoBack);
+    EXPECT_EQ(Caption(kGoBack), "Cancel Go Back");
+    EXPECT_EQ(Text().rfind(kHead + "Version 1.1.0.0 comes back when you quit Archicad.\n", 0), 0u);
+    Click(kGoBack);
+    EXPECT_EQ(Caption(kGoBack), "Go Back to 1.1.0.0");
+    EXPECT_EQ(Text().find("comes back"), std::string::npos);
+    Click(kCorvane);
+    Click(kPutBack);
+    EXPECT_FALSE(Visible(kPutBack));
+    EXPECT_EQ(Caption(kPutBack), "Put Back Retired Add-Ons (3)");  // hidden, its label kept
+    // Put Back's message takes the Corvane line's place for the life of the page.
+    EXPECT_EQ(Text().substr(Text().rfind('\n') + 1), "Put back 3 add-on(s); they load at the next start");
+    const std::vector<std::string> expected {"Palette: Home: Corvane will be retired when Archicad quits",
+                                             "Palette: Home: Go Back to 1.1.0.0", "Palette: Home: Cancel Go Back",
+                                             "Palette: Home: Corvane kept"};
+    EXPECT_EQ(HomeLines(), expected);
+
+    // A tool row opens its page; Skribo's is page 4.
+    DG::Host::Apply(Page(), DG::Host::Click(kFirstRow + 3));
+    EXPECT_EQ(VantorPalette::Instance()->Selected(), 4);
+}
+
+TEST_F(HomePageTest, AStagedReleaseOffersDontInstallOrInstallNow)
+{
+    CachedAnswer(ManifestFor(release, 1));
+    Stage();
+    Publish(server, release, 2, key);
+    Open();
+    ASSERT_TRUE(Core::UpdateDownload::InstallsAtQuit());
+    const std::string staged = kHead + "Version 1.3.0.0 installs when you quit Archicad.";
+    EXPECT_EQ(Text(), staged);
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"Don’t Install", "Refresh"}));
+    Click(kInstall);
+    EXPECT_EQ(Text(), kHead + "Version 1.3.0.0 is available. You chose not to install it.");
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"Install When I Quit", "Refresh"}));
+    Click(kInstall);
+    EXPECT_EQ(Text(), staged);
+    EXPECT_EQ(HomeLines(), (std::vector<std::string>{"Palette: Home: Don't Install 1.3.0.0", "Palette: Home: Install 1.3.0.0 When I Quit"}));
+
+    // This copy cannot replace itself: Install Now hands it to the installer,
+    // which waits for a fresh answer first and then finds nothing to update.
+    BecomeUser();
+    Page().RefreshCounters();
+    EXPECT_EQ(Text(), kHead + "Version 1.3.0.0 is ready. Installing it needs an administrator’s permission.");
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"Install Now", "Refresh"}));
+    HostApp::MoveClocks(601s);
+    Click(kInstall);
+    EXPECT_EQ(HomeLines().back(), "Palette: Home: Install Now (1.3.0.0)");
+    EXPECT_EQ(Text(), kHead + "Looking for the newest version…");
+    EXPECT_EQ(Buttons(), std::vector<std::string>{"Refresh"});
+    ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
+    HostApp::TurnEventLoop();
+    EXPECT_EQ(Text(), kHead + "Version 1.3.0.0 is ready. Installing it needs an administrator’s permission.\nThe "
+                              "update was not installed: every KESTRIX Vantor on this computer has the newest "
+                              "version already.");
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"Download KESTRIX Vantor 1.3.0.0…", "Install Now", "Refresh"}));
+    std::vector<std::string> opened;
+    Seams::SetSpawnHook([&opened](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        opened = argv;
+        return 0;
+    });
+    Click(kDownload);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], server.Url(std::string(kDownloadFolder) + "macos"));
+}
+
+TEST_F(HomePageTest, TheUpdatesTextInEachSwapAndDownloadState)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HomePageTest&)> prepare;
+        std::string text;
+        std::vector<std::string> buttons;
+    };
+    const std::string available = "Version 1.3.0.0 is available.";
+    const std::vector<std::string> download {"Download KESTRIX Vantor 1.3.0.0…", "Refresh"};
+    const Case cases[] = {
+        {"updated",
+         [](HomePageTest& t) { WriteAt(t.world.updates + "/last-swap.txt", "rename|1.1.0.0|1.2.0.0|2026-03-01 18:00:05\n"); },
+         "Updated to 1.2.0.0 (from 1.1.0.0).\nChecking for updates…", {"Refresh"}},
+        {"went back",
+         [](HomePageTest& t) { WriteAt(t.world.updates + "/last-swap.txt", "helper|1.3.0.0|1.2.0.0|2026-03-01 18:00:05\n"); },
+         "Went back to 1.2.0.0 (from 1.3.0.0).\nChecking for updates…", {"Refresh"}},
+        {"swap failed",
+         [](HomePageTest& t) {
+             WriteAt(t.world.updates + "/last-swap.txt",
+                     "failed|1.2.0.0|1.3.0.0|2026-03-01 18:00:05|the staged copy was gone\n");
+         },
+         "Version 1.3.0.0 could not be installed: the staged copy was gone.\nChecking for updates…", {"Refresh"}},
+        {"swap undone",
+         [](HomePageTest& t) { WriteAt(t.world.updates + "/last-swap.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n"); },
+         "Checking for updates…", {"Refresh"}},
+        {"downloading",
+         [](HomePageTest& t) {
+             t.CachedAnswer(ManifestFor(t.release, 1));
+             Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; });
+         },
+         "Downloading version 1.3.0.0…", {"Refresh"}},
+        {"download failed",
+         [](HomePageTest& t) {
+             t.CachedAnswer(ManifestFor(t.release, 1));
+             WriteAt(t.world.updates + "/download-result.txt",
+                     "failed|1.3.0.0|the zip has the wrong size|2026-03-01 18:00:05\n");
+         },
+         available + " Its download failed: the zip has the wrong size. It tries again at the next check.", download},
+        {"withdrawn",
+         [](HomePageTest& t) {
+             std::string manifest = ManifestFor(t.release, 1);
+             manifest.replace(manifest.find("[]"), 2, "[\"1.2.0.0\"]");
+             t.CachedAnswer(manifest);
+             t.Stage();
+         },
+         "Version 1.3.0.0 installs when you quit Archicad. The version you have (1.2.0.0) was withdrawn, so this "
+         "update can’t be skipped.",
+         {"Refresh"}},
+        {"pending go back",
+         [](HomePageTest& t) {
+             // Go Back staged the retired 1.1.0.0; the answer offers 1.3.0.0.
+             MakeSuite(t.world.staged, "1.1.0.0");
+             WriteAt(t.world.updates + "/go-back.txt", "1.1.0.0\n");
+             t.CachedAnswer(ManifestFor(t.release, 1));
+         },
+         "Version 1.1.0.0 comes back when you quit Archicad.", {"Cancel Go Back", "Refresh"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare(*this);
+        const int failed = world.Session(
+            [&] {
+                HostApp::ClickMenu(32500, 1);
+                EXPECT_EQ(Text(), kHead + c.text);
+                EXPECT_EQ(Buttons(), c.buttons);
+                return testing::Test::HasFailure() ? 1 : 0;
+            },
+            false);
+        EXPECT_EQ(failed, 0);
+        // Each case starts from an empty Updates folder and no answer.
+        fs::remove_all(world.updates);
+        fs::remove_all(world.retired);
+        fs::remove(world.support + "/update-check.json");
+        Seams::SetSpawnHook({});
+    }
+}
