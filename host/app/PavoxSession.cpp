@@ -140,8 +140,8 @@ void PickLast(DG::Panel& page, short popup)
 void RunPavoxDocuments(SessionContext& context)
 {
     namespace fs = std::filesystem;
-    DG::Panel* palette = FindPanel(DG::Detail::PanelKind::Palette, 0);
-    DG::Panel* page = FindPanel(DG::Detail::PanelKind::TabPage, 29200);
+    DG::Panel* palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
+    DG::Panel* page = FindLivePanel(DG::Detail::PanelKind::TabPage, 29200);
     if (palette == nullptr || page == nullptr) {
         context.notes.push_back("vantor-host: the Pavox page is not open for Generate and Re-sync");
         return;
