@@ -2,14 +2,17 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/Host.h"
 #include "app/HttpsServer.h"
 #include "app/OpensslTools.h"
 #include "app/SessionPictures.h"
+#include "app/UpdateSession.h"
 #include "http/HostTrust.h"
 #include "macos/CFPreferences.h"
 #include "macos/CommonDigest.h"
@@ -82,12 +85,61 @@ void MakeAddOn(const std::string& path, const std::string& identifier, const std
                             "</dict></plist>\n");
 }
 
+// Turns the event loop until the add-on's event log holds `text`, at most
+// `seconds`: the worker may deliver other jobs first.
+bool TurnUntilLogged(const std::string& text, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        WaitForEventLoopRequests(1, std::chrono::milliseconds(200));
+        TurnEventLoop();
+        std::string log;
+        Openssl::ReadWholeFile(Home() + "/Library/Application Support/KESTRIX/KESTRIX Vantor/events.log", log);
+        if (log.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool InNewStart() { return std::getenv(kChildVariable) != nullptr; }
+
+// Runs the step `name` in a new vantor-host whose HOME is `home`: Archicad
+// started anew. Its event-log lines that begin with one of `prefixes` become
+// notes of this run. Returns its exit status.
+int RunInNewStart(SessionContext& context, const std::string& name, const std::string& home,
+                  const std::vector<std::string>& prefixes)
+{
+    std::error_code ec;
+    fs::create_directories(home, ec);
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    if (ec)
+        return -1;
+    Seams::SpawnOptions quietly;
+    quietly.quiet = true;
+    const int status = Seams::SpawnAndWait({"/usr/bin/env", "HOME=" + home, std::string(kChildVariable) + "=1", self,
+                                            "--out", context.outFolder, "--step", name},
+                                           quietly);
+    std::string log;
+    Openssl::ReadWholeFile(home + "/Library/Application Support/KESTRIX/KESTRIX Vantor/events.log", log);
+    size_t start = 0;
+    while (start < log.size()) {
+        const size_t end = std::min(log.find('\n', start), log.size());
+        const std::string line = log.substr(start, end - start);
+        const size_t text = line.find("] ");
+        for (const std::string& prefix : prefixes)
+            if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
+                context.notes.push_back("vantor-host: (new start) " + line.substr(text + 2));
+        start = end + 1;
+    }
+    return status;
+}
+
 }  // namespace
 
 void StillInstalledPictures(SessionContext& context)
 {
-    if (std::getenv(kChildVariable) != nullptr) {
-        // This is the new start: Terrivo's slot holds the still-installed page.
+    if (InNewStart()) {
+        // Terrivo's slot holds the still-installed page.
         DG::Panel* palette = OpenPalette();
         DG::Panel* home = FindLivePanel(DG::Detail::PanelKind::TabPage, kHomePage);
         if (palette == nullptr || home == nullptr)
@@ -98,8 +150,8 @@ void StillInstalledPictures(SessionContext& context)
         return;
     }
     char pattern[] = "/tmp/kxv-run-standalone-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        context.notes.push_back("vantor-host: no folder for the standalone add-ons");
+    if (context.outFolder.empty() || mkdtemp(pattern) == nullptr) {
+        context.notes.push_back("vantor-host: no pictures of the still-installed page (no picture folder)");
         return;
     }
     // Archicad starts again with the standalone Terrivo and Corvane on the
@@ -108,29 +160,36 @@ void StillInstalledPictures(SessionContext& context)
     MakeAddOn(folder + "/Add-Ons elsewhere/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
     MakeAddOn(folder + "/Add-Ons elsewhere/KESTRIX Corvane.bundle", "com.kestrix.corvane", "5.0");
     const std::string home = folder + "/home";
-    const char* before = std::getenv("HOME");
-    const std::string saved = before ? before : "";
+    const std::string saved = Home();
     setenv("HOME", home.c_str(), 1);
     const bool written =
         HostCF::WriteAddOnManagerPreferences(kDomain, {"file://" + folder + "/Add-Ons%20elsewhere/"}, {}, true);
     setenv("HOME", saved.c_str(), 1);
-    std::error_code ec;
-    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
-    Seams::SpawnOptions quietly;
-    quietly.quiet = true;
-    const int status =
-        written && !ec
-            ? Seams::SpawnAndWait({"/usr/bin/env", "HOME=" + home, std::string(kChildVariable) + "=1", self, "--out",
-                                   context.outFolder, "--step", kStillInstalledStep},
-                                  quietly)
-            : -1;
-    context.notes.push_back("vantor-host: a new start with the standalone Terrivo and Corvane ended with " +
+    const int status = written ? RunInNewStart(context, kStillInstalledStep, home, {"Legacy Trv: found", "Legacy Rvn: found"}) : -1;
+    context.notes.push_back("vantor-host: the start with the standalone Terrivo and Corvane ended with " +
                             std::to_string(status) + "; pictures home-standalone-*.png and still-installed-*.png");
+    std::error_code ec;
     fs::remove_all(folder, ec);
 }
 
 void RunHomeInstall(SessionContext& context)
 {
+    if (!InNewStart()) {
+        // In a start of its own, so that this run's update state stays as it was.
+        char pattern[] = "/tmp/kxv-run-install-home-XXXXXX";
+        if (context.outFolder.empty() || mkdtemp(pattern) == nullptr) {
+            context.notes.push_back("vantor-host: no installation from Home (no picture folder)");
+            return;
+        }
+        const int status = RunInNewStart(context, kHomeInstallStep, std::string(pattern) + "/home",
+                                         {"Installer: ", "Palette: Home: "});
+        context.notes.push_back("vantor-host: the start that installed from Home ended with " +
+                                std::to_string(status) + "; pictures home-before-*.png, home-installing-*.png and "
+                                "home-after-*.png");
+        std::error_code ec;
+        fs::remove_all(pattern, ec);
+        return;
+    }
     char pattern[] = "/tmp/kxv-run-install-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         context.notes.push_back("vantor-host: no folder for the installation");
@@ -213,15 +272,15 @@ void RunHomeInstall(SessionContext& context)
     if (palette == nullptr || home == nullptr) {
         context.notes.push_back("vantor-host: no palette for the Home pictures");
     } else {
+        WaitForUpdateAnswer(context);  // the start-up check, which finds no server
         DG::Host::Apply(*palette, DG::Host::MouseDown(1, 22, 24));  // the rail's Home tile
         DG::Host::Apply(*home, DG::Host::Click(kRefresh));
-        WaitForEventLoopRequests(1, std::chrono::seconds(20));
+        TurnUntilLogged("] Worker: update check (Refresh) done", 30);
         TurnEventLoop();
         PicturesLightAndDark(context, *palette, "home-before");
         DG::Host::Apply(*home, DG::Host::Click(kInstallIn));
         PicturesLightAndDark(context, *palette, "home-installing");
-        WaitForEventLoopRequests(1, std::chrono::seconds(60));
-        TurnEventLoop();
+        TurnUntilLogged("] Installer: " + version + " ", 120);
         PicturesLightAndDark(context, *palette, "home-after");
         for (const char* name : {"Archicad 28", "Archicad 29"})
             context.notes.push_back(std::string("vantor-host: ") + name + (fs::exists(apps + "/" + name +

@@ -95,7 +95,7 @@ std::vector<SessionStep> SessionSteps()
         {"Skribo: the page opens the signature add-on's palette", RunSkriboPage},
         {"Notifications: the bell's dot, new, open and folded cards", NotificationsPictures},
         {kStillInstalledStep, StillInstalledPictures},
-        {"Home: installing into the other Archicads of a temporary Applications layout", RunHomeInstall},
+        {kHomeInstallStep, RunHomeInstall},
     };
 }
 

@@ -18,6 +18,7 @@
 #include "core/UpdateKeys.h"
 #include "dg/DGHost.h"
 #include "gfx/TextEngine.h"
+#include "macos/CFPreferences.h"
 #include "seams/ApplicationsFolder.h"
 #include "seams/Spawn.h"
 #include "seams/TestKeys.h"
@@ -47,6 +48,7 @@ enum Item : short {
 };
 
 const std::string kHead = "KESTRIX Vantor 1.2.0.0 · Archicad 30\n";
+const std::string kDomain = "com.graphisoft.AC-ARM 30.0.0 R1";
 
 // Public, so that the cases of a table can prepare their own files.
 class HomePageTest : public testing::Test {
@@ -120,6 +122,20 @@ public:
         for (const auto& [top, caption] : shown)
             captions.push_back(caption);
         return captions;
+    }
+    // The texts a drawn item draws, in order.
+    static std::vector<std::string> Drawn(short item)
+    {
+        std::vector<std::string> texts;
+        const NewDisplay::NativeContext ctx = DG::Host::DrawUserItem(Page(), item);
+        for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::Text))
+            texts.push_back(op->text);
+        return texts;
+    }
+    static void Deliver()
+    {
+        ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
+        HostApp::TurnEventLoop();
     }
     static std::vector<std::string> HomeLines() { return EventLogTexts("Palette: Home: "); }
 
@@ -216,8 +232,7 @@ TEST_F(HomePageTest, AStagedReleaseOffersDontInstallOrInstallNow)
     EXPECT_EQ(HomeLines().back(), "Palette: Home: Install Now (1.3.0.0)");
     EXPECT_EQ(Text(), kHead + "Looking for the newest version…");
     EXPECT_EQ(Buttons(), std::vector<std::string>{"Refresh"});
-    ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
-    HostApp::TurnEventLoop();
+    Deliver();
     EXPECT_EQ(Text(), kHead + "Version 1.3.0.0 is ready. Installing it needs an administrator’s permission.\nThe "
                               "update was not installed: every KESTRIX Vantor on this computer has the newest "
                               "version already.");
@@ -308,4 +323,60 @@ TEST_F(HomePageTest, TheUpdatesTextInEachSwapAndDownloadState)
         fs::remove(world.support + "/update-check.json");
         Seams::SetSpawnHook({});
     }
+}
+
+TEST_F(HomePageTest, TheToolRowsAndTheUpdatesNoteAsDrawn)
+{
+    // A standalone Terrivo in the Add-Ons folder, switched off in the Add-On
+    // Manager at start: the suite's Terrivo runs. Switched on, it waits for a restart.
+    MakeAddOn(world.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain, {}, {"file://" + world.addOns}, false));
+    const int failed = world.Session(
+        [] {
+            HostApp::ClickMenu(32500, 1);
+            EXPECT_EQ(Drawn(kFirstRow), (std::vector<std::string>{"Terrivo", "Ready", " · survey to mesh"}));
+            EXPECT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain, {}, {}, true));
+            Click(kRefresh);
+            EXPECT_EQ(Drawn(kFirstRow), (std::vector<std::string>{"Terrivo", "Standalone on", " · restart Archicad"}));
+            return testing::Test::HasFailure() ? 1 : 0;
+        },
+        false);
+    EXPECT_EQ(failed, 0);
+
+    // Switched on at start, it pauses the suite's Terrivo.
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain, {}, {}, false));
+    // The answer in the cache was checked on 3 March: start-up checks again.
+    std::tm march {};
+    march.tm_year = 2026 - 1900;
+    march.tm_mon = 2;
+    march.tm_mday = 3;
+    march.tm_hour = 10;
+    march.tm_isdst = -1;
+    CacheSignedAnswer(world.support, ManifestFor(release, 1), key, server, static_cast<int64_t>(std::mktime(&march)));
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool detached) -> std::optional<int> {
+        return detached ? std::optional<int>(4242) : std::nullopt;  // no download script
+    });
+    Open();
+    EXPECT_EQ(Drawn(kUpdatesTitle), (std::vector<std::string>{"Updates", "checking…"}));
+    EXPECT_EQ(Drawn(kFirstRow), (std::vector<std::string>{"Terrivo", "Standalone installed", " · paused"}));
+    EXPECT_EQ(Drawn(kFirstRow + 1), (std::vector<std::string>{"Lumeno", "Ready", " · draw order"}));
+    Deliver();  // nothing answers: the last answer stays in force
+    EXPECT_EQ(Drawn(kUpdatesTitle), (std::vector<std::string>{"Updates", "checked 3 Mar"}));
+
+    // The user switches the standalone Terrivo off; Refresh sees it.
+    Publish(server, release, 2, key);
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain, {}, {"file://" + world.addOns}, true));
+    Click(kRefresh);
+    EXPECT_EQ(Drawn(kUpdatesTitle), (std::vector<std::string>{"Updates", "checking…"}));
+    EXPECT_EQ(Drawn(kFirstRow), (std::vector<std::string>{"Terrivo", "Standalone off", " · restart Archicad"}));
+    const auto today = [] {
+        char text[32];
+        const std::time_t now = std::time(nullptr);
+        std::strftime(text, sizeof text, "checked %H:%M", std::localtime(&now));
+        return std::string(text);
+    };
+    const std::string before = today();
+    Deliver();
+    const std::string note = Drawn(kUpdatesTitle)[1];
+    EXPECT_TRUE(note == before || note == today()) << note;  // the time of day, not a date
 }

@@ -108,7 +108,7 @@ void Publish(HttpTestServer& server, const Release& release, int64_t sequence, c
 }
 
 void CacheSignedAnswer(const std::string& support, const std::string& manifest, const SigningKey& key,
-                       const HttpTestServer& server)
+                       const HttpTestServer& server, int64_t checkedAt)
 {
     std::string quoted;
     for (char c : Envelope("r1", manifest, key.Sign(manifest))) {
@@ -118,7 +118,7 @@ void CacheSignedAnswer(const std::string& support, const std::string& manifest, 
     }
     fs::create_directories(support);
     WriteFile(support + "/update-check.json",
-              "{\n  \"checkedAt\": " + std::to_string(std::time(nullptr) - 60) + ",\n  \"manifestUrl\": \"" +
+              "{\n  \"checkedAt\": " + std::to_string(checkedAt != 0 ? checkedAt : std::time(nullptr) - 60) + ",\n  \"manifestUrl\": \"" +
                   server.Url(std::string(kDownloadFolder) + "manifest.json") +
                   "\",\n  \"highestSequence\": 1,\n  \"signedUpdate\": \"" + quoted + "\"\n}\n");
 }

@@ -52,9 +52,9 @@ void Publish(HttpTestServer& server, const Release& release, int64_t sequence, c
              const std::string& keyId = "r1");
 
 // The update check's cache file in the suite's folder `support`: the signed
-// answer for `manifest`, checked a minute ago at `server`, which start-up
-// applies without the network.
+// answer for `manifest`, checked at `server` at `checkedAt` (Unix seconds;
+// 0: a minute ago, which start-up applies without the network).
 void CacheSignedAnswer(const std::string& support, const std::string& manifest, const SigningKey& key,
-                       const HttpTestServer& server);
+                       const HttpTestServer& server, int64_t checkedAt = 0);
 
 }  // namespace kxvtest
