@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+#include <variant>
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -29,6 +31,47 @@ using Value = rapidjson::Value;
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
 std::string FolderPath() { return Core::Settings::ToolFolder(Core::Pavox); }
+
+// A project's record keeps its last sync and its last batch as two objects,
+// each read and written through one table, keys in file order.
+using Record = Settings::ProjectRecord;
+
+struct RecordField {
+    const char* key;
+    std::variant<std::int64_t Record::*, GS::UniString Record::*, bool Record::*, int Record::*> member;
+};
+
+struct RecordPart {
+    const char* key;
+    const char* required;  // a key the object must hold to count; nullptr: none
+    bool Record::*present;
+    std::span<const RecordField> fields;
+};
+
+const RecordField kSyncFields[] = {
+    {"time", &Record::syncTime},       {"column", &Record::syncColumn},   {"updated", &Record::syncUpdated},
+    {"unchanged", &Record::syncUnchanged}, {"toCheck", &Record::syncToCheck}, {"errors", &Record::syncErrors},
+};
+
+const RecordField kDocumentFields[] = {
+    {"time", &Record::documentTime},         {"path", &Record::documentPath},
+    {"resynced", &Record::documentResynced}, {"made", &Record::documentMade},
+    {"upToDate", &Record::documentUpToDate}, {"skipped", &Record::documentSkipped},
+    {"failed", &Record::documentFailed},     {"attention", &Record::documentAttention},
+    {"report", &Record::documentReport},
+};
+
+const RecordPart kRecordParts[] = {
+    {"sync", nullptr, &Record::hasSync, kSyncFields},
+    {"document", "made", &Record::hasDocument, kDocumentFields},
+};
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // ---- reading --------------------------------------------------------------------------
 
@@ -58,9 +101,9 @@ void ReadText(const Value& object, const char* name, GS::UniString& out)
         out = GS::UniString(std::string_view(v->GetString(), v->GetStringLength()));
 }
 
-std::int64_t ReadTime(const Value& object)
+std::int64_t ReadTime(const Value& object, const char* name)
 {
-    const Value* v = Member(object, "time");
+    const Value* v = Member(object, name);
     if (v == nullptr || !v->IsInt64())
         return 0;
     const std::int64_t t = v->GetInt64();
@@ -85,26 +128,17 @@ Settings::ProjectRecord ReadProject(const Value& object)
 {
     Settings::ProjectRecord r;
     ReadText(object, "column", r.column);
-    if (const Value* sync = Member(object, "sync"); sync != nullptr && sync->IsObject()) {
-        r.hasSync = true;
-        r.syncTime = ReadTime(*sync);
-        ReadText(*sync, "column", r.syncColumn);
-        ReadInt(*sync, "updated", r.syncUpdated);
-        ReadInt(*sync, "unchanged", r.syncUnchanged);
-        ReadInt(*sync, "toCheck", r.syncToCheck);
-        ReadInt(*sync, "errors", r.syncErrors);
-    }
-    if (const Value* doc = Member(object, "document"); doc != nullptr && doc->IsObject() && doc->HasMember("made")) {
-        r.hasDocument = true;
-        r.documentTime = ReadTime(*doc);
-        ReadText(*doc, "path", r.documentPath);
-        ReadBool(*doc, "resynced", r.documentResynced);
-        ReadInt(*doc, "made", r.documentMade);
-        ReadInt(*doc, "upToDate", r.documentUpToDate);
-        ReadInt(*doc, "skipped", r.documentSkipped);
-        ReadInt(*doc, "failed", r.documentFailed);
-        ReadInt(*doc, "attention", r.documentAttention);
-        ReadText(*doc, "report", r.documentReport);
+    for (const RecordPart& part : kRecordParts) {
+        const Value* section = Member(object, part.key);
+        if (section == nullptr || !section->IsObject() || (part.required && !section->HasMember(part.required)))
+            continue;
+        r.*part.present = true;
+        for (const RecordField& field : part.fields)
+            std::visit(Overloaded{[&](std::int64_t Record::*m) { r.*m = ReadTime(*section, field.key); },
+                                  [&](GS::UniString Record::*m) { ReadText(*section, field.key, r.*m); },
+                                  [&](bool Record::*m) { ReadBool(*section, field.key, r.*m); },
+                                  [&](int Record::*m) { ReadInt(*section, field.key, r.*m); }},
+                       field.member);
     }
     return r;
 }
@@ -133,44 +167,19 @@ void WriteProject(Writer& w, const Settings::ProjectRecord& r)
         w.Key("column");
         WriteText(w, r.column);
     }
-    if (r.hasSync) {
-        w.Key("sync");
+    for (const RecordPart& part : kRecordParts) {
+        if (!(r.*part.present))
+            continue;
+        w.Key(part.key);
         w.StartObject();
-        w.Key("time");
-        w.Int64(r.syncTime);
-        w.Key("column");
-        WriteText(w, r.syncColumn);
-        w.Key("updated");
-        w.Int(r.syncUpdated);
-        w.Key("unchanged");
-        w.Int(r.syncUnchanged);
-        w.Key("toCheck");
-        w.Int(r.syncToCheck);
-        w.Key("errors");
-        w.Int(r.syncErrors);
-        w.EndObject();
-    }
-    if (r.hasDocument) {
-        w.Key("document");
-        w.StartObject();
-        w.Key("time");
-        w.Int64(r.documentTime);
-        w.Key("path");
-        WriteText(w, r.documentPath);
-        w.Key("resynced");
-        w.Bool(r.documentResynced);
-        w.Key("made");
-        w.Int(r.documentMade);
-        w.Key("upToDate");
-        w.Int(r.documentUpToDate);
-        w.Key("skipped");
-        w.Int(r.documentSkipped);
-        w.Key("failed");
-        w.Int(r.documentFailed);
-        w.Key("attention");
-        w.Int(r.documentAttention);
-        w.Key("report");
-        WriteText(w, r.documentReport);
+        for (const RecordField& field : part.fields) {
+            w.Key(field.key);
+            std::visit(Overloaded{[&](std::int64_t Record::*m) { w.Int64(r.*m); },
+                                  [&](GS::UniString Record::*m) { WriteText(w, r.*m); },
+                                  [&](bool Record::*m) { w.Bool(r.*m); },
+                                  [&](int Record::*m) { w.Int(r.*m); }},
+                       field.member);
+        }
         w.EndObject();
     }
     w.EndObject();
