@@ -158,11 +158,29 @@ TEST(PlaceholderFill, FindsFieldsByExactOrNormalisedName)
 
 TEST(PlaceholderFill, NormalisesTheDiacriticsOfItsTableOnly)
 {
-    // One letter of each row of the table, capitals included, then letters left alone.
-    EXPECT_EQ(NormalizeDiacritics("\xC3\x85\xC4\x83\xC3\x88\xC4\xAF\xC3\x91\xC3\x96\xC3\xB8\xC5\x91\xC3\x9C"
-                                  "\xC5\xB1\xC3\x9F\xC8\x98\xC5\xA2\xC8\x9B"),
-              "aaeinooouusstt");
-    EXPECT_EQ(NormalizeDiacritics("X\xC3\x92\xC3\xA7\xC5\xA0y"), "X\xC3\x92\xC3\xA7\xC5\xA0y");
+    // The fixed table; every other code point from U+0080 to U+024F keeps its bytes.
+    struct Row {
+        unsigned from, to;
+        char letter;
+    };
+    const Row table[] = {
+        {0xC0, 0xC5, 'a'},   {0xE0, 0xE5, 'a'},   {0x102, 0x103, 'a'}, {0xC8, 0xCB, 'e'},   {0xE8, 0xEB, 'e'},
+        {0xCD, 0xCF, 'i'},   {0xED, 0xEF, 'i'},   {0x12E, 0x12F, 'i'}, {0xD1, 0xD1, 'n'},   {0xF1, 0xF1, 'n'},
+        {0xD3, 0xD4, 'o'},   {0xD6, 0xD6, 'o'},   {0xD8, 0xD8, 'o'},   {0xF3, 0xF4, 'o'},   {0xF6, 0xF6, 'o'},
+        {0xF8, 0xF8, 'o'},   {0x150, 0x151, 'o'}, {0xDA, 0xDC, 'u'},   {0xFA, 0xFC, 'u'},   {0x170, 0x171, 'u'},
+        {0xDF, 0xDF, 's'},   {0x15A, 0x15B, 's'}, {0x15E, 0x15F, 's'}, {0x218, 0x219, 's'}, {0x162, 0x163, 't'},
+        {0x21A, 0x21B, 't'},
+    };
+    std::string wrong;
+    for (unsigned cp = 0x80; cp <= 0x24F; ++cp) {
+        const std::string letter{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        std::string expected = letter;
+        for (const Row& row : table)
+            if (cp >= row.from && cp <= row.to) expected = std::string(1, row.letter);
+        if (NormalizeDiacritics("X" + letter + "y") != "X" + expected + "y") wrong += " U+" + std::to_string(cp);
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(NormalizeDiacritics("\xE2\x80\x91\xF0\x9F\x98\x80"), "\xE2\x80\x91\xF0\x9F\x98\x80");
     EXPECT_EQ(NormalizeDiacritics(""), "");
 }
 
