@@ -107,6 +107,7 @@ TEST(BookmarkResync, StretchesItCannotRebuildAreSkipped)
               "</w:p></w:tc></w:tr></w:tbl>"),
          SpansTableCells},
         {"hyperlink", Para(start + "<w:hyperlink>" + TextRun("a") + "</w:hyperlink>" + end), MoreThanText},
+        {"ends inside a link", Para(start + "<w:hyperlink>" + TextRun("a") + end + "</w:hyperlink>"), MoreThanText},
         {"drawing", Para(start + "<w:r><w:drawing/></w:r>" + end), MoreThanText},
         {"complex field", Para(start + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" + end), MoreThanText},
         {"simple field", Para(start + "<w:fldSimple w:instr=\"PAGE\">" + TextRun("1") + "</w:fldSimple>" + end),

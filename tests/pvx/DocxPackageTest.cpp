@@ -534,6 +534,25 @@ TEST_F(DocxPackageTest, ArchivesThatUnpackBeyondSaneSizesAreRefused)
     }
 }
 
+// Sizes, offsets and counts that only zip64 records carry are read as such.
+TEST_F(DocxPackageTest, Zip64PackagesOpenAndFill)
+{
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is needed to write such archives";
+    const std::string path = At("zip64.docx");
+    ASSERT_EQ(ProcessRunner::Run({"/usr/bin/python3", std::string(KXV_TEST_DATA_DIR) + "/pvx/hostile_docx.py",
+                                  "zip64", path}),
+              0);
+    DocxPackage package;
+    ASSERT_TRUE(package.Open(path, DocxPackage::Generate)) << package.error;
+    const DocxPackage::Result result = package.Save({{"Client Name", "Ana Moreau"}}, {}, At("Filled.docx"));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_NE(kxvtest::ReadPart(At("Filled.docx"), "word/document.xml").find(">Ana Moreau<"), std::string::npos);
+    std::vector<DocxPackage::Glance> glances;
+    std::string error;
+    EXPECT_TRUE(DocxPackage::Peek({path}, "", glances, error, nullptr));
+    EXPECT_TRUE(glances.at(0).readable);
+}
+
 // Runs the call on a thread of its own; when it has not returned after a
 // few seconds, it is waiting on the FIFO, which is then opened for writing
 // and closed, so that the call sees an empty file and the test can end.

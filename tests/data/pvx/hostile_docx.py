@@ -5,6 +5,7 @@
 # big-package   an image of 1.1 GiB of zeros (1 MiB on disk)
 # high-ratio    a main part of 2 MiB that packs 1000:1
 # understated   a main part of 16 MiB whose sizes say 1000 bytes
+# zip64         nothing hostile: sizes, offsets and counts in zip64 records
 import struct, sys, zlib
 
 TYPES = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
@@ -57,6 +58,27 @@ def write(path, entries):
         f.write(out + central + b'PK\x05\x06' + end)
 
 
+def write_zip64(path, entries):
+    """Every size and offset only in the zip64 extra fields and end records."""
+    wide = 0xFFFFFFFF
+    out, central = bytearray(), bytearray()
+    for name, packed, crc, size in entries:
+        offset = len(out)
+        local_extra = struct.pack('<HHQQ', 1, 16, size, len(packed))
+        out += (b'PK\x03\x04' + struct.pack('<HHHHHIIIHH', 45, 0, 8, 0, 0, crc, wide, wide, len(name),
+                                            len(local_extra)) + name + local_extra + packed)
+        extra = struct.pack('<HHQQQ', 1, 24, size, len(packed), offset)
+        central += (b'PK\x01\x02' + struct.pack('<HHHHHHIIIHHHHHII', 45, 45, 0, 8, 0, 0, crc, wide, wide, len(name),
+                                                 len(extra), 0, 0, 0, 0, wide) + name + extra)
+    end64_at = len(out) + len(central)
+    end64 = b'PK\x06\x06' + struct.pack('<QHHIIQQQQ', 44, 45, 45, 0, 0, len(entries), len(entries), len(central),
+                                         len(out))
+    locator = b'PK\x06\x07' + struct.pack('<IQI', 0, end64_at, 1)
+    end = b'PK\x05\x06' + struct.pack('<HHHHIIH', 0, 0, 0xFFFF, 0xFFFF, wide, wide, 0)
+    with open(path, 'wb') as f:
+        f.write(out + central + end64 + locator + end)
+
+
 kind, path = sys.argv[1], sys.argv[2]
 entries = [entry(b'[Content_Types].xml', TYPES)]
 if kind == 'big-part':
@@ -69,6 +91,9 @@ elif kind == 'high-ratio':
 elif kind == 'understated':
     name, packed, crc, size = entry(b'word/document.xml', tags(16 * MIB))
     entries += [(name, packed, crc, 1000)]
+elif kind == 'zip64':
+    write_zip64(path, entries + [entry(b'word/document.xml', DOCUMENT)])
+    sys.exit(0)
 else:
     sys.exit('unknown kind ' + kind)
 write(path, entries)
