@@ -250,10 +250,11 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
             plan.error = kErrBadPoly;
             std::string km = WholeNumber(std::trunc(m / 1000.0));
             if (params.placement == kPlaceSurveyPoint) {
+                const Vec2 suggested = CentringSurveyPoint(plan);
                 plan.errorText = "With the project's Survey Point the survey stays about " + km +
                                  " km from the origin. Set the Survey Point's Easting and Northing "
-                                 "to about " + WholeNumber(std::round(-plan.fileCentre.x)) + " and " +
-                                 WholeNumber(std::round(-plan.fileCentre.y)) +
+                                 "to about " + WholeNumber(std::round(suggested.x)) + " and " +
+                                 WholeNumber(std::round(suggested.y)) +
                                  " (Location Settings), or use Automatic or Offset placement.";
             } else {
                 plan.errorText = "After the offset the survey is still about " + km +
@@ -282,6 +283,11 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
 MeshPoint SurveyPointToWrite(const MeshPlan& plan) {
     if (plan.shifted) return MeshPoint{-plan.shift.x, -plan.shift.y, -plan.shift.z, -1};
     return MeshPoint{plan.offset.x, plan.offset.y, plan.offset.z, -1};
+}
+
+Vec2 CentringSurveyPoint(const MeshPlan& plan) {
+    const Vec2& c = plan.fileCentre;
+    return Vec2{-(plan.cosTurn * c.x - plan.sinTurn * c.y), -(plan.sinTurn * c.x + plan.cosTurn * c.y)};
 }
 
 bool ReplacesSurveyPoint(const MeshPlan& plan) {

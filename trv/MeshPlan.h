@@ -91,6 +91,10 @@ void FileZBounds(const std::vector<DxfEntity>& entities, bool skipZeroZ, double&
 // The Survey Point values under which the project places the survey where the
 // plan put it.
 MeshPoint SurveyPointToWrite(const MeshPlan& plan);
+// The Survey Point's Easting and Northing under which Survey Point placement
+// puts the survey's centre on the project origin: minus the centre, turned
+// to Project North as the survey is.
+Vec2 CentringSurveyPoint(const MeshPlan& plan);
 // Making this plan would change a Survey Point that is not at zero.
 bool ReplacesSurveyPoint(const MeshPlan& plan);
 // A placed point back in survey coordinates, snapped to a file point of its

@@ -281,10 +281,11 @@ void TerrivoDialog::Validate()
     } else if (plan.tooFar) {
         const double km = std::floor(std::max(plan.maxAbsXY.x, plan.maxAbsXY.y) / 1000.0 + 0.5);
         if (placement == kPlaceSurveyPoint) {
+            const Vec2 suggested = MeshBuilder::CentringSurveyPoint(plan);
             say(DialogArt::Error, "With the project\u2019s Survey Point the survey stays about " + WholeText(km) +
                                       " km from the origin. Set the Survey Point\u2019s Easting and Northing to about " +
-                                      WholeText(RoundHalfAway(-plan.fileCentre.x)) + " and " +
-                                      WholeText(RoundHalfAway(-plan.fileCentre.y)) +
+                                      WholeText(RoundHalfAway(suggested.x)) + " and " +
+                                      WholeText(RoundHalfAway(suggested.y)) +
                                       " in Location Settings, or use Automatic or Offset.");
         } else {
             const bool bothFar = plan.maxAbsXY.x > 100000.0 && plan.maxAbsXY.y > 100000.0;

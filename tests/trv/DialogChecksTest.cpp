@@ -2,7 +2,11 @@
 // survey, click and type, and read the message bar and the make-mesh button.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "DialogRun.h"
+#include "GeoScenario.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 
@@ -119,6 +123,33 @@ TEST_F(DialogChecks, AnUnreadableSurveyPointBlocksOnlyItsOwnPlacement)
                    EXPECT_FALSE(d.IsReady());
                }),
                Host::Click(Dialog::kAutomatic), Check([](Dialog& d) { EXPECT_TRUE(d.IsReady()); })});
+}
+
+TEST_F(DialogChecks, AFarSurveyPointAtATurnedProjectNorthSuggestsValuesThatBringTheSurveyHome)
+{
+    // Minus the survey's centre: right for Project North 90°, far off once the survey is turned by 60°.
+    trvtest::SetFrame(30, -2600035, -1200026, -430);
+    long e = 0, n = 0;
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {Host::Click(Dialog::kSurveyPoint), Check([&](Dialog& d) {
+                   const std::string text = MessageOf(d);
+                   const std::size_t at = text.find("to about ");
+                   ASSERT_NE(at, std::string::npos) << text;
+                   ASSERT_EQ(std::sscanf(text.c_str() + at, "to about %ld and %ld in Location Settings", &e, &n), 2)
+                       << text;
+                   EXPECT_NE(e, -2600035);
+                   trvtest::SetFrame(30, static_cast<double>(e), static_cast<double>(n), -430);
+               }),
+               Host::Click(Dialog::kAutomatic), Host::Click(Dialog::kSurveyPoint), Check([](Dialog& d) {
+                   ASSERT_TRUE(d.IsReady()) << MessageOf(d);
+                   double sx = 0, sy = 0;
+                   for (const Trv::DialogArt::ScenePoint& p : d.Scene().points) {
+                       sx += p.x;
+                       sy += p.y;
+                   }
+                   const double count = static_cast<double>(d.Scene().points.size());
+                   EXPECT_LT(std::hypot(sx / count, sy / count), 1.0);
+               })});
 }
 
 TEST_F(DialogChecks, ATurnedProjectNorthNamesBothAxes)

@@ -102,6 +102,28 @@ TEST_F(DialogMake, SurveyPointPlacementNeverAsks)
     EXPECT_FALSE(store.lastResult.surveyPointSet);
 }
 
+TEST_F(DialogMake, ASurveyPointSetByATurnedAutomaticImportPlacesTheSurveyThereAgain)
+{
+    trvtest::SetFrame(30, 0, 0, 0);
+    std::vector<Trv::DialogArt::ScenePoint> first, second;
+    auto keep = [](std::vector<Trv::DialogArt::ScenePoint>& points) {
+        return Check([&points](Dialog& d) { points = d.Scene().points; });
+    };
+    ASSERT_TRUE(RunDialog(store, DialogSurvey("hill.dxf"),
+                          {keep(first), Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(1)}));
+    ASSERT_TRUE(RunDialog(store, DialogSurvey("hill.dxf"),
+                          {Host::Click(Dialog::kSurveyPoint), keep(second), Host::Click(Dialog::kMakeMesh)}));
+    EXPECT_EQ(store.lastResult.placement, 2);
+    EXPECT_EQ(HostApp::Meshes().size(), 2u);
+    // Both place every point alike, up to the millimetre rounding.
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_NEAR(second[i].x, first[i].x, 0.0015) << i;
+        EXPECT_NEAR(second[i].y, first[i].y, 0.0015) << i;
+        EXPECT_NEAR(second[i].z, first[i].z, 0.0015) << i;
+    }
+}
+
 TEST_F(DialogMake, AFailedBuildKeepsTheDialogOpenWithTheErrorUntilTheNextChange)
 {
     HostApp::FailCall("ACAPI_Element_Create", APIERR_GENERAL, {"", 0, -1});
