@@ -101,10 +101,12 @@ TerrivoDialog::TerrivoDialog(Store& storeRef, const std::string& path)
     recentPopUp.Attach(static_cast<DG::PopUpObserver&>(*this));
     viewModePopUp.Attach(static_cast<DG::PopUpObserver&>(*this));
     layerList.Attach(static_cast<DG::ListBoxObserver&>(*this));
+    appearanceHandler = DG::GetAppearanceManager().onAppearanceChanged.Add([this] { AppearanceChanged(); });
 }
 
 TerrivoDialog::~TerrivoDialog()
 {
+    DG::GetAppearanceManager().onAppearanceChanged.Remove(appearanceHandler);
     for (DG::Item* item : std::initializer_list<DG::Item*>{
              &makeMeshButton, &cancelButton, &openButton, &tickAllButton, &tickNoneButton, &guideButton, &topZoomOut,
              &topZoomIn, &topWhole, &turnLeft, &turnRight, &zoomOut3D, &zoomIn3D, &whole3D})

@@ -187,6 +187,8 @@ private:
     bool SetHighlight();
     void SetPinned(int layer);
     void ShowTypeChanged(int type, bool on);
+    // The host switched between light and dark: the rows' colours again.
+    void AppearanceChanged();
 
     // Update pipeline and checks.
     void UpdateAll();
@@ -323,6 +325,7 @@ private:
     std::array<DG::Rect, kItemCount + 1> placed{};
     std::array<short, 8> columnEdges{};
     bool writingOffsets = false;
+    int appearanceHandler = 0;
 };
 
 }  // namespace Trv

@@ -1,6 +1,7 @@
 // The import dialog's layer list: one row per layer with its counts per type,
 // ticks, ridge marks, sorting, and the tie between a row and the previews.
 #include <algorithm>
+#include <initializer_list>
 
 #include "trv/LayerColor.h"
 #include "trv/TerrivoDialog.h"
@@ -385,6 +386,19 @@ void TerrivoDialog::ShowTypeChanged(int type, bool on)
     layers.SetType(type, on);
     RebuildLayerRows();
     Changed();
+}
+
+void TerrivoDialog::AppearanceChanged()
+{
+    // The list keeps the colours it was given; the drawn items take the new
+    // theme at their next drawing pass.
+    if (!opened)
+        return;
+    RebuildLayerRows();
+    for (DG::Item* item : std::initializer_list<DG::Item*>{&fileBar, &fileCard, &layersBar, &optionsBar,
+                                                           &placementBar, &previewBar, &topView, &view3D,
+                                                           &messageBar})
+        item->Redraw();
 }
 
 }  // namespace Trv

@@ -6,7 +6,7 @@
 #include "app/HomeSession.h"
 #include "app/Host.h"
 #include "app/UpdateSession.h"
-#include "app/TerrivoDialogSession.h"
+#include "app/TerrivoPageSession.h"
 #include "app/TerrivoPreviewSession.h"
 #include "app/LumenoSession.h"
 #include "app/PavoxSession.h"
@@ -84,11 +84,11 @@ std::vector<SessionStep> SessionSteps()
              TickIdle();
          }},
         {"Terrivo: previews of the sample survey", WriteTerrivoPreviews},
-        {"Terrivo: a mesh from the sample survey through the import dialog", TerrivoDialogPictures},
         {"Pavox: sync the sample workbook into Project Info", RunPavoxSample},
         {"feed: a signed feed served over TLS on 127.0.0.1", ServeSignedFeed},
         {"About dialog from the suite's menu", AboutPicture},
         {"palette from Window > Palettes", PalettePicture},
+        {"Terrivo: the page opens the import dialog and makes a mesh of the sample survey", RunTerrivoPage},
         {"Pavox: the page syncs the sample workbook", RunPavoxPage},
         {"Pavox: the page generates and re-syncs letters through its dialogs", RunPavoxDocuments},
         {"Lumeno: the page on the sample floor plan", RunLumenoPage},

@@ -141,6 +141,18 @@ TEST_F(DialogLayerList, ANamePinsItsLayerAndPointingTintsAnotherRow)
                    EXPECT_FALSE(List(d).rows[0].background.has_value());
                    EXPECT_EQ(List(d).rows[1].background, Trv::DialogArt::CurrentTheme(d).stripeRow);
                }),
+               // Switching to dark while the dialog is open paints the rows again.
+               Host::MouseMove(kList, 100, 20 + 22 / 2), Host::Call([] { Host::SetDarkMode(true); }),
+               Check([](Dialog& d) {
+                   const Trv::DialogArt::Theme dark = Trv::DialogArt::CurrentTheme(d);
+                   ASSERT_TRUE(dark.dark);
+                   EXPECT_EQ(List(d).rows[0].background, dark.litRow);
+                   EXPECT_EQ(List(d).rows[1].background, dark.stripeRow);
+                   EXPECT_EQ(List(d).selected, 2);
+                   Host::SetDarkMode(false);
+                   EXPECT_EQ(List(d).rows[1].background, Trv::DialogArt::CurrentTheme(d).stripeRow);
+               }),
+               Host::MouseExit(kList),
                Host::ListClick(kList, 2, 3),
                Check([](Dialog& d) {
                    EXPECT_EQ(d.PinnedLayer(), -1);
