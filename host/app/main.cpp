@@ -96,7 +96,7 @@ std::string BundleExecutable(const std::string& bundlePath)
 }
 
 // Loads a bundle executable: a thin arm64 Mach-O file whose code is the
-// shared object behind its 32-byte header (see host/build/wrap-macho.sh), or
+// shared object behind its 32-byte header (see host/macho/wrap-macho.sh), or
 // a plain shared object.
 void* LoadExecutable(const std::string& path)
 {
