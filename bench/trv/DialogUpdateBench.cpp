@@ -1,8 +1,10 @@
 // The import dialog's pipeline behind one change (re-plan, scene rebuild with
 // its triangulation and trim, checks; no drawing), driven as a user types an
-// offset, against one triangulation of the same survey in the same run.
-// Counters: update_ms and triangulate_ms (thread CPU time per run) and ratio,
-// the first over the second.
+// offset, and one tracked step of the maximum-edge slider (re-trim of the
+// stored surface, scene update, both previews drawn into the recording
+// context), each against one triangulation of the same survey in the same run.
+// Counters: update_ms or step_ms, and triangulate_ms (thread CPU time per run),
+// and ratio, the first over the second.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -15,6 +17,7 @@
 
 #include "app/Host.h"
 #include "dg/DGHost.h"
+#include "gfx/NativeContext.h"
 #include "trv/Store.h"
 #include "trv/Surface.h"
 #include "trv/TerrivoDialog.h"
@@ -58,7 +61,7 @@ std::string WriteSurvey(int n)
     return path;
 }
 
-void BM_OneChange(benchmark::State& state)
+void BootOnce()
 {
     static bool booted = false;
     if (!booted) {
@@ -67,6 +70,11 @@ void BM_OneChange(benchmark::State& state)
         HostApp::Boot(HostApp::AddOnEntries{}, config);
         booted = true;
     }
+}
+
+void BM_OneChange(benchmark::State& state)
+{
+    BootOnce();
     const int n = static_cast<int>(state.range(0));
     const std::string path = WriteSurvey(n);
     Trv::Store store;
@@ -107,6 +115,57 @@ void BM_OneChange(benchmark::State& state)
 }
 
 BENCHMARK(BM_OneChange)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Trim on, then the maximum edge dragged back and forth between a third and
+// half of its range, one tracked event per step, as the pointer moves.
+void BM_SliderStep(benchmark::State& state)
+{
+    BootOnce();
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = WriteSurvey(n);
+    Trv::Store store;
+    using Dialog = Trv::TerrivoDialog;
+    Dialog dialog(store, path);
+    double steps = 0, triangulations = 0, trimmedShare = 0;
+    std::int64_t runs = 0;
+    DG::Host::Script({DG::Host::Call([&] {
+        DG::Host::Apply(dialog, DG::Host::Click(Dialog::kTrimBays));
+        const DG::Detail::ItemState* slider = dialog.FindItem(Dialog::kMaxEdge);
+        const double low = slider->min + (slider->max - slider->min) / 3;
+        const double high = slider->min + (slider->max - slider->min) / 2;
+        bool odd = false;
+        for (auto _ : state) {
+            odd = !odd;
+            const double t0 = CpuSeconds();
+            DG::Host::Apply(dialog, DG::Host::Slide(Dialog::kMaxEdge, odd ? high : low, true));
+            NewDisplay::NativeContext top = DG::Host::DrawUserItem(dialog, Dialog::kTopView);
+            NewDisplay::NativeContext view3D = DG::Host::DrawUserItem(dialog, Dialog::kView3D);
+            benchmark::DoNotOptimize(&top);
+            benchmark::DoNotOptimize(&view3D);
+            const double t1 = CpuSeconds();
+            const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(dialog.CurrentPlan());
+            benchmark::DoNotOptimize(surface.triangles.data());
+            const double t2 = CpuSeconds();
+            steps += t1 - t0;
+            triangulations += t2 - t1;
+            ++runs;
+        }
+        if (!dialog.IsReady())
+            state.SkipWithError(dialog.Message().ToUtf8().c_str());
+        trimmedShare = dialog.Scene().trimmedShare;
+    })});
+    dialog.Invoke();
+    DG::Host::ClearScript();
+    std::remove(path.c_str());
+    if (runs > 0) {
+        state.counters["step_ms"] = 1000 * steps / static_cast<double>(runs);
+        state.counters["triangulate_ms"] = 1000 * triangulations / static_cast<double>(runs);
+        state.counters["ratio"] = steps / triangulations;
+        state.counters["trimmed_pct"] = 100 * trimmedShare;
+    }
+}
+
+BENCHMARK(BM_SliderStep)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 
