@@ -8,6 +8,7 @@
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
+#include "app/SessionPictures.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
 
@@ -68,24 +69,6 @@ void PrintResult()
     std::cout << "\n";
 }
 
-// Pictures of the panel, light and dark, as terrivo-<name>-light.png and
-// terrivo-<name>-dark.png.
-void Pictures(SessionContext& context, DG::Panel& panel, const std::string& name, const char* what)
-{
-    if (context.outFolder.empty())
-        return;
-    for (bool dark : {false, true}) {
-        DG::Host::SetDarkMode(dark);
-        TickIdle();
-        std::string error;
-        const std::string path = context.outFolder + "/terrivo-" + name + (dark ? "-dark" : "-light") + ".png";
-        context.notes.push_back(DG::Host::RenderPng(panel, path, error)
-                                    ? std::string("vantor-host: picture of ") + what + ": " + path
-                                    : "vantor-host: " + error);
-    }
-    DG::Host::SetDarkMode(false);
-}
-
 // In pick mode, clicks the Top view from its middle outwards until a click
 // lands on a survey point and the dialog switches to Offset placement; then
 // rests the pointer there, which lights that point's layer.
@@ -134,10 +117,10 @@ void TrimBays(DG::Panel& dialog)
 void RunTerrivoPage(SessionContext& context)
 {
     const std::string survey = OwnBundlePath() + "/Contents/Resources/terrivo/sample-survey.dxf";
-    DG::Panel* palette = DG::Host::FindPanel(DG::Detail::PanelKind::Palette, 0);
+    DG::Panel* palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
     if (palette == nullptr) {
         ClickMenu(32500, 1);  // Show KESTRIX Vantor
-        palette = DG::Host::FindPanel(DG::Detail::PanelKind::Palette, 0);
+        palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
     }
     if (palette == nullptr) {
         context.notes.push_back("vantor-host: the palette did not open");
@@ -145,12 +128,12 @@ void RunTerrivoPage(SessionContext& context)
     }
     // Terrivo's tile is the second on the rail.
     DG::Host::Apply(*palette, DG::Host::MouseDown(1, 22, 64));
-    DG::Panel* page = DG::Host::FindPanel(DG::Detail::PanelKind::TabPage, kTerrivoPage);
+    DG::Panel* page = FindLivePanel(DG::Detail::PanelKind::TabPage, kTerrivoPage);
     if (page == nullptr) {
         context.notes.push_back("vantor-host: the Terrivo page did not open");
         return;
     }
-    Pictures(context, *palette, "page-before", "the Terrivo page");
+    PicturesLightAndDark(context, *palette, "terrivo-page-before");
 
     bool dialogRan = false;
     DG::Host::Script({
@@ -169,7 +152,7 @@ void RunTerrivoPage(SessionContext& context)
             dialogRan = true;
             PickOriginNearTheMiddle(dialog);
             TrimBays(dialog);
-            Pictures(context, dialog, "dialog", "the Terrivo dialog");
+            PicturesLightAndDark(context, dialog, "terrivo-dialog");
         }),
         DG::Host::Click(kMakeMesh),
         DG::Host::AnswerAlert(1),  // "Terrivo — Done"
@@ -179,7 +162,7 @@ void RunTerrivoPage(SessionContext& context)
     if (!dialogRan)
         context.notes.push_back("vantor-host: the Terrivo dialog did not open");
     PrintResult();
-    Pictures(context, *palette, "page-after", "the Terrivo page");
+    PicturesLightAndDark(context, *palette, "terrivo-page-after");
 }
 
 }  // namespace HostApp

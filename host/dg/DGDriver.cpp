@@ -571,14 +571,6 @@ bool Apply(Panel& panel, const Action& a)
     }
 }
 
-Panel* FindPanel(Detail::PanelKind kind, GSResID resId)
-{
-    for (Panel* panel : Detail::LivePanels())
-        if (panel->Kind() == kind && (resId == 0 || panel->GetResourceId() == resId))
-            return panel;
-    return nullptr;
-}
-
 short PointerItem(const Panel& panel) { return gPointerPanel == panel.GetId() ? gPointerItem : 0; }
 
 std::optional<GS::UniString> ToolTip(Panel& panel, short item, short x, short y)

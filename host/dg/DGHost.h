@@ -93,9 +93,6 @@ void ClearScript();
 // modal dialog from inside a Call). False when the item or kind does not fit.
 bool Apply(Panel& panel, const Action& action);
 
-// A live panel of this kind, of this resource unless resId is 0; null for none.
-Panel* FindPanel(Detail::PanelKind kind, GSResID resId);
-
 // The item under the pointer as the last action left it; 0 for none.
 short PointerItem(const Panel& panel);
 
