@@ -64,12 +64,13 @@ TEST(BookmarkResync, ReplacesTheStretchByOneRunWithTheFirstRunsFormatting)
 
 TEST(BookmarkResync, KeepsCommentAndPermissionMarkersAroundTheNewRun)
 {
+    // Self-closed or as a start and end tag.
     const std::string inside = "<w:commentRangeStart w:id=\"8\"/>" + TextRun("old") + "<w:permStart w:id=\"9\"/>" +
-                               TextRun("er") + "<w:commentRangeEnd w:id=\"8\"/><w:permEnd w:id=\"9\"/>";
+                               TextRun("er") + "<w:commentRangeEnd w:id=\"8\"/><w:permEnd w:id=\"9\"></w:permEnd>";
     const Synced s = Sync(Para(Bookmark(3, "A__3", inside)), {{"A", "new"}});
     EXPECT_EQ(s.xml, Para(Bookmark(3, "A__3",
                                    "<w:commentRangeStart w:id=\"8\"/><w:permStart w:id=\"9\"/>" + ValueRun("new") +
-                                       "<w:commentRangeEnd w:id=\"8\"/><w:permEnd w:id=\"9\"/>")));
+                                       "<w:commentRangeEnd w:id=\"8\"/><w:permEnd w:id=\"9\"></w:permEnd>")));
 }
 
 TEST(BookmarkResync, EmptyBookmarks)
@@ -108,6 +109,7 @@ TEST(BookmarkResync, StretchesItCannotRebuildAreSkipped)
          SpansTableCells},
         {"hyperlink", Para(start + "<w:hyperlink>" + TextRun("a") + "</w:hyperlink>" + end), MoreThanText},
         {"ends inside a link", Para(start + "<w:hyperlink>" + TextRun("a") + end + "</w:hyperlink>"), MoreThanText},
+        {"comment in a run", Para(start + "<w:r><!--x--><w:t>a</w:t></w:r>" + end), MoreThanText},
         {"drawing", Para(start + "<w:r><w:drawing/></w:r>" + end), MoreThanText},
         {"complex field", Para(start + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" + end), MoreThanText},
         {"simple field", Para(start + "<w:fldSimple w:instr=\"PAGE\">" + TextRun("1") + "</w:fldSimple>" + end),

@@ -180,7 +180,9 @@ TEST(PlaceholderFill, NormalisesTheDiacriticsOfItsTableOnly)
         if (NormalizeDiacritics("X" + letter + "y") != "X" + expected + "y") wrong += " U+" + std::to_string(cp);
     }
     EXPECT_EQ(wrong, "");
-    EXPECT_EQ(NormalizeDiacritics("\xE2\x80\x91\xF0\x9F\x98\x80"), "\xE2\x80\x91\xF0\x9F\x98\x80");
+    // Longer letters whose lead bytes look like table entries stay whole.
+    EXPECT_EQ(NormalizeDiacritics("\xE0\xA4\xB9\xE2\x80\x91\xF0\x9F\x98\x80\xF1\x80\x80\x80"),
+              "\xE0\xA4\xB9\xE2\x80\x91\xF0\x9F\x98\x80\xF1\x80\x80\x80");
     EXPECT_EQ(NormalizeDiacritics(""), "");
 }
 

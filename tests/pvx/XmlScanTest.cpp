@@ -122,6 +122,13 @@ TEST(XmlScan, DecodeUtf8)
     EXPECT_EQ(length, 3u);
     EXPECT_EQ(DecodeUtf8("\xF0\x9F\x98\x80", 0, length), 0x1F600u);
     EXPECT_EQ(length, 4u);
+    // The first and last lead byte of each length.
+    for (const auto& [text, cp] : std::vector<std::pair<std::string, unsigned>>{
+             {"\xC2\x80", 0x80}, {"\xDF\xBF", 0x7FF}, {"\xE0\xA4\xB9", 0x939}, {"\xEF\xBF\xBD", 0xFFFD},
+             {"\xF4\x8F\xBF\xBF", 0x10FFFF}}) {
+        EXPECT_EQ(DecodeUtf8(text, 0, length), cp) << cp;
+        EXPECT_EQ(length, text.size()) << cp;
+    }
     EXPECT_EQ(DecodeUtf8("\xFF", 0, length), 0xFFu);
     EXPECT_EQ(length, 1u);
 }
