@@ -172,6 +172,7 @@ TEST(BookmarkResync, FindsFieldsOfEveryBookmarkNameForm)
         {"Client__" + digits38, "Client", false},
         {"Client_Name_" + digits38, "Client_Name_" + digits38, true},
         {std::string(40, 'y'), std::string(45, 'y'), true},  // cut at 40 code points, number lost
+        {"Direcci\xC3\xB3n_" + std::string(30, 'y'), "Direcci\xC3\xB3n " + std::string(40, 'y'), true},  // cut, accent kept
         {"_GoBack", "GoBack", false},
     };
     for (const Case& c : cases) {
