@@ -5,6 +5,7 @@
 #include "trv/DxfParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -107,6 +108,15 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The number of eight decimal digits, one per byte as values 0 to 9 with the
+// first digit in the lowest byte (leading zeros allowed).
+std::uint64_t EightDigits(std::uint64_t values) {
+    values = values * 10 + (values >> 8);
+    return (((values & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+            (((values >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
 // Most values in a survey are plain decimals of a few digits ("650123.456").
 // When the digits form an integer below 2^53 and at most 22 of them follow the
 // point, both that integer and the power of ten are exact doubles, so one
@@ -120,6 +130,19 @@ bool PlainDecimal(std::string_view text, double& value) {
     // More than 19 digits may wrap around; the count then refuses them.
     std::uint64_t digits = 0;
     const char* first = p;
+    if (end - p >= 8) {
+        // Eight bytes at once: find the first that is not a digit, then
+        // convert the digits before it.
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, p, 8);
+        const std::uint64_t notDigit = ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) &
+                                       0x8080808080808080ull;
+        const int count = notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+        if (count > 0) {
+            digits = EightDigits((chunk - 0x3030303030303030ull) << (8 * (8 - count)));
+            p += count;
+        }
+    }
     while (p < end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
     std::ptrdiff_t count = p - first;
     std::ptrdiff_t fraction = 0;

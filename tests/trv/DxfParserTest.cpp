@@ -301,11 +301,12 @@ TEST(DxfParser, PlainDecimalsReadExactlyAsTheFullConversion) {
     const char* fixed[] = {"9007199254740992", "9007199254740993", "0.9007199254740993",
                            "1234567890123456789", "12345678901234567890", "0.0000000000000000000001",
                            "0.00000000000000000000001", "-0.0", "1.", "-.5", "+.5", ".", "-", "+",
-                           "0000000000000000000001", "650000.123", "5200000.0005"};
+                           "0000000000000000000001", "650000.123", "5200000.0005", "12345678e5",
+                           "1234567x.5", "12345678.9abc", "1234567/", "12345678:", "-99999999.999999"};
     std::vector<std::string> texts(std::begin(fixed), std::end(fixed));
     for (int i = 0; i < 20000; ++i) {
         std::string text = (random() % 4 == 0) ? "-" : "";
-        const int whole = static_cast<int>(random() % 12);
+        const int whole = static_cast<int>(random() % 22);
         const int fraction = static_cast<int>(random() % 26);
         for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
         if (fraction > 0 || random() % 2) text += '.';
