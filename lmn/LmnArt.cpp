@@ -11,6 +11,9 @@ namespace Lmn::Art {
 namespace {
 
 constexpr int kCells = 36;
+// The dialog manager's size codes: large is the regular dialog font.
+constexpr short kLarge = 0;
+constexpr short kSmall = 4;
 const Gfx::Color kWhite(255, 255, 255, 255);
 
 // The suite's own text fitter; the kit only chooses the fonts.
@@ -21,7 +24,7 @@ GS::UniString Fit(const GS::UniString& text, const TE::Font& font, double maxWid
 
 TE::Font Sized(short style, double size)
 {
-    TE::Font font = DG::GetFont(1, style);
+    TE::Font font = DG::GetFont(kLarge, style);
     if (std::fabs(font.GetSize() - size) > 1e-8)
         font.SetSize(size);
     return font;
@@ -81,8 +84,8 @@ void DrawSectionBar(NewDisplay::NativeContext& ctx, float w, float h, const Them
         ctx.LineTo(14.5, e);
         ctx.LineTo(11.5, e + 3);
     }
-    const TE::Font titleFont = DG::GetFont(1, 16);
-    const TE::Font noteFont = DG::GetFont(1, 0);
+    const TE::Font titleFont = DG::GetFont(kLarge, 16);
+    const TE::Font noteFont = DG::GetFont(kLarge, 0);
     const double baseline = (titleFont.GetFontFamily().GetCapISize(titleFont.GetSize()) + h) / 2;
     double noteRoom = 0.0;
     if (!note.IsEmpty()) {
@@ -145,8 +148,8 @@ void DrawCard(NewDisplay::NativeContext& ctx, float w, float h, const Theme& the
     ctx.SetLineDashPattern(std::vector<float> {});
     StrokeRounded(ctx, 10.75f, t + 0.75f, 45.25f, t + 35.25f, 7, theme.emptyText, 1.5f);
     Shell::Art::DrawIcon(ctx, iconBox, TypeIcons::ListIconId(19));
-    const TE::Font titleFont = DG::GetFont(1, 16);
-    const TE::Font textFont = DG::GetFont(4, 0);
+    const TE::Font titleFont = DG::GetFont(kLarge, 16);
+    const TE::Font textFont = DG::GetFont(kSmall, 0);
     ctx.SetForeColor(theme.emptyTitle);
     ctx.DrawPlainText(Fit(content.title, titleFont, w - 66), titleFont, 56, h / 2 - 4, 0.0);
     ctx.SetForeColor(theme.emptyText);

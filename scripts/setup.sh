@@ -8,7 +8,7 @@ set -euo pipefail
 base=(
   build-essential cmake pkg-config git
   rapidjson-dev libssl-dev libcurl4-openssl-dev libplist-dev
-  libzip-dev libicu-dev libcairo2-dev fonts-dejavu-core
+  libzip-dev libicu-dev libcairo2-dev fonts-dejavu-core fonts-dejavu-extra
   zip unzip openssl python3 python3-ezdxf
 )
 testing=(

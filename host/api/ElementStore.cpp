@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "api/ElementStoreData.h"
+#include "api/MEP.h"
 #include "api/Undo.h"
 #include "api/UndoScope.h"
 #include "app/Host.h"
@@ -238,7 +239,11 @@ GSErrCode ACAPI_Element_GetElemTypeName(const API_ElemType& type, GS::UniString&
             elemName = GS::UniString(name);
             return NoError;
         }
-    return APIERR_BADELEMENTTYPE;
+    const std::string mepName = HostApp::MepTypeName(type);
+    if (mepName.empty())
+        return APIERR_BADELEMENTTYPE;
+    elemName = GS::UniString(mepName);
+    return NoError;
 }
 
 namespace HostApp {

@@ -1,6 +1,8 @@
 #include "api/MEP.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <unordered_map>
 
 #include "api/ElementStoreData.h"
@@ -134,6 +136,19 @@ API_ElemType MepType(MepSystem system, MepKind kind)
     type.classID.time_low = kClassBase + (static_cast<UInt32>(system) << 4) + static_cast<UInt32>(kind);
     type.classID.time_mid = 0x4d45;
     return type;
+}
+
+std::string MepTypeName(const API_ElemType& type)
+{
+    int system = 0, kind = 0;
+    if (type.typeID != API_ExternalElemID || !Decode(type.classID, system, kind) || system > 3)
+        return std::string();
+    static const char* const kSystems[] = {"", "Duct ", "Pipe ", "Cable Carrier "};
+    static const char* const kKinds[] = {"Route",     "Fitting",   "Branch",           "Terminal",
+                                         "Accessory", "Equipment", "Flexible Segment", "Take-Off"};
+    if (kind >= static_cast<int>(std::size(kKinds)))
+        return std::string();
+    return std::string(kSystems[system]) + kKinds[kind];
 }
 
 API_Guid AddRoute(ElementSpec spec, MepSystem system, const std::vector<API_Coord3D>& path,

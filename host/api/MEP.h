@@ -100,6 +100,9 @@ enum class MepKind { Route, Fitting, Branch, Terminal, Accessory, Equipment, Fle
 
 // The element type of an MEP element of that system and kind.
 API_ElemType MepType(MepSystem system, MepKind kind);
+// The name the host gives such a type ("Duct Terminal", "Equipment"); empty
+// for a type that is not one of its MEP classes.
+std::string MepTypeName(const API_ElemType& type);
 // A route along `path` (at least two points), one segment per width; its box
 // is the path's widened by half the largest width and 0.05 m. `spec` gives story, layer…
 API_Guid AddRoute(ElementSpec spec, MepSystem system, const std::vector<API_Coord3D>& path,

@@ -88,4 +88,6 @@ void UnloadSignatureAddOn()
 
 DG::Palette* SignaturePalette() { return TheAddOn().palette.get(); }
 
+GS::Guid SignaturePaletteGuid() { return GS::Guid(kPaletteGuid); }
+
 }  // namespace HostApp

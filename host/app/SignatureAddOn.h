@@ -24,5 +24,7 @@ void LoadSignatureAddOn(const SignatureAddOnSetup& setup = {});
 void UnloadSignatureAddOn();
 // Its palette, null until the menu command first made it.
 DG::Palette* SignaturePalette();
+// The GUID its palette is registered under.
+GS::Guid SignaturePaletteGuid();
 
 }  // namespace HostApp

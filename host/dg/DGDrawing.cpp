@@ -23,8 +23,8 @@ void DrawIcon(NewDisplay::NativeContext& context, const Icon& icon, const Rect& 
 
 TE::Font GetFont(short sizeCode, short styleCode)
 {
-    const double size = sizeCode == 4 ? 11.0 : sizeCode == 1 ? 16.0 : 13.0;
-    return TE::Font("DejaVu Sans", size, (styleCode & 16) != 0 ? TE::Font::Bold : TE::Font::Plain);
+    const double size = sizeCode == 4 ? 11.0 : 13.0;
+    return TE::Font(TE::kDialogFamily, size, (styleCode & 16) != 0 ? TE::Font::Bold : TE::Font::Plain);
 }
 
 bool IsDarkMode() { return Host::DarkMode(); }

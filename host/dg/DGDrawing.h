@@ -33,8 +33,8 @@ private:
 void DrawIcon(NewDisplay::NativeContext& context, const Icon& icon, const Rect& rect, bool disabled,
               int flags1, int flags2);
 
-// The host's dialog font. Size codes: 0 regular (13 pt), 4 small (11 pt),
-// 1 large (16 pt); style codes: 0 plain, 16 bold.
+// The host's dialog font. Size codes: 0 large, the regular dialog font
+// (13 pt), 4 small (11 pt); style codes: 0 plain, 16 bold.
 TE::Font GetFont(short sizeCode, short styleCode);
 
 bool IsDarkMode();

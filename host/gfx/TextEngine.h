@@ -1,6 +1,7 @@
 #pragma once
-// TE: fonts and text measuring. Widths come from a real font (DejaVu Sans,
-// measured through Cairo) or, for tests whose numbers must come out exactly,
+// TE: fonts and text measuring. Widths come from a real font (DejaVu Sans
+// Condensed, whose widths are close to the Mac's system font; measured through
+// Cairo) or, for tests whose numbers must come out exactly,
 // from fixed metrics: every code point advances kFixedAdvance x size
 // (kFixedBoldAdvance for bold) and the cap height is kFixedCap x size.
 #include <string>
@@ -10,13 +11,16 @@
 
 namespace TE {
 
+// The family of the host's dialog font here.
+inline constexpr const char* kDialogFamily = "DejaVu Sans Condensed";
+
 constexpr double kFixedAdvance = 0.5;
 constexpr double kFixedBoldAdvance = 0.6;
 constexpr double kFixedCap = 0.7;
 
 class FontFamily {
 public:
-    explicit FontFamily(std::string name = "DejaVu Sans") : name_(std::move(name)) {}
+    explicit FontFamily(std::string name = kDialogFamily) : name_(std::move(name)) {}
     const std::string& GetName() const { return name_; }
     // Height of a capital I at the given size, in points.
     double GetCapISize(double size) const;
@@ -43,7 +47,7 @@ public:
     bool operator==(const Font&) const = default;
 
 private:
-    std::string family_ = "DejaVu Sans";
+    std::string family_ = kDialogFamily;
     double size_ = 13.0;
     int style_ = Plain;
 };

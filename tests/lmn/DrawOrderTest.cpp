@@ -131,21 +131,22 @@ TEST(DrawOrder, TypeNamesFromTheTableThenTheHostOnceEach)
               GS::UniString("Cable Carrier"));
     EXPECT_EQ(HostApp::CallCount("ACAPI_Element_GetElemTypeName"), 0);
 
-    // A system-less route and a terminal go to the host; what it cannot name is "Element".
+    // Other MEP types go to the host; what it cannot name is "Element".
     const API_ElemType terminal = HostApp::MepType(MepSystem::Ventilation, MepKind::Terminal);
     HostApp::SetElemTypeName(terminal, "Air Terminal");
     EXPECT_EQ(ElemTypeName(terminal), GS::UniString("Air Terminal"));
-    const API_ElemType bare = HostApp::MepType(MepSystem::None, MepKind::Route);
+    EXPECT_EQ(ElemTypeName(HostApp::MepType(MepSystem::Piping, MepKind::Equipment)), GS::UniString("Pipe Equipment"));
+    const API_ElemType bare = HostApp::MepType(MepSystem::None, MepKind::Other);
     EXPECT_EQ(ElemTypeName(bare), GS::UniString("Element"));
     EXPECT_EQ(ElemTypeName(bare), GS::UniString("Element"));
     HostApp::SetElemTypeName(API_ElemType(API_GroupID), "");
     EXPECT_EQ(ElemTypeName(API_ElemType(API_GroupID)), GS::UniString("Element"));
-    EXPECT_EQ(HostApp::CallCount("ACAPI_Element_GetElemTypeName"), 3);
+    EXPECT_EQ(HostApp::CallCount("ACAPI_Element_GetElemTypeName"), 4);
     // Variation and class are part of the key.
     API_ElemType other = terminal;
     other.classID.node[5] = 1;
     ElemTypeName(other);
-    EXPECT_EQ(HostApp::CallCount("ACAPI_Element_GetElemTypeName"), 4);
+    EXPECT_EQ(HostApp::CallCount("ACAPI_Element_GetElemTypeName"), 5);
 }
 
 TEST(DrawOrder, StackLevelFromTheDrawingOrderIndex)

@@ -9,6 +9,7 @@
 #include "app/Host.h"
 #include "app/SampleFloorPlan.h"
 #include "app/SignatureAddOn.h"
+#include "dg/DGCalls.h"
 #include "dg/DGHost.h"
 #include "lmn/LmnArt.h"
 #include "lmn/LmnModule.h"
@@ -206,6 +207,24 @@ TEST(SkriboMenu, FoundAtTheDepthsTheMakerUses)
     EXPECT_EQ(Skribo::FindPalette(), 1);
     HostApp::UnloadSignatureAddOn();
     EXPECT_EQ(Skribo::FindPalette(), 0);
+}
+
+TEST(SkriboPage, OnlyTheFirstThousandDialogsAreSearched)
+{
+    int existing = 0;
+    for (short id = DGGetDialogId(0, DG_ALL_DIALOGS, 16); id != 0; id = DGGetDialogId(id, DG_NEXT_DIALOG, 16))
+        ++existing;
+    std::vector<short> others;
+    for (int i = existing; i < 1000; ++i)
+        others.push_back(DG::Host::AddForeignPalette(GS::Guid("0B5E7A31-2C4D-4E6F-8A9B-1C2D3E4F5A6B"), true));
+    const short skribo = DG::Host::AddForeignPalette(HostApp::SignaturePaletteGuid(), true);
+    EXPECT_EQ(Skribo::FindPalette(), 0);  // the 1001st dialog
+    DG::Host::RemoveForeignPalette(others.back());
+    others.pop_back();
+    EXPECT_EQ(Skribo::FindPalette(), 257);  // now the 1000th
+    for (short id : others)
+        DG::Host::RemoveForeignPalette(id);
+    DG::Host::RemoveForeignPalette(skribo);
 }
 
 TEST(SkriboPage, ShowsThePaletteOnceAndLogsTheOutcome)
