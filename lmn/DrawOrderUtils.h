@@ -28,6 +28,8 @@ struct ElementInfo {
 };
 
 GS::Array<StackItem> GetStack();
+// True when both stacks list the same elements in the same order.
+bool SameOrder(const GS::Array<StackItem>& a, const GS::Array<StackItem>& b);
 ElementInfo GetInfo(const API_Guid& guid);
 GS::UniString ElemTypeName(const API_ElemType& type);
 // The element's draw level 1 to 14, or 0.

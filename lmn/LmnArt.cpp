@@ -14,6 +14,7 @@ constexpr int kCells = 36;
 // The dialog manager's size codes: large is the regular dialog font.
 constexpr short kLarge = 0;
 constexpr short kSmall = 4;
+constexpr double kSmallestText = 13.0;
 const Gfx::Color kWhite(255, 255, 255, 255);
 
 // The suite's own text fitter; the kit only chooses the fonts.
@@ -136,7 +137,11 @@ void DrawCard(NewDisplay::NativeContext& ctx, float w, float h, const Theme& the
             Shell::Art::FillRect(ctx, w - 18, top, w - 10, top + v, kWhite);
         }
         const TE::Font titleFont = Sized(0, 12.0);
-        const TE::Font textFont = Sized(16, 17.0);
+        // Three-digit positions do not fit the card at 17 pt: the text steps
+        // down a point at a time, to 13 pt at least, before it is shortened.
+        TE::Font textFont = Sized(16, 17.0);
+        while (textFont.GetSize() > kSmallestText && TE::textEngine.GetTextWidth(content.text, textFont) > w - 82)
+            textFont.SetSize(textFont.GetSize() - 1.0);
         ctx.SetForeColor(kWhite);
         ctx.DrawPlainText(Fit(content.title, titleFont, w - 82), titleFont, 56, h / 2 - 6, 0.0);
         ctx.DrawPlainText(Fit(content.text, textFont, w - 82), textFont, 56, h / 2 + 13, 0.0);

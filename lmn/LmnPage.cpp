@@ -199,10 +199,7 @@ void LmnPage::RefreshAll()
 void LmnPage::RefreshStackIfChanged()
 {
     const GS::Array<StackItem> stack = DrawOrderUtils::GetStack();
-    bool same = stack.GetSize() == viewStack_.GetSize();
-    for (USize i = 0; same && i < stack.GetSize(); ++i)
-        same = stack[i].guid == viewStack_[i].guid;
-    if (!same)
+    if (!DrawOrderUtils::SameOrder(stack, viewStack_))
         ShowStack(stack);
 }
 

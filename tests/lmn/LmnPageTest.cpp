@@ -155,6 +155,35 @@ TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
               lines.end());
 }
 
+TEST(LmnArt, CardTextStepsDownBeforeItIsShortened)
+{
+    // Fixed metrics: a bold character is 0.6 of the size wide; the card
+    // leaves 260 - 82 = 178 points for the text.
+    TE::TestHooks::SetFixedMetrics(true);
+    const struct {
+        const char* text;
+        double size;
+        const char* drawn;
+    } rows[] = {
+        {"Position 1 of 5", 17, "Position 1 of 5"},               // 153 at 17 pt
+        {"Positions 2\u2013" "9 of 20", 15, "Positions 2\u2013" "9 of 20"},  // 194 at 17, 171 at 15
+        {"Positions 112\u2013" "116 of 416", 13, "Positions 112\u2013" "116 of \u2026"},
+    };
+    for (const auto& row : rows) {
+        Lmn::Art::CardContent card;
+        card.hasSelection = true;
+        card.title = "Wall";
+        card.text = GS::UniString(row.text);
+        NewDisplay::NativeContext ctx;
+        Lmn::Art::DrawCard(ctx, 260, 56, Lmn::Art::Theme {}, card);
+        const auto texts = ctx.OpsOf(NewDisplay::OpKind::Text);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[1]->font.GetSize(), row.size) << row.text;
+        EXPECT_EQ(texts[1]->text, GS::UniString(row.drawn).ToUtf8()) << row.text;
+    }
+    TE::TestHooks::SetFixedMetrics(false);
+}
+
 TEST(LmnArt, StripMarksAndGlyphs)
 {
     const auto marks = [](std::vector<int> p, int n) {
