@@ -22,6 +22,9 @@ using DrawOrderUtils::StackItem;
 constexpr short kResource = 30200;
 constexpr short kFullHeight = 812;
 constexpr std::int64_t kPeriodicNs = 299999999;
+// The list box numbers its rows with shorts: a larger stack shows its top
+// rows only (the card and the bar still count the whole stack).
+constexpr USize kMaxListRows = 32767;
 
 struct Designed {
     short x, y;
@@ -220,11 +223,15 @@ void LmnPage::ShowStack(const GS::Array<StackItem>& stack)
     stackBar_.Redraw();
 }
 
+USize LmnPage::ListRows() const { return std::min(listStack_.GetSize(), kMaxListRows); }
+
 void LmnPage::FillList()
 {
     list_.DisableDraw();
     list_.DeleteAllItems();
-    for (const StackItem& item : listStack_) {
+    tintedRows_.Clear();
+    for (USize i = 0; i < ListRows(); ++i) {
+        const StackItem& item = listStack_[i];
         list_.AppendItem();
         const short row = list_.GetItemCount();
         list_.SetTabItemText(row, 1, Format("%lld", item.position));
@@ -348,18 +355,23 @@ void LmnPage::ApplyRowTints(const GS::Array<API_Guid>& selected)
     const Art::Theme theme = Art::CurrentTheme(*this);
     const GS::HashSet<API_Guid> chosen = SetOf(selected);
     list_.DisableDraw();
+    // Every other row has the list's own colours already: only the rows
+    // tinted last time go back to them.
+    for (short row : tintedRows_) {
+        list_.ResetItemBackgroundColor(row);
+        list_.ResetItemColor(row);
+    }
+    tintedRows_.Clear();
     short remembered = 0;
-    for (USize i = 0; i < listStack_.GetSize(); ++i) {
+    for (USize i = 0; i < ListRows(); ++i) {
+        if (!Contains(chosen, listStack_[i].guid))
+            continue;
         const short row = static_cast<short>(i + 1);
-        if (Contains(chosen, listStack_[i].guid)) {
-            list_.SetItemBackgroundColor(row, theme.rowTint);
-            list_.SetItemColor(row, theme.rowTintText);
-            if (remembered == 0)
-                remembered = row;
-        } else {
-            list_.ResetItemBackgroundColor(row);
-            list_.ResetItemColor(row);
-        }
+        list_.SetItemBackgroundColor(row, theme.rowTint);
+        list_.SetItemColor(row, theme.rowTintText);
+        tintedRows_.Push(row);
+        if (remembered == 0)
+            remembered = row;
     }
     const short highlighted = list_.GetSelectedItem();
     if (highlighted > 0)
@@ -379,7 +391,7 @@ void LmnPage::RefreshSelectedElevations(const GS::Array<API_Guid>& selected)
         return;
     const ToolState& state = *State();
     const GS::HashSet<API_Guid> chosen = SetOf(selected);
-    for (USize i = 0; i < listStack_.GetSize(); ++i) {
+    for (USize i = 0; i < ListRows(); ++i) {
         StackItem& item = listStack_[i];
         if (!Contains(chosen, item.guid))
             continue;
@@ -583,7 +595,7 @@ void LmnPage::ListBoxClicked(const DG::ListBoxClickEvent& ev)
     if (ev.GetSource() != &list_)
         return;
     const short row = list_.GetSelectedItem();
-    if (row < 1 || row > static_cast<short>(listStack_.GetSize()))
+    if (row < 1 || static_cast<USize>(row) > ListRows())
         return;
     const API_Guid guid = listStack_[static_cast<USize>(row - 1)].guid;
     RunCommand([guid](LmnPage&) {

@@ -81,6 +81,8 @@ public:
 
 private:
     void RefreshViewState();
+    // Rows of the list: the list stack's, up to the list box's limit.
+    USize ListRows() const;
     GS::UniString LevelText(const GS::Array<API_Guid>& guids) const;
 
     DG::UserItem orderBar_, card_item_;
@@ -112,6 +114,7 @@ private:
     int pending_ = kRefreshNone;
     GS::Array<DrawOrderUtils::StackItem> viewStack_;
     GS::Array<DrawOrderUtils::StackItem> listStack_;
+    GS::Array<short> tintedRows_;  // rows with the selection's tint, as last applied
     bool elevationColumn_ = false;
     Art::CardContent card_;
     GS::Array<DG::Icon> listIcons_;

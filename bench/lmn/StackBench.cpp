@@ -149,7 +149,7 @@ void BM_OutlinePoint(benchmark::State& state)
 BENCHMARK(BM_StackRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_UnchangedComparison)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StackAtPoint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_OutlinePoint)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_OutlinePoint)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 }  // namespace
 

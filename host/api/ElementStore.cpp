@@ -27,6 +27,11 @@ Element* Find(const API_Guid& guid)
 
 void Count(const char* call) { ++TheData().calls[call]; }
 
+GSErrCode FailureFor(const char* call, const API_Guid& guid)
+{
+    return HostApp::FailureArmed(call) ? HostApp::InjectedFailure(call, APIGuidToString(guid).ToUtf8()) : NoError;
+}
+
 namespace {
 
 int SortLevel(Int32 drwIndex) { return drwIndex >= 1 && drwIndex <= 14 ? 15 - drwIndex : 0; }
@@ -123,7 +128,7 @@ GSErrCode ACAPI_Element_Get(API_Element* element, UInt64 /*mask*/)
     HostApp::Store::Count("ACAPI_Element_Get");
     if (element == nullptr)
         return APIERR_BADPARS;
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_Element_Get", GuidText(element->header.guid)))
+    if (const GSErrCode err = HostApp::Store::FailureFor("ACAPI_Element_Get", element->header.guid))
         return err;
     const Element* e = HostApp::Store::Find(element->header.guid);
     if (e == nullptr)
@@ -139,7 +144,7 @@ GSErrCode ACAPI_Element_GetHeader(API_Elem_Head* elementHead, UInt64 /*mask*/)
     HostApp::Store::Count("ACAPI_Element_GetHeader");
     if (elementHead == nullptr)
         return APIERR_BADPARS;
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_Element_GetHeader", GuidText(elementHead->guid)))
+    if (const GSErrCode err = HostApp::Store::FailureFor("ACAPI_Element_GetHeader", elementHead->guid))
         return err;
     const Element* e = HostApp::Store::Find(elementHead->guid);
     if (e == nullptr)
@@ -155,7 +160,7 @@ GSErrCode ACAPI_Element_Change(API_Element* element, const API_Element* mask, co
     HostApp::Store::Count("ACAPI_Element_Change");
     if (element == nullptr || mask == nullptr || withDel || (memo != nullptr && memoMask != 0))
         return APIERR_BADPARS;
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_Element_Change", GuidText(element->header.guid)))
+    if (const GSErrCode err = HostApp::Store::FailureFor("ACAPI_Element_Change", element->header.guid))
         return err;
     if (!HostApp::InUndoableCommand())
         return APIERR_NEEDSUNDOSCOPE;
@@ -188,7 +193,7 @@ GSErrCode ACAPI_Element_CalcBounds(const API_Elem_Head* elementHead, API_Box3D* 
     HostApp::Store::Count("ACAPI_Element_CalcBounds");
     if (elementHead == nullptr || box3D == nullptr)
         return APIERR_BADPARS;
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_Element_CalcBounds", GuidText(elementHead->guid)))
+    if (const GSErrCode err = HostApp::Store::FailureFor("ACAPI_Element_CalcBounds", elementHead->guid))
         return err;
     const Element* e = HostApp::Store::Find(elementHead->guid);
     if (e == nullptr || !(e->head.type == elementHead->type))
@@ -204,7 +209,7 @@ GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo, UIn
     if (memo == nullptr)
         return APIERR_BADPARS;
     *memo = API_ElementMemo{};
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_Element_GetMemo", GuidText(guid)))
+    if (const GSErrCode err = HostApp::Store::FailureFor("ACAPI_Element_GetMemo", guid))
         return err;
     const Element* e = HostApp::Store::Find(guid);
     if (e == nullptr)

@@ -55,6 +55,8 @@ struct Data {
 Data& TheData();
 Element* Find(const API_Guid& guid);
 void Count(const char* call);
+// The failure injected into the call for this element, or NoError.
+GSErrCode FailureFor(const char* call, const API_Guid& guid);
 // Sorting key of the draw order: level (1..14, 0 outside), then seq.
 bool DrawsBelow(const Element& a, const Element& b);
 // The floor plan of a story, made when first asked for.

@@ -51,13 +51,11 @@ bool IsKind(const API_Guid& classID, HostApp::MepKind k)
     return Decode(classID, system, kind) && kind == static_cast<int>(k);
 }
 
-std::string GuidText(const API_Guid& guid) { return APIGuidToString(guid).ToUtf8(); }
-
 // The record of a readable MEP element, or the error the host gives.
 const MepRecord* Read(const ACAPI::MEP::UniqueID& id, const char* call, GSErrCode& err)
 {
     HostApp::RequireMainThread(call);
-    err = HostApp::InjectedFailure(call, GuidText(id.guid));
+    err = HostApp::Store::FailureFor(call, id.guid);
     if (err != NoError)
         return nullptr;
     auto it = gMep.elements.find(id.guid);
@@ -105,7 +103,7 @@ Result<RoutingElement> RoutingElement::Get(const UniqueID& id)
 Result<RoutingSegment> RoutingSegment::Get(const UniqueID& id)
 {
     HostApp::RequireMainThread("ACAPI::MEP::RoutingSegment::Get");
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI::MEP::RoutingSegment::Get", GuidText(id.guid)))
+    if (const GSErrCode err = HostApp::Store::FailureFor("ACAPI::MEP::RoutingSegment::Get", id.guid))
         return Result<RoutingSegment>::Error(err);
     auto it = gMep.segmentWidths.find(id.guid);
     if (id.token != kToken || it == gMep.segmentWidths.end())

@@ -1,5 +1,6 @@
 #include "app/HostState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -315,6 +316,14 @@ void ClearFailures()
     State& s = TheState();
     std::lock_guard<std::mutex> lock(s.lock);
     s.failures.clear();
+}
+
+bool FailureArmed(const char* call)
+{
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return std::any_of(s.failures.begin(), s.failures.end(),
+                       [&](const FailRule& rule) { return rule.options.times != 0 && rule.call == call; });
 }
 
 GSErrCode InjectedFailure(const char* call, const std::string& subject)

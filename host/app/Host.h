@@ -110,6 +110,9 @@ void FailCall(const std::string& call, GSErrCode code, FailOptions options = {})
 void ClearFailures();
 // The code a host call must fail with now, or NoError. Thread-safe.
 GSErrCode InjectedFailure(const char* call, const std::string& subject = std::string());
+// True while a failure of the call may still be given: hot calls build their
+// subject text only then.
+bool FailureArmed(const char* call);
 
 // ---- threads --------------------------------------------------------------------------------
 // The main thread is the one that first initialised the model (the process's

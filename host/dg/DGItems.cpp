@@ -434,14 +434,16 @@ short ListBox::GetItemCount() const
 
 void ListBox::AppendItem()
 {
-    if (Detail::ItemState* s = State())
+    // Rows are numbered with shorts: no row beyond 32767 could be reached.
+    Detail::ItemState* s = State();
+    if (s != nullptr && s->list.rows.size() < 32767)
         s->list.rows.push_back({});
 }
 
 void ListBox::InsertItem(short row)
 {
     Detail::ItemState* s = State();
-    if (s == nullptr)
+    if (s == nullptr || s->list.rows.size() >= 32767)
         return;
     const std::size_t at = std::clamp<std::size_t>(row < 1 ? 0 : row - 1, 0, s->list.rows.size());
     s->list.rows.insert(s->list.rows.begin() + static_cast<std::ptrdiff_t>(at), Detail::ListRow{});

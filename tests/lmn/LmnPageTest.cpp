@@ -79,6 +79,31 @@ TEST_F(LmnPageTest, CardAndButtonsFollowTheSelection)
     EXPECT_FALSE(Enabled(page, 10));
 }
 
+TEST_F(LmnPageTest, ListHoldsTheTopOfAStackLargerThanTheListBox)
+{
+    // More elements than a list box has rows (32 767), and than twice that.
+    for (int i = 0; i < 65540; ++i)
+        lmntest::Put(API_WallID);
+    kxvtest::BootLinkedAddOn();
+    Shell::VantorPalette::ShowTool(Core::Lumeno);
+    LmnPage& page = *Lmn::CurrentPage();
+    const DG::Detail::ListModel& list = page.FindItem(13)->list;
+    ASSERT_EQ(list.rows.size(), 32767u);
+    EXPECT_EQ(list.rows.back().cells.at(0).text, GS::UniString("32767"));
+    EXPECT_EQ(page.BarNote(12), GS::UniString("65540"));
+    // Position 65 538 has no row: none is tinted for it, and the card counts it.
+    HostApp::SelectElements({page.ViewStack()[65537].guid});
+    EXPECT_EQ(page.Card().text, GS::UniString("Position 65538 of 65540"));
+    EXPECT_TRUE(std::none_of(list.rows.begin(), list.rows.end(), [](const auto& r) { return r.background.has_value(); }));
+    HostApp::SelectElements({page.ViewStack()[2].guid});
+    EXPECT_TRUE(list.rows[2].background.has_value());
+    // The next selection takes the tint away from the row it leaves.
+    HostApp::SelectElements({page.ViewStack()[5].guid});
+    EXPECT_FALSE(list.rows[2].background.has_value());
+    EXPECT_FALSE(list.rows[2].color.has_value());
+    EXPECT_TRUE(list.rows[5].background.has_value());
+}
+
 TEST_F(LmnPageTest, BringToFrontFromThePageAndUndo)
 {
     LmnPage& page = Open();
