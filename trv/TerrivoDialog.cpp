@@ -76,6 +76,7 @@ TerrivoDialog::TerrivoDialog(Store& storeRef, const std::string& path)
     surveyFrame.northAngle = 1.57079632679489661923;
 
     Attach(static_cast<DG::PanelObserver&>(*this));
+    escapeKey = RegisterHotKey(DG::Key::Code(DG::Key::Escape), DG::Key::NoModifier);
     for (DG::Item* item : std::initializer_list<DG::Item*>{
              &makeMeshButton, &cancelButton, &openButton, &tickAllButton, &tickNoneButton, &guideButton, &topZoomOut,
              &topZoomIn, &topWhole, &turnLeft, &turnRight, &zoomOut3D, &zoomIn3D, &whole3D})
@@ -106,6 +107,7 @@ TerrivoDialog::TerrivoDialog(Store& storeRef, const std::string& path)
 
 TerrivoDialog::~TerrivoDialog()
 {
+    UnregisterHotKey(escapeKey);
     DG::GetAppearanceManager().onAppearanceChanged.Remove(appearanceHandler);
     for (DG::Item* item : std::initializer_list<DG::Item*>{
              &makeMeshButton, &cancelButton, &openButton, &tickAllButton, &tickNoneButton, &guideButton, &topZoomOut,
@@ -310,6 +312,15 @@ void TerrivoDialog::PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bo
         EndPickMode();
         *accepted = false;
     }
+}
+
+// Esc is a cancelling close request, which the close rules then judge.
+void TerrivoDialog::PanelHotkeyPressed(const DG::PanelHotKeyEvent& ev, bool* processed)
+{
+    if (ev.GetSource() != this || ev.GetKeyId() != escapeKey)
+        return;
+    PostCloseRequest(Cancel);
+    *processed = true;
 }
 
 void TerrivoDialog::PanelClosed(const DG::PanelCloseEvent& ev)

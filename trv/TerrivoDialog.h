@@ -138,6 +138,7 @@ public:
     void PanelResizeExited(const DG::PanelResizeExitEvent& ev) override;
     void PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) override;
     void PanelClosed(const DG::PanelCloseEvent& ev) override;
+    void PanelHotkeyPressed(const DG::PanelHotKeyEvent& ev, bool* processed) override;
     void ButtonClicked(const DG::ButtonClickEvent& ev) override;
     void CheckItemChanged(const DG::CheckItemChangeEvent& ev) override;
     void RadioItemChanged(const DG::RadioItemChangeEvent& ev) override;
@@ -305,6 +306,7 @@ private:
     float hoverY = 0.0f;
     int pinnedLayer = -1;
     short tintedRow = 0;
+    short escapeKey = 0;  // Esc reaches the dialog only as this hot key
     PickedOrigin pickedOrigin;
     std::array<double, 6> sceneBounds{};
     int acceptedCount = 0;

@@ -102,8 +102,11 @@ BootResult Boot(const AddOnEntries& entries, const Config& config)
     result.addOnType = entries.checkEnvironment ? entries.checkEnvironment(&result.envir) : APIAddon_Unknown;
     if (result.addOnType == APIAddon_DontRegister || result.addOnType == APIAddon_Unknown)
         return result;
-    result.initialized = true;
     result.registerResult = entries.registerInterface ? entries.registerInterface() : NoError;
+    // The host goes no further with an add-on whose registration failed.
+    if (result.registerResult != NoError)
+        return result;
+    result.initialized = true;
     result.initializeResult = entries.initialize ? entries.initialize() : NoError;
     return result;
 }

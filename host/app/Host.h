@@ -35,10 +35,11 @@ struct BootResult {
     API_EnvirParams envir;
     GSErrCode registerResult = NoError;
     GSErrCode initializeResult = NoError;
-    bool initialized = false;  // RegisterInterface and Initialize were called
+    bool initialized = false;  // RegisterInterface succeeded and Initialize was called
 };
 
-// CheckEnvironment, RegisterInterface, Initialize, in this order. The add-on's
+// CheckEnvironment, RegisterInterface, Initialize, in this order; no
+// Initialize after a failed RegisterInterface. The add-on's
 // module id is read from "mdid.json" in its resources ({"developerId", "localId"}).
 BootResult Boot(const AddOnEntries& entries, const Config& config);
 // The loaded add-on's handle for dlsym, as the application's loader gave it

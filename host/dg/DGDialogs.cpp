@@ -5,6 +5,8 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+
 namespace DG {
 
 // Dialog ---------------------------------------------------------------------
@@ -14,19 +16,35 @@ Dialog::Dialog(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResM
 {
 }
 
-void Dialog::SetClientWidth(short width, short, bool) { SetClientSize(width, height_); }
+namespace {
 
-void Dialog::SetClientHeight(short height, short, bool) { SetClientSize(width_, height); }
-
-void Dialog::SetClientSize(short width, short height)
+// How far the left (or top) edge moves when the size changes by `change`
+// with this fix point held: 0, half or all of the change.
+short EdgeShift(short change, short fixPoint, bool horizontal)
 {
-    HostResize(width, height, false);
+    const int column = (fixPoint - 1) % 3;  // 0 left, 1 centre, 2 right
+    const int row = (fixPoint - 1) / 3;     // 0 top, 1 centre, 2 bottom
+    const int part = horizontal ? column : row;
+    return static_cast<short>(part == 0 ? 0 : part == 1 ? change / 2 : change);
+}
+
+}  // namespace
+
+void Dialog::SetClientWidth(short width, short fixPoint, bool) { SetClientSize(width, height_, fixPoint); }
+
+void Dialog::SetClientHeight(short height, short fixPoint, bool) { SetClientSize(width_, height, fixPoint); }
+
+void Dialog::SetClientSize(short width, short height, short fixPoint)
+{
+    HostResize(std::max(width, minWidth_), std::max(height, minHeight_), false, fixPoint);
 }
 
 void Dialog::SetMinClientSize(short width, short height)
 {
     minWidth_ = width;
     minHeight_ = height;
+    if (width_ < width || height_ < height)
+        HostResize(std::max(width_, width), std::max(height_, height), false);
 }
 
 Dialog::~Dialog()
@@ -47,12 +65,16 @@ void Dialog::EnableIdleEvent(bool)
     });
 }
 
-void Dialog::HostResize(short width, short height, bool byUser)
+void Dialog::HostResize(short width, short height, bool byUser, short fixPoint)
 {
     const short dx = static_cast<short>(width - width_);
     const short dy = static_cast<short>(height - height_);
     if (dx == 0 && dy == 0)
         return;
+    if (fixPoint < TopLeft || fixPoint > BottomRight)
+        fixPoint = TopLeft;
+    left_ = static_cast<short>(left_ - EdgeShift(dx, fixPoint, true));
+    top_ = static_cast<short>(top_ - EdgeShift(dy, fixPoint, false));
     width_ = width;
     height_ = height;
     // Raised at once, as the strictest host does; handlers must guard re-entry.
@@ -129,35 +151,53 @@ ModelessBase::ModelessBase(Detail::PanelKind kind, GSResModule module, GSResID r
 {
 }
 
-void ModelessBase::Show(short) { visible_ = true; }
+void ModelessBase::Show(short)
+{
+    if (visible_)
+        return;
+    visible_ = true;
+    if (processing_)
+        Detail::ForEachPanelObserver(*this, [&](PanelObserver& o) { o.PanelOpened(PanelOpenEvent(this)); });
+}
 
-void ModelessBase::Hide() { visible_ = false; }
+void ModelessBase::Hide()
+{
+    if (!visible_)
+        return;
+    visible_ = false;
+    if (processing_)
+        Detail::ForEachPanelObserver(*this, [&](PanelObserver& o) {
+            o.PanelClosed(PanelCloseEvent(this, ModalDialog::Cancel));
+        });
+}
 
-void ModelessBase::BringToFront() { visible_ = true; }
+void ModelessBase::BringToFront()
+{
+    if (visible_)
+        ++frontRaises_;
+}
 
 void ModelessBase::BeginEventProcessing()
 {
+    if (processing_)
+        return;
     processing_ = true;
-    if (!opened_) {
-        opened_ = true;
+    if (visible_)
         Detail::ForEachPanelObserver(*this, [&](PanelObserver& o) { o.PanelOpened(PanelOpenEvent(this)); });
-    }
 }
 
 void ModelessBase::EndEventProcessing() { processing_ = false; }
 
+// The close box: the handler may refuse; an accepted close hides the window
+// unless the handler has hidden it already.
 void ModelessBase::SendCloseRequest()
 {
     bool accepted = true;
     Detail::ForEachPanelObserver(*this, [&](PanelObserver& o) {
         o.PanelCloseRequested(PanelCloseRequestEvent(this, ModalDialog::Cancel), &accepted);
     });
-    if (accepted && Detail::IsAlive(this)) {
-        visible_ = false;
-        Detail::ForEachPanelObserver(*this, [&](PanelObserver& o) {
-            o.PanelClosed(PanelCloseEvent(this, ModalDialog::Cancel));
-        });
-    }
+    if (accepted && Detail::IsAlive(this))
+        Hide();
 }
 
 ModelessDialog::ModelessDialog(GSResModule module, GSResID resId, GSResModule iconModule)

@@ -13,12 +13,18 @@ public:
     ~Dialog() override;
     short GetClientWidth() const { return width_; }
     short GetClientHeight() const { return height_; }
-    // fixPoint and keepOld are accepted as the host takes them; the stand-in
-    // grows and shrinks to the right and downwards.
-    void SetClientWidth(short width, short fixPoint = 1, bool keepOld = false);
-    void SetClientHeight(short height, short fixPoint = 1, bool keepOld = false);
-    void SetClientSize(short width, short height);
+    // The fix point (1 top left … 9 bottom right, row by row) stays in place
+    // on the screen; sizes below the minimum are raised to it.
+    enum FixPoint { TopLeft = 1, TopCenter, TopRight, CenterLeft, Center, CenterRight,
+                    BottomLeft, BottomCenter, BottomRight };
+    void SetClientWidth(short width, short fixPoint = TopLeft, bool keepOld = false);
+    void SetClientHeight(short height, short fixPoint = TopLeft, bool keepOld = false);
+    void SetClientSize(short width, short height, short fixPoint = TopLeft);
+    // A minimum above the current size grows the window, top left kept.
     void SetMinClientSize(short width, short height);
+    // The client area's top-left corner on the screen.
+    short GetClientLeft() const { return left_; }
+    short GetClientTop() const { return top_; }
     short GetMinClientWidth() const { return minWidth_; }
     short GetMinClientHeight() const { return minHeight_; }
     void SetTitle(const GS::UniString& title) { title_ = title; }
@@ -30,7 +36,8 @@ public:
     int RedrawCount() const { return redraws_; }
 
     // The host changes the size (a user drag, docking); raises PanelResized.
-    void HostResize(short width, short height, bool byUser);
+    // The host owns a docked size, so no minimum applies here.
+    void HostResize(short width, short height, bool byUser, short fixPoint = TopLeft);
 
 protected:
     Dialog(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResModule iconModule);
@@ -38,6 +45,8 @@ protected:
 private:
     short width_ = 0;
     short height_ = 0;
+    short left_ = 100;
+    short top_ = 100;
     int idleListener_ = 0;
     int redraws_ = 0;
 };
@@ -65,10 +74,14 @@ private:
 
 class ModelessBase : public Dialog {
 public:
+    // Once it processes events, showing a hidden window raises PanelOpened and
+    // hiding a shown one PanelClosed, at once.
     void Show(short refDialId = -32768);
     void Hide();
     bool IsVisible() const { return visible_; }
+    // Raises a shown window; a hidden one stays hidden.
     void BringToFront();
+    int FrontRaises() const { return frontRaises_; }
     void BeginEventProcessing();
     void EndEventProcessing();
     bool ProcessesEvents() const { return processing_; }
@@ -80,7 +93,7 @@ protected:
 private:
     bool visible_ = false;
     bool processing_ = false;
-    bool opened_ = false;
+    int frontRaises_ = 0;
 };
 
 class ModelessDialog : public ModelessBase {

@@ -511,8 +511,8 @@ bool Apply(Panel& panel, const Action& a)
         RequestClose(panel, ModalDialog::Cancel);
         return true;
     case ActionKind::Escape:
-        if (!PressKey(panel, Key::Escape))
-            RequestClose(panel, ModalDialog::Cancel);
+        // Only the add-on's hot-key handler makes Escape do anything.
+        PressKey(panel, Key::Escape);
         return true;
     case ActionKind::Enter:
         if (!PressKey(panel, Key::Enter))

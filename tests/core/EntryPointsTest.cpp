@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "support/LinkedAddOn.h"
 #include "support/TempDir.h"
@@ -45,15 +47,26 @@ TEST(EntryPoints, StartRegistersMenusServiceAndHub)
 TEST(EntryPoints, QuitStopsTheWorkerAndLogsTheStop)
 {
     kxvtest::BootLinkedAddOn();
-    std::promise<void> release;
+    std::promise<void> started, release;
     std::shared_future<void> released = release.get_future().share();
-    Core::Worker::Post("slow", [released] { released.wait(); }, [] { ADD_FAILURE() << "delivered after quit"; });
-    Core::Worker::Post("waiting", [] {}, [] {});
-    release.set_value();
+    Core::Worker::Post("slow", [&started, released] {
+        started.set_value();
+        released.wait();
+    }, [] { ADD_FAILURE() << "delivered after quit"; });
+    Core::Worker::Post("waiting", [] {}, [] { ADD_FAILURE() << "delivered after quit"; });
+    started.get_future().wait();
+    // Still running when Archicad quits: FreeData waits for it.
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.set_value();
+    });
     EXPECT_EQ(HostApp::Quit(), NoError);
+    releaser.join();
     const auto lines = EventLogLines();
-    ASSERT_GE(lines.size(), 4u);
+    ASSERT_GE(lines.size(), 12u);
     EXPECT_EQ(lines[10], "[AC30] Hub: project Quit -> Pvx, Core");
+    EXPECT_TRUE(lines[11].starts_with("[AC30] Worker: at quit, waited ")) << lines[11];
+    EXPECT_TRUE(lines[11].ends_with(" ms for the running request, dropped 1 waiting")) << lines[11];
     EXPECT_EQ(lines.back(), "[AC30] --- KESTRIX Vantor stopped (FreeData)");
     EXPECT_FALSE(HostApp::RaiseProjectEvent(APINotify_Open));  // released by FreeData
 }
@@ -65,11 +78,11 @@ TEST(EntryPoints, RegistrationFailuresGoToTheDebugOutput)
     EXPECT_EQ(boot.registerResult, APIERR_GENERAL);
     EXPECT_FALSE(HostApp::Menu(32501).has_value());
     EXPECT_FALSE(HostApp::HasSupportedService(Core::Worker::kResultCommand, 1));
-    // Initialize then fails to install the handler of the unregistered menu.
-    EXPECT_EQ(boot.initializeResult, APIERR_BADID);
+    // The host then never calls Initialize: nothing starts.
+    EXPECT_FALSE(boot.initialized);
+    EXPECT_TRUE(EventLogLines().empty());
     EXPECT_EQ(HostApp::DebugLines(), (std::vector<std::string> {
                                          "KESTRIX Vantor:: RegisterInterface () KESTRIX menu failed: -2130313215",
-                                         "KESTRIX Vantor:: Initialize () menu handler failed: -2130313200",
                                      }));
     HostApp::Unload();
 }

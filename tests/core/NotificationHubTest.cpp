@@ -130,6 +130,14 @@ TEST_F(HubTest, BurstsAreSummarisedPerKind)
                               "Hub: 1 new element event in 0 ms",
                               "Hub: project Open",
                           }));
+
+    // The gap counts from the run's latest event, so a steady trickle is one run.
+    for (int i = 0; i < 4; ++i) {
+        Select();
+        HostApp::MoveClocks(1500ms);
+    }
+    HostApp::RaiseProjectEvent(APINotify_Close);
+    EXPECT_EQ(HubLines().end()[-2], "Hub: 4 selection events in 4500 ms -> Lmn, Shell");
 }
 
 TEST_F(HubTest, AThrowingSubscriberIsLoggedAndSkipped)

@@ -57,7 +57,9 @@ TEST(DgModal, RunsEndAsTheScriptSays)
         {"close box", {Host::CloseBox()}, false, false, {"opened", "close request cancel", "closed cancel"}},
         {"Escape, hot key", {Host::Escape()}, true, false,
          {"opened", "hot key 1", "close request cancel", "closed cancel"}},
-        {"Escape, no hot key", {Host::Escape()}, false, false, {"opened", "close request cancel", "closed cancel"}},
+        // Without the add-on's hot key Escape does nothing: the button then closes.
+        {"Escape, no hot key", {Host::Escape(), Host::Click(1)}, false, true,
+         {"opened", "ok", "close request accept", "closed accept"}},
         {"Enter", {Host::Enter()}, false, true, {"opened", "close request accept", "closed accept"}},
     };
     for (const Case& c : cases) {
@@ -196,9 +198,11 @@ class IdleCounter : public DG::PanelObserver {
 public:
     int idles = 0;
     int opened = 0;
+    int closed = 0;
     std::vector<std::pair<short, short>> resizes;
     void PanelIdle(const DG::PanelIdleEvent&) override { ++idles; }
     void PanelOpened(const DG::PanelOpenEvent&) override { ++opened; }
+    void PanelClosed(const DG::PanelCloseEvent&) override { ++closed; }
     void PanelResized(const DG::PanelResizeEvent& ev) override
     {
         resizes.emplace_back(ev.GetHorizontalChange(), ev.GetVerticalChange());
@@ -215,12 +219,19 @@ TEST(DgPalette, IdleSizeAndVisibility)
     EXPECT_EQ(counter.idles, 0);  // no event processing yet
 
     palette.BeginEventProcessing();
+    EXPECT_EQ(counter.opened, 0);  // still hidden
+    palette.Show();
     palette.Show();
     HostApp::TickIdle(2);
     EXPECT_EQ(counter.opened, 1);
     EXPECT_EQ(counter.idles, 2);
 
     palette.Hide();
+    palette.Hide();
+    EXPECT_EQ(counter.closed, 1);
+    palette.BringToFront();  // raises, never shows
+    EXPECT_FALSE(palette.IsVisible());
+    EXPECT_EQ(palette.FrontRaises(), 0);
     HostApp::TickIdle();
     EXPECT_EQ(counter.idles, 3);  // hidden palettes idle by default
     Host::SetIdleWhenHidden(false);
@@ -231,7 +242,46 @@ TEST(DgPalette, IdleSizeAndVisibility)
     palette.SetClientWidth(324);  // unchanged: no event
     palette.HostResize(300, 340, true);
     EXPECT_EQ(counter.resizes, (std::vector<std::pair<short, short>>{{0, 40}, {-24, 0}}));
+
+    // The close box hides the window once, with one closed event.
+    palette.Show();
+    Host::Apply(palette, Host::CloseBox());
+    EXPECT_FALSE(palette.IsVisible());
+    EXPECT_EQ(counter.opened, 2);
+    EXPECT_EQ(counter.closed, 2);
     palette.Detach(counter);
+}
+
+TEST(DgResize, ResizesKeepTheFixPointAndTheMinimum)
+{
+    DG::Palette palette(DgModule(), 102, DgModule(), GS::Guid());
+    palette.SetMinClientSize(100, 100);
+    palette.SetClientSize(300, 200);
+    const short left = palette.GetClientLeft();
+    const short top = palette.GetClientTop();
+    struct Case {
+        short width, height, fixPoint;
+        short wantWidth, wantHeight, dLeft, dTop;
+    } cases[] = {
+        {340, 200, DG::Dialog::TopRight, 340, 200, -40, 0},
+        {300, 240, DG::Dialog::BottomLeft, 300, 240, -40, -40},
+        {260, 200, DG::Dialog::Center, 260, 200, -20, -20},  // the centre stays: shifts by half
+        {50, 20, DG::Dialog::TopLeft, 100, 100, -20, -20},   // held at the minimum
+    };
+    for (const Case& c : cases) {
+        palette.SetClientSize(c.width, c.height, c.fixPoint);
+        EXPECT_EQ(palette.GetClientWidth(), c.wantWidth) << c.fixPoint;
+        EXPECT_EQ(palette.GetClientHeight(), c.wantHeight) << c.fixPoint;
+        EXPECT_EQ(palette.GetClientLeft() - left, c.dLeft) << c.fixPoint;
+        EXPECT_EQ(palette.GetClientTop() - top, c.dTop) << c.fixPoint;
+    }
+    palette.SetClientWidth(40);
+    EXPECT_EQ(palette.GetClientWidth(), 100);
+    palette.SetMinClientSize(150, 120);  // a larger minimum grows the window
+    EXPECT_EQ(palette.GetClientWidth(), 150);
+    EXPECT_EQ(palette.GetClientHeight(), 120);
+    palette.HostResize(60, 60, false);  // docking: the host owns the size
+    EXPECT_EQ(palette.GetClientWidth(), 60);
 }
 
 TEST(DgTabs, PagesSitOnTheTabControlWhereTheHostPutsThem)

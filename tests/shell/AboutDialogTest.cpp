@@ -60,9 +60,12 @@ TEST_F(AboutDialogTest, ClosesByButtonEscapeAndCloseBox)
         EXPECT_EQ(Host::ScriptLeft(), 0u) << c.name;
         EXPECT_TRUE(Host::Errors().empty()) << c.name;
 
+        // The action alone closes it: the click after it is left over.
         Shell::AboutDialog direct;
-        Host::Script({c.action});
+        Host::Script({c.action, Host::Click(1)});
         EXPECT_EQ(direct.Invoke(), c.accepted) << c.name;
+        EXPECT_EQ(Host::ScriptLeft(), 1u) << c.name;
+        Host::ClearScript();
     }
     // Escape reaches the dialog as its registered hot key, not as the host's plain cancel.
     Shell::AboutDialog dialog;

@@ -29,13 +29,18 @@ public:
         if (anchored)
             SetLayoutAnchor(card, 10, 10);
     }
-    void Shown() override { events.push_back("shown"); }
+    void Shown() override
+    {
+        events.push_back("shown");
+        leftAtShown = open.GetRect().GetLeft();
+    }
     void Hidden() override { events.push_back("hidden"); }
 
     DG::UserItem card;
     DG::Button open;
     DG::LeftText status;
     std::vector<std::string> events;
+    short leftAtShown = 0;
 };
 
 class PageTest : public testing::Test {
@@ -88,6 +93,7 @@ TEST_F(PageTest, PlacementsWhileHiddenWaitOnePerItemInFirstRequestOrder)
 
     page.SetShowing(true);
     EXPECT_TRUE(page.QueuedPlacements().empty());
+    EXPECT_EQ(page.leftAtShown, 30);  // Shown sees the items in place
     EXPECT_EQ(page.open.GetRect(), DG::Rect(30, 70, 150, 94));
     EXPECT_EQ(page.status.GetRect(), DG::Rect(-45, 5, 5, 23));
     EXPECT_TRUE(host.lines.empty());  // no anchor, no offset line

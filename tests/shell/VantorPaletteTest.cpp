@@ -78,9 +78,9 @@ TEST(Palette, RegisteredAtStartAndBuiltByTheMenu)
     EXPECT_TRUE(Checked());
     EXPECT_EQ(PaletteLines(), (std::vector<std::string> {
                                   "Layout: rail at 0,0, page area at 44,0",
-                                  "Palette opened",
                                   "Palette built: SimpleTab had 0 items, now 6",
                                   "Tab items: 6, pages in place: yes",
+                                  "Palette opened",  // built hidden: it opens when shown
                                   "Menu: shown",
                                   "Pages: layout offset 0,0 (tab control at 44,0; fix point was 5, now top left)",
                               }));
@@ -129,6 +129,11 @@ TEST(Palette, RailClicksSelectPagesByBand)
             EXPECT_EQ(lines, std::vector<std::string> {c.line}) << c.y;
     }
     EXPECT_EQ(p.Tabs()->GetSelectedItem(), 1);
+    // The About tile below the bell opens the About box.
+    std::size_t modals = 0;
+    DG::Host::Script({DG::Host::Call([&] { modals = DG::Host::ModalStack().size(); })});
+    ClickRail(10, static_cast<short>(VantorPalette::BellTop(p.GetClientHeight()) + 40));
+    EXPECT_EQ(modals, 1u);
     EXPECT_EQ(VantorPalette::BellTop(300), 218);
     EXPECT_EQ(VantorPalette::BellTop(200), 212);
 }
@@ -176,6 +181,21 @@ TEST(Palette, ResizeLineAndPlacementCheckWaitForTheResizeToSettle)
     HostApp::TickIdle();
     HostApp::TickIdle();
     EXPECT_EQ(PaletteLines(before), std::vector<std::string> {"Archicad resized to 349x450; now 324x412"});
+
+    // Items the host moved during a resize are measured again once it settles.
+    ClickRail(10, VantorPalette::BellTop(p.GetClientHeight()));
+    Shell::Page& page = *p.PageAt(5);
+    DG::UserItem(page, 1).Move(3, 4);  // the Notifications page's anchor
+    const std::size_t moved = LogSize();
+    p.HostResize(330, 450, true);
+    HostApp::MoveClocks(std::chrono::milliseconds(1001));
+    HostApp::TickIdle();
+    const auto lines = PaletteLines(moved);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) {
+                               return l.starts_with("Pages: after the resize the layout offset is 3,4, was 0,0");
+                           }),
+              lines.end());
 }
 
 TEST(Palette, HostMessages)
@@ -218,15 +238,27 @@ TEST(Palette, HostMessages)
     EXPECT_FALSE(p.IsVisible());
 
     const auto lines = PaletteLines();
-    ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 8, lines.end()), (std::vector<std::string> {
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 10, lines.end()), (std::vector<std::string> {
                                                                          "Archicad: HidePalette_Begin",
                                                                          "Archicad: HidePalette_End",
+                                                                         "Palette opened",
                                                                          "Archicad: ClosePalette",
                                                                          "Archicad: HidePalette_Begin",
                                                                          "Archicad: HidePalette_End",
+                                                                         "Palette opened",
                                                                          "Archicad: OpenPalette",
                                                                          "Archicad: other",
                                                                          "Closed with the close box",
                                                                      }));
+
+    // The user's toggle ends a host hide: its end leaves the palette as the user left it.
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_OpenPalette);
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_HidePalette_Begin);
+    HostApp::ClickMenu(32500, 1);
+    EXPECT_TRUE(p.IsVisible());
+    HostApp::ClickMenu(32500, 1);
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_HidePalette_End);
+    EXPECT_FALSE(p.IsVisible());
+    EXPECT_FALSE(Visible());
 }

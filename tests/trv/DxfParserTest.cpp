@@ -269,6 +269,18 @@ TEST(DxfParser, BlockDefinitionsAndHeaderValuesAreNotRead) {
     EXPECT_TRUE(p.entities.empty());
 }
 
+TEST(DxfParser, PairsWithAnEmptyValueAreIgnored) {
+    DxfFile file;
+    // An empty 8 keeps the layer, an empty 10 gives no x, an empty 30 keeps z.
+    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES",
+                              "0", "POINT", "8", "Top", "10", "1", "20", "2", "30", "3", "8", "", "30", " ",
+                              "0", "POINT", "8", "Top", "10", "", "20", "5",
+                              "0", "ENDSEC", "0", "EOF"});
+    ASSERT_EQ(p.entities.size(), 1u);
+    EXPECT_EQ(p.entities[0].layer, "Top");
+    EXPECT_EQ(p.entities[0].points[0].z, 3.0);
+}
+
 TEST(DxfParser, NumberReadingIgnoresTheLocale) {
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     struct Case {

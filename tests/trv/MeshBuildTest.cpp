@@ -199,6 +199,17 @@ TEST(MeshBuild, SurveyPointTexts)
               std::string::npos)
         << r.message;
 
+    // A Survey Point transformation that maps the mesh 5 m off the survey: said
+    // in the result and in the report window.
+    HostApp::OverrideSurveyPointTransformation({1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0});
+    r = MB::Build(Square(), params);
+    HostApp::ClearSurveyPointTransformationOverride();
+    EXPECT_NE(r.message.find("\nCheck the Survey Point in Location Settings: it maps the mesh back to the survey "
+                             "coordinates 5.000 m off."),
+              std::string::npos)
+        << r.message;
+    EXPECT_TRUE(HasReport("MeshBuilder: the Survey Point maps the mesh back to the survey 5.000 m off"));
+
     // Locked and the unlock refused: written again all the same, which the lock
     // refuses; the Mesh stays, the user sets it by hand.
     API_GeoLocation geo = HostApp::GeoLocation();
@@ -245,7 +256,8 @@ TEST(MeshBuild, ConvexHull)
               (std::vector<int>{0, 1, 3, 4}));
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1), P(2, 2)}).empty());
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1)}).empty());
-    EXPECT_EQ(MB::ConvexHull2D({P(0, 0), P(NAN, 1), P(2, 0), P(0, 2)}).size() <= 4, true);
+    // A point that is not a number (the reader never gives one) leaves no hull.
+    EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(NAN, 1), P(2, 0), P(0, 2)}).empty());
 
     // Leaving out the points inside the extreme points' quadrilateral keeps
     // the hull of every kind of survey: scattered, on a grid with repeats and

@@ -111,6 +111,8 @@ TEST(RidgeConstraints, CrossingRidgeFailsAndItsTrianglesAreCrossed)
     for (uint8_t c : s.crossed)
         crossed += c;
     EXPECT_GT(crossed, 0);
+    // Only the failed segment's triangles: trimming stays on elsewhere.
+    EXPECT_LT(crossed, static_cast<int>(s.crossed.size()) / 2);
 }
 
 TEST(RidgeConstraints, DrawnLinesOnlyMarkEdgesThatExist)

@@ -116,6 +116,19 @@ TEST(SurveyFrame, ScaledTransformationIsRefusedAndReportedOnce) {
     EXPECT_FALSE(lines[0].alert);
 }
 
+TEST(SurveyFrame, EveryDepartureFromATurnAboutZIsRefused) {
+    // A 30° turn with one value moved by 1e-5: a tilt (m2, m6, m8, m9), a
+    // vertical scale (m10), a mirror or stretch (m0, m5) and a skew (m1, m4).
+    for (int index : {2, 6, 8, 9, 10, 0, 5, 1, 4}) {
+        auto m = TurnAbout(30, 1, 2, 3);
+        m[index] += 1e-5;
+        HostApp::OverrideSurveyPointTransformation(m);
+        Trv::SurveyFrame frame;
+        ASSERT_TRUE(ReadSurveyFrame(frame));
+        EXPECT_FALSE(frame.turnAboutZ) << index;
+    }
+}
+
 TEST(SurveyFrame, ReportOnceRemembersOnlyTheLastLine) {
     for (const char* line : {"A", "A", "B", "A", "A", "100% sure"}) Trv::ReportOnce(line);
     auto lines = HostApp::ReportLines();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -112,8 +113,8 @@ TEST(Trim, PeelsTheBayIntoOneSimpleRing)
     // inner corners have no edge over 3 m and stay.
     EXPECT_NEAR(o.hullArea, 400, 0.2);
     EXPECT_NEAR(o.area, 400 - 12 * 12 + 4, 0.2);
-    // The grid's collinear outline vertices are gone: the U has 8 corners.
-    EXPECT_LE(o.ring.size(), 40u);
+    // The U's outline less its collinear vertices; the jitter keeps some.
+    EXPECT_EQ(o.ring.size(), 28u);
 
     // Min angle peels thin triangles whose outer edge lies between 2m and e.
     const Outline thin = Trim(s, On(100, 30));
@@ -147,6 +148,37 @@ TEST(Trim, LinesAndCrossedTrianglesAreNeverPeeled)
         }
     }
     EXPECT_GT(crossed, 0);
+}
+
+TEST(Trim, EqualEdgesPeelTheHigherFirstAndASharedApexStopsTheOther)
+{
+    // a b d t around one inner vertex c; the outer edges a-b and b-d are
+    // equally long and their triangles share the apex c.
+    //        t
+    //   a    c    d
+    //        b
+    Surface s;
+    const double xy[5][2] = {{0, 0}, {10, -4}, {20, 0}, {10, 3}, {10, 1}};  // a b d t c
+    for (const auto& p : xy) {
+        s.vertices.push_back(Pt(p[0], p[1]));
+        s.xMm.push_back(static_cast<int64_t>(p[0] * 1000));
+        s.yMm.push_back(static_cast<int64_t>(p[1] * 1000));
+    }
+    const int a = 0, b = 1, d = 2, t = 3, c = 4, none = -1;
+    s.triangles = {a, b, c, b, d, c, a, c, t, c, d, t};
+    s.halfedges = {none, 5, 6, none, 9, 1, 2, 11, none, 4, none, 7};
+    s.hull = {a, b, d, t};
+    s.onLine.assign(12, 0);
+    s.crossed.assign(4, 0);
+    s.triangulated = true;
+    s.medianEdge = 1;
+    s.maxEdge = std::hypot(10, 4);
+    ASSERT_TRUE(s.CanTrim());
+    const Outline o = Trim(s, On(10.5, 0));
+    ASSERT_TRUE(o.trimmed);
+    // b-d (half-edge 3) goes first; a-b's triangle then has its apex on the outline.
+    EXPECT_EQ(o.keep, (std::vector<uint8_t>{1, 0, 1, 1}));
+    EXPECT_EQ(o.ring, (std::vector<int>{d, t, a, b, c}));
 }
 
 TEST(Trim, IsSimpleRingRejectsBadRings)
