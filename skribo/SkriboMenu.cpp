@@ -11,19 +11,26 @@ namespace {
 constexpr const char* kSubmenuTitle = "Skribo";
 constexpr const char* kItemTitle = "Show/Hide Palette";
 
+// objc_msgSend is called through the function type of each message.
+template <class Fn>
+Fn Message()
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(objc_msgSend));
+}
+
 id Send(id target, const char* selector)
 {
-    return reinterpret_cast<id (*)(id, SEL)>(objc_msgSend)(target, sel_registerName(selector));
+    return Message<id (*)(id, SEL)>()(target, sel_registerName(selector));
 }
 
 NSInteger ItemCount(id menu)
 {
-    return reinterpret_cast<NSInteger (*)(id, SEL)>(objc_msgSend)(menu, sel_registerName("numberOfItems"));
+    return Message<NSInteger (*)(id, SEL)>()(menu, sel_registerName("numberOfItems"));
 }
 
 id ItemAt(id menu, NSInteger index)
 {
-    return reinterpret_cast<id (*)(id, SEL, NSInteger)>(objc_msgSend)(menu, sel_registerName("itemAtIndex:"), index);
+    return Message<id (*)(id, SEL, NSInteger)>()(menu, sel_registerName("itemAtIndex:"), index);
 }
 
 // The item's title as UTF-8; false when it has none.
@@ -32,7 +39,7 @@ bool TitleIs(id item, const char* title)
     id text = Send(item, "title");
     if (text == nullptr)
         return false;
-    const char* utf8 = reinterpret_cast<const char* (*)(id, SEL)>(objc_msgSend)(text, sel_registerName("UTF8String"));
+    const char* utf8 = Message<const char* (*)(id, SEL)>()(text, sel_registerName("UTF8String"));
     return utf8 != nullptr && std::strcmp(utf8, title) == 0;
 }
 
@@ -93,8 +100,8 @@ std::string ShowPalette()
     const Hit hit = FindItem();
     if (hit.item == nullptr)
         return "Skribo: KESTRIX > Skribo > Show/Hide Palette not found in the menus";
-    const BOOL enabled = reinterpret_cast<BOOL (*)(id, SEL)>(objc_msgSend)(hit.item, sel_registerName("isEnabled"));
-    reinterpret_cast<void (*)(id, SEL, NSInteger)>(objc_msgSend)(
+    const BOOL enabled = Message<BOOL (*)(id, SEL)>()(hit.item, sel_registerName("isEnabled"));
+    Message<void (*)(id, SEL, NSInteger)>()(
         hit.menu, sel_registerName("performActionForItemAtIndex:"), hit.index);
     return std::string("Skribo: Show/Hide Palette picked") + (enabled ? "" : " (the item was disabled)");
 }

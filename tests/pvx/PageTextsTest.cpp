@@ -64,8 +64,9 @@ TEST(PageTimes, TodayYesterdayThisYearAndBefore)
     const std::time_t t = std::time(nullptr);
     localtime_r(&t, &now);
     EXPECT_EQ(Pvx::FormatWhen(LocalTime(1, 12, 31, 10, 0)).ToUtf8(), "31 Dec " + std::to_string(now.tm_year + 1899));
-    if (now.tm_yday > 1)
+    if (now.tm_yday > 1) {
         EXPECT_EQ(Pvx::FormatWhen(LocalTime(0, 1, 1, 7, 45)).ToUtf8(), "1 Jan 07:45");
+    }
 }
 
 TEST_F(PageTexts, CardAndMessageSayWhatIsWrongFirst)
