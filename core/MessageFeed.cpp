@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/JsonMember.h"
 #include "core/ToolTable.h"
 #include "core/UpdateModel.h"
 
@@ -23,13 +24,6 @@ constexpr const char* kLanguages[] = {"ro", "hu", "en"};
 constexpr unsigned kEnvelopeFlags = rapidjson::kParseIterativeFlag;
 constexpr unsigned kDocumentFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
 
-const rapidjson::Value* Member(const rapidjson::Value& object, const char* name)
-{
-    // FindMember gives the first of repeated names, the one that counts.
-    const auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
-
 std::string String(const rapidjson::Value& value)
 {
     return std::string(value.GetString(), value.GetStringLength());
@@ -44,7 +38,7 @@ std::string SkipBom(const std::string& text)
 bool StringList(const rapidjson::Value& object, const char* name, std::vector<std::string>& out)
 {
     out.clear();
-    const rapidjson::Value* value = Member(object, name);
+    const rapidjson::Value* value = JsonMember(object, name);
     if (value == nullptr)
         return true;
     if (!value->IsArray())
@@ -72,7 +66,7 @@ bool Digits(const std::string& text, size_t at, size_t count, int& value)
 
 std::string ParseAudience(const rapidjson::Value& audience, Message& message)
 {
-    if (Member(audience, "tools") != nullptr) {
+    if (JsonMember(audience, "tools") != nullptr) {
         std::vector<std::string> names;
         if (!StringList(audience, "tools", names))
             return "tools is not a list of names";
@@ -82,7 +76,7 @@ std::string ParseAudience(const rapidjson::Value& audience, Message& message)
         }
         message.tools = std::move(names);
     }
-    if (const rapidjson::Value* versions = Member(audience, "archicad")) {
+    if (const rapidjson::Value* versions = JsonMember(audience, "archicad")) {
         if (!versions->IsArray())
             return "archicad is not a list";
         for (const rapidjson::Value& element : versions->GetArray()) {
@@ -99,11 +93,11 @@ std::string ParseAudience(const rapidjson::Value& audience, Message& message)
             return "unknown os \"" + name + "\"";
     }
     message.os = std::move(systems);
-    if (const rapidjson::Value* versions = Member(audience, "versions")) {
+    if (const rapidjson::Value* versions = JsonMember(audience, "versions")) {
         if (!versions->IsObject())
             return "versions is not an object";
         for (const char* key : {"min", "below"}) {
-            const rapidjson::Value* bound = Member(*versions, key);
+            const rapidjson::Value* bound = JsonMember(*versions, key);
             if (bound == nullptr)
                 continue;
             std::array<int, 4> parts {};
@@ -208,7 +202,7 @@ std::string ParseMessage(const rapidjson::Value& entry, Message& message, std::v
 {
     if (!entry.IsObject())
         return "not an object";
-    const rapidjson::Value* id = Member(entry, "id");
+    const rapidjson::Value* id = JsonMember(entry, "id");
     if (id == nullptr || !id->IsString())
         return "no id";
     message.id = String(*id);
@@ -217,10 +211,10 @@ std::string ParseMessage(const rapidjson::Value& entry, Message& message, std::v
         idOk = idOk && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-');
     if (!idOk)
         return "id must be 1-" + std::to_string(kMaxIdLength) + " of a-z, 0-9 and -";
-    const rapidjson::Value* type = Member(entry, "type");
+    const rapidjson::Value* type = JsonMember(entry, "type");
     if (type == nullptr || !type->IsString() || !ParseType(String(*type), message.type))
         return "unknown type";
-    if (const rapidjson::Value* priority = Member(entry, "priority")) {
+    if (const rapidjson::Value* priority = JsonMember(entry, "priority")) {
         if (!priority->IsString())
             return "unknown priority";
         const std::string value = String(*priority);
@@ -228,10 +222,10 @@ std::string ParseMessage(const rapidjson::Value& entry, Message& message, std::v
             return "unknown priority \"" + value + "\"";
         message.important = value == "important";
     }
-    const rapidjson::Value* from = Member(entry, "from");
+    const rapidjson::Value* from = JsonMember(entry, "from");
     if (from == nullptr || !from->IsString() || !ParseTime(String(*from), message.from, message.fromDate))
         return "from is not a time like 2026-12-10T09:00+02:00";
-    const rapidjson::Value* until = Member(entry, "until");
+    const rapidjson::Value* until = JsonMember(entry, "until");
     std::string untilDate;
     if (until == nullptr || !until->IsString() || !ParseTime(String(*until), message.until, untilDate))
         return "until is not a time like 2026-12-31T23:59+02:00";
@@ -239,14 +233,14 @@ std::string ParseMessage(const rapidjson::Value& entry, Message& message, std::v
         return "until is not after from";
     if (message.until - message.from >= kMaxWindow)
         return "until is more than a year after from";
-    if (const rapidjson::Value* audience = Member(entry, "audience")) {
+    if (const rapidjson::Value* audience = JsonMember(entry, "audience")) {
         if (!audience->IsObject())
             return "audience is not an object";
         std::string reason = ParseAudience(*audience, message);
         if (!reason.empty())
             return reason;
     }
-    if (const rapidjson::Value* link = Member(entry, "link")) {
+    if (const rapidjson::Value* link = JsonMember(entry, "link")) {
         if (!link->IsString())
             return "link is not text";
         message.link = String(*link);
@@ -255,11 +249,11 @@ std::string ParseMessage(const rapidjson::Value& entry, Message& message, std::v
             message.link.clear();
         }
     }
-    const rapidjson::Value* text = Member(entry, "text");
-    if (text == nullptr || !text->IsObject() || Member(*text, "ro") == nullptr)
+    const rapidjson::Value* text = JsonMember(entry, "text");
+    if (text == nullptr || !text->IsObject() || JsonMember(*text, "ro") == nullptr)
         return "no Romanian text";
     for (const char* code : kLanguages) {
-        const rapidjson::Value* value = Member(*text, code);
+        const rapidjson::Value* value = JsonMember(*text, code);
         if (value == nullptr)
             continue;
         Text parsed;
@@ -285,22 +279,22 @@ bool Parse(const std::string& document, Feed& feed, std::string& reason)
         reason = "not JSON";
         return false;
     }
-    const rapidjson::Value* schema = Member(doc, "schema");
+    const rapidjson::Value* schema = JsonMember(doc, "schema");
     if (schema == nullptr || !schema->IsInt() || schema->GetInt() != 1) {
         reason = "not schema 1";
         return false;
     }
-    const rapidjson::Value* kind = Member(doc, "kind");
+    const rapidjson::Value* kind = JsonMember(doc, "kind");
     if (kind == nullptr || !kind->IsString() || String(*kind) != kKind) {
         reason = std::string("kind is not ") + kKind;
         return false;
     }
-    const rapidjson::Value* sequence = Member(doc, "sequence");
+    const rapidjson::Value* sequence = JsonMember(doc, "sequence");
     if (sequence == nullptr || !sequence->IsInt64() || sequence->GetInt64() <= 0) {
         reason = "no sequence";
         return false;
     }
-    const rapidjson::Value* messages = Member(doc, "messages");
+    const rapidjson::Value* messages = JsonMember(doc, "messages");
     if (messages == nullptr || !messages->IsArray()) {
         reason = "no messages list";
         return false;
@@ -346,11 +340,11 @@ std::string OpenEnvelope(const std::string& envelope, const std::vector<SigningK
     if (doc.HasParseError() || !doc.IsObject())
         return "not JSON";
     for (const char* name : {"keyId", "feed", "signature"}) {
-        const rapidjson::Value* value = Member(doc, name);
+        const rapidjson::Value* value = JsonMember(doc, name);
         if (value == nullptr || !value->IsString())
             return std::string("not signed (no ") + name + ")";
     }
-    keyId = String(*Member(doc, "keyId"));
+    keyId = String(*JsonMember(doc, "keyId"));
     const SigningKey* key = nullptr;
     for (const SigningKey& candidate : keys) {
         if (candidate.id == keyId)
@@ -362,8 +356,8 @@ std::string OpenEnvelope(const std::string& envelope, const std::vector<SigningK
     if (!UpdateModel::Base64Decode(key->key, publicKey) || publicKey.size() != 65)
         return "key " + keyId + " is not set in this build";
     std::string signature;
-    if (!UpdateModel::Base64Decode(String(*Member(doc, "feed")), feedBytes) ||
-        !UpdateModel::Base64Decode(String(*Member(doc, "signature")), signature))
+    if (!UpdateModel::Base64Decode(String(*JsonMember(doc, "feed")), feedBytes) ||
+        !UpdateModel::Base64Decode(String(*JsonMember(doc, "signature")), signature))
         return "feed or signature is not base64";
     if (!verify || !verify(publicKey, feedBytes, signature))
         return "the signature does not match (key " + keyId + ")";

@@ -5,6 +5,8 @@
 
 #include <rapidjson/document.h>
 
+#include "core/JsonMember.h"
+
 namespace Core::MessagesModel {
 
 namespace {
@@ -28,10 +30,10 @@ std::string TimesToJson(const std::map<std::string, int64_t>& times)
 void TimesFromJson(const rapidjson::Value& root, const char* name, std::map<std::string, int64_t>& times)
 {
     times.clear();
-    const auto it = root.FindMember(name);
-    if (it == root.MemberEnd() || !it->value.IsObject())
+    const rapidjson::Value* value = JsonMember(root, name);
+    if (value == nullptr || !value->IsObject())
         return;
-    for (const auto& member : it->value.GetObject()) {
+    for (const auto& member : value->GetObject()) {
         if (member.value.IsInt64())
             times[std::string(member.name.GetString(), member.name.GetStringLength())] = member.value.GetInt64();
     }
@@ -83,10 +85,10 @@ bool StateFromJson(const std::string& text, State& state)
     state = State();
     TimesFromJson(doc, "read", state.read);
     TimesFromJson(doc, "dismissed", state.dismissed);
-    if (const auto it = doc.FindMember("showOffers"); it != doc.MemberEnd() && it->value.IsBool())
-        state.showOffers = it->value.GetBool();
-    if (const auto it = doc.FindMember("offersAt"); it != doc.MemberEnd() && it->value.IsInt64())
-        state.offersAt = it->value.GetInt64();
+    if (const rapidjson::Value* v = JsonMember(doc, "showOffers"); v != nullptr && v->IsBool())
+        state.showOffers = v->GetBool();
+    if (const rapidjson::Value* v = JsonMember(doc, "offersAt"); v != nullptr && v->IsInt64())
+        state.offersAt = v->GetInt64();
     return true;
 }
 

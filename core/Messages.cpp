@@ -8,6 +8,7 @@
 
 #include "api/ACAPinc.h"
 #include "core/EventLog.h"
+#include "core/JsonMember.h"
 #include "core/MakerServer.h"
 #include "core/MessageKeys.h"
 #include "core/MessageSignature.h"
@@ -174,10 +175,7 @@ void AdoptCache()
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError() || !doc.IsObject())
         return;
-    auto member = [&doc](const char* name) -> const rapidjson::Value* {
-        const auto it = doc.FindMember(name);
-        return it == doc.MemberEnd() ? nullptr : &it->value;
-    };
+    auto member = [&doc](const char* name) { return JsonMember(doc, name); };
     const rapidjson::Value* checkedAt = member("checkedAt");
     const rapidjson::Value* url = member("feedUrl");
     const rapidjson::Value* envelope = member("feed");

@@ -11,6 +11,7 @@
 #include "core/UpdateManifest.h"
 #include "core/UpdateModel.h"
 #include "core/EventLog.h"
+#include "core/JsonMember.h"
 #include "core/JsonParse.h"
 #include "core/Settings.h"
 #include "core/TimeDifference.h"
@@ -234,10 +235,7 @@ bool ReadCache(CachedAnswer& cached)
     rapidjson::Document doc;
     if (!ParseJson(text, doc) || !doc.IsObject())
         return false;
-    auto member = [&doc](const char* name) -> const rapidjson::Value* {
-        auto it = doc.FindMember(name);
-        return it == doc.MemberEnd() ? nullptr : &it->value;
-    };
+    auto member = [&doc](const char* name) { return JsonMember(doc, name); };
     const rapidjson::Value* checkedAt = member("checkedAt");
     const rapidjson::Value* url = member("manifestUrl");
     if (!checkedAt || !checkedAt->IsInt64() || !url || !url->IsString() ||

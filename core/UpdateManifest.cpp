@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include "core/EventLog.h"
+#include "core/JsonMember.h"
 #include "core/JsonParse.h"
 #include "core/UpdateKeys.h"
 #include "core/UpdateSignature.h"
@@ -20,15 +21,9 @@ using Value = rapidjson::Value;
 constexpr const char* kPlatform = "macOS";
 
 // Members of the wrong JSON type count as absent.
-const Value* Member(const Value& object, const char* name)
-{
-    auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
-
 void TakeString(const Value& object, const char* name, std::string& field)
 {
-    const Value* value = Member(object, name);
+    const Value* value = JsonMember(object, name);
     if (value && value->IsString())
         field.assign(value->GetString(), value->GetStringLength());
 }
@@ -36,7 +31,7 @@ void TakeString(const Value& object, const char* name, std::string& field)
 // Only a JSON integer within the signed 64-bit range counts.
 void TakeInt64(const Value& object, const char* name, int64_t& field)
 {
-    const Value* value = Member(object, name);
+    const Value* value = JsonMember(object, name);
     if (value && value->IsInt64())
         field = value->GetInt64();
 }
@@ -76,7 +71,7 @@ void ReadBundle(const Value& object, UpdateModel::BundleEntry& entry)
 
 void ReadPlatform(const Value& platform, UpdateModel::Manifest& manifest)
 {
-    const Value* zip = platform.IsObject() ? Member(platform, "zip") : nullptr;
+    const Value* zip = platform.IsObject() ? JsonMember(platform, "zip") : nullptr;
     manifest.platformListed = zip && zip->IsString();
     if (!manifest.platformListed)
         return;
@@ -84,7 +79,7 @@ void ReadPlatform(const Value& platform, UpdateModel::Manifest& manifest)
     TakeInt64(platform, "size", manifest.zipSize);
     TakeString(platform, "sha256", manifest.zipSha256);
 
-    const Value* archicad = Member(platform, "archicad");
+    const Value* archicad = JsonMember(platform, "archicad");
     if (!archicad || !archicad->IsObject())
         return;
     for (auto it = archicad->MemberBegin(); it != archicad->MemberEnd(); ++it) {
@@ -95,7 +90,7 @@ void ReadPlatform(const Value& platform, UpdateModel::Manifest& manifest)
         ReadBundle(it->value, entry);
         manifest.bundles[number] = entry;
     }
-    const Value* own = Member(*archicad, std::to_string(kArchicadMajorVersion).c_str());
+    const Value* own = JsonMember(*archicad, std::to_string(kArchicadMajorVersion).c_str());
     if (own && own->IsObject()) {
         UpdateModel::BundleEntry entry;
         ReadBundle(*own, entry);
@@ -112,13 +107,13 @@ bool ParseManifest(const std::string& text, UpdateModel::Manifest& manifest)
     rapidjson::Document doc;
     if (!ParseObject(text, doc))
         return false;
-    const Value* schema = Member(doc, "schema");
+    const Value* schema = JsonMember(doc, "schema");
     if (!schema || !schema->IsInt64() || schema->GetInt64() != 1)
         return false;
 
     manifest = UpdateModel::Manifest();
     TakeString(doc, "latest", manifest.latest);
-    const Value* withdrawn = Member(doc, "withdrawn");
+    const Value* withdrawn = JsonMember(doc, "withdrawn");
     if (withdrawn && withdrawn->IsArray()) {
         for (const Value& entry : withdrawn->GetArray()) {
             if (entry.IsString())
@@ -126,9 +121,9 @@ bool ParseManifest(const std::string& text, UpdateModel::Manifest& manifest)
         }
     }
     TakeInt64(doc, "sequence", manifest.sequence);
-    const Value* platforms = Member(doc, "platforms");
+    const Value* platforms = JsonMember(doc, "platforms");
     if (platforms && platforms->IsObject()) {
-        const Value* platform = Member(*platforms, kPlatform);
+        const Value* platform = JsonMember(*platforms, kPlatform);
         if (platform)
             ReadPlatform(*platform, manifest);
     }
@@ -143,7 +138,7 @@ std::string CheckSigned(const std::string& envelope, int64_t highestSeen, Update
     std::string keyId, payload, signature;
     for (auto [name, field] : {std::pair{"keyId", &keyId}, std::pair{"manifest", &payload},
                                std::pair{"signature", &signature}}) {
-        const Value* value = Member(doc, name);
+        const Value* value = JsonMember(doc, name);
         if (!value || !value->IsString())
             return std::string("no ") + name;
         field->assign(value->GetString(), value->GetStringLength());

@@ -15,6 +15,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "core/JsonMember.h"
 #include "core/Settings.h"
 
 namespace Pvx {
@@ -75,35 +76,29 @@ Overloaded(F...) -> Overloaded<F...>;
 
 // ---- reading --------------------------------------------------------------------------
 
-const Value* Member(const Value& object, const char* name)
-{
-    if (!object.IsObject())
-        return nullptr;
-    auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
+using Core::JsonMember;
 
 void ReadBool(const Value& object, const char* name, bool& out)
 {
-    if (const Value* v = Member(object, name); v != nullptr && v->IsBool())
+    if (const Value* v = JsonMember(object, name); v != nullptr && v->IsBool())
         out = v->GetBool();
 }
 
 void ReadInt(const Value& object, const char* name, int& out)
 {
-    if (const Value* v = Member(object, name); v != nullptr && v->IsInt())
+    if (const Value* v = JsonMember(object, name); v != nullptr && v->IsInt())
         out = v->GetInt();
 }
 
 void ReadText(const Value& object, const char* name, GS::UniString& out)
 {
-    if (const Value* v = Member(object, name); v != nullptr && v->IsString())
+    if (const Value* v = JsonMember(object, name); v != nullptr && v->IsString())
         out = GS::UniString(std::string_view(v->GetString(), v->GetStringLength()));
 }
 
 std::int64_t ReadTime(const Value& object, const char* name)
 {
-    const Value* v = Member(object, name);
+    const Value* v = JsonMember(object, name);
     if (v == nullptr || !v->IsInt64())
         return 0;
     const std::int64_t t = v->GetInt64();
@@ -112,7 +107,7 @@ std::int64_t ReadTime(const Value& object, const char* name)
 
 void ReadList(const Value& object, const char* name, GS::Array<GS::UniString>& out, unsigned maximum)
 {
-    const Value* v = Member(object, name);
+    const Value* v = JsonMember(object, name);
     if (v == nullptr || !v->IsArray())
         return;
     out.Clear();
@@ -129,7 +124,7 @@ Settings::ProjectRecord ReadProject(const Value& object)
     Settings::ProjectRecord r;
     ReadText(object, "column", r.column);
     for (const RecordPart& part : kRecordParts) {
-        const Value* section = Member(object, part.key);
+        const Value* section = JsonMember(object, part.key);
         if (section == nullptr || !section->IsObject() || (part.required && !section->HasMember(part.required)))
             continue;
         r.*part.present = true;
@@ -284,11 +279,11 @@ bool Settings::FromJson(const std::string& text)
     ReadList(doc, "workbooks", workbooks, kRecentWorkbooks);
     ReadList(doc, "templates", templates, kRecentTemplates);
     ReadList(doc, "folders", folders, kRecentFolders);
-    if (const Value* sections = Member(doc, "sections")) {
+    if (const Value* sections = JsonMember(doc, "sections")) {
         ReadBool(*sections, "projectInfo", sectionProjectInfo);
         ReadBool(*sections, "documentation", sectionDocumentation);
     }
-    if (const Value* generate = Member(doc, "generate")) {
+    if (const Value* generate = JsonMember(doc, "generate")) {
         ReadList(*generate, "templates", generateTemplates, kRecentTemplates);
         ReadText(*generate, "pattern", generatePattern);
         ReadBool(*generate, "subfolders", generateSubfolders);
@@ -296,12 +291,12 @@ bool Settings::FromJson(const std::string& text)
         ReadInt(*generate, "existing", existing);
         generateExisting = existing >= 0 && existing <= 2 ? existing : 0;
     }
-    if (const Value* resync = Member(doc, "resync")) {
+    if (const Value* resync = JsonMember(doc, "resync")) {
         ReadBool(*resync, "subfolders", resyncSubfolders);
         ReadBool(*resync, "copies", resyncCopies);
         ReadText(*resync, "copiesFolder", resyncCopiesFolder);
     }
-    if (const Value* list = Member(doc, "projects"); list != nullptr && list->IsObject())
+    if (const Value* list = JsonMember(doc, "projects"); list != nullptr && list->IsObject())
         for (const auto& member : list->GetObject())
             if (member.value.IsObject())
                 projects[std::string(member.name.GetString(), member.name.GetStringLength())] =
