@@ -13,6 +13,8 @@
 #include "ReleasePublisher.h"
 #include "UpdaterFixture.h"
 #include "app/Host.h"
+#include "core/Installer.h"
+#include "core/Messages.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateDownload.h"
 #include "core/UpdateKeys.h"
@@ -277,6 +279,39 @@ TEST_F(DownloadTest, AScriptThatDiesWithoutALineIsReportedStopped)
     EXPECT_EQ(Download::Current().state, Download::Failed);
     EXPECT_EQ(Download::Current().detail, "the download stopped");
     EXPECT_TRUE(Logged("Download: download.sh ended without a result (9)"));
+}
+
+// A download that ends after FreeData, and checks or installs asked for then,
+// reach none of the callbacks the suite gave its services: the palette they
+// lead to is gone by then.
+TEST_F(DownloadTest, NothingReachesTheSuiteAfterFreeData)
+{
+    CachedAnswer(ManifestFor(release, 1));
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; });
+    world.Boot();
+    ASSERT_EQ(Download::Current().state, Download::Downloading);
+    int calls = 0;
+    const auto count = [&calls] { ++calls; };
+    Core::UpdateCheck::SetOnChange(count);
+    Download::SetOnChange(count);
+    Core::Installer::SetOnChange(count);
+    Core::Messages::SetOnChange(count);
+    Core::Installer::UpdateAll();
+    ASSERT_EQ(calls, 1);
+
+    calls = 0;
+    HostApp::Quit();
+    WriteAt(world.updates + "/download-result.txt", "failed|1.3.0.0|2026-03-01 18:00:05\n");
+    HostApp::MoveClocks(2s);
+    Download::Poll();
+    EXPECT_EQ(Download::Current().state, Download::Failed);
+    Core::UpdateCheck::CheckNow("late");
+    EXPECT_EQ(Core::UpdateCheck::Current().state, Core::UpdateCheck::kChecking);
+    Core::Messages::CheckNow("late");
+    EXPECT_EQ(Core::Messages::Current().state, 1);
+    Core::Installer::UpdateAll();
+    EXPECT_EQ(Core::Installer::Current().state, 3);
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace
