@@ -152,7 +152,7 @@ std::string BlockerFor(const std::vector<int>& versions)
 void Fail(Kind kind, const std::string& reason)
 {
     gStatus = Status();
-    gStatus.state = 3;
+    gStatus.state = kFailed;
     gStatus.kind = kind;
     gStatus.message = reason;
     Log("not now: " + reason);
@@ -179,7 +179,7 @@ void Finish(const Detail::Job& job)
                     status.message += (status.message.empty() ? "" : "; ") + item.problem;
             }
         }
-        status.state = status.versions.empty() ? 3 : 2;
+        status.state = status.versions.empty() ? kFailed : kDone;
         gStatus = status;
         Log(job.label + (status.versions.empty() ? " installed nowhere" : " in " + Names(status.versions)) +
             (status.message.empty() ? std::string() : "; " + status.message));
@@ -232,7 +232,7 @@ void Start(Kind kind)
         job->items.push_back(item);
     }
     gStatus = Status();
-    gStatus.state = 1;
+    gStatus.state = kBusy;
     gStatus.kind = kind;
     gStatus.label = job->label;
     const std::string what = "installing " + job->label + " in " + Names(versions);
@@ -244,7 +244,7 @@ void Start(Kind kind)
 void StartFresh(Kind kind, const std::string& reason)
 {
     const UpdateCheck::Status& answer = UpdateCheck::Current();
-    if (answer.state == 1) {
+    if (answer.state == UpdateCheck::kChecking) {
         Start(kind);
         return;
     }
@@ -258,7 +258,7 @@ void StartFresh(Kind kind, const std::string& reason)
         return;
     }
     gStatus = Status();
-    gStatus.state = 1;
+    gStatus.state = kBusy;
     gStatus.kind = kind;
     gPending = true;
     gPendingKind = kind;
@@ -266,7 +266,7 @@ void StartFresh(Kind kind, const std::string& reason)
         (never ? std::string("never") : std::to_string(age / 60) + " min ago") + ")");
     Notify();
     UpdateCheck::CheckNow(reason);
-    if (UpdateCheck::Current().state != 1)
+    if (UpdateCheck::Current().state != UpdateCheck::kChecking)
         OnUpdateCheckChanged();
 }
 
@@ -335,20 +335,20 @@ std::string Names(const std::vector<int>& versions)
 
 void InstallAll()
 {
-    if (gStatus.state == 1 || Installable().empty())
+    if (gStatus.state == kBusy || Installable().empty())
         return;
     StartFresh(kInstall, "install in other Archicads");
 }
 
 void UpdateAll()
 {
-    if (gStatus.state != 1)
+    if (gStatus.state != kBusy)
         StartFresh(kUpdate, "Install Now");
 }
 
 void OnUpdateCheckChanged()
 {
-    if (!gPending || UpdateCheck::Current().state == 1)
+    if (!gPending || UpdateCheck::Current().state == UpdateCheck::kChecking)
         return;
     gPending = false;
     gStatus = Status();

@@ -13,8 +13,14 @@ enum Kind : int {
     kUpdate = 1,   // the Home page's Install Now
 };
 
+// Values of Status::state.
+constexpr int kIdle = 0;
+constexpr int kBusy = 1;
+constexpr int kDone = 2;
+constexpr int kFailed = 3;
+
 struct Status {
-    int state = 0;  // 0 idle, 1 busy, 2 done, 3 failed
+    int state = kIdle;
     Kind kind = kInstall;
     std::string label;          // the release the job installs
     std::vector<int> versions;  // after a finished job: where it succeeded

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/Ascii.h"
+
 namespace Core::MessagesModel {
 
 namespace {
@@ -20,18 +22,6 @@ bool Removed(uint32_t c, bool keepLineFeeds)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029 || (c >= 0xD800 && c <= 0xDFFF) ||
            c == 0xFEFF;
-}
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text)
-        c = Lower(c);
-    return text;
 }
 
 bool QueryNameAllowed(const std::string& name)

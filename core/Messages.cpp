@@ -206,7 +206,7 @@ void AdoptCache()
     gStatus.hasFeed = true;
     gStatus.checkedAt = checkedAt->GetInt64();
     gStatus.sequence = gFeed.sequence;
-    gStatus.state = 2;
+    gStatus.state = kChecked;
     Log("cached feed from " + std::to_string(MessagesModel::SecondsBetween(gStatus.checkedAt, Now()) / 60) +
         " min ago: sequence " + std::to_string(gFeed.sequence) + ", " + std::to_string(gFeed.messages.size()) +
         " messages");
@@ -232,7 +232,7 @@ void Fetch(Outcome& outcome, const std::string& url, int64_t highestSequence)
 void Finish(Outcome& outcome)
 {
     if (!outcome.error.empty()) {
-        gStatus.state = 3;
+        gStatus.state = kFailed;
         SaveCache();
         Log("check failed: " + outcome.error + (gStatus.hasFeed ? "; keeping the last feed" : "") +
             "; the next automatic check is in a day (Refresh checks now)");
@@ -244,7 +244,7 @@ void Finish(Outcome& outcome)
     gStatus.hasFeed = true;
     gStatus.checkedAt = Now();
     gStatus.sequence = gFeed.sequence;
-    gStatus.state = 2;
+    gStatus.state = kChecked;
     gHighestSequence = std::max(gHighestSequence, gFeed.sequence);
     SaveCache();
     gState = MessagesModel::Merge(ReadStateFile(), gState);
@@ -301,7 +301,7 @@ void OnIdle()
         return;
     gDailyTested = true;
     const int64_t last = std::max(gStatus.checkedAt, gAttemptAt);
-    if (gStatus.state == 1 || MessagesModel::SecondsBetween(last, Now()) < kCheckEvery)
+    if (gStatus.state == kChecking || MessagesModel::SecondsBetween(last, Now()) < kCheckEvery)
         return;
     if (Worker::IsBusy()) {
         gDailyPending = true;
@@ -313,9 +313,9 @@ void OnIdle()
 
 void CheckNow(const std::string& reason)
 {
-    if (gStatus.state == 1)
+    if (gStatus.state == kChecking)
         return;
-    gStatus.state = 1;
+    gStatus.state = kChecking;
     gAttemptAt = Now();
     Notify();
     auto outcome = std::make_shared<Outcome>();

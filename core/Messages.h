@@ -14,8 +14,14 @@
 
 namespace Core::Messages {
 
+// Values of Status::state.
+constexpr int kIdle = 0;
+constexpr int kChecking = 1;
+constexpr int kChecked = 2;  // checked, or the cache adopted
+constexpr int kFailed = 3;   // the last check failed
+
 struct Status {
-    int state = 0;  // 0 idle, 1 checking, 2 ok (checked or cache adopted), 3 the last check failed
+    int state = kIdle;
     bool hasFeed = false;   // a verified feed is held; stays true for the run
     int64_t checkedAt = 0;  // Unix seconds of the last successful check; 0 none
     int64_t sequence = 0;   // of the held feed; 0 none

@@ -4,6 +4,9 @@
 // replaced copies and moved-aside standalone add-ons go (the Retired folder),
 // and keeps the choices and results that outlive a run in one-line files in
 // the Updates folder of this Archicad version. Main thread only.
+// Split by task: UpdaterGoBack.cpp (Go Back, Don't Install), UpdaterRetire.cpp
+// (standalone add-ons retired and put back), UpdaterSwap.cpp (the swap at
+// quit); the rest in Updater.cpp.
 #include <string>
 
 #include "core/LegacyDetector.h"

@@ -3,12 +3,13 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/Ascii.h"
 #include "pvx/Utf8Path.h"
 
 namespace Pvx::Batch {
 
 namespace fs = std::filesystem;
-using Utf8Path::LowerAscii;
+using Core::LowerAscii;
 using Utf8Path::PathOf;
 using Utf8Path::Utf8Of;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "core/Ascii.h"
 #include "pvx/BatchNames.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/Utf8Path.h"
@@ -12,7 +13,7 @@
 namespace Pvx::Batch {
 
 namespace fs = std::filesystem;
-using Utf8Path::LowerAscii;
+using Core::LowerAscii;
 using Utf8Path::PathOf;
 using Utf8Path::Utf8Of;
 

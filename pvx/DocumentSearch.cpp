@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/Ascii.h"
 #include "pvx/BatchNames.h"
 #include "pvx/Utf8Path.h"
 
 namespace Pvx::Batch {
 
 namespace fs = std::filesystem;
-using Utf8Path::LowerAscii;
+using Core::LowerAscii;
 using Utf8Path::Utf8Of;
 
 namespace {

@@ -2,13 +2,14 @@
 
 #include <map>
 
+#include "core/Ascii.h"
 #include "pvx/BatchNames.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/Utf8Path.h"
 
 namespace Pvx::Batch {
 
-using Utf8Path::LowerAscii;
+using Core::LowerAscii;
 using Utf8Path::PathOf;
 using Utf8Path::Utf8Of;
 

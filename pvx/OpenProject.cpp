@@ -63,14 +63,14 @@ OpenProject ReadOpenProject()
     if (ReadProjectPath(path, teamwork) && teamwork) {
         GS::Array<short> holders;
         switch (ProjectInfoLockStatus(&holders)) {
-            case 1: project.reservation = 2; break;
-            case 2: project.reservation = 1; break;
-            case 3: project.reservation = 3; break;
-            case 4: project.reservation = 4; break;
-            default: project.reservation = 5; break;
+            case APILockableStatus_Free: project.reservation = OpenProject::kFree; break;
+            case APILockableStatus_Editable: project.reservation = OpenProject::kReservedForMe; break;
+            case APILockableStatus_Locked: project.reservation = OpenProject::kReservedByOther; break;
+            case APILockableStatus_NotAvailable: project.reservation = OpenProject::kServerUnavailable; break;
+            default: project.reservation = OpenProject::kUnknown; break;
         }
         GS::UniString user;
-        if (project.reservation == 3 && !holders.IsEmpty() &&
+        if (project.reservation == OpenProject::kReservedByOther && !holders.IsEmpty() &&
             ACAPI_Teamwork_GetUsernameFromId(holders[0], &user) == NoError)
             project.reservedBy = user;
     }

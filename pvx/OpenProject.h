@@ -13,10 +13,16 @@ struct OpenProject {
     GS::UniString number;        // "PROJECTNUMBER", trimmed
     GS::UniString nameLabel;     // the autotexts' labels in the host's language
     GS::UniString numberLabel;
-    // 0 not Teamwork (or no project information), 1 reserved by this user,
-    // 2 by nobody, 3 by another member, 4 server not available, 5 anything else.
-    int reservation = 0;
-    GS::UniString reservedBy;    // state 3: the holder's user name
+    // Values of reservation: Teamwork's reservation of Project Info.
+    static constexpr int kNotShared = 0;  // not Teamwork, or no project information
+    static constexpr int kReservedForMe = 1;
+    static constexpr int kFree = 2;  // reserved by nobody
+    static constexpr int kReservedByOther = 3;
+    static constexpr int kServerUnavailable = 4;
+    static constexpr int kUnknown = 5;  // anything else
+
+    int reservation = kNotShared;
+    GS::UniString reservedBy;    // kReservedByOther: the holder's user name
     // "number:" + number, else "file:" + the project file's path, else empty.
     GS::UniString key;
 };

@@ -174,9 +174,9 @@ void DrawCard(NewDisplay::NativeContext& ctx, float width, float height, const T
     if (!content.empty && content.mark != 0) {
         x = 78;
         const double o = (m + 21) - 3.5;
-        if (content.mark == 1) {
+        if (content.mark == CardContent::kCheckMark) {
             Stroke(ctx, kWhite, 1.5f, {{65, o + 0.25}, {67.75, o + 3}, {73, o - 2.75}});
-        } else if (content.mark == 2) {
+        } else if (content.mark == CardContent::kWarningMark) {
             Stroke(ctx, kWhite, 1.5f, {{69, o - 4.5}, {74, o + 4}, {64, o + 4}, {69, o - 4.5}});
             Stroke(ctx, kWhite, 1.5f, {{69, o - 1.25}, {69, o + 1.25}});
         }

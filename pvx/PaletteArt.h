@@ -22,11 +22,16 @@ struct Theme {
 enum Severity : int { Info = 0, Success = 1, Warning = 2, Error = 3 };
 
 struct CardContent {
+    // Values of mark (filled cards only).
+    static constexpr int kNoMark = 0;
+    static constexpr int kCheckMark = 1;
+    static constexpr int kWarningMark = 2;  // a triangle
+
     bool empty = false;  // drawn as a placeholder
     GS::UniString title;
     GS::UniString subtitle;
     GS::UniString detail;
-    int mark = 0;  // 0 none, 1 check mark, 2 warning triangle (filled cards only)
+    int mark = kNoMark;
 };
 
 struct ResultContent {

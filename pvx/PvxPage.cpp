@@ -199,7 +199,7 @@ void PvxPage::Refresh()
         project = ReadOpenProject();
     info = ReadWorkbook(WorkbookPath(), project);
     column = -1;
-    if (info.state == 1) {
+    if (info.state == WorkbookInfo::kRead) {
         const int count = static_cast<int>(info.projects.GetSize());
         if (state.column >= 0 && state.column < count && state.columnKey == project.key) {
             column = state.column;
@@ -257,14 +257,14 @@ bool PvxPage::IsOtherProjectsColumn() const
 bool PvxPage::CanSync() const
 {
     const PageState& s = State();
-    return !s.busy && s.projectOpen && info.state == 1 && column >= 0 &&
-           (project.reservation == 0 || project.reservation == 1);
+    return !s.busy && s.projectOpen && info.state == WorkbookInfo::kRead && column >= 0 &&
+           (project.reservation == OpenProject::kNotShared || project.reservation == OpenProject::kReservedForMe);
 }
 
 bool PvxPage::CanMakeDocuments() const
 {
     const PageState& s = State();
-    return !s.busy && s.projectOpen && info.state == 1;
+    return !s.busy && s.projectOpen && info.state == WorkbookInfo::kRead;
 }
 
 GS::UniString PvxPage::LastResultPath() const
@@ -291,7 +291,7 @@ void PvxPage::UpdateControls()
     show_.SetStatus(!busy && FileExists(LastResultPath()));
     for (DG::Item* item : std::initializer_list<DG::Item*> {&workbookPopup_, &templatesPopup_, &folderPopup_, &help_})
         item->SetStatus(!busy);
-    columnPopup_.SetStatus(!busy && info.state == 1);
+    columnPopup_.SetStatus(!busy && info.state == WorkbookInfo::kRead);
 }
 
 // ---- pop-ups ------------------------------------------------------------------------------------
@@ -379,7 +379,7 @@ void PvxPage::FillPopups()
     columnPopup_.DeleteAllItems();
     columnEntries_.clear();
     short selected = 1;
-    if (info.state != 1) {
+    if (info.state != WorkbookInfo::kRead) {
         Add(columnPopup_, columnEntries_, "\xE2\x80\x94", 0, 0, -1);
     } else {
         if (column == -1) {
@@ -541,8 +541,8 @@ void PvxPage::UserItemUpdate(const DG::UserItemUpdateEvent& ev)
         case ProjectBar: {
             GS::UniString note;
             if (projectInfoOpen)
-                note = project.reservation == 2 ? "Not reserved" : "";
-            else if (info.state == 1)
+                note = project.reservation == OpenProject::kFree ? "Not reserved" : "";
+            else if (info.state == WorkbookInfo::kRead)
                 note = column < 0 ? GS::UniString("No column") : ColumnName();
             PaletteArt::DrawSectionBar(ctx, w, h, theme, "Project Info", note, projectInfoOpen,
                                        hoveredBar_ == &projectBar_);
@@ -566,7 +566,7 @@ void PvxPage::UserItemMouseDown(const DG::UserItemMouseDownEvent& ev, bool* proc
     if (&item == &card_) {
         if (State().busy)
             return;
-        if (info.state == 0)
+        if (info.state == WorkbookInfo::kNoWorkbook)
             ChooseWorkbook();
         Refresh();
         *processed = true;
@@ -632,7 +632,7 @@ void PvxPage::DoSync()
     const GS::UniString header = ColumnName();
     const bool handChosen = state.column >= 0;
     Refresh();
-    if (info.state != 1)
+    if (info.state != WorkbookInfo::kRead)
         return;
     int found = -1;
     for (USize i = 0; i < info.projects.GetSize(); ++i)

@@ -3,6 +3,7 @@
 // workbook and column pop-ups, Sync, message line) and the "Documentation"
 // section (templates and folder pop-ups, Generate and Re-sync, last result),
 // each collapsible, and a help button. Tab-page resource 29200; main thread.
+// The card's and result's words are in pvx/PvxPageTexts.cpp.
 #include <cstdint>
 #include <vector>
 

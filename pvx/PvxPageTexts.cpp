@@ -64,38 +64,39 @@ GS::UniString FormatWhen(std::int64_t when)
 PaletteArt::CardContent PvxPage::CardContent() const
 {
     if (!State().projectOpen)
-        return {true, "No project open", "Open a project to sync", "its Project Info", 0};
-    if (info.state == 0)
-        return {true, "No workbook linked", "Choose the Excel file with", "one column per project", 0};
+        return {true, "No project open", "Open a project to sync", "its Project Info", PaletteArt::CardContent::kNoMark};
+    if (info.state == WorkbookInfo::kNoWorkbook)
+        return {true, "No workbook linked", "Choose the Excel file with", "one column per project", PaletteArt::CardContent::kNoMark};
     PaletteArt::CardContent card;
     card.title = project.name.IsEmpty() ? GS::UniString("Untitled project") : project.name;
     if (project.number.IsEmpty())
         card.subtitle = "No Project Number";
-    else if (info.state == 1 && info.matchingColumns.IsEmpty())
+    else if (info.state == WorkbookInfo::kRead && info.matchingColumns.IsEmpty())
         card.subtitle = GS::UniString("No. ") + project.number + " \xC2\xB7 not in the workbook";
     else
         card.subtitle = GS::UniString("Project No. ") + project.number;
     const Settings::ProjectRecord* record = Settings::Get().FindProject(project.key);
-    if (info.state == 4) {
+    if (info.state == WorkbookInfo::kUnreadable) {
         card.detail = "Workbook can't be read";
-        card.mark = 2;
-    } else if (info.state == 3) {
+        card.mark = PaletteArt::CardContent::kWarningMark;
+    } else if (info.state == WorkbookInfo::kOnlineOnly) {
         card.detail = "Workbook not downloaded";
-        card.mark = 2;
-    } else if (info.state == 2) {
+        card.mark = PaletteArt::CardContent::kWarningMark;
+    } else if (info.state == WorkbookInfo::kMissing) {
         card.detail = "Workbook not found";
-        card.mark = 2;
+        card.mark = PaletteArt::CardContent::kWarningMark;
     } else if (column < 0) {
         card.detail = "Choose its column below";
     } else if (IsOtherProjectsColumn()) {
         card.detail = "Not this project's column";
-        card.mark = 2;
+        card.mark = PaletteArt::CardContent::kWarningMark;
     } else if (record != nullptr && record->hasSync && record->syncColumn == ColumnName()) {
         const GS::UniString outcome = record->syncErrors >= 1    ? Count(record->syncErrors, "error", "errors")
                                       : record->syncToCheck >= 1 ? Count(record->syncToCheck, "to check", "to check")
                                                                  : Count(record->syncUpdated, "updated", "updated");
         card.detail = GS::UniString("Synced ") + FormatWhen(record->syncTime) + " \xC2\xB7 " + outcome;
-        card.mark = record->syncErrors >= 1 || record->syncToCheck >= 1 ? 2 : 1;
+        card.mark = record->syncErrors >= 1 || record->syncToCheck >= 1 ? PaletteArt::CardContent::kWarningMark
+                                                                         : PaletteArt::CardContent::kCheckMark;
     } else {
         card.detail = "Not synced yet";
     }
@@ -113,25 +114,25 @@ PaletteArt::Severity PvxPage::MessageSeverity(GS::UniString& text) const
     if (!state.projectOpen)
         return say("Open a project to sync its Project Info.", PaletteArt::Info);
     switch (info.state) {
-        case 0: return say("Choose the workbook. Each project's column is found by its Project Number.", PaletteArt::Info);
-        case 2: return say(FileNameOf(info.path) + " isn't where it was. Choose it again above.", PaletteArt::Error);
-        case 3:
+        case WorkbookInfo::kNoWorkbook: return say("Choose the workbook. Each project's column is found by its Project Number.", PaletteArt::Info);
+        case WorkbookInfo::kMissing: return say(FileNameOf(info.path) + " isn't where it was. Choose it again above.", PaletteArt::Error);
+        case WorkbookInfo::kOnlineOnly:
             return say(FileNameOf(info.path) + " is online only. Download it, then choose it again above.",
                        PaletteArt::Warning);
-        case 4: return say(info.error, PaletteArt::Error);
+        case WorkbookInfo::kUnreadable: return say(info.error, PaletteArt::Error);
         default: break;
     }
     switch (project.reservation) {
-        case 2: return say("Project Info isn't reserved for you. Reserve it in Teamwork, then sync.", PaletteArt::Warning);
-        case 3:
+        case OpenProject::kFree: return say("Project Info isn't reserved for you. Reserve it in Teamwork, then sync.", PaletteArt::Warning);
+        case OpenProject::kReservedByOther:
             return say(project.reservedBy.IsEmpty()
                            ? GS::UniString("Project Info is reserved by another team member. Sync works once you "
                                            "reserve it.")
                            : GS::UniString("Project Info is reserved by ") + project.reservedBy +
                                  ". Sync works once you reserve it.",
                        PaletteArt::Warning);
-        case 4: return say("The Teamwork server isn't available, so Sync is off.", PaletteArt::Warning);
-        case 5: return say("The Project Info reservation couldn't be checked, so Sync is off.", PaletteArt::Warning);
+        case OpenProject::kServerUnavailable: return say("The Teamwork server isn't available, so Sync is off.", PaletteArt::Warning);
+        case OpenProject::kUnknown: return say("The Project Info reservation couldn't be checked, so Sync is off.", PaletteArt::Warning);
         default: break;
     }
     if (column < 0)

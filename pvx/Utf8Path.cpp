@@ -1,7 +1,5 @@
 #include "pvx/Utf8Path.h"
 
-#include "core/Ascii.h"
-
 namespace Pvx::Utf8Path {
 
 std::filesystem::path PathOf(const std::string& utf8)
@@ -16,14 +14,6 @@ std::filesystem::path PathOf(const std::string& utf8)
 std::string Utf8Of(const std::filesystem::path& path)
 {
     return path.native();
-}
-
-std::string LowerAscii(const std::string& text)
-{
-    std::string lowered(text);
-    for (char& c : lowered)
-        c = Core::LowerAscii(c);
-    return lowered;
 }
 
 }  // namespace Pvx::Utf8Path

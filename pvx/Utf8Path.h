@@ -12,8 +12,4 @@ std::filesystem::path PathOf(const std::string& utf8);
 // The path's native text, byte for byte.
 std::string Utf8Of(const std::filesystem::path& path);
 
-// Case-blind key for file names: only A-Z are lowered; every other byte,
-// including each byte of a multi-byte character, is kept.
-std::string LowerAscii(const std::string& text);
-
 }  // namespace Pvx::Utf8Path

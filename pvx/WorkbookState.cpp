@@ -87,31 +87,31 @@ WorkbookInfo ReadWorkbook(const GS::UniString& path, const OpenProject& project)
     if (path.IsEmpty())
         return info;
     if (!FileExists(path)) {
-        info.state = 2;
+        info.state = WorkbookInfo::kMissing;
         return info;
     }
     // Not opened: opening would download the cloud copy.
     if (IsOnlineOnly(path)) {
-        info.state = 3;
+        info.state = WorkbookInfo::kOnlineOnly;
         return info;
     }
     ExcelReader reader;
     if (!reader.Open(path)) {
-        info.state = 4;
+        info.state = WorkbookInfo::kUnreadable;
         info.error = reader.lastError;
         return info;
     }
     info.projects = reader.ReadProjectNames();
     if (info.projects.IsEmpty()) {
         reader.Close();
-        info.state = 4;
+        info.state = WorkbookInfo::kUnreadable;
         info.error = kNoProjectColumns;
         return info;
     }
     info.fieldCount = static_cast<int>(reader.ReadProjectInfoForColumn(0).GetSize());
     FindProjectColumns(reader, project, info);
     reader.Close();
-    info.state = 1;
+    info.state = WorkbookInfo::kRead;
     return info;
 }
 

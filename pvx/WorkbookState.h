@@ -9,10 +9,16 @@
 namespace Pvx {
 
 struct WorkbookInfo {
-    // 0 no workbook chosen, 1 read, 2 not there, 3 only in the cloud, 4 unreadable.
-    UInt8 state = 0;
+    // Values of state.
+    static constexpr UInt8 kNoWorkbook = 0;  // none chosen
+    static constexpr UInt8 kRead = 1;
+    static constexpr UInt8 kMissing = 2;     // not there
+    static constexpr UInt8 kOnlineOnly = 3;  // only in the cloud
+    static constexpr UInt8 kUnreadable = 4;
+
+    UInt8 state = kNoWorkbook;
     GS::UniString path;
-    GS::UniString error;                    // state 4: why
+    GS::UniString error;                    // kUnreadable: why
     GS::Array<GS::UniString> projects;      // project column names, sheet order
     int fieldCount = 0;                     // field rows of the first project column
     GS::Array<int> matchingColumns;         // indexes into `projects`, column order

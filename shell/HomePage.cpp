@@ -74,11 +74,11 @@ std::string CheckedNote(int64_t checkedAt)
 std::string UpdatesNote()
 {
     const Core::UpdateCheck::Status& check = Core::UpdateCheck::Current();
-    if (check.state == 1)
+    if (check.state == Core::UpdateCheck::kChecking)
         return "checking…";
     if (check.available && check.checkedAt >= 1)
         return CheckedNote(check.checkedAt);
-    if (check.state == 3)
+    if (check.state == Core::UpdateCheck::kFailed)
         return "can’t check";
     return "not checked";
 }
@@ -134,10 +134,10 @@ void HomePage::Layout()
     const std::string pending = Core::Updater::PendingGoBack();
     const std::string goBackVersion = Core::Updater::GoBackVersion();
     const Core::Installer::Status& inst = Core::Installer::Current();
-    const bool busy = inst.state == 1;
+    const bool busy = inst.state == Core::Installer::kBusy;
     const std::vector<int> installable = Core::Installer::Installable();
     const bool installNow = newer && !busy && !atQuit && dl == Core::UpdateDownload::Staged;
-    const bool updateRefused = inst.state == 3 && inst.kind == Core::Installer::kUpdate;
+    const bool updateRefused = inst.state == Core::Installer::kFailed && inst.kind == Core::Installer::kUpdate;
 
     const bool showDownload =
         newer && !busy && (Core::UpdateDownload::OffersManualDownload() || (installNow && updateRefused));

@@ -3,7 +3,7 @@
 // tools with the state of their standalone add-ons, one text on the suite's
 // own version, its updates and its copies in other Archicads, and the
 // buttons that drive them. The palette creates it and owns it. Main thread
-// only.
+// only. The suite text is composed in shell/HomeStatusText.cpp.
 #include <array>
 #include <string>
 

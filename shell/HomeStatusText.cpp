@@ -54,7 +54,7 @@ std::string MainSentence()
 {
     const Core::Installer::Status& installer = Core::Installer::Current();
     const Core::UpdateCheck::Status& check = Core::UpdateCheck::Current();
-    if (installer.state == 1 && installer.kind == Core::Installer::kUpdate)
+    if (installer.state == Core::Installer::kBusy && installer.kind == Core::Installer::kUpdate)
         return "Looking for the newest version…";
     const std::string pending = Core::Updater::PendingGoBack();
     if (!pending.empty())
@@ -69,9 +69,9 @@ std::string MainSentence()
     }
     if (check.available)
         return "Up to date.";
-    if (check.state == 3)
+    if (check.state == Core::UpdateCheck::kFailed)
         return "Couldn’t check for updates.";
-    if (check.state == 1)
+    if (check.state == Core::UpdateCheck::kChecking)
         return "Checking for updates…";
     return "Not checked for updates yet.";
 }
@@ -79,7 +79,7 @@ std::string MainSentence()
 std::string UpdateJobLine()
 {
     const Core::Installer::Status& installer = Core::Installer::Current();
-    if (installer.kind != Core::Installer::kUpdate || installer.state != 3)
+    if (installer.kind != Core::Installer::kUpdate || installer.state != Core::Installer::kFailed)
         return std::string();
     return (installer.label.empty() ? std::string("\nThe update was not installed: ")
                                     : "\nVersion " + installer.label + " was not installed: ") +
@@ -94,20 +94,20 @@ std::string HomePage::InstallerText() const
     const std::vector<int> installable = Core::Installer::Installable();
     std::string text;
     if (installer.kind == Core::Installer::kInstall) {
-        if (installer.state == 3) {
+        if (installer.state == Core::Installer::kFailed) {
             text += "\nCouldn’t install it in the other Archicads: " + installer.message + ".";
-        } else if (installer.state == 2) {
+        } else if (installer.state == Core::Installer::kDone) {
             text += "\nInstalled in " + Core::Installer::Names(installer.versions) + ": it loads when you start " +
                     (installer.versions.size() > 1 ? "them." : "it.");
             if (!installer.message.empty())
                 text += " Not everywhere: " + installer.message + ".";
-        } else if (installer.state == 1) {
+        } else if (installer.state == Core::Installer::kBusy) {
             text += installer.label.empty()
                 ? "\nLooking for the newest version to install in " + Core::Installer::Names(installable) + "…"
                 : "\nInstalling version " + installer.label + " in " + Core::Installer::Names(installable) + "…";
         }
     }
-    const bool installing = installer.state == 1 && installer.kind == Core::Installer::kInstall;
+    const bool installing = installer.state == Core::Installer::kBusy && installer.kind == Core::Installer::kInstall;
     if (!installable.empty() && !installing)
         text += "\nNot in " + Core::Installer::Names(installable) + " on this computer yet.";
     for (const Core::Installer::Target& target : Core::Installer::Missing()) {

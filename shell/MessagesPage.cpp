@@ -273,11 +273,11 @@ GS::UniString MessagesPage::HeaderMeta() const
 {
     const Core::Messages::Status& status = Core::Messages::Current();
     const int unread = Core::MessagesModel::UnreadCount(shown);
-    if (status.state == 1)
+    if (status.state == Core::Messages::kChecking)
         return Art::U("checking…");
     if (unread >= 1)
         return GS::UniString::Printf("%d new", unread);
-    if (status.state == 3)
+    if (status.state == Core::Messages::kFailed)
         return Art::U("can’t check");
     if (status.hasFeed && status.checkedAt > 0) {
         const std::time_t checked = static_cast<std::time_t>(status.checkedAt);
@@ -300,9 +300,9 @@ GS::UniString MessagesPage::EmptyText() const
 {
     const Core::Messages::Status& status = Core::Messages::Current();
     switch (status.state) {
-    case 0: return Art::U("Not checked yet.");
-    case 1: return Art::U("Checking…");
-    case 3: return status.hasFeed ? GS::UniString() : Art::U("Couldn’t check for notifications.");
+    case Core::Messages::kIdle: return Art::U("Not checked yet.");
+    case Core::Messages::kChecking: return Art::U("Checking…");
+    case Core::Messages::kFailed: return status.hasFeed ? GS::UniString() : Art::U("Couldn’t check for notifications.");
     default: return GS::UniString();
     }
 }

@@ -4,6 +4,8 @@
 // right. Created on first need, destroyed at shut-down; answers the host's
 // palette messages and keeps the suite's menus in step with its visibility.
 // Its idle event is the pump of the background services. Main thread only.
+// The rail, the services' callbacks and the idle pump are in
+// shell/PaletteRail.cpp.
 #include <chrono>
 #include <cstdint>
 

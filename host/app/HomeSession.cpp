@@ -15,7 +15,6 @@
 #include "app/UpdateSession.h"
 #include "http/HostTrust.h"
 #include "macos/CFPreferences.h"
-#include "macos/CommonDigest.h"
 #include "seams/ApplicationsFolder.h"
 #include "seams/Spawn.h"
 #include "seams/TestKeys.h"
@@ -37,19 +36,6 @@ std::string Home()
 {
     const char* home = std::getenv("HOME");
     return home ? home : "";
-}
-
-std::string Sha256Hex(const std::string& bytes)
-{
-    unsigned char digest[CC_SHA256_DIGEST_LENGTH];
-    CC_SHA256(bytes.data(), static_cast<CC_LONG>(bytes.size()), digest);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 15];
-    }
-    return hex;
 }
 
 // Replaces the text of a key's <string> in an Info.plist's XML.
@@ -220,7 +206,7 @@ void RunHomeInstall(SessionContext& context)
         std::string executable;
         Openssl::ReadWholeFile(folder + "/release/" + path + "/Contents/MacOS/KESTRIX-Vantor", executable);
         builds += std::string(builds.empty() ? "" : ", ") + "\"" + std::to_string(archicad) + "\": {\"path\": \"" +
-                  path + "\", \"binarySha256\": \"" + Sha256Hex(executable) +
+                  path + "\", \"binarySha256\": \"" + Openssl::Sha256Hex(executable) +
                   "\", \"binarySize\": " + std::to_string(executable.size()) + "}";
     }
     Seams::SpawnOptions quietly;
@@ -235,7 +221,7 @@ void RunHomeInstall(SessionContext& context)
     const std::string zipPath = "releases/" + version + "/" + top + ".zip";
     const std::string manifest = "{\"schema\": 1, \"latest\": \"" + version + "\", \"withdrawn\": [], \"sequence\": "
                                  "40, \"platforms\": {\"macOS\": {\"zip\": \"" + zipPath + "\", \"size\": " +
-                                 std::to_string(zip.size()) + ", \"sha256\": \"" + Sha256Hex(zip) +
+                                 std::to_string(zip.size()) + ", \"sha256\": \"" + Openssl::Sha256Hex(zip) +
                                  "\", \"archicad\": {" + builds + "}}}}";
     std::string signature;
     if (!Openssl::Sign(folder, manifest, signature)) {

@@ -21,6 +21,8 @@ bool MakeServerCertificate(const std::string& folder, const std::string& name, c
                            bool expired);
 
 std::string Base64(const std::string& bytes);
+// SHA-256 of `bytes` as 64 lower-case hexadecimal digits, as manifests give it.
+std::string Sha256Hex(const std::string& bytes);
 
 bool ReadWholeFile(const std::string& path, std::string& out);
 bool WriteWholeFile(const std::string& path, const std::string& text);

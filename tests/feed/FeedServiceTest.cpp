@@ -105,7 +105,7 @@ protected:
     // Waits for the posted check and delivers it on the main thread.
     void Deliver()
     {
-        ASSERT_EQ(Feed::Current().state, 1);
+        ASSERT_EQ(Feed::Current().state, Feed::kChecking);
         ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
         EXPECT_EQ(HostApp::TurnEventLoop(), 1);
     }
@@ -146,7 +146,7 @@ TEST_F(FeedServiceTest, FirstStartChecksAtTheFirstIdleTick)
     Feed::Start();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Messages: language en (Archicad INT; system en-US, ro-RO)",
                                                  "Messages: signature self-test passed"}));
-    EXPECT_EQ(Feed::Current().state, 0);
+    EXPECT_EQ(Feed::Current().state, Feed::kIdle);
     EXPECT_EQ(changes_, 0);
     EXPECT_TRUE(Feed::Shown().empty());
     EXPECT_EQ(Feed::Unread(), 0);
@@ -155,7 +155,7 @@ TEST_F(FeedServiceTest, FirstStartChecksAtTheFirstIdleTick)
     EXPECT_EQ(changes_, 1);
     Deliver();
     const Feed::Status& s = Feed::Current();
-    EXPECT_EQ(s.state, 2);
+    EXPECT_EQ(s.state, Feed::kChecked);
     EXPECT_TRUE(s.hasFeed);
     EXPECT_EQ(s.checkedAt, Now());
     EXPECT_EQ(s.sequence, 4);
@@ -173,7 +173,7 @@ TEST_F(FeedServiceTest, FirstStartChecksAtTheFirstIdleTick)
     // One automatic check per run, however long it lasts.
     HostApp::MoveClocks(std::chrono::hours(49));
     Feed::OnIdle();
-    EXPECT_EQ(Feed::Current().state, 2);
+    EXPECT_EQ(Feed::Current().state, Feed::kChecked);
     EXPECT_EQ(HostApp::PendingEventLoopRequests(), 0u);
 }
 
@@ -203,7 +203,7 @@ TEST_F(FeedServiceTest, OnlyATrustedCertificateForTheAddressIsAccepted)
         UseHost(server.Host());
         Feed::CheckNow("Refresh");
         Deliver();
-        EXPECT_EQ(Feed::Current().state, 3) << c.name;
+        EXPECT_EQ(Feed::Current().state, Feed::kFailed) << c.name;
         EXPECT_TRUE(server.Requests().empty()) << c.name;
         // The server may still be reading the client's alert.
         for (int i = 0; i < 400 && server.FailedHandshakes() < 1; ++i)
@@ -235,7 +235,7 @@ TEST_F(FeedServiceTest, OnlyATrustedCertificateForTheAddressIsAccepted)
     Deliver();
     plain.join();
     close(listener);
-    EXPECT_EQ(Feed::Current().state, 3);
+    EXPECT_EQ(Feed::Current().state, Feed::kFailed);
     EXPECT_FALSE(Feed::Current().hasFeed);
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 6u);
@@ -248,7 +248,7 @@ TEST_F(FeedServiceTest, OnlyATrustedCertificateForTheAddressIsAccepted)
     UseHost(server_->Host());
     Feed::CheckNow("Refresh");
     Deliver();
-    EXPECT_EQ(Feed::Current().state, 2);
+    EXPECT_EQ(Feed::Current().state, Feed::kChecked);
 }
 
 TEST_F(FeedServiceTest, FailedChecksKeepTheLastFeed)
@@ -260,7 +260,7 @@ TEST_F(FeedServiceTest, FailedChecksKeepTheLastFeed)
     Feed::CheckNow("Refresh");
     EXPECT_EQ(changes_, 1);
     Deliver();
-    EXPECT_EQ(Feed::Current().state, 3);
+    EXPECT_EQ(Feed::Current().state, Feed::kFailed);
     EXPECT_EQ(Lines().back(),
               "Messages: check failed: HTTP 404; the next automatic check is in a day (Refresh checks now)");
     // The attempt is stored without a feed.
@@ -272,7 +272,7 @@ TEST_F(FeedServiceTest, FailedChecksKeepTheLastFeed)
     HostApp::MoveClocks(10s);
     Feed::CheckNow("Refresh");
     Deliver();
-    ASSERT_EQ(Feed::Current().state, 2);
+    ASSERT_EQ(Feed::Current().state, Feed::kChecked);
     const int64_t checkedAt = Now();
 
     std::string tampered = good;
@@ -294,7 +294,7 @@ TEST_F(FeedServiceTest, FailedChecksKeepTheLastFeed)
         HostApp::MoveClocks(10s);
         Feed::CheckNow("Refresh");
         Deliver();
-        EXPECT_EQ(Feed::Current().state, 3);
+        EXPECT_EQ(Feed::Current().state, Feed::kFailed);
         EXPECT_EQ(Lines().back(), "Messages: check failed: " + c.error +
                                       "; keeping the last feed; the next automatic check is in a day (Refresh "
                                       "checks now)");
@@ -307,7 +307,7 @@ TEST_F(FeedServiceTest, FailedChecksKeepTheLastFeed)
     Serve(LiveFeed(6));
     Feed::CheckNow("Refresh");
     Deliver();
-    EXPECT_EQ(Feed::Current().state, 2);
+    EXPECT_EQ(Feed::Current().state, Feed::kChecked);
 }
 
 // Each case is a run of its own: the service's state lives for the process.
@@ -342,15 +342,15 @@ TEST_P(FeedCacheTest, AtStart)
     if (!c.logLine.empty()) {
         EXPECT_EQ(lines[2], c.logLine);
     }
-    EXPECT_EQ(Feed::Current().hasFeed, c.state == 2);
-    EXPECT_EQ(Feed::Unread(), c.state == 2 ? 2 : 0);
+    EXPECT_EQ(Feed::Current().hasFeed, c.state == Feed::kChecked);
+    EXPECT_EQ(Feed::Unread(), c.state == Feed::kChecked ? 2 : 0);
     Serve(LiveFeed(10));
     Feed::OnIdle();
-    EXPECT_EQ(Feed::Current().state == 1, c.checksAtFirstTick);
+    EXPECT_EQ(Feed::Current().state == Feed::kChecking, c.checksAtFirstTick);
     EXPECT_EQ(changes_, c.checksAtFirstTick ? 1 : 0);
     if (c.checksAtFirstTick) {
         Deliver();
-        EXPECT_EQ(Feed::Current().state, 2);
+        EXPECT_EQ(Feed::Current().state, Feed::kChecked);
     }
 }
 
@@ -362,38 +362,38 @@ INSTANTIATE_TEST_SUITE_P(
         CacheCase{"Fresh", [](int64_t now, const std::string& e, const std::string& u) {
                       return CacheOf(now - 5400, now - 5400, 4, 4, e, u);
                   },
-                  2, "Messages: cached feed from 90 min ago: sequence 4, 2 messages", false},
+                  Feed::kChecked, "Messages: cached feed from 90 min ago: sequence 4, 2 messages", false},
         CacheCase{"ADayOld", [](int64_t now, const std::string& e, const std::string& u) {
                       return CacheOf(now - kDay, now - kDay, 4, 4, e, u);
                   },
-                  2, "Messages: cached feed from 1440 min ago: sequence 4, 2 messages", true},
+                  Feed::kChecked, "Messages: cached feed from 1440 min ago: sequence 4, 2 messages", true},
         CacheCase{"ClockSetBack", [](int64_t now, const std::string& e, const std::string& u) {
                       return CacheOf(now + 600, now + 600, 4, 4, e, u);
                   },
-                  2, "Messages: cached feed from -10 min ago: sequence 4, 2 messages", false},
+                  Feed::kChecked, "Messages: cached feed from -10 min ago: sequence 4, 2 messages", false},
         CacheCase{"AnotherAddress", [](int64_t now, const std::string& e, const std::string&) {
                       return CacheOf(now, now, 4, 4, e, "https://elsewhere.example" + kPath);
                   },
-                  0, "", true},
-        CacheCase{"NotJson", [](int64_t, const std::string&, const std::string&) { return "{\"checkedAt\": "; }, 0,
-                  "", true},
+                  Feed::kIdle, "", true},
+        CacheCase{"NotJson", [](int64_t, const std::string&, const std::string&) { return "{\"checkedAt\": "; },
+                  Feed::kIdle, "", true},
         CacheCase{"NoCheckedAt", [](int64_t, const std::string& e, const std::string& u) {
                       return "{\"feedUrl\": " + Quoted(u) + ", \"feed\": " + Quoted(e) + "}";
                   },
-                  0, "", true},
+                  Feed::kIdle, "", true},
         CacheCase{"UnknownKey", [](int64_t now, const std::string& e, const std::string& u) {
                       std::string other = e;
                       other.replace(other.find("\"m1\""), 4, "\"m9\"");
                       return CacheOf(now, now, 4, 4, other, u);
                   },
-                  0,
+                  Feed::kIdle,
                   "Messages: the cached feed is not used (key \"m9\" is not one of this build's keys); checking "
                   "again at once",
                   true},
         CacheCase{"OlderThanSeen", [](int64_t now, const std::string& e, const std::string& u) {
                       return CacheOf(now, now, 4, 9, e, u);
                   },
-                  0,
+                  Feed::kIdle,
                   "Messages: the cached feed is not used (an older feed (sequence 4, already seen 9)); checking "
                   "again at once",
                   true},
@@ -401,15 +401,15 @@ INSTANTIATE_TEST_SUITE_P(
         CacheCase{"EmptyFeedRecentAttempt", [](int64_t now, const std::string&, const std::string& u) {
                       return CacheOf(0, now - 60, 0, 0, "", u);
                   },
-                  0, "", false},
+                  Feed::kIdle, "", false},
         CacheCase{"EmptyFeedOldAttempt", [](int64_t now, const std::string&, const std::string& u) {
                       return CacheOf(0, now - kDay, 0, 0, "", u);
                   },
-                  0, "", true},
+                  Feed::kIdle, "", true},
         CacheCase{"SmallestTimes", [](int64_t, const std::string& e, const std::string& u) {
                       return CacheOf(kMin, kMin, 4, 4, e, u);
                   },
-                  2,
+                  Feed::kChecked,
                   "Messages: cached feed from " + std::to_string(std::numeric_limits<int64_t>::max() / 60) +
                       " min ago: sequence 4, 2 messages",
                   true}),
@@ -432,12 +432,12 @@ TEST_F(FeedServiceTest, DueCheckWaitsForABusyWorker)
         },
         [&] { otherDone = true; });
     Feed::OnIdle();
-    EXPECT_EQ(Feed::Current().state, 0);
+    EXPECT_EQ(Feed::Current().state, Feed::kIdle);
     Feed::OnIdle();
-    EXPECT_EQ(Feed::Current().state, 0);
+    EXPECT_EQ(Feed::Current().state, Feed::kIdle);
     // Refresh runs its own check in between.
     Feed::CheckNow("Refresh");
-    EXPECT_EQ(Feed::Current().state, 1);
+    EXPECT_EQ(Feed::Current().state, Feed::kChecking);
     {
         std::lock_guard<std::mutex> lock(mutex);
         released = true;
@@ -446,13 +446,13 @@ TEST_F(FeedServiceTest, DueCheckWaitsForABusyWorker)
     ASSERT_TRUE(HostApp::WaitForEventLoopRequests(2, 30s));
     EXPECT_EQ(HostApp::TurnEventLoop(), 2);
     EXPECT_TRUE(otherDone);
-    EXPECT_EQ(Feed::Current().state, 2);
+    EXPECT_EQ(Feed::Current().state, Feed::kChecked);
     // The pending daily check still starts once the worker is idle.
     Feed::OnIdle();
     Deliver();
     EXPECT_EQ(server_->Requests().size(), 2u);
     Feed::OnIdle();
-    EXPECT_EQ(Feed::Current().state, 2);
+    EXPECT_EQ(Feed::Current().state, Feed::kChecked);
 }
 
 TEST_F(FeedServiceTest, MarksAreMergedWithOtherInstancesAndWritten)

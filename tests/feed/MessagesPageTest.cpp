@@ -59,7 +59,7 @@ protected:
             ASSERT_TRUE(kxvtest::WriteFile(folder_ + "/messages-state.json", state));
         }
         kxvtest::BootLinkedAddOn();
-        ASSERT_EQ(Core::Messages::Current().state, 2);
+        ASSERT_EQ(Core::Messages::Current().state, Core::Messages::kChecked);
         HostApp::ClickMenu(32500, 1);
         ASSERT_NE(VantorPalette::Instance(), nullptr);
     }

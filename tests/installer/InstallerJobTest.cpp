@@ -146,8 +146,8 @@ protected:
     {
         Installer::Scan();
         Installer::InstallAll();
-        EXPECT_EQ(Installer::Current().state, 1);
-        if (Installer::Current().state == 1) {
+        EXPECT_EQ(Installer::Current().state, Installer::kBusy);
+        if (Installer::Current().state == Installer::kBusy) {
             EXPECT_TRUE(HostApp::WaitForEventLoopRequests(1, 60s));
             HostApp::TurnEventLoop();
         }
@@ -205,7 +205,7 @@ TEST_F(InstallerJobTest, CopiesWhereTheUserMayWriteAndAsksOnceForTheRest)
     Installer::SetOnChange([&changes] { ++changes; });
 
     const Installer::Status& status = Install();
-    EXPECT_EQ(status.state, 2);
+    EXPECT_EQ(status.state, Installer::kDone);
     EXPECT_EQ(status.label, kVersion);
     EXPECT_EQ(status.versions, (std::vector<int>{27, 28, 29}));
     EXPECT_EQ(status.message, "");
@@ -277,7 +277,7 @@ TEST_F(InstallerJobTest, TheAdministratorStepAnsweredCancelledRefusedOrFailing)
         if (c.administrator)
             AdministratorAtHand();
         const Installer::Status& status = Install();
-        EXPECT_EQ(status.state, 2);
+        EXPECT_EQ(status.state, Installer::kDone);
         EXPECT_EQ(status.versions, c.versions);
         EXPECT_EQ(status.message, c.versions.size() == 2 ? "" : refusal);
         EXPECT_EQ(fs::exists(a29 + "/KESTRIX-Vantor.bundle"), c.versions.size() == 2);
@@ -296,7 +296,7 @@ TEST_F(InstallerJobTest, EveryVersionNeedingAnAdministratorSharesOnePrompt)
     setenv("KXV_OSASCRIPT_PASSWORD", "cancelled", 1);
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     const Installer::Status& status = Install();
-    EXPECT_EQ(status.state, 3);
+    EXPECT_EQ(status.state, Installer::kFailed);
     EXPECT_TRUE(status.versions.empty());
     EXPECT_EQ(status.message, refusal);  // three times the same problem, said once
     EXPECT_EQ(Outcome(), "Installer: 1.3.0.0 installed nowhere; " + refusal);
@@ -347,7 +347,7 @@ TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
         server_.Answer(zipPath, answer);
         const size_t before = server_.Requests().size();
         const Installer::Status& status = Install();
-        EXPECT_EQ(status.state, c.failure.empty() ? 2 : 3);
+        EXPECT_EQ(status.state, c.failure.empty() ? Installer::kDone : Installer::kFailed);
         EXPECT_EQ(status.message, c.failure);
         if (c.note != nullptr) {
             EXPECT_EQ(Lines()[Lines().size() - 3], c.note);
@@ -378,7 +378,7 @@ TEST_F(InstallerJobTest, ProvesEachBuildBeforeAndEveryFileAfterTheCopy)
     Archicad("Archicad 28", true);
     Archicad("Archicad 29", true);
     const Installer::Status& status = Install();
-    EXPECT_EQ(status.state, 3);
+    EXPECT_EQ(status.state, Installer::kFailed);
     EXPECT_EQ(status.message,
               "the build for Archicad 27 is not the expected bundle; the build for Archicad 28 does not match the "
               "signed manifest; the zip has no build for Archicad 29");
@@ -413,7 +413,7 @@ TEST_F(InstallerJobTest, ChangesBetweenUnpackingAndProvingAreCaught)
         return status;
     });
     const Installer::Status& status = Install();
-    EXPECT_EQ(status.state, 3);
+    EXPECT_EQ(status.state, Installer::kFailed);
     EXPECT_EQ(status.message,
               "Archicad 27 has a KESTRIX Vantor already; the installed copy in Archicad 28 does not match; the "
               "installed copy in Archicad 29 carries a quarantine mark");

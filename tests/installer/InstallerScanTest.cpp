@@ -146,17 +146,17 @@ TEST_F(InstallerTest, AJobWaitsForAFreshAnswerAndIsRefusedWithout)
     Installer::SetOnChange([&changes] { ++changes; });
     // No answer in this run: a fresh check first; nothing answers at the built-in server.
     Installer::InstallAll();
-    EXPECT_EQ(Installer::Current().state, 1);
+    EXPECT_EQ(Installer::Current().state, Installer::kBusy);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(Lines().back(), "Installer: checking for the newest release first (last check never)");
-    ASSERT_EQ(Core::UpdateCheck::Current().state, 1);
+    ASSERT_EQ(Core::UpdateCheck::Current().state, Core::UpdateCheck::kChecking);
     Installer::InstallAll();  // busy: nothing
     Installer::OnUpdateCheckChanged();  // the check still runs: the job keeps waiting
-    EXPECT_EQ(Installer::Current().state, 1);
+    EXPECT_EQ(Installer::Current().state, Installer::kBusy);
     ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
     HostApp::TurnEventLoop();
     Installer::OnUpdateCheckChanged();
-    EXPECT_EQ(Installer::Current().state, 3);
+    EXPECT_EQ(Installer::Current().state, Installer::kFailed);
     EXPECT_EQ(Installer::Current().kind, Installer::kInstall);
     EXPECT_EQ(Installer::Current().message,
               "KESTRIX Vantor hasn’t reached its download server yet: click Refresh");
@@ -169,7 +169,7 @@ TEST_F(InstallerTest, AJobWaitsForAFreshAnswerAndIsRefusedWithout)
     ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
     HostApp::TurnEventLoop();
     Installer::OnUpdateCheckChanged();
-    EXPECT_EQ(Installer::Current().state, 3);
+    EXPECT_EQ(Installer::Current().state, Installer::kFailed);
     EXPECT_EQ(Installer::Current().kind, Installer::kUpdate);
     EXPECT_EQ(Installer::Current().label, "");
     EXPECT_EQ(Installer::Current().message, "every KESTRIX Vantor on this computer has the newest version already");
@@ -212,7 +212,7 @@ TEST_F(InstallerTest, RefusalsJudgeTheAnswerInForce)
         Core::UpdateCheck::CheckNow("Refresh");
         ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
         HostApp::TurnEventLoop();
-        ASSERT_EQ(Core::UpdateCheck::Current().state, 2);
+        ASSERT_EQ(Core::UpdateCheck::Current().state, Core::UpdateCheck::kAnswered);
     };
     // Only the unsigned manifest answers: a notice, not a release to install.
     check();
@@ -228,6 +228,6 @@ TEST_F(InstallerTest, RefusalsJudgeTheAnswerInForce)
     check();
     ASSERT_TRUE(Core::UpdateCheck::Current().isSigned);
     Installer::InstallAll();
-    EXPECT_EQ(Installer::Current().state, 3);
+    EXPECT_EQ(Installer::Current().state, Installer::kFailed);
     EXPECT_EQ(Installer::Current().message, "the release has no build for Archicad 28");
 }

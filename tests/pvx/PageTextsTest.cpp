@@ -81,7 +81,7 @@ TEST_F(PageTexts, CardAndMessageSayWhatIsWrongFirst)
     Pvx::PaletteArt::CardContent card = page.CardContent();
     EXPECT_EQ(card.subtitle.ToUtf8(), "Project No. 123");
     EXPECT_EQ(card.detail.ToUtf8(), "Workbook can't be read");
-    EXPECT_EQ(card.mark, 2);
+    EXPECT_EQ(card.mark, Pvx::PaletteArt::CardContent::kWarningMark);
     Pvx::PaletteArt::Severity severity;
     EXPECT_NE(Message(page, &severity).find("\"Field Name\" column header."), std::string::npos);
     EXPECT_EQ(severity, Pvx::PaletteArt::Error);
@@ -121,7 +121,7 @@ TEST_F(PageTexts, MessagesAfterASyncSinceTheAddOnWasLoaded)
     record.syncErrors = 1;
     Pvx::PaletteArt::CardContent card = page.CardContent();
     EXPECT_EQ(card.detail.ToUtf8(), "Synced today 09:05 \xC2\xB7 1 error");
-    EXPECT_EQ(card.mark, 2);
+    EXPECT_EQ(card.mark, Pvx::PaletteArt::CardContent::kWarningMark);
     record.syncColumn = "Barn Loft";
     EXPECT_EQ(page.CardContent().detail.ToUtf8(), "Not synced yet");
 

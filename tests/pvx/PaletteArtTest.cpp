@@ -76,7 +76,8 @@ TEST_F(PaletteArt, MessagesWrapIntoTwoLinesAtMost)
 
 TEST_F(PaletteArt, CardMarksMoveTheDetailOnFilledCardsOnly)
 {
-    Pvx::PaletteArt::CardContent card {false, "Villa", "Project No. 7", "Workbook not found", 2};
+    Pvx::PaletteArt::CardContent card {false, "Villa", "Project No. 7", "Workbook not found",
+                                             Pvx::PaletteArt::CardContent::kWarningMark};
     NativeContext filled;
     Pvx::PaletteArt::DrawCard(filled, 300, 64, light, card);
     const std::vector<Drawn> texts = Texts(filled);

@@ -53,11 +53,11 @@ TEST(PvxModule, HubEventsReachThePageOnlyAsTheyShould)
     EXPECT_EQ(Pvx::State().column, -1);
 
     // Another lockable object's change does not touch the page.
-    page->project.reservation = 4;
+    page->project.reservation = Pvx::OpenProject::kServerUnavailable;
     HostApp::RaiseLockChange(APIGuidFromString("11111111-2222-3333-4444-555555555555"), 0);
-    EXPECT_EQ(page->project.reservation, 4);
+    EXPECT_EQ(page->project.reservation, Pvx::OpenProject::kServerUnavailable);
     HostApp::RaiseLockChange(HostApp::ProjectInfoLockableSet(), 0);
-    EXPECT_EQ(page->project.reservation, 0);
+    EXPECT_EQ(page->project.reservation, Pvx::OpenProject::kNotShared);
 
     // Forgetting another page leaves the registration.
     Pvx::ForgetPage(reinterpret_cast<Pvx::PvxPage*>(&module));

@@ -80,7 +80,7 @@ TEST_F(PvxPageTest, WithoutAWorkbookTheCardAsksForOne)
     DG::Host::Script({DG::Host::Choose({kSample})});
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::Card, 20, 20));
     EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(), "Choose the Project Info Workbook");
-    EXPECT_EQ(page.info.state, 1);
+    EXPECT_EQ(page.info.state, Pvx::WorkbookInfo::kRead);
     EXPECT_EQ(Pvx::Settings::Get().workbooks.GetSize(), 1u);
 }
 

@@ -54,7 +54,7 @@ TEST_F(SyncWorkbook, SampleFindsTheProjectAndSyncsItsColumn)
 {
     const std::string before = HostApp::ProjectInfoText();
     const Pvx::WorkbookInfo info = Pvx::ReadWorkbook(kSample.c_str(), Pvx::ReadOpenProject());
-    ASSERT_EQ(info.state, 1);
+    ASSERT_EQ(info.state, Pvx::WorkbookInfo::kRead);
     EXPECT_EQ(info.projects.GetSize(), 3u);
     EXPECT_EQ(info.fieldCount, 15);
     ASSERT_EQ(info.matchingColumns.GetSize(), 1u);

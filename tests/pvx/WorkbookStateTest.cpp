@@ -68,7 +68,7 @@ TEST_F(WorkbookStateTest, ProjectKeyRestsOnTheNumberThenTheFile)
         EXPECT_TRUE(p.autotextsRead);
         EXPECT_EQ(p.name.ToUtf8(), "House");
         EXPECT_EQ(p.numberLabel.ToUtf8(), "Project Number");
-        EXPECT_EQ(p.reservation, 0);
+        EXPECT_EQ(p.reservation, Pvx::OpenProject::kNotShared);
     }
     // A project the host cannot describe keeps its number as its key.
     HostApp::SetProjectInfoValue("Project Number", "");
@@ -100,14 +100,14 @@ TEST_F(WorkbookStateTest, ReservationOfProjectInfoInATeamworkProject)
         int reservation;
         const char* by;
     } cases[] = {
-        {true, APILockableStatus_Free, {}, 2, ""},
-        {true, APILockableStatus_Editable, {}, 1, ""},
-        {true, APILockableStatus_Locked, {4, 9}, 3, "Ana"},
-        {true, APILockableStatus_Locked, {}, 3, ""},
-        {true, APILockableStatus_NotAvailable, {}, 4, ""},
-        {true, 0, {}, 5, ""},
-        {true, 17, {}, 5, ""},
-        {false, APILockableStatus_Editable, {}, 5, ""},  // no set: never "mine"
+        {true, APILockableStatus_Free, {}, Pvx::OpenProject::kFree, ""},
+        {true, APILockableStatus_Editable, {}, Pvx::OpenProject::kReservedForMe, ""},
+        {true, APILockableStatus_Locked, {4, 9}, Pvx::OpenProject::kReservedByOther, "Ana"},
+        {true, APILockableStatus_Locked, {}, Pvx::OpenProject::kReservedByOther, ""},
+        {true, APILockableStatus_NotAvailable, {}, Pvx::OpenProject::kServerUnavailable, ""},
+        {true, 0, {}, Pvx::OpenProject::kUnknown, ""},
+        {true, 17, {}, Pvx::OpenProject::kUnknown, ""},
+        {false, APILockableStatus_Editable, {}, Pvx::OpenProject::kUnknown, ""},  // no set: never "mine"
     };
     HostApp::SetProject({true, false, true, "/p/Team.pln", ""});
     for (const Case& c : cases) {
@@ -126,7 +126,7 @@ TEST_F(WorkbookStateTest, FindsTheOpenProjectsColumnsByNumberThenName)
                            {"Project Name", "x", "y", "z"},
                            {"project number ", "AB-12", "AB-13", " Ab-12"}};
     Pvx::WorkbookInfo info = Read(WriteGrid(byNumber));
-    EXPECT_EQ(info.state, 1);
+    EXPECT_EQ(info.state, Pvx::WorkbookInfo::kRead);
     EXPECT_EQ(info.projects.GetSize(), 3u);
     EXPECT_EQ(info.fieldCount, 2);
     EXPECT_EQ(Ints(info.matchingColumns), (std::vector<int> {0, 2}));
@@ -158,28 +158,28 @@ TEST_F(WorkbookStateTest, WarnsWhenTheProjectCannotBeRecognised)
 
     HostApp::FailCall("ACAPI_AutoText_GetAutoTexts", APIERR_GENERAL);
     const Pvx::WorkbookInfo info = Read(book);
-    EXPECT_EQ(info.state, 1);
+    EXPECT_EQ(info.state, Pvx::WorkbookInfo::kRead);
     EXPECT_EQ(info.warning.ToUtf8(), "Archicad's Project Number and Project Name could not be read");
 }
 
 TEST_F(WorkbookStateTest, StatesOfAWorkbookThatCannotBeRead)
 {
-    EXPECT_EQ(Read("").state, 0);
-    EXPECT_EQ(Read(dir_ / "missing.xlsx").state, 2);
+    EXPECT_EQ(Read("").state, Pvx::WorkbookInfo::kNoWorkbook);
+    EXPECT_EQ(Read(dir_ / "missing.xlsx").state, Pvx::WorkbookInfo::kMissing);
     EXPECT_FALSE(Pvx::FileExists(""));
 
     const std::string cloud = WriteGrid({{"Field Name", "A"}, {"Project Name", "x"}});
     Seams::SetFileFlags(cloud, Seams::SF_DATALESS);
-    EXPECT_EQ(Read(cloud).state, 3);
+    EXPECT_EQ(Read(cloud).state, Pvx::WorkbookInfo::kOnlineOnly);
 
     Pvx::WorkbookInfo info = Read(WriteGrid({{"Custom", "Field Name"}, {"x", "Project Name"}}));
-    EXPECT_EQ(info.state, 4);
+    EXPECT_EQ(info.state, Pvx::WorkbookInfo::kUnreadable);
     EXPECT_EQ(info.error.ToUtf8(), "The workbook has no project columns to the right of the \"Field Name\" column.");
 
     const std::string junk = dir_ / "junk.xlsx";
     kxvtest::WriteFile(junk, "not a zip");
     info = Read(junk);
-    EXPECT_EQ(info.state, 4);
+    EXPECT_EQ(info.state, Pvx::WorkbookInfo::kUnreadable);
     EXPECT_FALSE(info.error.IsEmpty());
 }
 

@@ -5,25 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "macos/CommonDigest.h"
+#include "app/OpensslTools.h"
 #include "seams/Spawn.h"
 
 namespace kxvtest {
 
 namespace fs = std::filesystem;
-
-std::string Sha256Hex(const std::string& bytes)
-{
-    unsigned char digest[CC_SHA256_DIGEST_LENGTH];
-    CC_SHA256(bytes.data(), static_cast<CC_LONG>(bytes.size()), digest);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 15];
-    }
-    return hex;
-}
 
 Release Package(const std::string& bundle, const std::string& version)
 {
@@ -55,7 +42,7 @@ Release Package(const std::vector<std::pair<int, std::string>>& bundles, const s
             WriteFile(plist, text);
         }
         const std::string executable = ReadFile(copy + "/Contents/MacOS/KESTRIX-Vantor");
-        build.binarySha256 = Sha256Hex(executable);
+        build.binarySha256 = HostApp::Openssl::Sha256Hex(executable);
         build.binarySize = static_cast<int64_t>(executable.size());
         release.builds.push_back(build);
     }
@@ -69,7 +56,7 @@ Release Package(const std::vector<std::pair<int, std::string>>& bundles, const s
     quietly.quiet = true;
     EXPECT_EQ(Seams::SpawnAndWait({"/usr/bin/zip", "-r", "-q", "-y", "release.zip", top}, quietly), 0);
     release.zip = ReadFile(work / "release.zip");
-    release.zipSha256 = Sha256Hex(release.zip);
+    release.zipSha256 = HostApp::Openssl::Sha256Hex(release.zip);
     release.zipSize = static_cast<int64_t>(release.zip.size());
     return release;
 }

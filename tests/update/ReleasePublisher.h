@@ -34,9 +34,6 @@ struct Release {
     std::vector<Build> builds;
 };
 
-// SHA-256 of bytes as 64 lower-case hexadecimal digits.
-std::string Sha256Hex(const std::string& bytes);
-
 // Zips a copy of the bundle at `bundle` under the manifest's layout for
 // `version` (its Info.plist then says `version`).
 Release Package(const std::string& bundle, const std::string& version);
