@@ -58,6 +58,16 @@ struct Probe {
         return std::fabs(y - cy) > r || x > cx + r;
     }
 
+    // A quick form of Arc's first test, without the root: an arc of half a
+    // turn or less far above or below the point. Half the chord's |dx| + |dy|
+    // is never less than half its length; the small margin keeps this from
+    // passing over an arc that Arc would draw.
+    bool FarFrom(const API_Coord& p, const API_Coord& q, double a) const
+    {
+        const double reach = (0.5 * (std::fabs(q.x - p.x) + std::fabs(q.y - p.y)) + kEdgeTolerance) * (1 + 1e-9);
+        return std::fabs(a) <= kHalfTurn && std::fabs(y - (p.y + q.y) / 2) > reach;
+    }
+
     // The arc from P to Q through angle a (counter-clockwise positive) as chords.
     void Arc(const API_Coord& p, const API_Coord& q, double a)
     {
@@ -94,6 +104,68 @@ Int64 CountOf(T** handle)
     return BMGetHandleSize(reinterpret_cast<GSHandle>(handle)) / static_cast<Int64>(sizeof(T));
 }
 
+// A chord long enough and an angle large enough to be drawn as an arc.
+bool Bends(double angle, const API_Coord& p, const API_Coord& q)
+{
+    return angle != 0.0 && std::fabs(angle) >= kTiny && (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) >= kTiny;
+}
+
+// Straight edges are looked at in runs of this many: a run whose vertices all
+// lie below, or all above, the point's tolerance band is passed over whole.
+constexpr Int32 kRun = 64;
+
+// Two lanes of doubles and of their comparison masks: the run check looks at
+// two heights per step (SSE2 and NEON alike).
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long Masks __attribute__((vector_size(16)));
+
+// Whether vertices j0 to j0 + kRun all lie below `low`, or all above `high`
+// (NaN counts as below, as Probe::Band has it).
+bool RunMisses(const API_Coord* coords, Int32 j0, double low, double high)
+{
+    const Lanes lo = {low, low}, hi = {high, high};
+    Masks reach = {0, 0}, above = {-1, -1};
+    const API_Coord* c = coords + j0;
+#pragma GCC unroll 16
+    for (Int32 i = 0; i < kRun; i += 2) {
+        const Lanes ys = {c[i].y, c[i + 1].y};
+        reach |= ys >= lo;
+        above &= ys > hi;
+    }
+    return ((reach[0] | reach[1]) == 0 && !(c[kRun].y >= low)) || ((above[0] & above[1]) != 0 && c[kRun].y > high);
+}
+
+enum class ArcList { Drawn, Invalid, Unordered };
+
+// Checks every arc and draws them as long as they come in the order of their
+// first vertex (the host's usual order), in one pass. Of two arcs that begin
+// at one vertex the later one counts; one that begins at a contour's closing
+// vertex bends no edge.
+ArcList DrawArcs(Probe& probe, const API_Coord* coords, Int64 nCoords, const Int32* pends, const API_PolyArc* arcs,
+                 Int64 nArcs)
+{
+    const Int32* contourEnd = pends + 1;
+    Int32 previous = 1;
+    bool inOrder = true;
+    for (Int64 i = 0; i < nArcs; ++i) {
+        const Int32 j = arcs[i].begIndex;
+        if (j < 1 || j > nCoords - 2 || arcs[i].endIndex != j + 1)
+            return ArcList::Invalid;
+        inOrder = inOrder && previous <= j;
+        previous = j;
+        const API_Coord& p = coords[j];
+        const API_Coord& q = coords[j + 1];
+        const double angle = arcs[i].arcAngle;
+        if (!inOrder || probe.FarFrom(p, q, angle) || (i + 1 < nArcs && arcs[i + 1].begIndex == j))
+            continue;
+        while (*contourEnd < j)
+            ++contourEnd;
+        if (*contourEnd != j && Bends(angle, p, q))
+            probe.Arc(p, q, angle);
+    }
+    return inOrder ? ArcList::Drawn : ArcList::Unordered;
+}
+
 Answer Walk(const API_ElementMemo& memo, double x, double y)
 {
     if (memo.coords == nullptr || memo.pends == nullptr)
@@ -110,47 +182,55 @@ Answer Walk(const API_ElementMemo& memo, double x, double y)
     for (Int64 k = 1; k < nPends; ++k)
         if (pends[k] - pends[k - 1] <= 2)
             return NotTested;
-    // Arcs by their first vertex; only the few arcs are held, not an angle per vertex.
-    std::vector<API_PolyArc> arcs;
-    if (memo.parcs != nullptr) {
-        const Int64 nArcs = CountOf(memo.parcs);
-        arcs.assign(*memo.parcs, *memo.parcs + nArcs);
-        for (const API_PolyArc& arc : arcs)
-            if (arc.begIndex < 1 || arc.begIndex > nCoords - 2 || arc.endIndex != arc.begIndex + 1)
-                return NotTested;
-        // Of two arcs that begin at one vertex the later one counts.
-        const auto byStart = [](const API_PolyArc& a, const API_PolyArc& b) { return a.begIndex < b.begIndex; };
-        if (!std::is_sorted(arcs.begin(), arcs.end(), byStart))
-            std::stable_sort(arcs.begin(), arcs.end(), byStart);
-    }
     Probe probe {x, y};
-    constexpr Int32 kNoArc = std::numeric_limits<Int32>::max();
-    auto nextArc = arcs.begin();
-    Int32 nextArcStart = arcs.empty() ? kNoArc : arcs.front().begIndex;
-    for (Int64 k = 1; k < nPends; ++k) {
-        Int32 j = pends[k - 1] + 1;
-        int from = probe.Band(coords[j].y);
-        for (; j < pends[k]; ++j) {
-            const int to = probe.Band(coords[j + 1].y);
-            const API_Coord& p = coords[j];
-            const API_Coord& q = coords[j + 1];
-            double angle = 0.0;
-            if (j >= nextArcStart) {
-                while (nextArc != arcs.end() && nextArc->begIndex <= j) {
-                    if (nextArc->begIndex == j)
-                        angle = nextArc->arcAngle;
-                    ++nextArc;
-                }
-                nextArcStart = nextArc != arcs.end() ? nextArc->begIndex : kNoArc;
-            }
-            if (angle != 0.0 && std::fabs(angle) >= kTiny &&
-                (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) >= kTiny)
-                probe.Arc(p, q, angle);
-            else if (from != to || from == 1)  // a straight edge in one band beyond the point's changes nothing
-                probe.Segment(p.x, p.y, q.x, q.y);
-            from = to;
+    // The arcs first, in the order of their first vertex: the host's list as
+    // it is, or a sorted copy.
+    const API_PolyArc* arcs = nullptr;
+    Int64 nArcs = 0;
+    std::vector<API_PolyArc> sorted;
+    if (memo.parcs != nullptr) {
+        arcs = *memo.parcs;
+        nArcs = CountOf(memo.parcs);
+        const ArcList drawn = DrawArcs(probe, coords, nCoords, pends, arcs, nArcs);
+        if (drawn == ArcList::Invalid)
+            return NotTested;
+        if (drawn == ArcList::Unordered) {
+            sorted.assign(arcs, arcs + nArcs);
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const API_PolyArc& a, const API_PolyArc& b) { return a.begIndex < b.begIndex; });
+            arcs = sorted.data();
+            probe = Probe {x, y};
+            DrawArcs(probe, coords, nCoords, pends, arcs, nArcs);
         }
-        // Near an edge decides at once; the crossings cannot change that.
+    }
+    const API_PolyArc* const arcsEnd = arcs + nArcs;
+    // Near an edge decides at once; the crossings cannot change that.
+    if (probe.Near())
+        return Inside;
+    // Then the straight edges, edge j from vertex j to j + 1 of each contour.
+    const double low = y - kEdgeTolerance, high = y + kEdgeTolerance;
+    for (Int64 k = 1; k < nPends; ++k) {
+        const Int32 last = pends[k];
+        for (Int32 j0 = pends[k - 1] + 1; j0 < last; j0 += kRun) {
+            const Int32 j1 = std::min(j0 + kRun, last);
+            if (j1 - j0 == kRun && RunMisses(coords, j0, low, high))
+                continue;
+            const API_PolyArc* arc =
+                std::lower_bound(arcs, arcsEnd, j0, [](const API_PolyArc& a, Int32 j) { return a.begIndex < j; });
+            int from = probe.Band(coords[j0].y);
+            for (Int32 j = j0; j < j1; ++j) {
+                const API_Coord& p = coords[j];
+                const API_Coord& q = coords[j + 1];
+                const int to = probe.Band(q.y);
+                double angle = 0.0;
+                for (; arc != arcsEnd && arc->begIndex <= j; ++arc)
+                    angle = arc->arcAngle;
+                // A straight edge in one band beyond the point's changes nothing.
+                if (!Bends(angle, p, q) && (from != to || from == 1))
+                    probe.Segment(p.x, p.y, q.x, q.y);
+                from = to;
+            }
+        }
         if (probe.Near())
             return Inside;
     }

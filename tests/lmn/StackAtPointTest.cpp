@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 
 #include "LmnScene.h"
 #include "app/Host.h"
@@ -122,6 +124,115 @@ TEST(Outline, ArcsBecomeChordsOfAtMostTheMaximumAngle)
     const API_Guid in = Filled(API_HatchID, {Square(0, 0, 10, 10)}, {{0, 0, -std::acos(-1.0)}});
     EXPECT_EQ(Outline(HeadOf(in), 5, 4), 2);
     EXPECT_EQ(Outline(HeadOf(in), 5, 6), 1);
+}
+
+// The outline rule written out plainly: every edge of every contour, every
+// arc as its chords. Large outlines pass over most edges without looking at
+// them one by one; their answers must stay this rule's, bit for bit.
+int PlainRule(const HostApp::ElementSpec& memo, double x, double y)
+{
+    std::vector<double> angle(memo.coords.size(), 0.0);
+    for (const API_PolyArc& arc : memo.arcs)
+        angle[static_cast<std::size_t>(arc.begIndex)] = arc.arcAngle;
+    bool inside = false;
+    double nearest2 = std::numeric_limits<double>::infinity();
+    auto segment = [&](double ax, double ay, double bx, double by) {
+        if ((y < ay) != (y < by) && x < ax + (y - ay) * (bx - ax) / (by - ay))
+            inside = !inside;
+        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        const double t = len2 > 1e-9 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+        const double ex = x - (ax + t * dx), ey = y - (ay + t * dy);
+        nearest2 = std::min(nearest2, ex * ex + ey * ey);
+    };
+    for (std::size_t k = 1; k < memo.pends.size(); ++k)
+        for (Int32 j = memo.pends[k - 1] + 1; j < memo.pends[k]; ++j) {
+            const API_Coord p = memo.coords[static_cast<std::size_t>(j)], q = memo.coords[static_cast<std::size_t>(j) + 1];
+            const double a = angle[static_cast<std::size_t>(j)];
+            const double dx = q.x - p.x, dy = q.y - p.y;
+            if (a == 0.0 || std::fabs(a) < 1e-9 || dx * dx + dy * dy < 1e-9) {
+                segment(p.x, p.y, q.x, q.y);
+                continue;
+            }
+            const double k2 = 0.5 / std::tan(a / 2);
+            const double cx = (p.x + q.x) / 2 - dy * k2, cy = (p.y + q.y) / 2 + dx * k2;
+            const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(a) / 0.035)));
+            double ax = p.x, ay = p.y;
+            for (int i = 1; i < n; ++i) {
+                const double t = a * i / n, c = std::cos(t), s = std::sin(t);
+                const double bx = cx + (p.x - cx) * c - (p.y - cy) * s, by = cy + (p.x - cx) * s + (p.y - cy) * c;
+                segment(ax, ay, bx, by);
+                ax = bx;
+                ay = by;
+            }
+            segment(ax, ay, q.x, q.y);
+        }
+    return std::sqrt(nearest2) <= 0.01 || inside ? 1 : 2;
+}
+
+TEST(Outline, LargeOutlinesAnswerAsThePlainRule)
+{
+    std::mt19937 rng(1217);
+    std::uniform_real_distribution<double> u(0, 1);
+    int points = 0, inside = 0;
+    for (int trial = 0; trial < 6; ++trial) {
+        // A wavy ring of a few hundred vertices and a wavy hole, counter-clockwise.
+        HostApp::ElementSpec memo;
+        memo.type = API_HatchID;
+        memo.box = lmntest::Box(-1000, -1000, 1000, 1000);
+        memo.coords.assign(1, API_Coord {});
+        memo.pends.assign(1, 0);
+        for (const double radius : {40.0, 8.0}) {
+            const int n = radius > 10 ? 150 + 90 * trial : 70 + trial;
+            const Int32 first = static_cast<Int32>(memo.coords.size());
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * std::acos(-1.0) * i / n;
+                const double r = radius * (1 + 0.05 * std::sin(7 * a + trial)) + (u(rng) < 0.1 ? u(rng) : 0.0);
+                memo.coords.push_back({r * std::cos(a), r * std::sin(a)});
+                if (u(rng) < 0.05)  // a vertex twice: an edge of no length
+                    memo.coords.push_back(memo.coords.back());
+            }
+            memo.coords.push_back(memo.coords[static_cast<std::size_t>(first)]);
+            memo.pends.push_back(static_cast<Int32>(memo.coords.size()) - 1);
+        }
+        const Int32 last = memo.pends.back();
+        for (Int32 j = 1; j < last; ++j) {
+            const double pick = u(rng);
+            if (pick < 0.08)
+                memo.arcs.push_back({j, j + 1, (u(rng) - 0.5) * 1.2});
+            else if (pick < 0.09)
+                memo.arcs.push_back({j, j + 1, (u(rng) < 0.5 ? -1 : 1) * (3.3 + u(rng))});  // more than half a turn
+            else if (pick < 0.10)
+                memo.arcs.push_back({j, j + 1, 1e-12});  // too small to bend
+        }
+        // An arc that begins at the outer ring's closing vertex bends nothing;
+        // of two arcs at one vertex the later counts; the host's list may come
+        // in any order.
+        memo.arcs.push_back({memo.pends[1], memo.pends[1] + 1, 0.8});
+        memo.arcs.push_back({5, 6, 0.9});
+        memo.arcs.push_back({5, 6, -0.4});
+        if (trial % 2 == 1)
+            std::shuffle(memo.arcs.begin(), memo.arcs.end(), rng);
+        const API_Elem_Head head = HeadOf(HostApp::AddElement(memo));
+        // Points on, beside and at the tolerance band's edges around vertices,
+        // and a spread over the box.
+        std::vector<API_Coord> probes;
+        for (std::size_t i = 1; i < memo.coords.size(); i += 5) {
+            const API_Coord v = memo.coords[i];
+            for (const API_Coord d : std::initializer_list<API_Coord> {
+                     {0, 0}, {0.005, 0}, {-0.3, 0}, {0.2, 0.01}, {-0.2, -0.01}, {0.1, 0.0100001}, {0, 0.02}, {0.5, 0.3}})
+                probes.push_back({v.x + d.x, v.y + d.y});
+        }
+        for (int i = 0; i < 300; ++i)
+            probes.push_back({-50 + 100 * u(rng), -50 + 100 * u(rng)});
+        for (const API_Coord& p : probes) {
+            const int expected = PlainRule(memo, p.x, p.y);
+            ASSERT_EQ(Outline(head, p.x, p.y), expected) << "trial " << trial << " point " << p.x << ", " << p.y;
+            ++points;
+            inside += expected == 1;
+        }
+    }
+    EXPECT_GT(inside, points / 4);
+    EXPECT_LT(inside, points * 3 / 4);
 }
 
 TEST(StackAtPoint, BoxEdgesCountAndOutlinesDecide)
