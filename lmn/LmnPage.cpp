@@ -5,7 +5,7 @@
 
 #include "core/Links.h"
 #include "core/MakerServer.h"
-#include "gs/HashTable.h"
+#include "lmn/GuidSet.h"
 #include "lmn/LmnModule.h"
 #include "lmn/StackAtPoint.h"
 #include "lmn/TypeIcons.h"
@@ -41,15 +41,30 @@ GS::UniString Format(const char* format, long long a) { return GS::UniString::Pr
 
 GS::UniString CoursePage() { return GS::UniString(Core::MakerServer::DownloadServer() + "/courses/lumeno/"); }
 
-bool Contains(const GS::HashSet<API_Guid>& set, const API_Guid& guid) { return set.Contains(guid); }
-
-GS::HashSet<API_Guid> SetOf(const GS::Array<API_Guid>& guids)
+void Fill(GuidSet& set, const GS::Array<API_Guid>& guids)
 {
-    GS::HashSet<API_Guid> set;
-    set.EnsureCapacity(guids.GetSize());
+    set.Reset(guids.GetSize());
     for (const API_Guid& g : guids)
         set.Add(g);
-    return set;
+}
+
+// The host's selection, each GUID once in the host's order; `seen` ends up
+// holding exactly those GUIDs.
+GS::Array<API_Guid> ReadSelection(GuidSet& seen)
+{
+    GS::Array<API_Guid> out;
+    API_SelectionInfo info;
+    GS::Array<API_Neig> neigs;
+    const GSErrCode err = ACAPI_Selection_Get(&info, &neigs, false, true, API_InsidePartially);
+    BMKillHandle(reinterpret_cast<GSHandle*>(&info.marquee.coords));
+    const bool none = err != NoError || info.typeID == API_SelEmpty;
+    seen.Reset(none ? 0 : neigs.GetSize());
+    if (none)
+        return out;
+    for (const API_Neig& neig : neigs)
+        if (seen.Add(neig.guid))
+            out.Push(neig.guid);
+    return out;
 }
 
 }  // namespace
@@ -210,6 +225,7 @@ void LmnPage::ShowStack(const GS::Array<StackItem>& stack)
 {
     viewStack_ = stack;
     const ToolState& state = *State();
+    listIsView_ = !state.pickOn;
     if (state.pickOn) {
         listStack_ = DrawOrderUtils::GetStackAtPoint(state.pickX, state.pickY);
     } else {
@@ -245,18 +261,8 @@ void LmnPage::FillList()
 
 GS::Array<API_Guid> LmnPage::GetSelectedGuids() const
 {
-    GS::Array<API_Guid> out;
-    API_SelectionInfo info;
-    GS::Array<API_Neig> neigs;
-    const GSErrCode err = ACAPI_Selection_Get(&info, &neigs, false, true, API_InsidePartially);
-    BMKillHandle(reinterpret_cast<GSHandle*>(&info.marquee.coords));
-    if (err != NoError || info.typeID == API_SelEmpty)
-        return out;
-    GS::HashSet<API_Guid> seen;
-    for (const API_Neig& neig : neigs)
-        if (seen.Add(neig.guid))
-            out.Push(neig.guid);
-    return out;
+    GuidSet seen;
+    return ReadSelection(seen);
 }
 
 GS::UniString LmnPage::LevelText(const GS::Array<API_Guid>& guids) const
@@ -278,28 +284,32 @@ GS::UniString LmnPage::LevelText(const GS::Array<API_Guid>& guids) const
 
 void LmnPage::Update()
 {
-    const GS::Array<API_Guid> sel = GetSelectedGuids();
-    const GS::HashSet<API_Guid> chosen = SetOf(sel);
+    // One set of the selection serves the card, the tints and the elevations.
+    const GS::Array<API_Guid> sel = ReadSelection(selection_);
     const int n = static_cast<int>(viewStack_.GetSize());
     GS::Array<int> positions;
     GS::Array<API_Guid> found;
     GS::Array<GS::UniString> names;
     int first = 0, last = 0;
     const StackItem* firstItem = nullptr;
-    if (!sel.IsEmpty())
-        for (const StackItem& item : viewStack_) {
-            if (!Contains(chosen, item.guid))
-                continue;
-            positions.Push(item.position);
-            found.Push(item.guid);
-            if (!names.Contains(item.typeName))
-                names.Push(item.typeName);
-            if (firstItem == nullptr) {
-                firstItem = &item;
-                first = item.position;
-            }
-            last = item.position;
+    // Which rows of the view's stack are selected: the tints read them again
+    // while the list shows that stack.
+    viewSelected_.assign(sel.IsEmpty() ? 0 : viewStack_.GetSize(), 0);
+    for (std::size_t i = 0; i < viewSelected_.size(); ++i) {
+        const StackItem& item = viewStack_[static_cast<USize>(i)];
+        if (!selection_.Contains(item.guid))
+            continue;
+        viewSelected_[i] = 1;
+        positions.Push(item.position);
+        found.Push(item.guid);
+        if (!names.Contains(item.typeName))
+            names.Push(item.typeName);
+        if (firstItem == nullptr) {
+            firstItem = &item;
+            first = item.position;
         }
+        last = item.position;
+    }
     Art::CardContent card;
     card.stackCount = n;
     if (sel.IsEmpty()) {
@@ -344,16 +354,21 @@ void LmnPage::Update()
         item->SetStatus(any);
     above_.SetStatus(any && first > 1);
     below_.SetStatus(any && last > 0 && last < n);
-    ApplyRowTints(sel);
-    RefreshSelectedElevations(sel);
+    TintRows(selection_, listIsView_ && !sel.IsEmpty() ? &viewSelected_ : nullptr);
+    RefreshElevations(selection_);
     if (cut_.RefreshFromAC(false))
         viewBar_.Redraw();
 }
 
 void LmnPage::ApplyRowTints(const GS::Array<API_Guid>& selected)
 {
+    Fill(selection_, selected);
+    TintRows(selection_, nullptr);
+}
+
+void LmnPage::TintRows(const GuidSet& chosen, const std::vector<char>* byRow)
+{
     const Art::Theme theme = Art::CurrentTheme(*this);
-    const GS::HashSet<API_Guid> chosen = SetOf(selected);
     list_.DisableDraw();
     // Every other row has the list's own colours already: only the rows
     // tinted last time go back to them.
@@ -364,7 +379,7 @@ void LmnPage::ApplyRowTints(const GS::Array<API_Guid>& selected)
     tintedRows_.Clear();
     short remembered = 0;
     for (USize i = 0; i < ListRows(); ++i) {
-        if (!Contains(chosen, listStack_[i].guid))
+        if (byRow != nullptr ? (*byRow)[i] == 0 : !chosen.Contains(listStack_[i].guid))
             continue;
         const short row = static_cast<short>(i + 1);
         list_.SetItemBackgroundColor(row, theme.rowTint);
@@ -389,11 +404,18 @@ void LmnPage::RefreshSelectedElevations(const GS::Array<API_Guid>& selected)
 {
     if (!elevationColumn_ || selected.IsEmpty() || selected.GetSize() > 50)
         return;
+    Fill(selection_, selected);
+    RefreshElevations(selection_);
+}
+
+void LmnPage::RefreshElevations(const GuidSet& chosen)
+{
+    if (!elevationColumn_ || chosen.Size() == 0 || chosen.Size() > 50)
+        return;
     const ToolState& state = *State();
-    const GS::HashSet<API_Guid> chosen = SetOf(selected);
     for (USize i = 0; i < ListRows(); ++i) {
         StackItem& item = listStack_[i];
-        if (!Contains(chosen, item.guid))
+        if (!chosen.Contains(item.guid))
             continue;
         if (DrawOrderUtils::RefreshElevation(item, state.pickOn, state.pickX, state.pickY))
             list_.SetTabItemText(static_cast<short>(i + 1), 4,

@@ -6,10 +6,12 @@
 // reach it through the module; every action runs through Lmn::RunCommand.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "dg/DG.h"
 #include "lmn/CutPlaneControl.h"
 #include "lmn/DrawOrderUtils.h"
+#include "lmn/GuidSet.h"
 #include "lmn/LayerActions.h"
 #include "lmn/LmnArt.h"
 #include "lmn/ViewStatePopups.h"
@@ -84,6 +86,10 @@ private:
     // Rows of the list: the list stack's, up to the list box's limit.
     USize ListRows() const;
     GS::UniString LevelText(const GS::Array<API_Guid>& guids) const;
+    // Tints the list's rows of the chosen elements; `byRow`, when given,
+    // tells that for each row of the view's stack, which the list shows.
+    void TintRows(const GuidSet& chosen, const std::vector<char>* byRow);
+    void RefreshElevations(const GuidSet& chosen);
 
     DG::UserItem orderBar_, card_item_;
     DG::Button front_, back_, forward_, backward_, reset_;
@@ -114,6 +120,9 @@ private:
     int pending_ = kRefreshNone;
     GS::Array<DrawOrderUtils::StackItem> viewStack_;
     GS::Array<DrawOrderUtils::StackItem> listStack_;
+    GuidSet selection_;             // the selection as last read, for look-ups by GUID
+    std::vector<char> viewSelected_;  // by index of the view stack, as of the last Update
+    bool listIsView_ = false;         // the list shows the view stack (not the stack at a point)
     GS::Array<short> tintedRows_;  // rows with the selection's tint, as last applied
     bool elevationColumn_ = false;
     Art::CardContent card_;

@@ -133,10 +133,26 @@ TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
                                              std::to_string(page.ViewStack().GetSize()));
     for (const auto& item : page.ListStack())
         EXPECT_NE(item.guid, plan.hallZone);
+    // Tints go to the rows of the list, which here are not the view's rows.
+    const DG::Detail::ListModel& list = page.FindItem(13)->list;
+    auto tinted = [&] {
+        std::vector<std::size_t> rows;
+        for (std::size_t i = 0; i < list.rows.size(); ++i)
+            if (list.rows[i].background.has_value())
+                rows.push_back(i);
+        return rows;
+    };
+    ASSERT_GE(page.ListStack().GetSize(), 2u);
+    ASSERT_NE(page.ListStack()[1].guid, page.ViewStack()[1].guid);
+    HostApp::SelectElements({page.ListStack()[1].guid});
+    EXPECT_EQ(tinted(), std::vector<std::size_t> {1});
 
-    // A new project turns pick mode off.
+    // A new project turns pick mode off; until the page reads everything
+    // again, the list and its tints stay those of the point.
     HostApp::RaiseProjectEvent(APINotify_Open);
     EXPECT_FALSE(Lmn::State()->pickOn);
+    HostApp::SelectElements({page.ListStack()[0].guid});
+    EXPECT_EQ(tinted(), std::vector<std::size_t> {0});
 }
 
 TEST_F(LmnPageTest, SectionsSetTheWantedHeight)
