@@ -117,6 +117,40 @@ TEST_F(LmnPageTest, BringToFrontFromThePageAndUndo)
     EXPECT_EQ(HostApp::CurrentDrawOrder(), before);
 }
 
+TEST_F(LmnPageTest, SendBackwardMoveToLayerAndViewSwitchesFromThePage)
+{
+    LmnPage& page = Open();
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));  // View State opens
+    HostApp::SelectElements({plan.roundFill});
+    const std::vector<API_Guid> before = HostApp::CurrentDrawOrder();
+    const int position = page.Card().positions[0];
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(6)));
+    EXPECT_EQ(page.Card().positions[0], position + 1);
+    EXPECT_EQ(HostApp::UndoSteps().back(), "Send Backward");
+    EXPECT_TRUE(HostApp::Undo());
+    EXPECT_EQ(HostApp::CurrentDrawOrder(), before);
+
+    // Entry 3 of the layer pop-up is the second layer, after the placeholder.
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(29, 3)));
+    EXPECT_EQ(HostApp::ElementHead(plan.roundFill)->layer, 2);
+    EXPECT_EQ(HostApp::UndoSteps().back(), "Move to Layer");
+    EXPECT_TRUE(HostApp::Undo());
+    EXPECT_EQ(HostApp::ElementHead(plan.roundFill)->layer, 1);
+
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(20, 3)));
+    EXPECT_EQ(HostApp::StructureDisplay(), 1);
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(23, 1)));
+    EXPECT_EQ(HostApp::ActualRenovationFilter(), APIGuidFromString("6A0E7C11-3C2B-4D55-9E51-0C4A6E7D1001"));
+    // "Structure Only" hides most layers: the page reads the smaller stack.
+    const USize all = page.ViewStack().GetSize();
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(26, 2)));
+    EXPECT_EQ(HostApp::CurrentLayerCombination(), 2);
+    EXPECT_LT(page.ViewStack().GetSize(), all);
+    EXPECT_EQ(page.BarNote(12).ToUtf8(), std::to_string(page.ViewStack().GetSize()));
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Type(17, "1.5")));
+    EXPECT_DOUBLE_EQ(HostApp::CutPlaneHeight(), 1.5);
+}
+
 TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
 {
     LmnPage& page = Open();
