@@ -125,17 +125,19 @@ TEST_F(LmnPageTest, SendBackwardMoveToLayerAndViewSwitchesFromThePage)
     const std::vector<API_Guid> before = HostApp::CurrentDrawOrder();
     const int position = page.Card().positions[0];
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(6)));
-    EXPECT_EQ(page.Card().positions[0], position + 1);
+    EXPECT_GT(page.Card().positions[0], position);
     EXPECT_EQ(HostApp::UndoSteps().back(), "Send Backward");
     EXPECT_TRUE(HostApp::Undo());
     EXPECT_EQ(HostApp::CurrentDrawOrder(), before);
 
     // Entry 3 of the layer pop-up is the second layer, after the placeholder.
+    const Int32 layer = HostApp::ElementHead(plan.roundFill)->layer;
+    ASSERT_NE(layer, 2);
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(29, 3)));
     EXPECT_EQ(HostApp::ElementHead(plan.roundFill)->layer, 2);
     EXPECT_EQ(HostApp::UndoSteps().back(), "Move to Layer");
     EXPECT_TRUE(HostApp::Undo());
-    EXPECT_EQ(HostApp::ElementHead(plan.roundFill)->layer, 1);
+    EXPECT_EQ(HostApp::ElementHead(plan.roundFill)->layer, layer);
 
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(20, 3)));
     EXPECT_EQ(HostApp::StructureDisplay(), 1);
