@@ -6,6 +6,7 @@
 #include "dg/DGFileDialogs.h"
 #include "ftm/FileTypeManager.h"
 #include "io/FileSystem.h"
+#include "pvx/IconIds.h"
 #include "seams/Spawn.h"
 #include "seams/ToolPaths.h"
 #include "shell/Art.h"
@@ -14,12 +15,12 @@ namespace Pvx {
 
 namespace {
 
-constexpr short kPinnedIcon = 29121;
-constexpr short kFolderIcon = 29123;
-constexpr short kTicked = 29130;
-constexpr short kPartlyTicked = kTicked + 1;
-constexpr short kNotTicked = 29132;
-constexpr short kTickDisabled = 29133;
+constexpr short kPinnedIcon = IconIds::kDocument;
+constexpr short kFolderIcon = IconIds::kFolder;
+using IconIds::kNotTicked;
+using IconIds::kPartlyTicked;
+using IconIds::kTickDisabled;
+using IconIds::kTicked;
 
 bool FolderExists(const GS::UniString& folder)
 {

@@ -26,7 +26,7 @@ DG::Icon OwnIcon(short id);
 
 // Tab fields and header of a list whose first column holds ticks.
 void SetUpList(DG::ListBox& list, const std::vector<ListColumn>& columns);
-// 29133 disabled, 29130 ticked, 29132 not ticked.
+// The tick icon for a row: disabled, ticked or not ticked.
 short TickIcon(bool ticked, bool enabled);
 // Header item 1: empty, full or partial tick.
 void SetHeaderTick(DG::ListBox& list, size_t ticked, size_t tickable);

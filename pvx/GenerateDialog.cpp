@@ -7,6 +7,7 @@
 #include "pvx/BatchNames.h"
 #include "pvx/DialogKit.h"
 #include "pvx/DialogTexts.h"
+#include "pvx/IconIds.h"
 #include "pvx/Settings.h"
 #include "pvx/WorkbookState.h"
 
@@ -19,8 +20,8 @@ using DialogTexts::Ellipsis;
 
 constexpr unsigned kRecentTemplates = 20;
 constexpr unsigned kRecentFolders = 6;
-constexpr short kDocumentIcon = 29121;
-constexpr short kOpenProjectIcon = 29122;
+constexpr short kDocumentIcon = IconIds::kDocument;
+constexpr short kOpenProjectIcon = IconIds::kGreenDocument;
 const char* const kDefaultPattern = "{project} - {template}";
 
 void AddAll(GS::Array<GS::UniString>& list, const GS::UniString& path)

@@ -9,6 +9,7 @@
 
 #include "gs/UniString.h"
 #include "pvx/ProjectInfoSync.h"
+#include "pvx/WorkbookState.h"
 
 namespace Pvx {
 
@@ -30,7 +31,7 @@ struct BatchRecord {
 
 struct PageState {
     bool projectOpen = true;
-    int column = -1;              // chosen by hand for the project `columnKey` names
+    int column = kNoColumn;              // chosen by hand for the project `columnKey` names
     GS::UniString columnKey;
     std::set<std::string> syncedKeys;  // synced since the add-on was loaded (UTF-8)
     SyncResult lastSync;

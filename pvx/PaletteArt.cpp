@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "pvx/IconIds.h"
 #include "shell/Art.h"
 
 namespace Pvx::PaletteArt {
@@ -258,7 +259,7 @@ void DrawResult(NewDisplay::NativeContext& ctx, float width, float height, const
                 const ResultContent& content)
 {
     const short top = static_cast<short>(std::floor((height - 16) / 2));
-    Shell::Art::DrawIcon(ctx, DG::Rect(2, top, 18, static_cast<short>(top + 16)), 29121);
+    Shell::Art::DrawIcon(ctx, DG::Rect(2, top, 18, static_cast<short>(top + 16)), IconIds::kDocument);
     const double m = height / 2.0;
     const TE::Font plain = Font(0, false, 12);
     const TE::Font small = Font(4, false, 11);

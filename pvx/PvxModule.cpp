@@ -28,7 +28,7 @@ void OnProject(const Core::HubEvent& event)
         case APINotify_NewAndReset:
         case APINotify_Open:
             state.projectOpen = true;
-            state.column = -1;
+            state.column = kNoColumn;
             state.lastBatch = BatchRecord();
             if (gPage != nullptr && gPage->IsShowing())
                 gPage->Refresh();

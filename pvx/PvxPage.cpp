@@ -9,6 +9,7 @@
 #include "dg/DGFileDialogs.h"
 #include "pvx/DialogKit.h"
 #include "pvx/GenerateDialog.h"
+#include "pvx/IconIds.h"
 #include "pvx/PageState.h"
 #include "pvx/ProjectInfoSync.h"
 #include "pvx/ResyncDialog.h"
@@ -198,7 +199,7 @@ void PvxPage::Refresh()
     if (state.projectOpen)
         project = ReadOpenProject();
     info = ReadWorkbook(WorkbookPath(), project);
-    column = -1;
+    column = kNoColumn;
     if (info.state == WorkbookInfo::kRead) {
         const int count = static_cast<int>(info.projects.GetSize());
         if (state.column >= 0 && state.column < count && state.columnKey == project.key) {
@@ -211,8 +212,8 @@ void PvxPage::Refresh()
                     column = i;
         }
     }
-    if (info.state != 1 || column == -1 || state.columnKey != project.key)
-        state.column = -1;
+    if (info.state != WorkbookInfo::kRead || column == kNoColumn || state.columnKey != project.key)
+        state.column = kNoColumn;
     FillPopups();
     UpdateControls();
     RedrawAll();
@@ -346,8 +347,8 @@ void FillRecent(DG::PopUp& popup, std::vector<PvxPage::PopupEntry>& entries, con
 void PvxPage::FillPopups()
 {
     const Settings& s = Settings::Get();
-    FillRecent(workbookPopup_, workbookEntries_, s.workbooks, "No workbook", 29120, "Choose Workbook");
-    FillRecent(folderPopup_, folderEntries_, s.folders, "No folder", 29123, "Choose Folder");
+    FillRecent(workbookPopup_, workbookEntries_, s.workbooks, "No workbook", IconIds::kWorkbook, "Choose Workbook");
+    FillRecent(folderPopup_, folderEntries_, s.folders, "No folder", IconIds::kFolder, "Choose Folder");
 
     templatesPopup_.DisableDraw();
     templatesPopup_.DeleteAllItems();
@@ -360,7 +361,7 @@ void PvxPage::FillPopups()
         GS::UniString summary = FileNameOf(ticked[0]);
         if (ticked.GetSize() >= 2)
             summary += GS::UniString::Printf(" + %u more", static_cast<unsigned>(ticked.GetSize() - 1));
-        Add(templatesPopup_, templateEntries_, summary, 29121, 0, -1);
+        Add(templatesPopup_, templateEntries_, summary, IconIds::kDocument, 0, -1);
     } else {
         Add(templatesPopup_, templateEntries_, s.templates.IsEmpty() ? "No template" : "No template ticked", 0, 0, -1);
     }
@@ -368,7 +369,7 @@ void PvxPage::FillPopups()
         AddSeparator(templatesPopup_, templateEntries_);
         for (USize i = 0; i < s.templates.GetSize(); ++i)
             Add(templatesPopup_, templateEntries_, FileNameOf(s.templates[i]),
-                ticked.Contains(s.templates[i]) ? 29122 : 29121, 1, static_cast<int>(i));
+                ticked.Contains(s.templates[i]) ? IconIds::kGreenDocument : IconIds::kDocument, 1, static_cast<int>(i));
     }
     AddSeparator(templatesPopup_, templateEntries_);
     Add(templatesPopup_, templateEntries_, GS::UniString("Choose Templates") + kEllipsis, 0, 2, -1);
@@ -382,12 +383,12 @@ void PvxPage::FillPopups()
     if (info.state != WorkbookInfo::kRead) {
         Add(columnPopup_, columnEntries_, "\xE2\x80\x94", 0, 0, -1);
     } else {
-        if (column == -1) {
+        if (column == kNoColumn) {
             Add(columnPopup_, columnEntries_, GS::UniString("Choose a column") + kEllipsis, 0, 0, -1);
             AddSeparator(columnPopup_, columnEntries_);
         }
         for (USize i = 0; i < info.projects.GetSize(); ++i) {
-            Add(columnPopup_, columnEntries_, info.projects[i], IsMatching(static_cast<int>(i)) ? 29122 : 0, 3,
+            Add(columnPopup_, columnEntries_, info.projects[i], IsMatching(static_cast<int>(i)) ? IconIds::kGreenDocument : 0, 3,
                 static_cast<int>(i));
             if (static_cast<int>(i) == column)
                 selected = columnPopup_.GetItemCount();
@@ -410,7 +411,7 @@ void PvxPage::PopUpChanged(const DG::PopUpChangeEvent& ev)
             if (entry.kind == 1 && entry.index >= 1) {
                 Settings::PushRecent(s.workbooks, s.workbooks[static_cast<USize>(entry.index)], kRecentWorkbooks);
                 s.Save();
-                State().column = -1;
+                State().column = kNoColumn;
             } else if (entry.kind == 2) {
                 ChooseWorkbook();
             }
@@ -455,7 +456,7 @@ void PvxPage::ColumnChosen(int index)
     PageState& state = State();
     if (!info.matchingColumns.IsEmpty()) {
         if (IsMatching(index)) {
-            state.column = -1;
+            state.column = kNoColumn;
         } else {
             state.column = index;
             state.columnKey = project.key;
@@ -464,7 +465,7 @@ void PvxPage::ColumnChosen(int index)
         Settings& s = Settings::Get();
         s.Project(project.key).column = info.projects[static_cast<USize>(index)];
         s.Save();
-        state.column = -1;
+        state.column = kNoColumn;
     } else {
         state.column = index;
         state.columnKey = GS::UniString();
@@ -486,7 +487,7 @@ bool PvxPage::ChooseWorkbook()
     chosen.ToPath(&path);
     Settings::PushRecent(s.workbooks, path, kRecentWorkbooks);
     s.Save();
-    State().column = -1;
+    State().column = kNoColumn;
     return true;
 }
 
@@ -668,7 +669,7 @@ void PvxPage::DoSync()
                 "undone.",
             "Use the Matching Column", "Cancel", "Sync Anyway");
         if (answer == 1) {
-            state.column = -1;
+            state.column = kNoColumn;
             column = info.matchingColumns[0];
             FillPopups();
             UpdateControls();
@@ -714,7 +715,7 @@ void PvxPage::DoSync()
         }
         state.lastSync = result;
         state.lastSyncKey = key;
-        state.column = -1;
+        state.column = kNoColumn;
     } else {
         Log("Sync stopped before writing" + (result.message.IsEmpty() ? std::string() : ": " + result.message.ToUtf8()));
     }

@@ -85,7 +85,7 @@ public:
 
     OpenProject project;
     WorkbookInfo info;
-    int column = -1;
+    int column = kNoColumn;
     bool projectInfoOpen = true;
     bool documentationOpen = true;
     short projectInfoHeight = 240;

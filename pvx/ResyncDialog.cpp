@@ -6,6 +6,7 @@
 #include "api/ACAPinc.h"
 #include "pvx/DialogKit.h"
 #include "pvx/DialogTexts.h"
+#include "pvx/IconIds.h"
 #include "pvx/OnlineOnly.h"
 #include "pvx/Settings.h"
 #include "pvx/WorkbookState.h"
@@ -18,7 +19,7 @@ using DialogTexts::Count;
 using DialogTexts::Ellipsis;
 using DialogTexts::Quoted;
 
-constexpr short kDocumentIcon = 29121;
+constexpr short kDocumentIcon = IconIds::kDocument;
 constexpr int kChooseFolder = -100;
 constexpr int kChooseDocuments = -99;
 

@@ -8,6 +8,9 @@
 
 namespace Pvx {
 
+// No project column chosen.
+constexpr int kNoColumn = -1;
+
 struct WorkbookInfo {
     // Values of state.
     static constexpr UInt8 kNoWorkbook = 0;  // none chosen

@@ -13,6 +13,8 @@ namespace {
 constexpr short kResource = 28200;
 constexpr short kLogo = 28100;
 constexpr int kMaxDialogs = 1000;
+// The third argument of the dialog manager's walk, as it is always passed.
+constexpr short kWalkKind = 16;
 // The GUID under which Skribo registers its palette with the dialog manager.
 const GS::Guid kPaletteGuid("3F1C9A52-7D4E-4B8A-9E21-5C0D6A7B8E93");
 
@@ -20,12 +22,12 @@ const GS::Guid kPaletteGuid("3F1C9A52-7D4E-4B8A-9E21-5C0D6A7B8E93");
 
 unsigned short FindPalette()
 {
-    short id = DGGetDialogId(0, -32768, 16);
+    short id = DGGetDialogId(0, DG_ALL_DIALOGS, kWalkKind);
     for (int walked = 0; id != 0 && walked < kMaxDialogs; ++walked) {
         GS::Guid guid;
         if (DGGetDialogGuid(id, &guid) && guid == kPaletteGuid)
-            return DGIsModelessDialogVisible(id) ? 257 : 1;
-        id = DGGetDialogId(id, -32764, 16);
+            return DGIsModelessDialogVisible(id) ? kPaletteExists | kPaletteShown : kPaletteExists;
+        id = DGGetDialogId(id, DG_NEXT_DIALOG, kWalkKind);
     }
     return 0;
 }
@@ -60,7 +62,7 @@ void SkriboPage::ButtonClicked(const DG::ButtonClickEvent& ev)
     }
     if (ev.GetSource() != &show_)
         return;
-    if (FindPalette() >= 256) {
+    if ((FindPalette() & kPaletteShown) != 0) {
         host.Log("Skribo: its palette is shown already");
         return;
     }
@@ -70,9 +72,9 @@ void SkriboPage::ButtonClicked(const DG::ButtonClickEvent& ev)
         text = ShowPalette();
     }
     const unsigned short after = FindPalette();
-    if ((after & 1) == 0)
+    if ((after & kPaletteExists) == 0)
         text += "; no Skribo palette yet";
-    else if (after < 256)
+    else if ((after & kPaletteShown) == 0)
         text += "; palette still hidden";
     else
         text += "; palette shown";

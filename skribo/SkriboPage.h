@@ -25,7 +25,10 @@ private:
     DG::Button course_;
 };
 
-// Skribo's palette among the host's dialogs: bit 0 it exists, bit 8 it shows.
+// Skribo's palette among the host's dialogs: kPaletteExists, plus
+// kPaletteShown when it shows (0 none, 1 hidden, 257 shown).
+constexpr unsigned short kPaletteExists = 1;
+constexpr unsigned short kPaletteShown = 256;
 unsigned short FindPalette();
 
 }  // namespace Skribo

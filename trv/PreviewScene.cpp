@@ -42,7 +42,7 @@ int NearestPoint(const std::vector<ScenePoint>& list, float x, float y, float ra
                  Eligible eligible)
 {
     float best = radius * radius;
-    int found = -1;
+    int found = kNoIndex;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!eligible(list[i]))
             continue;
@@ -76,7 +76,7 @@ PreviewHit NearestRidge(const PreviewScene& scene, float x, float y, float radiu
             const float d2 = SegmentDistance2(x, y, ax, ay, bx, by);
             if (d2 < best) {
                 best = d2;
-                hit = {2, line[i].layerIndex, static_cast<int>(k)};
+                hit = {kRidgeLineHit, line[i].layerIndex, static_cast<int>(k)};
             }
             ax = bx;
             ay = by;
@@ -130,15 +130,15 @@ PreviewHit TopViewHitAt(const PreviewScene& scene, const PreviewView& view, floa
     auto any = [](const ScenePoint&) { return true; };
     const int point = NearestPoint(scene.points, x, y, r.point, screen, any);
     if (point >= 0)
-        return {1, scene.points[point].layerIndex, point};
+        return {kPointHit, scene.points[point].layerIndex, point};
     if (picking)
         return {};
     const PreviewHit ridge = NearestRidge(scene, x, y, r.line, screen);
-    if (ridge.kind != 0)
+    if (ridge.kind != kNoHit)
         return ridge;
     const int removed = NearestPoint(scene.dropped, x, y, r.point, screen, any);
     if (removed >= 0)
-        return {3, scene.dropped[removed].layerIndex, removed};
+        return {kRemovedPointHit, scene.dropped[removed].layerIndex, removed};
     return {};
 }
 
@@ -160,7 +160,7 @@ PreviewHit View3DHitAt(const PreviewScene& scene, const PreviewView& view, float
     const int point = NearestPoint(scene.points, x, y, r.point, screen,
                                    [all, lit](const ScenePoint& p) { return all || p.layerIndex == lit; });
     if (point >= 0)
-        return {1, scene.points[point].layerIndex, point};
+        return {kPointHit, scene.points[point].layerIndex, point};
     if (picking)
         return {};
     return NearestRidge(scene, x, y, r.line, screen);

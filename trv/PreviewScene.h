@@ -12,11 +12,14 @@
 
 namespace Trv::DialogArt {
 
+// A layer or list index that names nothing.
+constexpr int kNoIndex = -1;
+
 struct ScenePoint {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    int layerIndex = -1;  // among the parser's layers, -1 none
+    int layerIndex = kNoIndex;  // among the parser's layers
 };
 
 struct PreviewScene {
@@ -51,20 +54,22 @@ struct PreviewView {
     double centre3dV = 0.0;
     int turnSteps = 0;       // steps of 30 degrees, 0 to 11
     short mode = 0;          // 0 Wireframe, 1 Height map, 2 Shaded
-    int highlightLayer = -1;
+    int highlightLayer = kNoIndex;
     bool layerPinned = false;
     double zScale = 0.0;     // 0 Auto, else 1, 2, 3 or 5
     bool pickMode = false;
-    int pickHover = -1;      // index into points, -1 none
+    int pickHover = kNoIndex;  // index into points
     std::string pickNote;    // UTF-8; empty for the default text
 };
 
 enum ViewMode : short { kWireframe = 0, kHeightMap = 1, kShaded = 2 };
 
+enum HitKind : int { kNoHit = 0, kPointHit = 1, kRidgeLineHit = 2, kRemovedPointHit = 3 };
+
 struct PreviewHit {
-    int kind = 0;    // 0 nothing, 1 a survey point, 2 a ridge line, 3 a removed point
-    int layer = -1;
-    int index = -1;  // into points, ridgeLines or dropped by kind
+    int kind = kNoHit;
+    int layer = kNoIndex;
+    int index = kNoIndex;  // into points, ridgeLines or dropped by kind
 };
 
 // The 3D bearing in degrees: step 0 looks north from the south.

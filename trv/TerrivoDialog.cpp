@@ -71,8 +71,8 @@ TerrivoDialog::TerrivoDialog(Store& storeRef, const std::string& path)
     // The table's start: Symbols hidden until a file of symbols only asks for them.
     layers.typeOn[0] = layers.typeOn[1] = layers.typeOn[2] = true;
     layers.typeOn[3] = false;
-    view.pickHover = -1;
-    view.highlightLayer = -1;
+    view.pickHover = DialogArt::kNoIndex;
+    view.highlightLayer = DialogArt::kNoIndex;
     surveyFrame.northAngle = 1.57079632679489661923;
 
     Attach(static_cast<DG::PanelObserver&>(*this));
@@ -288,7 +288,7 @@ void TerrivoDialog::EndPickMode()
         pickOriginCheck.Uncheck();
     if (view.pickMode) {
         view.pickMode = false;
-        view.pickHover = -1;
+        view.pickHover = DialogArt::kNoIndex;
         UpdatePickNote();
         topView.Redraw();
     }
@@ -402,7 +402,7 @@ void TerrivoDialog::CheckItemChanged(const DG::CheckItemChangeEvent& ev)
         const bool on = pickOriginCheck.IsChecked();
         if (on != view.pickMode) {
             view.pickMode = on;
-            view.pickHover = -1;
+            view.pickHover = DialogArt::kNoIndex;
             UpdatePickNote();
             topView.Redraw();
         }

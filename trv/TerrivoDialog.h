@@ -298,13 +298,13 @@ private:
     bool syncingTrim = false;
     DialogArt::PreviewScene scene;
     DialogArt::PreviewView view;
-    int listHoverLayer = -1;
-    int hoverLayer = -1;
-    int clickedLayer = -1;
+    int listHoverLayer = DialogArt::kNoIndex;
+    int hoverLayer = DialogArt::kNoIndex;
+    int clickedLayer = DialogArt::kNoIndex;
     bool hoverInTop = false;
     float hoverX = 0.0f;
     float hoverY = 0.0f;
-    int pinnedLayer = -1;
+    int pinnedLayer = DialogArt::kNoIndex;
     short tintedRow = 0;
     short escapeKey = 0;  // Esc reaches the dialog only as this hot key
     PickedOrigin pickedOrigin;

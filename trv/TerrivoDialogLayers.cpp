@@ -285,7 +285,7 @@ void TerrivoDialog::ListBoxClicked(const DG::ListBoxClickEvent& ev)
     if (column == 1)
         changed = layers.ToggleRow(k);
     else if (column == 2)
-        SetPinned(pinnedLayer == static_cast<int>(k) ? -1 : static_cast<int>(k));
+        SetPinned(pinnedLayer == static_cast<int>(k) ? DialogArt::kNoIndex : static_cast<int>(k));
     else if (column <= 6)
         changed = layers.ToggleCell(k, column - 3);
     else
@@ -338,7 +338,7 @@ void TerrivoDialog::ListBoxMouseMoved(const DG::ListBoxMouseMoveEvent& ev)
         return;
     const short row = ev.GetListItem();
     listHoverLayer = row >= 1 && static_cast<std::size_t>(row) <= rowOrder.size()
-                         ? static_cast<int>(rowOrder[row - 1]) : -1;
+                         ? static_cast<int>(rowOrder[row - 1]) : DialogArt::kNoIndex;
     SetHighlight();
 }
 

@@ -173,7 +173,7 @@ void TerrivoDialog::UserItemMouseDown(const DG::UserItemMouseDownEvent& ev, bool
     const bool zoomed = (inTop ? view.topZoom : view.zoom3d) > 1;
     if (inTop && view.pickMode) {
         const DialogArt::PreviewHit hit = DialogArt::TopViewHitAt(scene, view, w, h, x, y, true);
-        if (hit.kind == 1) {
+        if (hit.kind == DialogArt::kPointHit) {
             PickOrigin(hit.index);
             *processed = true;
         } else if (zoomed) {
@@ -186,17 +186,17 @@ void TerrivoDialog::UserItemMouseDown(const DG::UserItemMouseDownEvent& ev, bool
                                             : DialogArt::View3DHitAt(scene, view, w, h, x, y, false);
     if (hit.layer >= 0) {
         // A second click on the selected layer lets it go.
-        const int next = hit.layer == pinnedLayer ? -1 : hit.layer;
+        const int next = hit.layer == pinnedLayer ? DialogArt::kNoIndex : hit.layer;
         if (next >= 0)
             ScrollListToLayer(next);
-        hoverLayer = -1;
+        hoverLayer = DialogArt::kNoIndex;
         clickedLayer = hit.layer;
         SetPinned(next);
         *processed = true;
     } else if (zoomed) {
         *processed = CentreView(inTop, w, h, x, y);
     } else if (pinnedLayer >= 0) {
-        SetPinned(-1);
+        SetPinned(DialogArt::kNoIndex);
         *processed = true;
     }
 }
@@ -252,7 +252,7 @@ void TerrivoDialog::ItemMouseExited(const DG::ItemMouseExitEvent& ev)
     if (item == kTopView || item == kView3D) {
         PreviewMouseLeft();
     } else if (item == kLayerList) {
-        listHoverLayer = -1;
+        listHoverLayer = DialogArt::kNoIndex;
         SetHighlight();
     }
 }
@@ -270,7 +270,7 @@ void TerrivoDialog::PreviewMouseMoved(short item, float x, float y)
                                             : DialogArt::View3DHitAt(scene, view, w, h, x, y, false);
     bool redrawTop = false;
     if (pick) {
-        const int hover = hit.kind == 1 ? hit.index : -1;
+        const int hover = hit.kind == DialogArt::kPointHit ? hit.index : DialogArt::kNoIndex;
         if (hover != view.pickHover) {
             view.pickHover = hover;
             UpdatePickNote();
@@ -281,9 +281,9 @@ void TerrivoDialog::PreviewMouseMoved(short item, float x, float y)
     int layer = hit.layer;
     if (layer == clickedLayer) {
         // The layer just clicked does not light up again until the pointer leaves it.
-        layer = -1;
+        layer = DialogArt::kNoIndex;
     } else {
-        clickedLayer = -1;
+        clickedLayer = DialogArt::kNoIndex;
         if (layer >= 0) {
             hoverInTop = inTop;
             hoverX = x;
@@ -291,7 +291,7 @@ void TerrivoDialog::PreviewMouseMoved(short item, float x, float y)
         }
     }
     // A small slip off a lit point onto empty space keeps its layer lit.
-    const bool sticky = layer < 0 && hoverLayer >= 0 && hoverInTop == inTop && hit.kind == 0 &&
+    const bool sticky = layer < 0 && hoverLayer >= 0 && hoverInTop == inTop && hit.kind == DialogArt::kNoHit &&
                         std::hypot(x - hoverX, y - hoverY) < 12.0f;
     if (sticky || layer == hoverLayer) {
         if (redrawTop)
@@ -305,16 +305,16 @@ void TerrivoDialog::PreviewMouseMoved(short item, float x, float y)
 
 void TerrivoDialog::PreviewMouseLeft()
 {
-    clickedLayer = -1;
+    clickedLayer = DialogArt::kNoIndex;
     bool pickCleared = false;
     if (view.pickHover >= 0) {
-        view.pickHover = -1;
+        view.pickHover = DialogArt::kNoIndex;
         UpdatePickNote();
         pickCleared = true;
     }
     bool redrawn = false;
     if (hoverLayer >= 0) {
-        hoverLayer = -1;
+        hoverLayer = DialogArt::kNoIndex;
         redrawn = SetHighlight();
     }
     if (pickCleared && !redrawn)
@@ -345,7 +345,7 @@ void TerrivoDialog::ResetView()
     view = DialogArt::PreviewView();
     view.mode = mode;
     view.zScale = zScale;
-    listHoverLayer = hoverLayer = clickedLayer = pinnedLayer = -1;
+    listHoverLayer = hoverLayer = clickedLayer = pinnedLayer = DialogArt::kNoIndex;
     tintedRow = 0;
     UpdateViewControls();
 }

@@ -211,7 +211,7 @@ void TerrivoDialog::BuildScene()
     scene = DialogArt::PreviewScene();
     surface = Terrain::Surface();
     outline = Terrain::Outline();
-    view.pickHover = -1;
+    view.pickHover = DialogArt::kNoIndex;
     UpdatePickNote();
     if (loadState != kLoaded)
         return;

@@ -288,7 +288,7 @@ void DrawTopLine(Pass& pass)
         r -= w + 12.0;
     }
     DrawLitLayerName(pass.ctx, pass.theme, pass.scene, pass.lit, "3D view", r);
-    if (pass.lit == -1 && pass.surface) {
+    if (pass.lit == kNoIndex && pass.surface) {
         const double x = TextWidth("3D view", TitleFont()) + 22.0;
         if (r - x >= 30.0) {
             pass.ctx.SetForeColor(pass.theme.canvasNote);

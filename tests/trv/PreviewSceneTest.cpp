@@ -73,7 +73,7 @@ TEST(PreviewScene, TwoPointsMapInTheTopViewButHaveNo3DFrame)
     EXPECT_FALSE(Art::View3DPointAt(scene, view, kW, kH, 50, 50, a, b));
     for (float x = 0; x < kW; x += 4)
         for (float y = 0; y < kH; y += 4)
-            ASSERT_EQ(Art::View3DHitAt(scene, view, kW, kH, x, y, false).kind, 0);
+            ASSERT_EQ(Art::View3DHitAt(scene, view, kW, kH, x, y, false).kind, Art::kNoHit);
 }
 
 TEST(PreviewScene, PointsOnOneNorthSouthLineStillMap)
@@ -86,7 +86,7 @@ TEST(PreviewScene, PointsOnOneNorthSouthLineStillMap)
     EXPECT_NEAR(x, 5, 1e-9);
     EXPECT_NEAR(y, 10, 1e-9);
     const Art::PreviewHit hit = Art::TopViewHitAt(scene, view, kW, kH, 116, 130, false);
-    EXPECT_EQ(hit.kind, 1);
+    EXPECT_EQ(hit.kind, Art::kPointHit);
     EXPECT_EQ(hit.index, 0);
 }
 
@@ -103,13 +103,13 @@ TEST(PreviewScene, TopViewHitTestOrderAndRadii)
         bool picking;
         int kind, layer, index;
     } cases[] = {
-        {"point 5 away beats a line 1 away", 1, 21, 131, false, 1, 0, 0},
-        {"line within 4", 1, 60, 133, false, 2, 1, 0},
-        {"line beyond 4", 1, 60, 134.5f, false, 0, -1, -1},
-        {"picking finds no line", 1, 60, 133, true, 0, -1, -1},
-        {"removed point", 1, 119, 80, false, 3, 2, 0},
-        {"picking finds no removed point", 1, 119, 80, true, 0, -1, -1},
-        {"nothing", 1, 70, 60, false, 0, -1, -1},
+        {"point 5 away beats a line 1 away", 1, 21, 131, false, Art::kPointHit, 0, 0},
+        {"line within 4", 1, 60, 133, false, Art::kRidgeLineHit, 1, 0},
+        {"line beyond 4", 1, 60, 134.5f, false, Art::kNoHit, Art::kNoIndex, Art::kNoIndex},
+        {"picking finds no line", 1, 60, 133, true, Art::kNoHit, Art::kNoIndex, Art::kNoIndex},
+        {"removed point", 1, 119, 80, false, Art::kRemovedPointHit, 2, 0},
+        {"picking finds no removed point", 1, 119, 80, true, Art::kNoHit, Art::kNoIndex, Art::kNoIndex},
+        {"nothing", 1, 70, 60, false, Art::kNoHit, Art::kNoIndex, Art::kNoIndex},
     };
     for (const auto& c : cases) {
         Art::PreviewView view;
@@ -129,7 +129,7 @@ TEST(PreviewScene, ZoomedTopViewNarrowsThePointRadiusUnlessPicking)
     view.topCentred = true;
     view.topCentreX = 100;
     view.topCentreY = 50;
-    EXPECT_EQ(Art::TopViewHitAt(scene, view, kW, kH, 120, 80, false).kind, 0);  // 4 away, radius 3
+    EXPECT_EQ(Art::TopViewHitAt(scene, view, kW, kH, 120, 80, false).kind, Art::kNoHit);  // 4 away, radius 3
     EXPECT_EQ(Art::TopViewHitAt(scene, view, kW, kH, 118, 80, false).index, 2);
     EXPECT_EQ(Art::TopViewHitAt(scene, view, kW, kH, 120, 80, true).index, 2);  // picking keeps 6
 }
@@ -153,10 +153,10 @@ TEST(PreviewScene, RemovedPointsAloneMapTheTopViewAndAreTheOnlyHits)
     Art::PreviewScene scene = SceneOf({});
     scene.dropped = {{0, 0, 0, 2}, {100, 50, 0, 3}};
     const Art::PreviewHit hit = Art::TopViewHitAt(scene, Art::PreviewView(), kW, kH, 216, 30, false);
-    EXPECT_EQ(hit.kind, 3);
+    EXPECT_EQ(hit.kind, Art::kRemovedPointHit);
     EXPECT_EQ(hit.layer, 3);
     EXPECT_EQ(hit.index, 1);
-    EXPECT_EQ(Art::TopViewHitAt(scene, Art::PreviewView(), kW, kH, 216, 30, true).kind, 0);
+    EXPECT_EQ(Art::TopViewHitAt(scene, Art::PreviewView(), kW, kH, 216, 30, true).kind, Art::kNoHit);
 }
 
 TEST(PreviewScene, OverASurfaceOnlyTheLitLayersPointsAndRidgeLinesCanBeHit)
@@ -168,22 +168,22 @@ TEST(PreviewScene, OverASurfaceOnlyTheLitLayersPointsAndRidgeLinesCanBeHit)
     for (short mode : {Art::kShaded, Art::kHeightMap}) {
         Art::PreviewView view;
         view.mode = mode;
-        EXPECT_EQ(Art::View3DHitAt(scene, view, kW, kH, 16, 106, false).kind, 0);
+        EXPECT_EQ(Art::View3DHitAt(scene, view, kW, kH, 16, 106, false).kind, Art::kNoHit);
         const Art::PreviewHit line = Art::View3DHitAt(scene, view, kW, kH, 116, 57, false);
-        EXPECT_EQ(line.kind, 2);
+        EXPECT_EQ(line.kind, Art::kRidgeLineHit);
         EXPECT_EQ(line.layer, 2);
         view.highlightLayer = 0;
         const Art::PreviewHit point = Art::View3DHitAt(scene, view, kW, kH, 16, 106, false);
-        EXPECT_EQ(point.kind, 1);
+        EXPECT_EQ(point.kind, Art::kPointHit);
         EXPECT_EQ(point.index, 0);
         EXPECT_EQ(point.layer, 0);
     }
     Art::PreviewView wire;
-    EXPECT_EQ(Art::View3DHitAt(scene, wire, kW, kH, 16, 106, false).kind, 1);
+    EXPECT_EQ(Art::View3DHitAt(scene, wire, kW, kH, 16, 106, false).kind, Art::kPointHit);
     // Without triangles every point counts, whatever the mode.
     scene.triangles.clear();
     wire.mode = Art::kShaded;
-    EXPECT_EQ(Art::View3DHitAt(scene, wire, kW, kH, 16, 106, false).kind, 1);
+    EXPECT_EQ(Art::View3DHitAt(scene, wire, kW, kH, 16, 106, false).kind, Art::kPointHit);
 }
 
 TEST(PreviewScene, BearingAndZScaleRules)
