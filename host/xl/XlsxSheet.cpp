@@ -47,8 +47,47 @@ void ParseReference(std::string_view ref, long& row, long& col)
         row = r - 1;
 }
 
+// A plain decimal ("-12.5", "40013"): at most 19 digits whose value is at
+// most 2^53, with at most 22 of them after the point. Then both the digits and
+// the power of ten are exact doubles, and one division rounds correctly: the
+// same value the general conversion gives, at a fraction of its cost.
+bool ParsePlainDecimal(const std::string& text, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    const char* wholeStart = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count)
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    if (p == wholeStart || count > 19)
+        return false;
+    if (p < end && *p == '.') {
+        const char* fractionStart = ++p;
+        for (; p < end && *p >= '0' && *p <= '9' && count < 19; ++p, ++count)
+            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        decimals = static_cast<int>(p - fractionStart);
+        if (decimals == 0 || decimals > 22)
+            return false;
+    }
+    if (p != end || digits > (uint64_t(1) << 53))
+        return false;
+    const double magnitude = static_cast<double>(digits) / kPowers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 bool ParseNumber(const std::string& text, double& value)
 {
+    if (ParsePlainDecimal(text, value))
+        return true;
     const char* begin = text.data();
     const char* end = begin + text.size();
     while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r'))
@@ -59,6 +98,22 @@ bool ParseNumber(const std::string& text, double& value)
         ++begin;
     const auto result = std::from_chars(begin, end, value);
     return result.ec == std::errc() && result.ptr == end && begin != end;
+}
+
+// A plain run of up to nine digits, the usual shared-string index: read
+// without the general number conversion, to the same value.
+bool ParseSmallIndex(const std::string& text, uint32_t& value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    uint32_t v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<uint32_t>(c - '0');
+    }
+    value = v;
+    return true;
 }
 
 enum class ValueType { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
@@ -297,6 +352,17 @@ private:
                 }
                 break;
             case ValueType::Shared: {
+                uint32_t small = 0;
+                if (ParseSmallIndex(value_, small)) {
+                    if (small < workbook_.sharedStrings.Size()) {
+                        cell.type = libxl::CELLTYPE_STRING;
+                        cell.sharedText = true;
+                        cell.text = small;
+                    } else {
+                        cell.type = libxl::CELLTYPE_ERROR;
+                    }
+                    break;
+                }
                 double index = -1;
                 if (ParseNumber(value_, index) && index >= 0 &&
                     index < static_cast<double>(workbook_.sharedStrings.Size()) &&
@@ -330,6 +396,13 @@ private:
                 }
                 break;
             }
+        }
+        // Cells nearly always come in reading order; the index then needs
+        // neither sorting nor a search for duplicates.
+        if (!sheet_.cells_.empty()) {
+            const Cell& previous = sheet_.cells_.back();
+            if (cell.row < previous.row || (cell.row == previous.row && cell.col <= previous.col))
+                sheet_.inOrder_ = false;
         }
         sheet_.cells_.push_back(cell);
     }
@@ -386,11 +459,11 @@ void SheetImpl::Index()
     const auto before = [](const Cell& a, const Cell& b) {
         return a.row != b.row ? a.row < b.row : a.col < b.col;
     };
-    if (!std::is_sorted(cells_.begin(), cells_.end(), before))
+    if (!inOrder_ && !std::is_sorted(cells_.begin(), cells_.end(), before))
         std::stable_sort(cells_.begin(), cells_.end(), before);
     // A cell given twice: the later one wins (the sort kept file order).
     const auto samePlace = [](const Cell& a, const Cell& b) { return a.row == b.row && a.col == b.col; };
-    if (std::adjacent_find(cells_.begin(), cells_.end(), samePlace) != cells_.end()) {
+    if (!inOrder_ && std::adjacent_find(cells_.begin(), cells_.end(), samePlace) != cells_.end()) {
         std::vector<Cell> unique;
         for (size_t i = 0; i < cells_.size(); ++i) {
             if (i + 1 < cells_.size() && samePlace(cells_[i], cells_[i + 1]))

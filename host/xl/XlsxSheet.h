@@ -65,6 +65,7 @@ private:
     const Workbook& workbook_;
     std::vector<FormatImpl>& formats_;
     std::vector<Cell> cells_;           // by row, then column
+    bool inOrder_ = true;               // cells_ read in strictly increasing order
     std::vector<RowSpan> rows_;         // by row
     StringPool strings_;                // inline and formula strings
     int lastRow_ = 0;

@@ -2,19 +2,152 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace Xlsx {
 
 namespace {
 
-bool IsSpace(char c)
+// Character classes, looked up once per byte on the hot paths.
+enum : unsigned char {
+    kSpace = 1,       // XML white space
+    kNameEnd = 2,     // ends a tag or attribute name
+    kTextStop = 4,    // '<', or what plain text must not hold: '&', CR
+    kValueStop = 8,   // a quote, '<', or what a plain attribute value must not hold
+};
+
+constexpr auto kClasses = [] {
+    struct Table {
+        unsigned char bits[256] = {};
+    } table;
+    for (const unsigned char c : {' ', '\t', '\n', '\r'})
+        table.bits[c] |= kSpace | kNameEnd;
+    for (const unsigned char c : {'>', '/', '='})
+        table.bits[c] |= kNameEnd;
+    for (const unsigned char c : {'<', '&', '\r'})
+        table.bits[c] |= kTextStop;
+    for (const unsigned char c : {'"', '\'', '<', '&', '\r', '\n', '\t'})
+        table.bits[c] |= kValueStop;
+    return table;
+}();
+
+inline bool Is(char c, unsigned char classes)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return (kClasses.bits[static_cast<unsigned char>(c)] & classes) != 0;
 }
 
-bool IsNameEnd(char c)
+inline bool IsSpace(char c)
 {
-    return IsSpace(c) || c == '>' || c == '/' || c == '=';
+    return Is(c, kSpace);
+}
+
+inline bool IsNameEnd(char c)
+{
+    return Is(c, kNameEnd);
+}
+
+// The first '<' in [p, end), or end; `plain` turns false when a reference or
+// a CR comes before it. Sixteen bytes at a time: texts are most of a
+// shared-strings part.
+inline const char* FindTextEnd(const char* p, const char* end, bool& plain)
+{
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto ltBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lt)));
+        const auto special = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, amp), _mm_cmpeq_epi8(block, cr))));
+        if (ltBits != 0) {
+            const auto at = static_cast<unsigned>(__builtin_ctz(ltBits));
+            if ((special & ((1u << at) - 1)) != 0)
+                plain = false;
+            return p + at;
+        }
+        if (special != 0)
+            plain = false;
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (Is(*p, kTextStop)) {
+            if (*p == '<')
+                return p;
+            plain = false;
+        }
+    }
+    return end;
+}
+
+#ifdef __SSE2__
+inline __m128i Equal(__m128i block, char c)
+{
+    return _mm_cmpeq_epi8(block, _mm_set1_epi8(c));
+}
+#endif
+
+// The end of the name starting at p: the first name-end byte, or end. Names
+// vary in length; a whole block at once spares a mispredicted branch per tag.
+inline const char* FindNameEnd(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i marks =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(Equal(block, ' '), Equal(block, '>')),
+                                      _mm_or_si128(Equal(block, '/'), Equal(block, '='))),
+                         _mm_or_si128(_mm_or_si128(Equal(block, '\n'), Equal(block, '\r')), Equal(block, '\t')));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(marks));
+        if (bits != 0)
+            return p + __builtin_ctz(bits);
+        p += 16;
+    }
+#endif
+    while (p < end && !IsNameEnd(*p))
+        ++p;
+    return p;
+}
+
+// The closing `quote` of an attribute value starting at p, a '<' (which no
+// value may hold), or end; `plain` turns false when a reference or a white
+// space other than a blank comes first.
+inline const char* FindValueEnd(const char* p, const char* end, char quote, bool& plain)
+{
+#ifdef __SSE2__
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto stop = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(Equal(block, quote), Equal(block, '<'))));
+        const auto special = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(Equal(block, '&'), Equal(block, '\r')),
+                         _mm_or_si128(Equal(block, '\n'), Equal(block, '\t')))));
+        if (stop != 0) {
+            const auto at = static_cast<unsigned>(__builtin_ctz(stop));
+            if ((special & ((1u << at) - 1)) != 0)
+                plain = false;
+            return p + at;
+        }
+        if (special != 0)
+            plain = false;
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (!Is(c, kValueStop))
+            continue;
+        if (c == quote || c == '<')
+            return p;
+        if (c != '"' && c != '\'')
+            plain = false;
+    }
+    return end;
 }
 
 
@@ -205,6 +338,7 @@ private:
         end_ = begin + size;
         last_ = last;
         const bool ok = Parse();
+        OwnOpenNames();
         const auto consumed = static_cast<size_t>(p_ - begin);
         offset_ += consumed;
         if (used != nullptr)
@@ -227,17 +361,21 @@ private:
     bool Parse()
     {
         while (p_ < end_) {
-            const char* lt = static_cast<const char*>(std::memchr(p_, '<', static_cast<size_t>(end_ - p_)));
-            if (lt == nullptr) {
-                const char* safe = last_ ? end_ : SafeTextEnd(p_, end_);
-                if (safe > p_ && !EmitText(p_, safe))
+            if (*p_ != '<') {
+                // One pass finds the text's end and whether it needs decoding.
+                bool plain = true;
+                const char* lt = FindTextEnd(p_, end_, plain);
+                if (lt == end_) {
+                    const char* safe = last_ ? end_ : SafeTextEnd(p_, end_);
+                    if (safe > p_ && !EmitText(p_, safe))
+                        return false;
+                    p_ = safe;
+                    return true;
+                }
+                if (!EmitText(p_, lt, plain))
                     return false;
-                p_ = safe;
-                return true;
+                p_ = lt;
             }
-            if (lt > p_ && !EmitText(p_, lt))
-                return false;
-            p_ = lt;
             const Step step = Construct();
             if (step == kBad)
                 return false;
@@ -297,6 +435,15 @@ private:
 
     bool EmitText(const char* from, const char* to)
     {
+        const char* q = from;
+        while (q < to && *q != '&' && *q != '\r')
+            ++q;
+        return EmitText(from, to, q == to);
+    }
+
+    // `plain`: the text holds no reference and no CR.
+    bool EmitText(const char* from, const char* to, bool plain)
+    {
         if (depth_ == 0) {
             for (const char* q = from; q < to; ++q) {
                 if (!IsSpace(*q))
@@ -304,11 +451,7 @@ private:
             }
             return true;
         }
-        // Most texts are short and plain: one pass decides.
-        const char* q = from;
-        while (q < to && *q != '&' && *q != '\r')
-            ++q;
-        if (q == to) {
+        if (plain) {
             handler_.Text(from, static_cast<size_t>(to - from));
             return true;
         }
@@ -340,29 +483,60 @@ private:
         return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
     }
 
-    // The open elements' names live in reused strings: no allocation per tag.
+    // An open element's name points into the text being parsed; only the
+    // names still open when a piece ends are copied (OwnOpenNames), so most
+    // elements cost no copy at all.
     void Push(std::string_view qualified)
     {
-        if (depth_ == stack_.size())
-            stack_.emplace_back(qualified);
+        if (depth_ == open_.size())
+            open_.push_back(qualified);
         else
-            stack_[depth_].assign(qualified.data(), qualified.size());
+            open_[depth_] = qualified;
         ++depth_;
+    }
+
+    void Pop()
+    {
+        --depth_;
+        viewsFrom_ = std::min(viewsFrom_, depth_);
+    }
+
+    void OwnOpenNames()
+    {
+        for (; viewsFrom_ < depth_; ++viewsFrom_) {
+            while (owned_.size() <= viewsFrom_)
+                owned_.emplace_back();
+            std::string& copy = owned_[viewsFrom_];
+            copy.assign(open_[viewsFrom_].data(), open_[viewsFrom_].size());
+            open_[viewsFrom_] = copy;
+        }
+    }
+
+    void StartAttributes()
+    {
+        attrs_.count_ = 0;
+        attrs_.decodedItems_.clear();
+        attrs_.decoded_.clear();
+    }
+
+    void AddAttribute(std::string_view name, std::string_view value)
+    {
+        if (attrs_.count_ == attrs_.items_.size())
+            attrs_.items_.push_back({name, value});
+        else
+            attrs_.items_[attrs_.count_] = {name, value};
+        ++attrs_.count_;
     }
 
     Step StartTag()
     {
-        const char* q = p_ + 1;
-        while (q < end_ && !IsNameEnd(*q))
-            ++q;
+        const char* q = FindNameEnd(p_ + 1, end_);
         if (q >= end_)
             return kMore;
         if (q == p_ + 1)
             return kBad;
         const std::string_view qualified(p_ + 1, static_cast<size_t>(q - p_ - 1));
-        attrs_.items_.clear();
-        attrs_.decodedOffsets_.clear();
-        attrs_.decoded_.clear();
+        StartAttributes();
         for (;;) {
             while (q < end_ && IsSpace(*q))
                 ++q;
@@ -397,34 +571,33 @@ private:
     Step Attribute(const char*& q)
     {
         const char* nameStart = q;
-        while (q < end_ && !IsNameEnd(*q))
-            ++q;
+        q = FindNameEnd(q, end_);
         if (q == nameStart)
             return kBad;
         const std::string_view qualified(nameStart, static_cast<size_t>(q - nameStart));
-        while (q < end_ && IsSpace(*q))
+        // Usually name="value", with no white space around the '='.
+        if (end_ - q >= 2 && *q == '=' && (q[1] == '"' || q[1] == '\'')) {
             ++q;
-        if (q >= end_)
-            return kMore;
-        if (*q != '=')
-            return kBad;
-        ++q;
-        while (q < end_ && IsSpace(*q))
-            ++q;
-        if (q >= end_)
-            return kMore;
-        if (*q != '"' && *q != '\'')
-            return kBad;
-        const char quote = *q++;
-        const char* close = q;
-        bool plain = true;
-        for (; close < end_ && *close != quote; ++close) {
-            const char c = *close;
-            if (c == '<')
+        } else {
+            while (q < end_ && IsSpace(*q))
+                ++q;
+            if (q >= end_)
+                return kMore;
+            if (*q != '=')
                 return kBad;
-            if (c == '&' || c == '\r' || c == '\n' || c == '\t')
-                plain = false;
+            ++q;
+            while (q < end_ && IsSpace(*q))
+                ++q;
+            if (q >= end_)
+                return kMore;
+            if (*q != '"' && *q != '\'')
+                return kBad;
         }
+        const char quote = *q++;
+        bool plain = true;
+        const char* close = FindValueEnd(q, end_, quote, plain);
+        if (close < end_ && *close == '<')
+            return kBad;
         if (close + 1 >= end_)
             return kMore;
         // The next thing must be white space or the tag's end.
@@ -432,22 +605,21 @@ private:
             return kBad;
         // Namespace declarations are not attributes; "xmlns:r" must not pass
         // for an attribute "r".
-        if (qualified == "xmlns" || qualified.substr(0, 6) == "xmlns:") {
+        if (qualified.size() >= 5 && qualified[0] == 'x' &&
+            (qualified == "xmlns" || qualified.substr(0, 6) == "xmlns:")) {
             q = close + 1;
             return kDone;
         }
         const size_t colon = qualified.rfind(':');
         const std::string_view local = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
         if (plain) {
-            attrs_.items_.push_back({local, std::string_view(q, static_cast<size_t>(close - q))});
-            attrs_.decodedOffsets_.push_back(std::string::npos);
+            AddAttribute(local, std::string_view(q, static_cast<size_t>(close - q)));
         } else {
             const size_t at = attrs_.decoded_.size();
             if (!Decode(q, close, true, attrs_.decoded_))
                 return kBad;
-            attrs_.items_.push_back({local, std::string_view()});
-            attrs_.decodedOffsets_.push_back(at);
-            attrs_.decodedOffsets_.push_back(attrs_.decoded_.size() - at);
+            attrs_.decodedItems_.push_back({attrs_.count_, at, attrs_.decoded_.size() - at});
+            AddAttribute(local, std::string_view());
         }
         q = close + 1;
         return kDone;
@@ -457,19 +629,17 @@ private:
     // grows.
     void FinishAttributes()
     {
-        size_t k = 0;
-        for (XmlAttributes::Attribute& attr : attrs_.items_) {
-            const size_t at = attrs_.decodedOffsets_[k++];
-            if (at != std::string::npos)
-                attr.value = std::string_view(attrs_.decoded_).substr(at, attrs_.decodedOffsets_[k++]);
-        }
+        for (const XmlAttributes::Decoded& d : attrs_.decodedItems_)
+            attrs_.items_[d.item].value = std::string_view(attrs_.decoded_).substr(d.offset, d.length);
     }
 
     Step EndTag()
     {
         const char* nameStart = p_ + 2;
-        const char* gt = static_cast<const char*>(std::memchr(nameStart, '>', static_cast<size_t>(end_ - nameStart)));
-        if (gt == nullptr)
+        const char* gt = nameStart;
+        while (gt < end_ && *gt != '>')
+            ++gt;
+        if (gt == end_)
             return kMore;
         if (depth_ == 0)
             return kBad;
@@ -477,9 +647,9 @@ private:
         while (nameEnd > nameStart && IsSpace(nameEnd[-1]))
             --nameEnd;
         const std::string_view qualified(nameStart, static_cast<size_t>(nameEnd - nameStart));
-        if (qualified != stack_[depth_ - 1])
+        if (qualified != open_[depth_ - 1])
             return kBad;
-        --depth_;
+        Pop();
         p_ = gt + 1;
         handler_.End(LocalName(qualified));
         return kDone;
@@ -497,7 +667,9 @@ private:
     bool sawRoot_ = false;
     bool failed_ = false;
     std::string error_;
-    std::vector<std::string> stack_;  // open elements' qualified names, [0, depth_)
+    std::vector<std::string_view> open_;  // open elements' qualified names, [0, depth_)
+    size_t viewsFrom_ = 0;                // open_[viewsFrom_, depth_) point into the current piece
+    std::deque<std::string> owned_;       // copies of the others' names; a deque never moves them
     size_t depth_ = 0;
     XmlAttributes attrs_;
     std::string text_;

@@ -25,14 +25,20 @@ public:
         std::string_view name;  // local name
         std::string_view value;
     };
-    size_t Size() const { return items_.size(); }
+    size_t Size() const { return count_; }
     const Attribute& operator[](size_t i) const { return items_[i]; }
 
 private:
     friend class XmlReader;
-    std::vector<Attribute> items_;       // reused from tag to tag
-    std::vector<size_t> decodedOffsets_; // per attribute: offset in decoded_, or npos
-    std::string decoded_;                // values that needed decoding
+    struct Decoded {
+        size_t item;    // index in items_
+        size_t offset;  // in decoded_
+        size_t length;
+    };
+    std::vector<Attribute> items_;  // [0, count_) in use; kept from tag to tag
+    size_t count_ = 0;
+    std::vector<Decoded> decodedItems_;  // the values that needed decoding
+    std::string decoded_;
 };
 
 using HostText::AppendUtf8;
