@@ -120,19 +120,19 @@ enum class ValueType { Number, Shared, Inline, FormulaText, Boolean, Error, Date
 
 ValueType TypeOf(std::string_view t)
 {
-    if (t == "n")
+    if (NameIs(t, "n"))
         return ValueType::Number;
-    if (t == "s")
+    if (NameIs(t, "s"))
         return ValueType::Shared;
-    if (t == "inlineStr")
+    if (NameIs(t, "inlineStr"))
         return ValueType::Inline;
-    if (t == "str")
+    if (NameIs(t, "str"))
         return ValueType::FormulaText;
-    if (t == "b")
+    if (NameIs(t, "b"))
         return ValueType::Boolean;
-    if (t == "e")
+    if (NameIs(t, "e"))
         return ValueType::Error;
-    if (t == "d")
+    if (NameIs(t, "d"))
         return ValueType::Date;
     return ValueType::Error;
 }
@@ -216,28 +216,28 @@ public:
 
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
-        if (name == "c") {
+        if (NameIs(name, "c")) {
             StartCell(attrs);
-        } else if (name == "v") {
+        } else if (NameIs(name, "v")) {
             if (inCell_) {
                 inValue_ = hasValue_ = true;
                 value_.clear();
             }
-        } else if (name == "row") {
+        } else if (NameIs(name, "row")) {
             StartRow(attrs);
-        } else if (name == "is") {
+        } else if (NameIs(name, "is")) {
             if (inCell_) {
                 inInline_ = hasValue_ = true;
                 value_.clear();
             }
-        } else if (name == "t") {
+        } else if (NameIs(name, "t")) {
             if (inInline_ && phonetic_ == 0)
                 inValue_ = true;
-        } else if (name == "rPh") {
+        } else if (NameIs(name, "rPh")) {
             ++phonetic_;
-        } else if (name == "dimension") {
+        } else if (NameIs(name, "dimension")) {
             ReserveFor(Attr(attrs, "ref").value_or(""));
-        } else if (name == "sheetData" && !reserved_) {
+        } else if (NameIs(name, "sheetData") && !reserved_) {
             sheet_.cells_.reserve(cellBound_);
             reserved_ = true;
         }
@@ -245,14 +245,14 @@ public:
 
     void End(std::string_view name) override
     {
-        if (name == "c") {
+        if (NameIs(name, "c")) {
             if (inCell_)
                 EndCell();
-        } else if (name == "v" || name == "t") {
+        } else if (NameIs(name, "v") || NameIs(name, "t")) {
             inValue_ = false;
-        } else if (name == "is") {
+        } else if (NameIs(name, "is")) {
             inInline_ = false;
-        } else if (name == "rPh") {
+        } else if (NameIs(name, "rPh")) {
             --phonetic_;
         }
     }
@@ -306,18 +306,18 @@ private:
         for (size_t i = 0; i < attrs.Size(); ++i) {
             const std::string_view key = attrs[i].name;
             const std::string_view value = attrs[i].value;
-            if (key == "r") {
+            if (NameIs(key, "r")) {
                 long refRow, refCol;
                 ParseReference(value, refRow, refCol);
                 if (refCol >= 0)
                     col = refCol;
                 if (refRow >= 0)
                     row = refRow;
-            } else if (key == "s") {
+            } else if (NameIs(key, "s")) {
                 uint32_t xf = 0;
                 std::from_chars(value.data(), value.data() + value.size(), xf);
                 xf_ = xf;
-            } else if (key == "t") {
+            } else if (NameIs(key, "t")) {
                 type_ = TypeOf(value);
             }
         }

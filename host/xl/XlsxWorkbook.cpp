@@ -61,7 +61,7 @@ public:
         : baseDir_(std::move(baseDir)), rels_(rels) {}
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
-        if (name != "Relationship")
+        if (!NameIs(name, "Relationship"))
             return;
         const auto id = Attr(attrs, "Id");
         const auto target = Attr(attrs, "Target");
@@ -103,13 +103,13 @@ public:
     explicit WorkbookHandler(Workbook& workbook) : workbook_(workbook) {}
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
-        if (name == "workbook") {
+        if (NameIs(name, "workbook")) {
             sawWorkbook = true;
-        } else if (name == "workbookPr") {
+        } else if (NameIs(name, "workbookPr")) {
             // Extension blocks repeat workbookPr without the flag.
             if (const auto flag = Attr(attrs, "date1904"))
                 workbook_.date1904 = *flag == "1" || *flag == "true";
-        } else if (name == "sheet") {
+        } else if (NameIs(name, "sheet")) {
             sheets.emplace_back(Attr(attrs, "name").value_or(""), Attr(attrs, "id").value_or(""));
         }
     }
@@ -128,14 +128,14 @@ public:
     SharedStringsHandler(StringPool& strings, size_t partSize) : strings_(strings), partSize_(partSize) {}
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
-        if (name == "si") {
+        if (NameIs(name, "si")) {
             inItem_ = true;
             text_.clear();
-        } else if (name == "rPh") {
+        } else if (NameIs(name, "rPh")) {
             ++phonetic_;
-        } else if (name == "t" && inItem_ && phonetic_ == 0) {
+        } else if (NameIs(name, "t") && inItem_ && phonetic_ == 0) {
             inText_ = true;
-        } else if (name == "sst") {
+        } else if (NameIs(name, "sst")) {
             const size_t count = ToNumber(Attr(attrs, "uniqueCount").value_or(""));
             // The texts take fewer bytes than the part that holds them, and
             // every item at least the five of "<si/>": a count beyond that is
@@ -146,12 +146,12 @@ public:
     }
     void End(std::string_view name) override
     {
-        if (name == "si") {
+        if (NameIs(name, "si")) {
             strings_.AddDecoded(text_);
             inItem_ = false;
-        } else if (name == "rPh") {
+        } else if (NameIs(name, "rPh")) {
             --phonetic_;
-        } else if (name == "t") {
+        } else if (NameIs(name, "t")) {
             inText_ = false;
         }
     }
@@ -175,11 +175,11 @@ public:
     explicit StylesHandler(Workbook& workbook) : workbook_(workbook) {}
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
-        if (name == "cellXfs") {
+        if (NameIs(name, "cellXfs")) {
             inCellXfs_ = true;
-        } else if (name == "xf" && inCellXfs_) {
+        } else if (NameIs(name, "xf") && inCellXfs_) {
             workbook_.cellFormatIds.push_back(static_cast<int>(ToNumber(Attr(attrs, "numFmtId").value_or(""))));
-        } else if (name == "numFmt") {
+        } else if (NameIs(name, "numFmt")) {
             const auto id = Attr(attrs, "numFmtId");
             const auto code = Attr(attrs, "formatCode");
             if (id && code)
@@ -188,7 +188,7 @@ public:
     }
     void End(std::string_view name) override
     {
-        if (name == "cellXfs")
+        if (NameIs(name, "cellXfs"))
             inCellXfs_ = false;
     }
     void Text(const char*, size_t) override {}
@@ -219,7 +219,15 @@ long EscapeAt(std::string_view text, size_t pos)
 
 void AppendDecodedEscapes(std::string_view text, std::string& out)
 {
-    if (text.find("_x") == std::string_view::npos) {
+    bool escaped = false;
+    for (const char* u = text.data(), *end = u + text.size();
+         (u = static_cast<const char*>(std::memchr(u, '_', static_cast<size_t>(end - u)))) != nullptr; ++u) {
+        if (u + 1 < end && u[1] == 'x') {
+            escaped = true;
+            break;
+        }
+    }
+    if (!escaped) {
         out.append(text);
         return;
     }

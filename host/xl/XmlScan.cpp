@@ -96,6 +96,18 @@ inline __m128i Equal(__m128i block, char c)
 // vary in length; a whole block at once spares a mispredicted branch per tag.
 inline const char* FindNameEnd(const char* p, const char* end)
 {
+    // Most names are a few letters long.
+    if (end - p >= 4) {
+        if (IsNameEnd(p[0]))
+            return p;
+        if (IsNameEnd(p[1]))
+            return p + 1;
+        if (IsNameEnd(p[2]))
+            return p + 2;
+        if (IsNameEnd(p[3]))
+            return p + 3;
+        p += 4;
+    }
 #ifdef __SSE2__
     while (end - p >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -477,10 +489,26 @@ private:
         return kDone;
     }
 
+    // What follows the last ':'. Names are short: a plain loop beats the
+    // library's search.
     static std::string_view LocalName(std::string_view qualified)
     {
-        const size_t colon = qualified.rfind(':');
-        return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+        for (size_t i = qualified.size(); i > 0; --i) {
+            if (qualified[i - 1] == ':')
+                return std::string_view(qualified.data() + i, qualified.size() - i);
+        }
+        return qualified;
+    }
+
+    static bool SameName(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
     }
 
     // An open element's name points into the text being parsed; only the
@@ -610,8 +638,7 @@ private:
             q = close + 1;
             return kDone;
         }
-        const size_t colon = qualified.rfind(':');
-        const std::string_view local = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+        const std::string_view local = LocalName(qualified);
         if (plain) {
             AddAttribute(local, std::string_view(q, static_cast<size_t>(close - q)));
         } else {
@@ -647,7 +674,7 @@ private:
         while (nameEnd > nameStart && IsSpace(nameEnd[-1]))
             --nameEnd;
         const std::string_view qualified(nameStart, static_cast<size_t>(nameEnd - nameStart));
-        if (qualified != open_[depth_ - 1])
+        if (!SameName(qualified, open_[depth_ - 1]))
             return kBad;
         Pop();
         p_ = gt + 1;

@@ -43,6 +43,21 @@ private:
 
 using HostText::AppendUtf8;
 
+// Whether `name` is `expected`. Handlers compare names on every tag; with the
+// length known here the comparison is a few inline instructions rather than a
+// library call.
+template <size_t N>
+inline bool NameIs(std::string_view name, const char (&expected)[N])
+{
+    if (name.size() != N - 1)
+        return false;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        if (name[i] != expected[i])
+            return false;
+    }
+    return true;
+}
+
 // The value of the attribute whose local name is `name`, if there is one.
 std::optional<std::string_view> Attr(const XmlAttributes& attrs, std::string_view name);
 
