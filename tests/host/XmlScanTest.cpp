@@ -119,3 +119,44 @@ TEST(XmlScan, MalformedTextIsRefused)
     EXPECT_FALSE(parser.Feed("<c/>", 4, true));
     EXPECT_FALSE(parser.Error().empty());
 }
+
+// Names, values and texts are scanned a block at a time: every length around
+// the block size, with the character that matters at every position, and
+// pieces that cut anywhere, read as the plain character-by-character rules say.
+TEST(XmlScan, LongNamesValuesAndTextsAcrossBlocks)
+{
+    for (size_t length = 1; length <= 40; ++length) {
+        const std::string name = "n" + std::string(length - 1, 'm');
+        const std::string attr = "p:" + std::string(length, 'a');
+        for (size_t at = 0; at < length; ++at) {
+            std::string value(length, 'v');
+            value[at] = '\t';
+            std::string text(length, 't');
+            text.insert(at, "&amp;");
+            std::string crText(length, 'c');
+            crText.insert(at, "\r\n");
+            const std::string doc = "<" + name + " " + attr + "=\"" + value + "\" q='" + std::string(length, '"') + "'>" +
+                                    text + "<x:" + name + ">" + crText + "</x:" + name + "></" + name + ">";
+            std::string plainValue = value;
+            plainValue[at] = ' ';
+            std::string decodedText = text;
+            decodedText.replace(at, 5, "&");
+            std::string decodedCr = crText;
+            decodedCr.erase(at, 1);
+            const std::string expected = "<" + name + " " + std::string(length, 'a') + "=[" + plainValue + "] q=[" +
+                                         std::string(length, '"') + "]>{" + decodedText + "}<" + name + ">{" +
+                                         decodedCr + "}</" + name + "></" + name + ">";
+            for (size_t piece : {doc.size(), size_t(1), size_t(15), size_t(16), size_t(17)})
+                ASSERT_EQ(ParseInPieces(doc, piece), expected) << doc << " in pieces of " << piece;
+
+            // A '<' inside a value is refused wherever it falls.
+            std::string bad = "<" + name + " b=\"" + std::string(length, 'v') + "\"/>";
+            bad[name.size() + 5 + at] = '<';
+            EXPECT_EQ(ParseInPieces(bad, bad.size()), "error") << bad;
+            // So is an end tag that differs from its start in the last letter.
+            std::string wrong = "<" + name + "></" + name + ">";
+            wrong[wrong.size() - 2] = 'z';
+            EXPECT_EQ(ParseInPieces(wrong, wrong.size()), "error") << wrong;
+        }
+    }
+}

@@ -1,7 +1,9 @@
 // The spreadsheet stand-in read directly: package structure, strings, cell
 // types and which parts it reads.
+#include <charconv>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,116 @@ TEST_F(XlsxBook, CellTypesFormulasAndReferencesLeftOut)
         EXPECT_EQ(sheet->cellType(r, c), libxl::CELLTYPE_EMPTY);
     EXPECT_EQ(sheet->readStr(0, 0), nullptr);
     EXPECT_EQ(sheet->cellFormat(0, 0), nullptr);
+}
+
+namespace {
+
+// The general conversion a cell value gets: surrounding white space and a
+// '+' allowed, the whole text a number.
+bool FullConversion(std::string text, double& value)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    if (!text.empty() && text[0] == '+')
+        text.erase(0, 1);
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+// Plain decimals and shared-string indexes take quick paths; every value must
+// still read bit for bit as the general conversion reads it, and what the
+// quick paths leave (exponents, blanks, signs, too many digits) as before.
+TEST_F(XlsxBook, NumbersAndSharedIndexesReadAsTheGeneralConversion)
+{
+    std::vector<std::string> numbers = {
+        "0", "-0", "007", "40013.250000", "-12.5", "0.1", "0.30000000000000004", "9007199254740992",
+        "9007199254740993", "1234567890123456789", "12345678901234567890", "0.1234567890123456789012",
+        "1.00000000000000000000001", "123456789.0123456789", "1e3", "-7E-3", " 5 ", "+5", "5.", ".5", "-",
+        "1.2.3", "0x10", "nan", "inf", "1,5", "--1", "\n42\n"};
+    std::mt19937_64 random(13);
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = random() % 3 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 21);
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        numbers.push_back(text);
+    }
+    const std::vector<std::string> indexes = {"0",   "011", "1.0", " 3", "+4",         "5e0", "11",
+                                              "12",  "-1",  "1.5", "",   "4294967296", "000000000007",
+                                              "-0",  "2 ",  "x"};
+    std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (int i = 0; i < 12; ++i)
+        sst += "<si><t>s" + std::to_string(i) + "</t></si>";
+    sst += "</sst>";
+    std::string rows;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        rows += "<row r=\"" + std::to_string(i + 1) + "\"><c><v>" + numbers[i] + "</v></c>";
+        if (i < indexes.size())
+            rows += "<c t=\"s\"><v>" + indexes[i] + "</v></c>";
+        rows += "</row>";
+    }
+    auto book = Load(WorkbookBuilder().SharedStrings(sst).Sheet("S", SheetXml(rows)));
+    ASSERT_TRUE(book) << lastError_;
+    libxl::Sheet* sheet = book->getSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        double expected = 0;
+        const bool number = FullConversion(numbers[i], expected);
+        const int row = static_cast<int>(i);
+        ASSERT_EQ(sheet->cellType(row, 0), number ? libxl::CELLTYPE_NUMBER : libxl::CELLTYPE_ERROR) << numbers[i];
+        if (number) {
+            EXPECT_TRUE(SameBits(sheet->readNum(row, 0), expected)) << numbers[i];
+        }
+    }
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        double index = -1;
+        const bool shared = FullConversion(indexes[i], index) && index >= 0 && index < 12 && index == static_cast<int>(index);
+        const int row = static_cast<int>(i);
+        EXPECT_EQ(Str(sheet, row, 1), shared ? "s" + std::to_string(static_cast<int>(index)) : "<null>") << indexes[i];
+        EXPECT_EQ(sheet->cellType(row, 1), shared ? libxl::CELLTYPE_STRING : libxl::CELLTYPE_ERROR) << indexes[i];
+    }
+}
+
+// Cells out of reading order are found where they belong; a cell given twice
+// keeps the later value, whether the two are adjacent or rows apart.
+TEST_F(XlsxBook, CellsOutOfOrderOrGivenTwice)
+{
+    const std::string rows =
+        "<row r=\"2\"><c r=\"C2\"><v>3</v></c><c r=\"A2\"><v>1</v></c></row>"
+        "<row r=\"1\"><c r=\"B1\"><v>9</v></c><c r=\"D1\"><v>4</v></c><c r=\"D1\"><v>5</v></c></row>"
+        "<row r=\"2\"><c r=\"C2\"><v>33</v></c></row>";
+    auto book = Load(WorkbookBuilder().Sheet("S", SheetXml(rows)));
+    ASSERT_TRUE(book) << lastError_;
+    libxl::Sheet* sheet = book->getSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->readNum(1, 2), 33);
+    EXPECT_EQ(sheet->readNum(1, 0), 1);
+    EXPECT_EQ(sheet->readNum(0, 1), 9);
+    EXPECT_EQ(sheet->readNum(0, 3), 5);
+    EXPECT_EQ(sheet->cellType(0, 0), libxl::CELLTYPE_EMPTY);
+    EXPECT_EQ(sheet->cellType(1, 1), libxl::CELLTYPE_EMPTY);
+    EXPECT_EQ(sheet->lastRow(), 2);
+    EXPECT_EQ(sheet->lastCol(), 4);
+
+    auto inOrder = Load(WorkbookBuilder().Sheet("S", SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c>"
+                                                               "<c r=\"B1\"><v>3</v></c></row>")));
+    ASSERT_TRUE(inOrder) << lastError_;
+    libxl::Sheet* second = inOrder->getSheet(0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->readNum(0, 0), 2);
+    EXPECT_EQ(second->readNum(0, 1), 3);
 }
 
 TEST_F(XlsxBook, FormatsDateSystemAndSheetOrder)
