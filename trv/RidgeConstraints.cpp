@@ -34,7 +34,8 @@ int64_t Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
 // vertices involved, so the fans walked from it are always current.
 class Editor {
 public:
-    Editor(Surface& s, KeyTable& enforced) : s_(s), t_(s.triangles), he_(s.halfedges), enforced_(enforced)
+    Editor(Surface& s, KeyTable& enforced, std::vector<int>& flipped)
+        : s_(s), t_(s.triangles), he_(s.halfedges), enforced_(enforced), flipped_(flipped)
     {
         vertexEdge_.assign(s.xMm.size(), kNone);
         for (int h = 0; h < static_cast<int>(t_.size()); ++h)
@@ -62,6 +63,7 @@ private:
     std::vector<int>& t_;
     std::vector<int>& he_;
     KeyTable& enforced_;
+    std::vector<int>& flipped_;
     std::vector<int> vertexEdge_;
     std::vector<int> out_, scratch_;
     std::vector<std::pair<int, int>> stack_, walk_, newEdges_;
@@ -107,6 +109,8 @@ void Editor::Flip(int e)
 {
     const int f = he_[static_cast<size_t>(e)];
     Mesh::Flip(t_, he_, e);
+    flipped_.push_back(e / 3);
+    flipped_.push_back(f / 3);
     // After the flip: e runs d -> c, Next(e) c -> a, Prev(e) a -> d, Prev(f) b -> c.
     vertexEdge_[static_cast<size_t>(t_[e])] = e;
     vertexEdge_[static_cast<size_t>(t_[Next(e)])] = Next(e);
@@ -325,7 +329,7 @@ void Enforce(Surface& surface, State& state)
     surface.constraintCount = static_cast<int>(state.constraints.size());
     if (state.constraints.empty())
         return;
-    Editor editor(surface, state.enforced);
+    Editor editor(surface, state.enforced, state.flipped);
     for (const auto& c : state.constraints) {
         if (!editor.EnforceOne(c.first, c.second)) {
             ++surface.failedConstraints;

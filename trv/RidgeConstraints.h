@@ -25,13 +25,14 @@ struct State {
     std::vector<std::pair<int, int>> constraints; // distinct ridge segments, first appearance order
     KeyTable enforced;                           // keys of the constraints enforced so far
     std::vector<std::pair<int, int>> failed;     // constraints left unenforced
+    std::vector<int> flipped;                    // triangles changed by Enforce's flips
 };
 
 void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state);
 
 // Enforces every constraint in list order; sets constraintCount and
-// failedConstraints of the surface. Reads only the grid, triangles and
-// half-edges of the surface.
+// failedConstraints of the surface and lists the triangles its flips changed.
+// Reads only the grid, triangles and half-edges of the surface.
 void Enforce(Surface& surface, State& state);
 
 // Per half-edge `constrained` and `onLine` from the segment sets, then

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <queue>
 #include <utility>
 
 #include "trv/GridIndex.h"
@@ -415,15 +417,41 @@ void Sweep::Run(const Seed& seed)
     }
 }
 
-// Lawson flips until every edge but the enforced ones is locally Delaunay.
-void LegalizeAll(Surface& s, const KeyTable& enforced)
+// Lawson flips until every edge but the enforced ones is locally Delaunay, in
+// passes over the half-edges in index order, an edge taken at its lower
+// half-edge. The sweep leaves no edge to flip, so an edge can need a flip only
+// while one of its triangles changed (by Enforce or a flip here) after it was
+// last found legal: only those edges are visited, in the order a whole pass
+// reaches them, which makes the same flips in the same order.
+void LegalizeAll(Surface& s, const KeyTable& enforced, const std::vector<int>& changed)
 {
     const Grid grid{s.xMm.data(), s.yMm.data()};
-    const int count = static_cast<int>(s.halfedges.size());
-    for (int pass = 0; pass < 100; ++pass) {
-        bool flipped = false;
-        for (int e = 0; e < count; ++e) {
-            const int f = s.halfedges[e];
+    std::priority_queue<int, std::vector<int>, std::greater<>> thisPass;
+    std::vector<int> nextPass;
+    // The edges of triangle t, after the pass has reached `reached`.
+    auto visit = [&](int t, int reached) {
+        for (int h = 3 * t; h < 3 * t + 3; ++h) {
+            const int o = s.halfedges[static_cast<size_t>(h)];
+            if (o == kNone)
+                continue;
+            const int at = std::min(h, o);
+            if (at > reached)
+                thisPass.push(at);
+            else
+                nextPass.push_back(at);
+        }
+    };
+    for (int t : changed)
+        visit(t, -1);
+    for (int pass = 0; pass < 100 && !thisPass.empty(); ++pass) {
+        int last = kNone;
+        while (!thisPass.empty()) {
+            const int e = thisPass.top();
+            thisPass.pop();
+            if (e == last)
+                continue;
+            last = e;
+            const int f = s.halfedges[static_cast<size_t>(e)];
             if (f <= e)
                 continue;
             if (!enforced.Empty() && enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))
@@ -431,11 +459,13 @@ void LegalizeAll(Surface& s, const KeyTable& enforced)
             if (grid.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)],
                               s.triangles[Prev(f)]) == 1) {
                 Mesh::Flip(s.triangles, s.halfedges, e);
-                flipped = true;
+                visit(e / 3, e);
+                visit(f / 3, e);
             }
         }
-        if (!flipped)
-            break;
+        for (int e : nextPass)
+            thisPass.push(e);
+        nextPass.clear();
     }
 }
 
@@ -587,7 +617,7 @@ Surface Triangulate(const MeshPlan& plan)
     Ridges::Gather(plan, Ridges::VertexLookup{s.vertices[0].x, s.vertices[0].y, &gridIndex, &rank}, ridges);
     Ridges::Enforce(w, ridges);
 
-    LegalizeAll(w, ridges.enforced);
+    LegalizeAll(w, ridges.enforced, ridges.flipped);
 
     // Edge lengths compared exactly as squared grid lengths; only the median
     // is turned into metres.
