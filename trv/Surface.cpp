@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
-#include <queue>
 #include <utility>
 
 #include "trv/GridIndex.h"
@@ -425,47 +423,49 @@ void Sweep::Run(const Seed& seed)
 // reaches them, which makes the same flips in the same order.
 void LegalizeAll(Surface& s, const KeyTable& enforced, const std::vector<int>& changed)
 {
+    if (changed.empty())
+        return;
     const Grid grid{s.xMm.data(), s.yMm.data()};
-    std::priority_queue<int, std::vector<int>, std::greater<>> thisPass;
-    std::vector<int> nextPass;
+    // One bit per half-edge, for this pass and the next.
+    const size_t words = (s.halfedges.size() + 63) / 64;
+    std::vector<uint64_t> thisPass(words), nextPass(words);
     // The edges of triangle t, after the pass has reached `reached`.
     auto visit = [&](int t, int reached) {
         for (int h = 3 * t; h < 3 * t + 3; ++h) {
             const int o = s.halfedges[static_cast<size_t>(h)];
             if (o == kNone)
                 continue;
-            const int at = std::min(h, o);
-            if (at > reached)
-                thisPass.push(at);
-            else
-                nextPass.push_back(at);
+            const auto at = static_cast<size_t>(std::min(h, o));
+            (static_cast<int>(at) > reached ? thisPass : nextPass)[at / 64] |= uint64_t{1} << (at % 64);
         }
     };
     for (int t : changed)
         visit(t, -1);
-    for (int pass = 0; pass < 100 && !thisPass.empty(); ++pass) {
-        int last = kNone;
-        while (!thisPass.empty()) {
-            const int e = thisPass.top();
-            thisPass.pop();
-            if (e == last)
-                continue;
-            last = e;
-            const int f = s.halfedges[static_cast<size_t>(e)];
-            if (f <= e)
-                continue;
-            if (!enforced.Empty() && enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))
-                continue;
-            if (grid.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)],
-                              s.triangles[Prev(f)]) == 1) {
-                Mesh::Flip(s.triangles, s.halfedges, e);
-                visit(e / 3, e);
-                visit(f / 3, e);
+    for (int pass = 0; pass < 100; ++pass) {
+        bool flipped = false;
+        for (size_t i = 0; i < words; ++i) {
+            // Re-read: a flip marks later edges, some in this word.
+            while (thisPass[i] != 0) {
+                const int bit = __builtin_ctzll(thisPass[i]);
+                thisPass[i] &= thisPass[i] - 1;
+                const int e = static_cast<int>(i * 64) + bit;
+                const int f = s.halfedges[static_cast<size_t>(e)];
+                if (f <= e)
+                    continue;
+                if (!enforced.Empty() && enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))
+                    continue;
+                if (grid.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)],
+                                  s.triangles[Prev(f)]) == 1) {
+                    Mesh::Flip(s.triangles, s.halfedges, e);
+                    visit(e / 3, e);
+                    visit(f / 3, e);
+                    flipped = true;
+                }
             }
         }
-        for (int e : nextPass)
-            thisPass.push(e);
-        nextPass.clear();
+        if (!flipped)
+            break;
+        thisPass.swap(nextPass);
     }
 }
 
