@@ -34,8 +34,8 @@ int64_t Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
 // vertices involved, so the fans walked from it are always current.
 class Editor {
 public:
-    Editor(Surface& s, KeyTable& enforced, std::vector<int>& flipped)
-        : s_(s), t_(s.triangles), he_(s.halfedges), enforced_(enforced), flipped_(flipped)
+    Editor(Surface& s, State& state)
+        : s_(s), t_(s.triangles), he_(s.halfedges), enforced_(state.enforced), flipped_(state.flipped), ends_(state.ends)
     {
         vertexEdge_.assign(s.xMm.size(), kNone);
         for (int h = 0; h < static_cast<int>(t_.size()); ++h)
@@ -62,8 +62,15 @@ private:
     Surface& s_;
     std::vector<int>& t_;
     std::vector<int>& he_;
+    void Enforced(int u, int v)
+    {
+        enforced_.Insert(EdgeKey(u, v), 0);
+        ends_[static_cast<size_t>(u)] = ends_[static_cast<size_t>(v)] = true;
+    }
+
     KeyTable& enforced_;
     std::vector<int>& flipped_;
+    std::vector<bool>& ends_;
     std::vector<int> vertexEdge_;
     std::vector<int> out_, scratch_;
     std::vector<std::pair<int, int>> stack_, walk_, newEdges_;
@@ -167,7 +174,7 @@ bool Editor::EnforceOne(int s1, int s2)
                 exists = exists || t_[Next(e)] == u;
         }
         if (exists) {
-            enforced_.Insert(EdgeKey(u, v), 0);
+            Enforced(u, v);
             continue;
         }
 
@@ -285,7 +292,7 @@ bool Editor::EnforceOne(int s1, int s2)
             ok = false;
             continue;
         }
-        enforced_.Insert(EdgeKey(u, v), 0);
+        Enforced(u, v);
         Restore(newEdges_);
     }
     return ok && stack_.empty();
@@ -304,6 +311,7 @@ int VertexLookup::Find(const MeshPoint& p) const
 
 void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state)
 {
+    state.ends.assign(lookup.rank->size(), false);
     auto add = [&](const std::vector<MeshPoint>& line, bool ridge) {
         for (size_t i = 1; i < line.size(); ++i) {
             const int a = lookup.Find(line[i - 1]);
@@ -314,6 +322,7 @@ void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state)
             if (state.lineSegments.Contains(key))
                 continue;
             state.lineSegments.Insert(key, 0);
+            state.ends[static_cast<size_t>(a)] = state.ends[static_cast<size_t>(b)] = true;
             if (ridge)
                 state.constraints.push_back({a, b});
         }
@@ -329,7 +338,7 @@ void Enforce(Surface& surface, State& state)
     surface.constraintCount = static_cast<int>(state.constraints.size());
     if (state.constraints.empty())
         return;
-    Editor editor(surface, state.enforced, state.flipped);
+    Editor editor(surface, state);
     for (const auto& c : state.constraints) {
         if (!editor.EnforceOne(c.first, c.second)) {
             ++surface.failedConstraints;
@@ -346,7 +355,11 @@ void MarkEdges(Surface& s, const State& state)
     if (state.lineSegments.Empty())
         return;
     for (size_t h = 0; h < count; ++h) {
-        const uint64_t key = EdgeKey(s.triangles[h], s.triangles[static_cast<size_t>(Next(static_cast<int>(h)))]);
+        // Most edges touch no line: two bit tests spare them the lookups.
+        const int a = s.triangles[h], b = s.triangles[static_cast<size_t>(Next(static_cast<int>(h)))];
+        if (!state.ends[static_cast<size_t>(a)] || !state.ends[static_cast<size_t>(b)])
+            continue;
+        const uint64_t key = EdgeKey(a, b);
         if (state.enforced.Contains(key))
             s.constrained[h] = s.onLine[h] = 1;
         else if (state.lineSegments.Contains(key))

@@ -26,6 +26,7 @@ struct State {
     KeyTable enforced;                           // keys of the constraints enforced so far
     std::vector<std::pair<int, int>> failed;     // constraints left unenforced
     std::vector<int> flipped;                    // triangles changed by Enforce's flips
+    std::vector<bool> ends;                      // per vertex: ends a line segment or an enforced one
 };
 
 void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state);

@@ -200,12 +200,42 @@ std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
     return order;
 }
 
+// The sweep's view of the vertices: x and y side by side, so that one cache
+// line serves both. Whole millimetres within 2^28 are exact as doubles.
+struct Plane {
+    const double* xy;
+
+    double X(int i) const { return xy[2 * static_cast<size_t>(i)]; }
+    double Y(int i) const { return xy[2 * static_cast<size_t>(i) + 1]; }
+    int64_t Xi(int i) const { return static_cast<int64_t>(X(i)); }
+    int64_t Yi(int i) const { return static_cast<int64_t>(Y(i)); }
+
+    // p strictly right of a -> b.
+    bool Right(int p, int a, int b) const
+    {
+        return (Xi(b) - Xi(a)) * (Yi(p) - Yi(a)) - (Yi(b) - Yi(a)) * (Xi(p) - Xi(a)) < 0;
+    }
+
+    // As Grid::InCircle.
+    int InCircle(int a, int b, int c, int d) const
+    {
+        const int fast = Mesh::InCircleFiltered(X(a), Y(a), X(b), Y(b), X(c), Y(c), X(d), Y(d));
+        return fast != Mesh::kUndecided ? fast : InCircleExact(a, b, c, d);
+    }
+
+    // Out of line: rarely needed, and inlined it crowds the sweep's loop.
+    [[gnu::noinline]] int InCircleExact(int a, int b, int c, int d) const
+    {
+        return Mesh::InCircleExact(Xi(a), Yi(a), Xi(b), Yi(b), Xi(c), Yi(c), Xi(d), Yi(d));
+    }
+};
+
 // The sweep works on vertices relabelled in insertion order: the hull it
 // grows then consists of recently inserted vertices and recently made
 // triangles, which keeps its memory traffic in cache.
 class Sweep {
 public:
-    explicit Sweep(const Grid& grid, int n) : grid_(grid), n_(n) {}
+    explicit Sweep(const Plane& plane, int n) : plane_(plane), n_(n) {}
 
     // Inserts vertices 0 .. n-1 in that order around the seed triangle.
     void Run(const Seed& seed);
@@ -216,13 +246,12 @@ public:
     int skipped = 0;
 
 private:
-    // p strictly right of a -> b.
-    bool Right(int p, int a, int b) const { return grid_.Orient(a, b, p) < 0; }
+    bool Right(int p, int a, int b) const { return plane_.Right(p, a, b); }
     int HashKey(int i) const;
     int AddTriangle(int i0, int i1, int i2, int a, int b, int c);
     int Legalize(int a);
 
-    const Grid& grid_;
+    const Plane& plane_;
     int n_;
     std::vector<int> hullPrev_, hullNext_, hullTri_, hullHash_;
     int hullStart_ = 0;
@@ -235,7 +264,7 @@ private:
 
 int Sweep::HashKey(int i) const
 {
-    const double dx = Xd(grid_, i) - cx_, dy = Yd(grid_, i) - cy_;
+    const double dx = plane_.X(i) - cx_, dy = plane_.Y(i) - cy_;
     const double s = std::fabs(dx) + std::fabs(dy);
     if (s == 0)
         return 0;
@@ -266,41 +295,54 @@ int Sweep::AddTriangle(int i0, int i1, int i2, int a, int b, int c)
     return t;
 }
 
+// Half-edges within their triangle without a division per step: r is h % 3.
+int NextIn(int h, int r) { return r == 2 ? h - 2 : h + 1; }
+int PrevIn(int h, int r) { return r == 0 ? h + 2 : h - 1; }
+
 int Sweep::Legalize(int a)
 {
+    // Raw views: nothing below adds triangles, so the arrays stay in place.
+    int* const tri = triangles.data();
+    int* const he = halfedges.data();
     size_t top = 0;
     int ar = 0;
     for (;;) {
-        const int b = halfedges[a];
-        const int a0 = a - a % 3;
-        ar = a0 + (a + 2) % 3;
+        const int b = he[a];
+        const int ra = a % 3;
+        ar = PrevIn(a, ra);
         if (b == kNone) {
             if (top == 0)
                 break;
             a = stack_[--top];
             continue;
         }
-        const int b0 = b - b % 3;
-        const int al = a0 + (a + 1) % 3;
-        const int bl = b0 + (b + 2) % 3;
-        if (grid_.InCircle(triangles[a], triangles[al], triangles[ar], triangles[bl]) == 1) {
-            const int oldAr = triangles[ar];
-            triangles[a] = triangles[bl];
-            triangles[b] = oldAr;
-            const int hbl = halfedges[bl];
+        const int rb = b % 3;
+        const int al = NextIn(a, ra);
+        const int bl = PrevIn(b, rb);
+        if (plane_.InCircle(tri[a], tri[al], tri[ar], tri[bl]) == 1) {
+            const int oldAr = tri[ar];
+            tri[a] = tri[bl];
+            tri[b] = oldAr;
+            const int hbl = he[bl];
             if (hbl == kNone) {
                 // bl was a hull edge: the hull vertex that points at it now
                 // points at a. That vertex is where bl starts, unless bl
                 // starts at the vertex being inserted, which is not linked
                 // into the hull yet.
-                const int v = triangles[bl];
+                const int v = tri[bl];
                 if (v != inserting_ && hullTri_[v] == bl)
                     hullTri_[v] = a;
             }
-            Mesh::Link(halfedges, a, hbl);
-            Mesh::Link(halfedges, b, halfedges[ar]);
-            Mesh::Link(halfedges, ar, bl);
-            const int br = b0 + (b + 1) % 3;
+            he[a] = hbl;
+            if (hbl != kNone)
+                he[hbl] = a;
+            const int har = he[ar];
+            he[b] = har;
+            if (har != kNone)
+                he[har] = b;
+            he[ar] = bl;
+            he[bl] = ar;
+            const int br = NextIn(b, rb);
             if (top == stack_.size())
                 stack_.push_back(br);
             else
@@ -596,6 +638,7 @@ Surface Triangulate(const MeshPlan& plan)
     // and hull are mapped back at the end.
     const std::vector<int> order = InsertionOrder(Grid{s.xMm.data(), s.yMm.data()}, n, seed.cx, seed.cy);
     std::vector<int> rank(static_cast<size_t>(n));
+    std::vector<double> xy(2 * static_cast<size_t>(n));
     Surface w;
     w.xMm.resize(static_cast<size_t>(n));
     w.yMm.resize(static_cast<size_t>(n));
@@ -604,9 +647,11 @@ Surface Triangulate(const MeshPlan& plan)
         rank[v] = k;
         w.xMm[static_cast<size_t>(k)] = s.xMm[v];
         w.yMm[static_cast<size_t>(k)] = s.yMm[v];
+        xy[2 * static_cast<size_t>(k)] = static_cast<double>(s.xMm[v]);
+        xy[2 * static_cast<size_t>(k) + 1] = static_cast<double>(s.yMm[v]);
     }
-    const Grid grid{w.xMm.data(), w.yMm.data()};
-    Sweep sweep(grid, n);
+    const Plane plane{xy.data()};
+    Sweep sweep(plane, n);
     sweep.Run(Seed{rank[static_cast<size_t>(seed.i0)], rank[static_cast<size_t>(seed.i1)],
                    rank[static_cast<size_t>(seed.i2)], seed.cx, seed.cy});
     w.triangles = std::move(sweep.triangles);

@@ -45,6 +45,54 @@ inline uint64_t GridKey(int64_t x, int64_t y)
 // from zero; false when the result leaves [-2^28, 2^28] or is not a number.
 bool ToGrid(double metres, int64_t& mm);
 
+// The in-circle determinant of d against the counter-clockwise triangle a, b,
+// c in doubles, trusted only when it is farther from zero than its rounding
+// error can reach (the classic static bound for the in-circle test, here on
+// exact integer differences): 1 inside, -1 outside, kUndecided otherwise.
+inline int InCircleFiltered(double ax, double ay, double bx, double by, double cx, double cy, double xd, double yd)
+{
+    const double adx = ax - xd, ady = ay - yd;
+    const double bdx = bx - xd, bdy = by - yd;
+    const double cdx = cx - xd, cdy = cy - yd;
+    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+    const double cdxady = cdx * ady, adxcdy = adx * cdy;
+    const double adxbdy = adx * bdy, bdxady = bdx * ady;
+    const double alift = adx * adx + ady * ady;
+    const double blift = bdx * bdx + bdy * bdy;
+    const double clift = cdx * cdx + cdy * cdy;
+    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift
+                             + (std::fabs(cdxady) + std::fabs(adxcdy)) * blift
+                             + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+    constexpr double kEpsilon = 1.1102230246251565e-16;  // 2^-53
+    constexpr double kBound = (10.0 + 96.0 * kEpsilon) * kEpsilon;
+    const double bound = kBound * permanent;
+    if (det > bound)
+        return 1;
+    if (-det > bound)
+        return -1;
+    return kUndecided;
+}
+
+// The same determinant exactly: 1 inside, 0 on the circle, -1 outside.
+inline int InCircleExact(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy, int64_t xd,
+                         int64_t yd)
+{
+    ax -= xd;
+    ay -= yd;
+    bx -= xd;
+    by -= yd;
+    cx -= xd;
+    cy -= yd;
+    const __int128 ap = static_cast<__int128>(ax * ax + ay * ay);
+    const __int128 bp = static_cast<__int128>(bx * bx + by * by);
+    const __int128 cp = static_cast<__int128>(cx * cx + cy * cy);
+    const __int128 det = ap * (static_cast<__int128>(bx) * cy - static_cast<__int128>(by) * cx)
+                         + bp * (static_cast<__int128>(cx) * ay - static_cast<__int128>(cy) * ax)
+                         + cp * (static_cast<__int128>(ax) * by - static_cast<__int128>(ay) * bx);
+    return det > 0 ? 1 : (det < 0 ? -1 : 0);
+}
+
 // Read-only view of the grid.
 struct Grid {
     const int64_t* x;
@@ -60,52 +108,12 @@ struct Grid {
     // triangle a, b, c; 0 on the circle; -1 outside.
     int InCircle(int a, int b, int c, int d) const
     {
-        const int fast = InCircleFiltered(a, b, c, d);
-        return fast != kUndecided ? fast : InCircleExact(a, b, c, d);
+        const int fast = InCircleFiltered(D(x[a]), D(y[a]), D(x[b]), D(y[b]), D(x[c]), D(y[c]), D(x[d]), D(y[d]));
+        return fast != kUndecided ? fast : InCircleExact(x[a], y[a], x[b], y[b], x[c], y[c], x[d], y[d]);
     }
 
-    // The determinant in doubles, trusted only when it is farther from zero
-    // than its rounding error can reach (the classic static bound for the
-    // in-circle test, here on exact integer differences); kUndecided otherwise.
-    int InCircleFiltered(int a, int b, int c, int d) const
-    {
-        const double xd = static_cast<double>(x[d]), yd = static_cast<double>(y[d]);
-        const double adx = static_cast<double>(x[a]) - xd, ady = static_cast<double>(y[a]) - yd;
-        const double bdx = static_cast<double>(x[b]) - xd, bdy = static_cast<double>(y[b]) - yd;
-        const double cdx = static_cast<double>(x[c]) - xd, cdy = static_cast<double>(y[c]) - yd;
-        const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-        const double cdxady = cdx * ady, adxcdy = adx * cdy;
-        const double adxbdy = adx * bdy, bdxady = bdx * ady;
-        const double alift = adx * adx + ady * ady;
-        const double blift = bdx * bdx + bdy * bdy;
-        const double clift = cdx * cdx + cdy * cdy;
-        const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-        const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift
-                                 + (std::fabs(cdxady) + std::fabs(adxcdy)) * blift
-                                 + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-        constexpr double kEpsilon = 1.1102230246251565e-16;  // 2^-53
-        constexpr double kBound = (10.0 + 96.0 * kEpsilon) * kEpsilon;
-        const double bound = kBound * permanent;
-        if (det > bound)
-            return 1;
-        if (-det > bound)
-            return -1;
-        return kUndecided;
-    }
-
-    int InCircleExact(int a, int b, int c, int d) const
-    {
-        const int64_t ax = x[a] - x[d], ay = y[a] - y[d];
-        const int64_t bx = x[b] - x[d], by = y[b] - y[d];
-        const int64_t cx = x[c] - x[d], cy = y[c] - y[d];
-        const __int128 ap = static_cast<__int128>(ax * ax + ay * ay);
-        const __int128 bp = static_cast<__int128>(bx * bx + by * by);
-        const __int128 cp = static_cast<__int128>(cx * cx + cy * cy);
-        const __int128 det = ap * (static_cast<__int128>(bx) * cy - static_cast<__int128>(by) * cx)
-                             + bp * (static_cast<__int128>(cx) * ay - static_cast<__int128>(cy) * ax)
-                             + cp * (static_cast<__int128>(ax) * by - static_cast<__int128>(ay) * bx);
-        return det > 0 ? 1 : (det < 0 ? -1 : 0);
-    }
+private:
+    static double D(int64_t v) { return static_cast<double>(v); }
 };
 
 inline void Link(std::vector<int>& halfedges, int a, int b)
