@@ -9,6 +9,7 @@
 #include "core/Updater.h"
 #include "dg/DGHost.h"
 #include "gfx/TextEngine.h"
+#include "macos/CFPreferences.h"
 #include "shell/LegacyPage.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
@@ -38,6 +39,8 @@ protected:
         kxvtest::WriteFile(bundle_ + "/Contents/Info.plist",
                            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                            "<string>com.kestrix.terrivo</string></dict></plist>");
+        // The Add-On Manager's preferences, with nothing switched off yet.
+        HostCF::WriteAddOnManagerPreferences("com.graphisoft.AC-ARM 30.0.0 R1", {}, {}, false);
         HostApp::Boot(kxvtest::LinkedEntries(), config);
         HostApp::ClickMenu(32500, 1);
         VantorPalette::Instance()->SelectPage(1);
@@ -106,4 +109,15 @@ TEST_F(LegacyPageTest, ShowInFinderRevealsTheBundle)
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0].rfind("The standalone Terrivo", 0), 0u);
     EXPECT_GE(ctx.Polygons().size(), 2u);
+}
+
+TEST_F(LegacyPageTest, HomesRefreshShowsASwitchOffInTheAddOnManager)
+{
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(Core::AddOnManagerDomain(), {}, {"file://" + root_ / "Add-Ons"},
+                                                     true));
+    VantorPalette::Instance()->SelectPage(0);
+    DG::Host::Apply(*VantorPalette::Instance()->PageAt(0), DG::Host::Click(15));  // Refresh
+    EXPECT_EQ(Body(), "You switched it off in the Add-On Manager. Archicad applies that when it starts again: "
+                      "restart Archicad, and this page works.");
+    EXPECT_FALSE(Visible(5));
 }

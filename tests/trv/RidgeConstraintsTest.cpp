@@ -113,6 +113,12 @@ TEST(RidgeConstraints, CrossingRidgeFailsAndItsTrianglesAreCrossed)
     EXPECT_GT(crossed, 0);
     // Only the failed segment's triangles: trimming stays on elsewhere.
     EXPECT_LT(crossed, static_cast<int>(s.crossed.size()) / 2);
+    // No edge lies along the failed one: only the enforced ridge is a line edge.
+    const int v1 = IndexOf(s, b[1]), v23 = IndexOf(s, b[23]);
+    for (size_t h = 0; h < s.triangles.size(); ++h) {
+        const int a = s.triangles[h], c = s.triangles[h % 3 == 2 ? h - 2 : h + 1];
+        EXPECT_EQ(s.onLine[h], (a == v1 && c == v23) || (a == v23 && c == v1) ? 1 : 0) << a << "-" << c;
+    }
 }
 
 TEST(RidgeConstraints, DrawnLinesOnlyMarkEdgesThatExist)
