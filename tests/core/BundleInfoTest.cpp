@@ -124,6 +124,7 @@ TEST(BundleInfo, Arm64FromCraftedMachOHeaders)
         {"fat, arm64 ninth",
          Fat(0xCAFEBABE, {kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kArm64}), false},
         {"64-bit fat form", Fat(0xCAFEBABF, {kArm64}), false},
+        {"64-bit fat form written little-endian", Fat(0xCAFEBABF, {kArm64}, false), false},
         {"fat, entries cut short", Fat(0xCAFEBABE, {kX86_64, kArm64}).substr(0, 8 + 20 + 10), false},
         {"fat with no entries", Words({0xCAFEBABE, 0}, true), false},
         {"four bytes", Words({0xFEEDFACF}, false), false},

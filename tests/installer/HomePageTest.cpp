@@ -214,8 +214,10 @@ TEST_F(HomePageTest, AStagedReleaseOffersDontInstallOrInstallNow)
     const std::string staged = kHead + "Version 1.3.0.0 installs when you quit Archicad.";
     EXPECT_EQ(Text(), staged);
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"Don’t Install", "Refresh"}));
+    EXPECT_TRUE(VantorPalette::HomeNeedsLook());  // the rail's Home tile carries the mark
     Click(kInstall);
     EXPECT_EQ(Text(), kHead + "Version 1.3.0.0 is available. You chose not to install it.");
+    EXPECT_FALSE(VantorPalette::HomeNeedsLook());
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"Install When I Quit", "Refresh"}));
     Click(kInstall);
     EXPECT_EQ(Text(), staged);

@@ -116,8 +116,17 @@ TEST_F(LegacyPageTest, HomesRefreshShowsASwitchOffInTheAddOnManager)
     ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(Core::AddOnManagerDomain(), {}, {"file://" + root_ / "Add-Ons"},
                                                      true));
     VantorPalette::Instance()->SelectPage(0);
-    DG::Host::Apply(*VantorPalette::Instance()->PageAt(0), DG::Host::Click(15));  // Refresh
+    Shell::Page& home = *VantorPalette::Instance()->PageAt(0);
+    const int redraws = home.FindItem(3)->redraws;  // Terrivo's row
+    DG::Host::Apply(home, DG::Host::Click(15));      // Refresh
     EXPECT_EQ(Body(), "You switched it off in the Add-On Manager. Archicad applies that when it starts again: "
                       "restart Archicad, and this page works.");
     EXPECT_FALSE(Visible(5));
+    // Home's row says so too, drawn again.
+    EXPECT_GT(home.FindItem(3)->redraws, redraws);
+    std::string row;
+    const NewDisplay::NativeContext drawn = DG::Host::DrawUserItem(home, 3);
+    for (const NewDisplay::Op* op : drawn.OpsOf(NewDisplay::OpKind::Text))
+        row += op->text + "|";
+    EXPECT_NE(row.find("Standalone off|"), std::string::npos) << row;
 }

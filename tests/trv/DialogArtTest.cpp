@@ -179,6 +179,9 @@ TEST_F(DialogArtTest, FileCardKeepsTheEndOfAChosenFilesFolder)
         EXPECT_EQ(texts[0]->color, theme.cardText);
         EXPECT_EQ(texts[1]->color, theme.cardNote);
         EXPECT_EQ(texts[2]->color, theme.cardNote);
+        EXPECT_TRUE(texts[0]->font.IsBold());
+        EXPECT_FALSE(texts[1]->font.IsBold());
+        EXPECT_FALSE(texts[2]->font.IsBold());
         EXPECT_DOUBLE_EQ(texts[0]->v[1], 32 - 9);
         EXPECT_DOUBLE_EQ(texts[2]->v[1], 32 + 21);
         // The empty card's border is dashed 3, 2 and the pattern cleared after it.

@@ -130,6 +130,17 @@ TEST_F(View3DTest, WithoutTrianglesShadedAndHeightMapDrawTheWireframe)
     EXPECT_EQ(Squares(ctx, 11).size(), 7u);  // the legend
     EXPECT_TRUE(HasText(ctx, "1.0"));
     EXPECT_TRUE(HasText(ctx, "4.0 m"));
+
+    // A ridge line climbing through the bands takes each segment's band.
+    scene.ridgeLines = {{scene.points[0], scene.points[1], scene.points[2], scene.points[3]}};
+    ctx = Draw(scene, view);
+    std::vector<Gfx::Color> ridge;
+    for (const auto& s : Strokes(ctx))
+        if (std::fabs(s.width - 1.2) < 1e-6)
+            ridge.push_back(s.colour);
+    ASSERT_EQ(ridge.size(), 3u);
+    EXPECT_FALSE(ridge[0] == ridge[1]);
+    EXPECT_FALSE(ridge[1] == ridge[2]);
 }
 
 TEST_F(View3DTest, FlatSurveyIsBandThreeEverywhere)
