@@ -53,6 +53,7 @@ TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
                    EXPECT_EQ(RectOf(d, Dialog::kViewMode), At(1301 - 124, 376, 112, 24));
                    EXPECT_EQ(RectOf(d, Dialog::kMakeMesh), At(1141, 758, 148, 28));
                    EXPECT_EQ(RectOf(d, Dialog::kLayerList), At(12, 184, 600, 315));
+                   EXPECT_EQ(RectOf(d, Dialog::kIgnoreZeroZ), At(204, 801 - 258, 168, 22));  // the options row
                    EXPECT_EQ(RectOf(d, 39), At(12, 744, 1277, 2));  // reached by its number only
                }),
                Host::Resize(700, 500),

@@ -29,6 +29,7 @@ TEST(Json, StructureIsStrict) {
         {"", false},          {" \t\r\n", false},     {"\xEF\xBB\xBF{}", false},
         {"[1,]", false},      {"[1 2]", false},       {"{,}", false},
         {"{a:1}", false},     {"{\"a\" 1}", false},   {"{} x", false},
+        {"{\"a\" =1}", false},
         {"[]", true},         {"{}", true},           {"[ \n ]", true},
         {"{ \t }", true},     {" {\"a\":[1,{}]} \n", true},
         {"True", false},      {"tru", false},         {"nul", false},
