@@ -114,25 +114,26 @@ bool Bends(double angle, const API_Coord& p, const API_Coord& q)
 // lie below, or all above, the point's tolerance band is passed over whole.
 constexpr Int32 kRun = 64;
 
-// Two lanes of doubles and of their comparison masks: the run check looks at
-// two heights per step (SSE2 and NEON alike).
+// Two lanes of doubles: the run check looks at two heights per step (SSE2
+// and NEON alike).
 typedef double Lanes __attribute__((vector_size(16)));
-typedef long long Masks __attribute__((vector_size(16)));
 
-// Whether vertices j0 to j0 + kRun all lie below `low`, or all above `high`
-// (NaN counts as below, as Probe::Band has it).
+// Whether vertices j0 to j0 + kRun all lie below `low`, or all above `high`.
+// NaN heights are left out of the highest and lowest: the edges at such a
+// vertex neither cross the point's ray nor come near it.
 bool RunMisses(const API_Coord* coords, Int32 j0, double low, double high)
 {
-    const Lanes lo = {low, low}, hi = {high, high};
-    Masks reach = {0, 0}, above = {-1, -1};
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     const API_Coord* c = coords + j0;
+    Lanes top = {-kInf, -kInf}, bottom = {kInf, kInf};
 #pragma GCC unroll 16
     for (Int32 i = 0; i < kRun; i += 2) {
         const Lanes ys = {c[i].y, c[i + 1].y};
-        reach |= ys >= lo;
-        above &= ys > hi;
+        top = ys > top ? ys : top;
+        bottom = ys < bottom ? ys : bottom;
     }
-    return ((reach[0] | reach[1]) == 0 && !(c[kRun].y >= low)) || ((above[0] & above[1]) != 0 && c[kRun].y > high);
+    const double highest = std::max(top[0], top[1]), lowest = std::min(bottom[0], bottom[1]);
+    return (highest < low && c[kRun].y < low) || (lowest > high && c[kRun].y > high);
 }
 
 enum class ArcList { Drawn, Invalid, Unordered };

@@ -194,6 +194,10 @@ TEST(Outline, LargeOutlinesAnswerAsThePlainRule)
             memo.coords.push_back(memo.coords[static_cast<std::size_t>(first)]);
             memo.pends.push_back(static_cast<Int32>(memo.coords.size()) - 1);
         }
+        // A height that is not a number leaves its edges out; the rest stays.
+        if (trial % 3 == 0)
+            for (std::size_t i = 40; i < memo.coords.size(); i += 13)
+                memo.coords[i].y = std::numeric_limits<double>::quiet_NaN();
         const Int32 last = memo.pends.back();
         for (Int32 j = 1; j < last; ++j) {
             const double pick = u(rng);
