@@ -7,6 +7,8 @@
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "dg/DGHost.h"
+#include "lmn/LmnModule.h"
+#include "lmn/LmnPage.h"
 #include "shell/Page.h"
 #include "shell/VantorPalette.h"
 
@@ -261,4 +263,20 @@ TEST(Palette, HostMessages)
     HostApp::SendPaletteMessage(kRef, APIPalMsg_HidePalette_End);
     EXPECT_FALSE(p.IsVisible());
     EXPECT_FALSE(Visible());
+}
+
+TEST(Palette, PagesIdleOnlyWhileShownAndUsable)
+{
+    kxvtest::BootLinkedAddOn();
+    VantorPalette::ShowTool(Core::Lumeno);
+    Lmn::LmnPage& page = *Lmn::CurrentPage();
+    HostApp::TickIdle();
+    page.QueueRefresh(Lmn::LmnPage::kRefreshAll);
+    // A modal dialog of the host has the palette's items disabled: no page work.
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_DisableItems_Begin);
+    HostApp::TickIdle();
+    EXPECT_EQ(page.PendingRefresh(), Lmn::LmnPage::kRefreshAll);
+    HostApp::SendPaletteMessage(kRef, APIPalMsg_DisableItems_End);
+    HostApp::TickIdle();
+    EXPECT_EQ(page.PendingRefresh(), Lmn::LmnPage::kRefreshNone);
 }
