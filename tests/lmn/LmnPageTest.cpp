@@ -73,6 +73,8 @@ TEST_F(LmnPageTest, CardAndButtonsFollowTheSelection)
 
     // An element of another story: its name, not in the stack, both select buttons off.
     HostApp::SelectElements({plan.upstairsWall});
+    EXPECT_TRUE(page.Card().hasSelection);
+    EXPECT_TRUE(page.Card().positions.IsEmpty());
     EXPECT_EQ(page.Card().title, GS::UniString("Wall"));
     EXPECT_EQ(page.Card().text, GS::UniString("Not in this view's stack"));
     EXPECT_FALSE(Enabled(page, 9));

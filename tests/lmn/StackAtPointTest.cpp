@@ -228,6 +228,18 @@ TEST(Outline, LargeOutlinesAnswerAsThePlainRule)
         }
         for (int i = 0; i < 300; ++i)
             probes.push_back({-50 + 100 * u(rng), -50 + 100 * u(rng)});
+        // Right at the band's edge: a vertex exactly 0.01 below or above the
+        // point still counts.
+        for (std::size_t i = 2; i < memo.coords.size(); i += 2) {
+            const API_Coord v = memo.coords[i];
+            for (const double side : {1.0, -1.0}) {
+                double py = v.y + side * 0.01;
+                for (int step = 0; step < 4 && py - side * 0.01 != v.y; ++step)
+                    py = std::nextafter(py, py - side * 0.01 < v.y ? 1e300 : -1e300);
+                if (py - side * 0.01 == v.y)
+                    probes.push_back({v.x, py});
+            }
+        }
         for (const API_Coord& p : probes) {
             const int expected = PlainRule(memo, p.x, p.y);
             ASSERT_EQ(Outline(head, p.x, p.y), expected) << "trial " << trial << " point " << p.x << ", " << p.y;
