@@ -155,6 +155,23 @@ TEST_F(LmnPageTest, SendBackwardMoveToLayerAndViewSwitchesFromThePage)
     EXPECT_DOUBLE_EQ(HostApp::CutPlaneHeight(), 1.5);
 }
 
+TEST_F(LmnPageTest, SelectingAnMepElementReadsItsElevationAgain)
+{
+    LmnPage& page = Open();
+    const DG::Detail::ListModel& list = page.FindItem(13)->list;
+    USize row = 0;
+    while (row < page.ListStack().GetSize() && !(page.ListStack()[row].guid == plan.terminal))
+        ++row;
+    ASSERT_LT(row, page.ListStack().GetSize());
+    const GS::UniString before = list.rows[row].cells.at(3).text;
+    ASSERT_FALSE(before.IsEmpty());
+    // The ground floor's level moves up: the list is not rebuilt, the
+    // selected row's elevation is read again.
+    HostApp::SetStories({{0, 0.5, "Ground Floor"}, {1, 3.2, "First Floor"}, {2, 6.4, "Roof Level"}}, 0);
+    HostApp::SelectElements({plan.terminal});
+    EXPECT_NE(list.rows[row].cells.at(3).text, before);
+}
+
 TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
 {
     LmnPage& page = Open();
