@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "trv/GridIndex.h"
@@ -167,36 +168,41 @@ std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
         uint64_t key;
         int index;
     };
-    std::vector<Entry> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const double dx = Xd(g, i) - cx, dy = Yd(g, i) - cy;
+    constexpr int kDigitBits = 11;
+    constexpr size_t kBuckets = size_t{1} << kDigitBits;
+    constexpr int kPasses = (64 + kDigitBits - 1) / kDigitBits;
+    const auto size = static_cast<size_t>(n);
+    // Left uninitialised: every entry is written before it is read.
+    std::unique_ptr<Entry[]> a(new Entry[size]), b(new Entry[size]);
+    // The counts of every digit in one read of the keys.
+    std::vector<uint32_t> counts(kPasses * kBuckets);
+    for (size_t i = 0; i < size; ++i) {
+        const double dx = Xd(g, static_cast<int>(i)) - cx, dy = Yd(g, static_cast<int>(i)) - cy;
         const double d = dx * dx + dy * dy;
         uint64_t bits = 0;
         std::memcpy(&bits, &d, sizeof bits);
-        a[static_cast<size_t>(i)] = {bits, i};
+        a[i] = {bits, static_cast<int>(i)};
+        for (int pass = 0; pass < kPasses; ++pass)
+            ++counts[static_cast<size_t>(pass) * kBuckets + ((bits >> (pass * kDigitBits)) & (kBuckets - 1))];
     }
-    constexpr int kDigitBits = 11;
-    constexpr size_t kBuckets = size_t{1} << kDigitBits;
-    std::vector<size_t> count(kBuckets);
-    for (int shift = 0; shift < 64; shift += kDigitBits) {
-        std::fill(count.begin(), count.end(), 0);
-        for (const Entry& e : a)
-            ++count[(e.key >> shift) & (kBuckets - 1)];
-        if (count[(a[0].key >> shift) & (kBuckets - 1)] == a.size())
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const int shift = pass * kDigitBits;
+        uint32_t* const count = &counts[static_cast<size_t>(pass) * kBuckets];
+        if (count[(a[0].key >> shift) & (kBuckets - 1)] == size)
             continue;  // one digit value throughout: this pass changes nothing
-        size_t sum = 0;
-        for (size_t& c : count) {
-            const size_t k = c;
-            c = sum;
-            sum += k;
+        uint32_t sum = 0;
+        for (size_t k = 0; k < kBuckets; ++k) {
+            const uint32_t c = count[k];
+            count[k] = sum;
+            sum += c;
         }
-        for (const Entry& e : a)
-            b[count[(e.key >> shift) & (kBuckets - 1)]++] = e;
+        for (size_t i = 0; i < size; ++i)
+            b[count[(a[i].key >> shift) & (kBuckets - 1)]++] = a[i];
         a.swap(b);
     }
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        order[static_cast<size_t>(k)] = a[static_cast<size_t>(k)].index;
+    std::vector<int> order(size);
+    for (size_t k = 0; k < size; ++k)
+        order[k] = a[k].index;
     return order;
 }
 
@@ -511,10 +517,15 @@ void LegalizeAll(Surface& s, const KeyTable& enforced, const std::vector<int>& c
     }
 }
 
-double EdgeLength(const Surface& s, int a, int b)
+int64_t SquaredLength(const Plane& p, int a, int b)
 {
-    const double dx = static_cast<double>(s.xMm[static_cast<size_t>(b)] - s.xMm[static_cast<size_t>(a)]);
-    const double dy = static_cast<double>(s.yMm[static_cast<size_t>(b)] - s.yMm[static_cast<size_t>(a)]);
+    const int64_t dx = p.Xi(b) - p.Xi(a), dy = p.Yi(b) - p.Yi(a);
+    return dx * dx + dy * dy;
+}
+
+double EdgeLength(const Plane& p, int a, int b)
+{
+    const double dx = static_cast<double>(p.Xi(b) - p.Xi(a)), dy = static_cast<double>(p.Yi(b) - p.Yi(a));
     return std::sqrt(dx * dx + dy * dy) / 1000.0;
 }
 
@@ -638,30 +649,35 @@ Surface Triangulate(const MeshPlan& plan)
     // and hull are mapped back at the end.
     const std::vector<int> order = InsertionOrder(Grid{s.xMm.data(), s.yMm.data()}, n, seed.cx, seed.cy);
     std::vector<int> rank(static_cast<size_t>(n));
-    std::vector<double> xy(2 * static_cast<size_t>(n));
-    Surface w;
-    w.xMm.resize(static_cast<size_t>(n));
-    w.yMm.resize(static_cast<size_t>(n));
+    std::unique_ptr<double[]> xy(new double[2 * static_cast<size_t>(n)]);
     for (int k = 0; k < n; ++k) {
         const size_t v = static_cast<size_t>(order[static_cast<size_t>(k)]);
         rank[v] = k;
-        w.xMm[static_cast<size_t>(k)] = s.xMm[v];
-        w.yMm[static_cast<size_t>(k)] = s.yMm[v];
         xy[2 * static_cast<size_t>(k)] = static_cast<double>(s.xMm[v]);
         xy[2 * static_cast<size_t>(k) + 1] = static_cast<double>(s.yMm[v]);
     }
-    const Plane plane{xy.data()};
+    const Plane plane{xy.get()};
     Sweep sweep(plane, n);
     sweep.Run(Seed{rank[static_cast<size_t>(seed.i0)], rank[static_cast<size_t>(seed.i1)],
                    rank[static_cast<size_t>(seed.i2)], seed.cx, seed.cy});
+    Surface w;
     w.triangles = std::move(sweep.triangles);
     w.halfedges = std::move(sweep.halfedges);
     w.hull = std::move(sweep.hull);
 
+    // The ridge and line stages read the grid arrays, relabelled; a survey of
+    // single points alone skips them and their memory.
     Ridges::State ridges;
+    if (!plan.ridgeLines.empty() || !plan.drawnLines.empty()) {
+        w.xMm.resize(static_cast<size_t>(n));
+        w.yMm.resize(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            w.xMm[static_cast<size_t>(k)] = plane.Xi(k);
+            w.yMm[static_cast<size_t>(k)] = plane.Yi(k);
+        }
+    }
     Ridges::Gather(plan, Ridges::VertexLookup{s.vertices[0].x, s.vertices[0].y, &gridIndex, &rank}, ridges);
     Ridges::Enforce(w, ridges);
-
     LegalizeAll(w, ridges.enforced, ridges.flipped);
 
     // Edge lengths compared exactly as squared grid lengths; only the median
@@ -676,10 +692,8 @@ Surface Triangulate(const MeshPlan& plan)
         const int a = w.triangles[static_cast<size_t>(h)];
         const int b = w.triangles[static_cast<size_t>(Next(h))];
         used[static_cast<size_t>(a)] = 1;
-        const int64_t dx = w.xMm[static_cast<size_t>(b)] - w.xMm[static_cast<size_t>(a)];
-        const int64_t dy = w.yMm[static_cast<size_t>(b)] - w.yMm[static_cast<size_t>(a)];
         // Each edge once: hull half-edges, interior ones at the higher index.
-        squared[edges] = dx * dx + dy * dy;
+        squared[edges] = SquaredLength(plane, a, b);
         edges += w.halfedges[static_cast<size_t>(h)] < h ? 1 : 0;
     }
     squared.resize(edges);
@@ -689,7 +703,7 @@ Surface Triangulate(const MeshPlan& plan)
         s.medianEdge = std::sqrt(static_cast<double>(*mid)) / 1000.0;
     }
     for (size_t k = 0; k < w.hull.size(); ++k)
-        s.maxEdge = std::max(s.maxEdge, EdgeLength(w, w.hull[k], w.hull[(k + 1) % w.hull.size()]));
+        s.maxEdge = std::max(s.maxEdge, EdgeLength(plane, w.hull[k], w.hull[(k + 1) % w.hull.size()]));
 
     Ridges::MarkEdges(w, ridges);
     Ridges::MarkFailed(w, ridges);
