@@ -39,6 +39,11 @@ constexpr std::size_t kReadChunk = 1 << 20;
 // and the buffer never grows much past it.
 constexpr std::size_t kMaxLineBytes = 1 << 20;
 constexpr std::size_t kRecentNames = 64;
+// Bytes read before the room for entities and points is set from what they
+// took so far, and the least bytes of a file an entity and a point take.
+constexpr std::size_t kEstimateAfter = 1 << 20;
+constexpr std::size_t kMinEntityBytes = 16;
+constexpr std::size_t kMinPointBytes = 8;
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -117,46 +122,104 @@ std::uint64_t EightDigits(std::uint64_t values) {
            32;
 }
 
+constexpr std::uint64_t kIntPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                             100000000};
+
+// Appends the digits that start at p, up to eight of them, to digits, taking
+// eight bytes at once when eight are there; answers where the digits stop.
+inline const char* EightAtOnce(const char* p, const char* end, std::uint64_t& digits) {
+    if (end - p < 8) return p;
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, p, 8);
+    const std::uint64_t notDigit = ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) &
+                                   0x8080808080808080ull;
+    const int count = notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+    if (count == 0) return p;
+    digits = digits * kIntPowersOfTen[count] +
+             EightDigits((chunk - 0x3030303030303030ull) << (8 * (8 - count)));
+    return p + count;
+}
+
 // Most values in a survey are plain decimals of a few digits ("650123.456").
 // When the digits form an integer below 2^53 and at most 22 of them follow the
 // point, both that integer and the power of ten are exact doubles, so one
 // division rounds exactly as a full conversion does (Clinger's fast path).
-// Anything else (an exponent, more digits, other characters) answers false.
-bool PlainDecimal(std::string_view text, double& value) {
-    const char* p = text.data();
-    const char* end = p + text.size();
+// Reads such a decimal from p on (never at or past end) and answers where it
+// stops, the first byte that is not part of it; null when what stands there
+// is not such a decimal (no digits, more than 19, an integer past 2^53, more
+// than 22 after the point).
+const char* ScanPlainDecimal(const char* p, const char* end, double& value) {
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     // More than 19 digits may wrap around; the count then refuses them.
     std::uint64_t digits = 0;
     const char* first = p;
-    if (end - p >= 8) {
-        // Eight bytes at once: find the first that is not a digit, then
-        // convert the digits before it.
-        std::uint64_t chunk = 0;
-        std::memcpy(&chunk, p, 8);
-        const std::uint64_t notDigit = ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) &
-                                       0x8080808080808080ull;
-        const int count = notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
-        if (count > 0) {
-            digits = EightDigits((chunk - 0x3030303030303030ull) << (8 * (8 - count)));
-            p += count;
-        }
-    }
+    p = EightAtOnce(p, end, digits);
     while (p < end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
     std::ptrdiff_t count = p - first;
     std::ptrdiff_t fraction = 0;
     if (p < end && *p == '.') {
         const char* point = ++p;
+        p = EightAtOnce(p, end, digits);
         while (p < end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
         fraction = p - point;
         count += fraction;
     }
-    if (p != end || count == 0 || count > 19 || digits > (std::uint64_t{1} << 53) || fraction > 22)
-        return false;
+    if (count == 0 || count > 19 || digits > (std::uint64_t{1} << 53) || fraction > 22) return nullptr;
     double magnitude = static_cast<double>(digits);
     if (fraction > 0) magnitude /= kPowersOfTen[fraction];
     value = negative ? -magnitude : magnitude;
+    return p;
+}
+
+// The count of leading digits in eight bytes (first byte lowest).
+inline int LeadingDigits(std::uint64_t chunk) {
+    const std::uint64_t notDigit = ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) &
+                                   0x8080808080808080ull;
+    return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+}
+
+// The value of the first count (below 8) digits of eight bytes.
+inline std::uint64_t DigitsValue(std::uint64_t chunk, int count) {
+    if (count == 0) return 0;
+    return EightDigits((chunk - 0x3030303030303030ull) << (8 * (8 - count)));
+}
+
+// ScanPlainDecimal for a decimal in a buffer that can be read 17 bytes past
+// p and holds a non-digit after it: with fewer than eight digits on each side
+// of the point, the same value and stop; otherwise null, and the scan decides.
+inline const char* ShortPlainDecimal(const char* p, double& value) {
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, p, 8);
+    const int whole = LeadingDigits(chunk);
+    if (whole == 8) return nullptr;
+    std::uint64_t digits = DigitsValue(chunk, whole);
+    p += whole;
+    int fraction = 0;
+    if (*p == '.') {
+        std::memcpy(&chunk, ++p, 8);
+        fraction = LeadingDigits(chunk);
+        if (fraction == 8) return nullptr;
+        digits = digits * kIntPowersOfTen[fraction] + DigitsValue(chunk, fraction);
+        p += fraction;
+    }
+    // At most 14 digits: always below 2^53.
+    if (whole + fraction == 0) return nullptr;
+    double magnitude = static_cast<double>(digits);
+    if (fraction > 0) magnitude /= kPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
+// A whole text that is a plain decimal; anything else (an exponent, more
+// digits, other characters) answers false.
+bool PlainDecimal(std::string_view text, double& value) {
+    const char* end = text.data() + text.size();
+    double read = 0.0;
+    if (ScanPlainDecimal(text.data(), end, read) != end) return false;
+    value = read;
     return true;
 }
 
@@ -172,19 +235,37 @@ double DoubleOf(std::string_view text) {
     return ReadDecimal(text, value, used) && std::isfinite(value * 1000.0) ? value : 0.0;
 }
 
+// The first LF at or after p, which must come before end; a short line is
+// searched a word at a time (buffers end with room for the words that hold
+// their last bytes).
+inline const char* FindLf(const char* p, const char* end) {
+    for (int words = 0; words < 4; ++words, p += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;
+        const std::uint64_t lf = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+        if (lf != 0) return p + std::countr_zero(lf) / 8;
+    }
+    return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+}
+
+constexpr std::size_t kWordRoom = 32;
+
 // Hands out the file's lines split at LF, without copying them; a line stays
-// valid until the next call. A final line without LF still counts.
+// valid until the next call. A final line without LF still counts. Lines that
+// lie whole in the buffer can also be read or skipped straight from it.
 class LineReader {
 public:
-    explicit LineReader(std::FILE* file) : file_(file), buffer_(new char[kReadChunk]),
+    explicit LineReader(std::FILE* file) : file_(file), buffer_(NewBuffer(kReadChunk)),
                                            capacity_(kReadChunk) {}
 
     bool Next(std::string_view& line) {
         for (;;) {
             const char* start = buffer_.get() + begin_;
-            const void* lf = std::memchr(start, '\n', end_ - begin_);
+            const char* lf = begin_ < whole_ ? FindLf(start, buffer_.get() + end_)
+                                              : static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
             if (lf) {
-                std::size_t length = static_cast<const char*>(lf) - start;
+                std::size_t length = static_cast<std::size_t>(lf - start);
                 line = std::string_view(start, length);
                 begin_ += length + 1;
                 return true;
@@ -226,7 +307,38 @@ public:
         return true;
     }
 
+    // True when the next line ends in the buffer, so it can be skipped or
+    // read in place.
+    bool WholeLineAhead() const { return begin_ < whole_; }
+
+    // Passes over the next line (which must be whole in the buffer).
+    void SkipLine() {
+        const char* lf = FindLf(buffer_.get() + begin_, buffer_.get() + end_);
+        begin_ = static_cast<std::size_t>(lf + 1 - buffer_.get());
+    }
+
+    // The next line (which must be whole in the buffer) when it holds just a
+    // plain decimal, ended by LF or CR LF: takes it and answers true, with the
+    // value Next, TrimView and DoubleOf would give. Otherwise takes nothing.
+    bool PlainNumber(double& value) {
+        const char* stop = ShortPlainDecimal(buffer_.get() + begin_, value);
+        if (stop == nullptr) {
+            // Eight digits or more on a side of the point.
+            stop = ScanPlainDecimal(buffer_.get() + begin_, buffer_.get() + end_, value);
+            if (!stop) return false;
+        }
+        // Either scan stops at the line's LF at the latest.
+        if (*stop == '\r') ++stop;
+        if (*stop != '\n') return false;
+        begin_ = static_cast<std::size_t>(stop + 1 - buffer_.get());
+        return true;
+    }
+
 private:
+    static std::unique_ptr<char[]> NewBuffer(std::size_t size) {
+        return std::unique_ptr<char[]>(new char[size + kWordRoom]());
+    }
+
     void Refill() {
         std::size_t kept = end_ - begin_;
         if (begin_ > 0 && kept > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
@@ -235,15 +347,18 @@ private:
         if (capacity_ - end_ < kReadChunk / 2) {
             // A line longer than the buffer: grow it.
             std::size_t grown = capacity_ * 2;
-            std::unique_ptr<char[]> bigger(new char[grown]);
+            std::unique_ptr<char[]> bigger = NewBuffer(grown);
             std::memcpy(bigger.get(), buffer_.get(), end_);
             buffer_ = std::move(bigger);
             capacity_ = grown;
         }
         std::size_t got = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
         end_ += got;
+        read_ += got;
         // A read error ends reading as the end of the file does.
         if (got == 0) done_ = true;
+        whole_ = end_;
+        while (whole_ > 0 && buffer_[whole_ - 1] != '\n') --whole_;
     }
 
     std::FILE* file_;
@@ -251,11 +366,15 @@ private:
     std::size_t capacity_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::size_t whole_ = 0;  // just past the buffer's last LF
+    std::size_t read_ = 0;   // bytes of the file read into the buffer so far
     bool done_ = false;
     bool tooLong_ = false;
 
 public:
     bool TooLong() const { return tooLong_; }
+    // Bytes of the file handed out or skipped so far.
+    std::size_t Consumed() const { return read_ - (end_ - begin_); }
 };
 
 enum class Section { None, Header, Tables, Blocks, Entities, Objects };
@@ -265,14 +384,31 @@ using NameEntry = DxfParser::NameStore::Entry;
 
 class Reader {
 public:
-    Reader(DxfParser& out, DxfParser::NameStore& names) : out_(out), names_(names) {}
+    // fileBytes: the file's size, 0 when unknown.
+    Reader(DxfParser& out, DxfParser::NameStore& names, std::size_t fileBytes)
+        : out_(out), names_(names), fileBytes_(fileBytes) {}
 
     void Run(std::FILE* file) {
         LineReader lines(file);
+        lines_ = &lines;
         std::string_view valueLine;
         int code = 0;
+        double number = 0.0;
         for (;;) {
             if (!lines.NextCode(code)) break;
+            if (code != 0 && lines.WholeLineAhead()) {
+                // Values nobody reads are skipped and plain numbers read in
+                // place, without finding the line's end first.
+                const Use use = UseOf(code);
+                if (use == Use::Nothing) {
+                    lines.SkipLine();
+                    continue;
+                }
+                if (use == Use::Number && lines.PlainNumber(number)) {
+                    Number(code, number);
+                    continue;
+                }
+            }
             if (!lines.Next(valueLine)) valueLine = std::string_view();
             std::string_view value = TrimView(valueLine);
             if (code != 0 && value.empty()) continue;
@@ -351,90 +487,125 @@ private:
         return true;
     }
 
-    void Data(int code, std::string_view value) {
-        if (section_ == Section::None) {
-            if (code == 2) {
-                if (Is(value, "HEADER")) section_ = Section::Header;
-                else if (Is(value, "TABLES")) section_ = Section::Tables;
-                else if (Is(value, "BLOCKS")) section_ = Section::Blocks;
-                else if (Is(value, "ENTITIES")) section_ = Section::Entities;
-                else if (Is(value, "OBJECTS")) section_ = Section::Objects;
-            }
-            return;
-        }
-        if (section_ == Section::Tables) {
-            if (!layerOpen_) return;
-            if (code == 2) layerName_.assign(value);
-            else if (code == 62) layerColour_ = IntOf(value);
-            return;
-        }
-        if (section_ != Section::Entities) return;
+    // What a pair's value is for, known from its code (never 0) alone.
+    enum class Use { Nothing, Number, Other };
 
+    Use UseOf(int code) const {
+        if (section_ == Section::None) return code == 2 ? Use::Other : Use::Nothing;
+        if (section_ == Section::Tables)
+            return layerOpen_ && (code == 2 || code == 62) ? Use::Other : Use::Nothing;
+        if (section_ != Section::Entities) return Use::Nothing;
         switch (state_) {
             case State::Point:
-                switch (code) {
-                    case 8: layer_ = Intern(value); break;
-                    case 10: x_ = DoubleOf(value); hasX_ = true; break;
-                    case 20: y_ = DoubleOf(value); hasY_ = true; break;
-                    case 30: z_ = DoubleOf(value); break;
-                    default: break;
-                }
-                break;
+                if (code == 8) return Use::Other;
+                return code == 10 || code == 20 || code == 30 ? Use::Number : Use::Nothing;
             case State::Vertex:
-                switch (code) {
-                    case 8: layer_ = polyLayer_ = Intern(value); break;
-                    case 10: x_ = DoubleOf(value); hasX_ = true; break;
-                    case 20: y_ = DoubleOf(value); hasY_ = true; break;
-                    case 30: z_ = DoubleOf(value); break;
-                    case 70: vertexFlags_ = IntOf(value); break;
-                    default: break;
+                if (code == 8 || code == 70) return Use::Other;
+                return code == 10 || code == 20 || code == 30 ? Use::Number : Use::Nothing;
+            case State::Line:
+                if (code == 8) return Use::Other;
+                return code == 10 || code == 20 || code == 30 || code == 11 || code == 21 || code == 31
+                           ? Use::Number
+                           : Use::Nothing;
+            case State::LwPolyline:
+                if (code == 8 || code == 70) return Use::Other;
+                return code == 10 || code == 20 || code == 38 ? Use::Number : Use::Nothing;
+            case State::PolylineHeader:
+                if (code == 8 || code == 70) return Use::Other;
+                return code == 30 ? Use::Number : Use::Nothing;
+            case State::None:
+            case State::Skipped:
+                break;
+        }
+        return Use::Nothing;
+    }
+
+    void Data(int code, std::string_view value) {
+        switch (UseOf(code)) {
+            case Use::Nothing: break;
+            case Use::Number: Number(code, DoubleOf(value)); break;
+            case Use::Other: Other(code, value); break;
+        }
+    }
+
+    void Number(int code, double value) {
+        switch (state_) {
+            case State::Point:
+            case State::Vertex:
+                if (code == 10) {
+                    x_ = value;
+                    hasX_ = true;
+                } else if (code == 20) {
+                    y_ = value;
+                    hasY_ = true;
+                } else {
+                    z_ = value;
                 }
                 break;
             case State::Line:
                 switch (code) {
-                    case 8: lineLayer_ = Intern(value); break;
-                    case 10: x1_ = DoubleOf(value); break;
-                    case 20: y1_ = DoubleOf(value); hasY1_ = true; break;
-                    case 30: z1_ = DoubleOf(value); break;
-                    case 11: x2_ = DoubleOf(value); break;
-                    case 21: y2_ = DoubleOf(value); hasY2_ = true; break;
-                    case 31: z2_ = DoubleOf(value); break;
-                    default: break;
+                    case 10: x1_ = value; break;
+                    case 20: y1_ = value; hasY1_ = true; break;
+                    case 30: z1_ = value; break;
+                    case 11: x2_ = value; break;
+                    case 21: y2_ = value; hasY2_ = true; break;
+                    default: z2_ = value; break;
                 }
                 break;
             case State::LwPolyline:
-                switch (code) {
-                    case 8: lwLayer_ = Intern(value); break;
-                    case 10: pendingX_ = DoubleOf(value); hasPendingX_ = true; break;
-                    case 20:
-                        if (hasPendingX_) {
-                            out_.allPoints.push_back(
-                                DxfPoint{pendingX_, DoubleOf(value), lwElevation_, Name(lwLayer_)});
-                            hasPendingX_ = false;
-                            pendingX_ = 0.0;
-                        }
-                        break;
-                    case 38: lwElevation_ = DoubleOf(value); break;
-                    case 70: lwClosed_ = (IntOf(value) & 1) != 0; break;
-                    default: break;
-                }
-                break;
-            case State::PolylineHeader:
-                switch (code) {
-                    case 8: polyLayer_ = Intern(value); break;
-                    case 30: polyElevation_ = DoubleOf(value); break;
-                    case 70: {
-                        int f = IntOf(value);
-                        polyClosed_ = (f & 0x51) == 1;
-                        poly2D_ = (f & 0x58) == 0;
-                        break;
+                if (code == 10) {
+                    pendingX_ = value;
+                    hasPendingX_ = true;
+                } else if (code == 20) {
+                    if (hasPendingX_) {
+                        AddPoint(DxfPoint{pendingX_, value, lwElevation_, Name(lwLayer_)});
+                        hasPendingX_ = false;
+                        pendingX_ = 0.0;
                     }
-                    default: break;
+                } else {
+                    lwElevation_ = value;
                 }
                 break;
+            case State::PolylineHeader: polyElevation_ = value; break;
             case State::None:
             case State::Skipped:
                 break;
+        }
+    }
+
+    void Other(int code, std::string_view value) {
+        if (section_ == Section::None) {
+            if (Is(value, "HEADER")) section_ = Section::Header;
+            else if (Is(value, "TABLES")) section_ = Section::Tables;
+            else if (Is(value, "BLOCKS")) section_ = Section::Blocks;
+            else if (Is(value, "ENTITIES")) section_ = Section::Entities;
+            else if (Is(value, "OBJECTS")) section_ = Section::Objects;
+            return;
+        }
+        if (section_ == Section::Tables) {
+            if (code == 2) layerName_.assign(value);
+            else layerColour_ = IntOf(value);
+            return;
+        }
+        if (code == 70) {
+            const int flags = IntOf(value);
+            if (state_ == State::Vertex) {
+                vertexFlags_ = flags;
+            } else if (state_ == State::LwPolyline) {
+                lwClosed_ = (flags & 1) != 0;
+            } else {
+                polyClosed_ = (flags & 0x51) == 1;
+                poly2D_ = (flags & 0x58) == 0;
+            }
+            return;
+        }
+        NameEntry* layer = Intern(value);
+        switch (state_) {
+            case State::Point: layer_ = layer; break;
+            case State::Vertex: layer_ = polyLayer_ = layer; break;
+            case State::Line: lineLayer_ = layer; break;
+            case State::LwPolyline: lwLayer_ = layer; break;
+            default: polyLayer_ = layer; break;
         }
     }
 
@@ -457,14 +628,14 @@ private:
         switch (state_) {
             case State::Point:
                 if (hasX_ && hasY_) {
-                    out_.allPoints.push_back(DxfPoint{x_, y_, z_, Name(layer_)});
+                    AddPoint(DxfPoint{x_, y_, z_, Name(layer_)});
                     Store(isInsert_ ? DxfEntityType::Insert : DxfEntityType::Point, layer_);
                 }
                 break;
             case State::Line:
                 if (hasY1_ && hasY2_) {
-                    out_.allPoints.push_back(DxfPoint{x1_, y1_, z1_, Name(lineLayer_)});
-                    out_.allPoints.push_back(DxfPoint{x2_, y2_, z2_, Name(lineLayer_)});
+                    AddPoint(DxfPoint{x1_, y1_, z1_, Name(lineLayer_)});
+                    AddPoint(DxfPoint{x2_, y2_, z2_, Name(lineLayer_)});
                     Store(DxfEntityType::Line, lineLayer_);
                 }
                 break;
@@ -476,7 +647,7 @@ private:
             case State::Vertex:
                 if (hasX_ && hasY_ && (vertexFlags_ & 0xC0) != 0x80 && (vertexFlags_ & 0x10) == 0) {
                     double z = (poly2D_ && z_ == 0.0) ? polyElevation_ : z_;
-                    out_.allPoints.push_back(DxfPoint{x_, y_, z, Name(layer_ ? layer_ : polyLayer_)});
+                    AddPoint(DxfPoint{x_, y_, z, Name(layer_ ? layer_ : polyLayer_)});
                 }
                 break;
             case State::None:
@@ -504,7 +675,7 @@ private:
         if (!closed || PendingCount() < 3) return;
         const DxfPoint first = out_.allPoints[pendingStart_];
         const DxfPoint& last = out_.allPoints.back();
-        if (first.x != last.x || first.y != last.y) out_.allPoints.push_back(first);
+        if (first.x != last.x || first.y != last.y) AddPoint(first);
     }
 
     void EmptyPending() { out_.allPoints.resize_down(pendingStart_); }
@@ -513,12 +684,48 @@ private:
     // previous entity; its points are pointed at once the array is complete.
     void Store(DxfEntityType type, NameEntry* layer) {
         const std::size_t count = PendingCount();
+        if (out_.entities.size() == out_.entities.capacity()) MakeRoomForEntities();
         DxfEntity& entity = out_.entities.emplace_back();
         entity.type = type;
         entity.layer = Name(layer);
         entity.layerIndex = LayerIndexOf(layer);
         entity.points = DxfPoints::View(nullptr, count);
         pendingStart_ = out_.allPoints.size();
+    }
+
+    void AddPoint(const DxfPoint& point) {
+        if (out_.allPoints.size() == out_.allPoints.capacity()) {
+            const std::size_t room = RoomFor(out_.allPoints.size(), kMinPointBytes);
+            try {
+                if (room > 0) out_.allPoints.reserve(room);
+            } catch (const std::bad_alloc&) {
+                // Growing step by step may still fit.
+            }
+        }
+        out_.allPoints.push_back(point);
+    }
+
+    void MakeRoomForEntities() {
+        const std::size_t room = RoomFor(out_.entities.size(), kMinEntityBytes);
+        try {
+            if (room > 0) out_.entities.reserve(room);
+        } catch (const std::bad_alloc&) {
+            // As for the points.
+        }
+    }
+
+    // Growing by doubling writes most items twice, each move into a larger
+    // block touching fresh memory. Once a good part of the file is read, the
+    // room for items is set for the rest of the file at the density seen so
+    // far (bounded by the least bytes an item takes); room never written stays
+    // address space, never resident memory. 0 when doubling is as good.
+    std::size_t RoomFor(std::size_t size, std::size_t minBytes) const {
+        const std::size_t consumed = lines_->Consumed();
+        if (size == 0 || fileBytes_ <= consumed || consumed < kEstimateAfter) return 0;
+        const double estimate = static_cast<double>(size) * static_cast<double>(fileBytes_) /
+                                static_cast<double>(consumed) * (1.0 + 1.0 / 16);
+        const double room = std::min(estimate, static_cast<double>(size + fileBytes_ / minBytes));
+        return room > 2.0 * static_cast<double>(size) ? static_cast<std::size_t>(room) : 0;
     }
 
     static DxfName Name(const NameEntry* entry) {
@@ -558,6 +765,8 @@ private:
 
     DxfParser& out_;
     DxfParser::NameStore& names_;
+    const std::size_t fileBytes_;
+    const LineReader* lines_ = nullptr;
     bool damaged_ = false;
     std::unordered_map<std::string_view, NameEntry*> byName_;
     NameEntry* last_ = nullptr;
@@ -614,7 +823,8 @@ bool DxfParser::Parse(const std::string& path) {
     if (known && S_ISDIR(info.st_mode)) return false;
     try {
         auto names = std::make_shared<NameStore>();
-        Reader reader(*this, *names);
+        const bool sized = known && S_ISREG(info.st_mode) && info.st_size > 0;
+        Reader reader(*this, *names, sized ? static_cast<std::size_t>(info.st_size) : 0);
         reader.Run(file.get());
         if (reader.Damaged()) {
             Clear();

@@ -66,6 +66,13 @@ void DxfPointArray::Grow() {
     block_->capacity = room;
 }
 
+void DxfPointArray::reserve(std::size_t count) {
+    if (count <= capacity()) return;
+    if (!block_) block_ = std::make_shared<Block>();
+    block_->data = Reallocate(block_->data, count);
+    block_->capacity = count;
+}
+
 void DxfPointArray::resize_down(std::size_t size) {
     if (block_ && size < block_->size) block_->size = size;
 }

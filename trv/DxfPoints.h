@@ -103,6 +103,10 @@ public:
         block_->data[block_->size++] = point;
     }
     void resize_down(std::size_t size);
+    std::size_t capacity() const { return block_ ? block_->capacity : 0; }
+    // Room for count points (never less than there are). Throws
+    // std::bad_alloc when it cannot have it.
+    void reserve(std::size_t count);
     // Gives back unused room once the array is complete.
     void shrink_to_fit();
     DxfPoint* mutable_data() { return block_ ? block_->data : nullptr; }

@@ -334,6 +334,47 @@ TEST(DxfParser, PlainDecimalsReadExactlyAsTheFullConversion) {
     }
 }
 
+TEST(DxfParser, ValuesInAFileReadAsTheirTextsAlone) {
+    // Numbers are mostly read straight from the read buffer; each must give
+    // the bits its trimmed text gives on its own, whatever surrounds it: LF or
+    // CR LF, padding, stray characters, eight digits or more on a side, a
+    // value across two reads of the file.
+    std::mt19937_64 random(29);
+    const char* fixed[] = {"0", "-0", "+7", "1.", ".5", "-.5", "1234567.1234567", "12345678.1234567",
+                           "1234567.12345678", "-12345678.12345678", "9007199254740993", "1e3", "0x10",
+                           "1,5", "5.5.5", "-", ".", "1 2", "3.5\r", "650000.017", "0.1234567890123456789012",
+                           "123456789012345678901"};
+    std::vector<std::string> texts(std::begin(fixed), std::end(fixed));
+    for (int i = 0; i < 40000; ++i) {
+        std::string text = (random() % 4 == 0) ? "-" : "";
+        const int whole = static_cast<int>(random() % 11);
+        const int fraction = static_cast<int>(random() % 11);
+        for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+        if (fraction > 0 || random() % 2) text += '.';
+        for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+        if (random() % 16 == 0) text += "e1";
+        if (random() % 16 == 0) text = " " + text;
+        if (random() % 16 == 0) text += random() % 2 ? " " : "\t";
+        texts.push_back(text);
+    }
+    std::string file = "0\nSECTION\n2\nENTITIES\n";
+    std::vector<std::string> used;
+    for (const std::string& text : texts) {
+        if (Trv::Trim(text).empty()) continue;
+        const char* eol = random() % 2 ? "\r\n" : "\n";
+        file += std::string("  0") + eol + "POINT" + eol + " 10" + eol + text + eol + " 20" + eol + "1" + eol;
+        used.push_back(text);
+    }
+    ASSERT_GT(file.size(), std::size_t{1} << 20);
+    DxfFile dxf;
+    const DxfParser p = dxf.ParseText(file);
+    ASSERT_EQ(p.entities.size(), used.size());
+    for (std::size_t i = 0; i < used.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(p.entities[i].points[0].x),
+                  std::bit_cast<std::uint64_t>(Trv::ToDouble(Trv::Trim(used[i]))))
+            << i << " " << used[i];
+}
+
 TEST(DxfParser, CopiesOutliveTheParserTheyCameFrom) {
     DxfFile file;
     std::vector<Trv::DxfEntity> kept;
