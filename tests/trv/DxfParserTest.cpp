@@ -294,6 +294,8 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale) {
         {"2147483648", 0, 2147483648.0},                   {"-2147483648", -2147483647 - 1, -2147483648.0},
         {"1e400", 1, 0.0},      {".5", 0, 0.5},           {"inf", 0, 0.0},
         {"0x10", 0, 0.0},       {"1,5", 1, 1.0},
+        // Leading white space as the C library skips it, vertical tab and form feed too.
+        {"\v\f\t\r\n 12", 12, 12.0}, {"\f-3.25", -3, -3.25},
         // Beyond this the millimetre rounding overflows.
         {"1.79e305", 1, 1.79e305}, {"1e306", 1, 0.0},     {"-1.8e305", -1, 0.0},
     };
