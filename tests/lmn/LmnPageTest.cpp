@@ -16,6 +16,7 @@
 #include "lmn/LmnPage.h"
 #include "lmn/TypeIcons.h"
 #include "macos/MainMenu.h"
+#include "seams/Clock.h"
 #include "shell/VantorPalette.h"
 #include "skribo/SkriboMenu.h"
 #include "skribo/SkriboPage.h"
@@ -68,6 +69,12 @@ TEST_F(LmnPageTest, CardAndButtonsFollowTheSelection)
     HostApp::SelectElements({s[8].guid, s[1].guid, s[4].guid});
     EXPECT_EQ(page.Card().text.ToUtf8(), "Positions 2\u20139 of " + std::to_string(n));
     EXPECT_EQ(page.Card().title.ToUtf8().rfind("3 elements \u00B7 Level", 0), 0u) << page.Card().title.ToUtf8();
+    std::string names;  // the distinct type names in stack order
+    for (USize i : {1u, 4u, 8u})
+        if (names.find(s[i].typeName.ToUtf8()) == std::string::npos)
+            names += (names.empty() ? "" : ", ") + s[i].typeName.ToUtf8();
+    const std::string title = page.Card().title.ToUtf8();
+    EXPECT_EQ(title.substr(title.size() - names.size() - 2), ": " + names);
     EXPECT_EQ(page.Card().positions.GetSize(), 3u);
     EXPECT_EQ(page.Card().iconId, 30175);
 
@@ -170,6 +177,22 @@ TEST_F(LmnPageTest, SelectingAnMepElementReadsItsElevationAgain)
     HostApp::SetStories({{0, 0.5, "Ground Floor"}, {1, 3.2, "First Floor"}, {2, 6.4, "Roof Level"}}, 0);
     HostApp::SelectElements({plan.terminal});
     EXPECT_NE(list.rows[row].cells.at(3).text, before);
+}
+
+TEST_F(LmnPageTest, PeriodicStepRunsOnlyAfterMoreThanItsInterval)
+{
+    LmnPage& page = Open();
+    Seams::FreezeClocks();
+    page.Idle();  // the first idle call always runs it
+    const GS::UniString before = page.BarNote(14);
+    HostApp::SetCutPlaneHeight(2.0);
+    Seams::MoveClocks(std::chrono::nanoseconds(299999999));
+    page.Idle();
+    EXPECT_EQ(page.BarNote(14), before);
+    Seams::MoveClocks(std::chrono::nanoseconds(1));
+    page.Idle();
+    EXPECT_NE(page.BarNote(14), before);
+    Seams::ResetClocks();
 }
 
 TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
