@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "app/Host.h"
@@ -100,8 +99,12 @@ std::string BundleExecutable(const std::string& bundlePath)
 // a plain shared object.
 void* LoadExecutable(const std::string& path)
 {
+    // Read in blocks: the executable is tens of megabytes.
     std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
     static const char kArm64MachO[] = "\xCF\xFA\xED\xFE\x0C\x00\x00\x01";
     constexpr std::size_t kHeaderSize = 32;
     if (bytes.size() <= kHeaderSize || bytes.compare(0, 8, kArm64MachO, 8) != 0)

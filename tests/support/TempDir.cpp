@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace kxvtest {
@@ -55,10 +54,17 @@ bool WriteFile(const std::string& path, const std::string& content)
     return static_cast<bool>(out);
 }
 
+// Block reads: the tests read bundles and zips of tens of megabytes, and a
+// byte-by-byte read of those (test code builds without optimisation) was
+// most of the update tests' time.
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        text.append(block, static_cast<std::size_t>(in.gcount()));
+    return text;
 }
 
 }  // namespace kxvtest
