@@ -63,7 +63,8 @@ std::string ScriptText(const UpdateModel::Manifest& m)
     s += "stamp () { date '+%Y-%m-%d %H:%M:%S'; }\n";
     s += "finish () { [ -n \"$WORK\" ] && rm -rf \"$WORK\"; [ -n \"$PART\" ] && rm -f \"$PART\"; "
          "[ -n \"$LOCKED\" ] && rmdir \"$LOCK\" 2>/dev/null; LOCKED=''; }\n";
-    s += "fail () { echo \"failed|$VERSION|$1|$(stamp)\" > \"$RESULT\"; finish; exit 1; }\n";
+    // The result line comes last: whoever reads it finds the cache already tidy.
+    s += "fail () { finish; echo \"failed|$VERSION|$1|$(stamp)\" > \"$RESULT\"; exit 1; }\n";
     s += "sha () { " + Tool(Seams::Tool::Shasum) + " -a 256 \"$1\" | cut -d' ' -f1; }\n";
     s += "mkdir -p \"$CACHE\" \"$UPDATES\" || fail 'no cache folder'\n";
     s += "# One download at a time on this Mac: every Archicad version shares the cache.\n";

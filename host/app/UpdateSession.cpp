@@ -40,7 +40,9 @@ bool AnswerLogged()
 
 void WaitForUpdateAnswer(SessionContext&)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    // As long as the check's two fetches may take (10 s each), so that a busy
+    // machine does not quit before the answer; an answer ends the wait.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
     // A fetched answer is logged when its job is delivered through the event loop.
     while (!AnswerLogged() && std::chrono::steady_clock::now() < until) {
         WaitForEventLoopRequests(PendingEventLoopRequests() + 1, std::chrono::milliseconds(100));

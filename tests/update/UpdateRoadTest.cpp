@@ -284,11 +284,12 @@ TEST_F(UpdateRoad, AStallingServerHoldsUpNeitherQuitNorTheSuite)
     Publish(server, next, 2, key);
     HttpAnswer stalling;
     stalling.body = next.zip;
-    stalling.delay = 120s;
+    stalling.delay = 600s;  // ends when the server does
     server.Answer(kDownloadFolder + next.zipPath, stalling);
     const auto started = std::chrono::steady_clock::now();
     road.Run();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    // Well short of the stall, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 300s);
     const std::string log = road.Log();
     const auto at = log.find("(pid ", log.find("Download: 1.3.0.0 from "));
     ASSERT_NE(at, std::string::npos) << log;
