@@ -5,10 +5,7 @@
 namespace Core {
 
 // The small letter for A to Z; every other byte unchanged.
-inline char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A case-blind key: only A-Z are lowered; every other byte, including each
 // byte of a multi-byte character, is kept.

@@ -56,9 +56,9 @@ bool ReadBundleInfo(const std::string& bundlePath, BundleInfo& info)
     info = BundleInfo();
     if (bundlePath.empty())
         return false;
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const unsigned char*>(bundlePath.data()), static_cast<CFIndex>(bundlePath.size()),
-        true);
+    CFURLRef url =
+        CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const unsigned char*>(bundlePath.data()),
+                                                static_cast<CFIndex>(bundlePath.size()), true);
     if (url == nullptr)
         return false;
     CFBundleRef bundle = CFBundleCreate(nullptr, url);

@@ -5,10 +5,10 @@
 namespace Core {
 
 struct BundleInfo {
-    std::string identifier;            // CFBundleIdentifier
-    std::string shortVersion;          // CFBundleShortVersionString
-    std::string hostProductVersion;    // GSProductVersionNumShort
-    bool arm64 = false;                // the executable holds code for Apple silicon
+    std::string identifier;          // CFBundleIdentifier
+    std::string shortVersion;        // CFBundleShortVersionString
+    std::string hostProductVersion;  // GSProductVersionNumShort
+    bool arm64 = false;              // the executable holds code for Apple silicon
 };
 
 // Fills `info` (fields that are missing or not texts stay empty) and returns

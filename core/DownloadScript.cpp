@@ -17,7 +17,10 @@ namespace Core::UpdateDownload::Detail {
 
 namespace {
 
-std::string Variable(const char* name, const std::string& value) { return std::string(name) + "=" + ShellQuote(value) + "\n"; }
+std::string Variable(const char* name, const std::string& value)
+{
+    return std::string(name) + "=" + ShellQuote(value) + "\n";
+}
 
 std::string Tool(Seams::Tool tool) { return ShellQuote(Seams::ToolPath(tool)); }
 

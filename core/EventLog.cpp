@@ -22,7 +22,7 @@ void WriteEventLog(const std::string& text)
     std::filesystem::create_directories(folder, ec);
 
     const std::string path = folder + "/events.log";
-    struct stat info {};
+    struct stat info { };
     if (stat(path.c_str(), &info) == 0 && static_cast<unsigned long long>(info.st_size) > kEventLogRotateBytes)
         std::rename(path.c_str(), (folder + "/events.old.log").c_str());
 
@@ -30,13 +30,12 @@ void WriteEventLog(const std::string& text)
     if (file == nullptr)
         return;
     const std::time_t now = Seams::WallNow();
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     if (std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local) == 0)
         stamp[0] = '\0';
-    const std::string line =
-        std::string(stamp) + " [AC" + std::to_string(ArchicadVersion()) + "] " + text + "\n";
+    const std::string line = std::string(stamp) + " [AC" + std::to_string(ArchicadVersion()) + "] " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
 }

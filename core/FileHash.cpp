@@ -74,8 +74,7 @@ bool DigestTree(const std::string& root, std::vector<TreeEntry>& entries)
     }
     if (ec)
         return false;
-    std::sort(entries.begin(), entries.end(),
-              [](const TreeEntry& a, const TreeEntry& b) { return a.path < b.path; });
+    std::sort(entries.begin(), entries.end(), [](const TreeEntry& a, const TreeEntry& b) { return a.path < b.path; });
     return true;
 }
 

@@ -29,10 +29,10 @@ namespace {
 constexpr int64_t kFreshAnswerSeconds = 600;
 constexpr long kFirstBuildOf2730 = 6000;
 
-std::vector<Target> gMissing;        // the last scan, by version ascending
+std::vector<Target> gMissing;  // the last scan, by version ascending
 Status gStatus;
-std::function<void()> gOnChange;     // set by the start-up code, cleared at unload
-bool gPending = false;               // a job waits for a fresh update check
+std::function<void()> gOnChange;  // set by the start-up code, cleared at unload
+bool gPending = false;            // a job waits for a fresh update check
 Kind gPendingKind = kInstall;
 
 void Notify()
@@ -41,10 +41,7 @@ void Notify()
         gOnChange();
 }
 
-void Log(const std::string& text)
-{
-    WriteEventLog("Installer: " + text);
-}
+void Log(const std::string& text) { WriteEventLog("Installer: " + text); }
 
 std::string Lower(std::string text)
 {
@@ -55,22 +52,22 @@ std::string Lower(std::string text)
 
 bool IsFolder(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return lstat(path.c_str(), &st) == 0;
 }
 
 // An Archicad 27 before Update 27.3.0 has a build number below 6000.
 bool Before2730(const std::string& application)
 {
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const unsigned char*>(application.data()),
-        static_cast<CFIndex>(application.size()), true);
+    CFURLRef url =
+        CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const unsigned char*>(application.data()),
+                                                static_cast<CFIndex>(application.size()), true);
     CFBundleRef bundle = url != nullptr ? CFBundleCreate(nullptr, url) : nullptr;
     if (url != nullptr)
         CFRelease(url);
@@ -209,8 +206,7 @@ void Start(Kind kind)
     const UpdateModel::Manifest& m = UpdateCheck::LastManifest();
     auto job = std::make_shared<Detail::Job>();
     job->kind = kind;
-    job->cacheFolder = Settings::VantorFolder().empty() ? std::string()
-                                                        : Settings::VantorFolder() + "/Updates/cache";
+    job->cacheFolder = Settings::VantorFolder().empty() ? std::string() : Settings::VantorFolder() + "/Updates/cache";
     job->label = m.latest;
     const std::string manifestUrl = UpdateCheck::ManifestUrl();
     const size_t slash = manifestUrl.rfind('/');
@@ -218,8 +214,8 @@ void Start(Kind kind)
     job->zipName = m.zipPath.substr(m.zipPath.rfind('/') + 1);
     job->zipSize = m.zipSize;
     job->zipSha256 = m.zipSha256;
-    job->userAgent = "KESTRIX-Vantor/" + std::string(kAddOnVersionText) + " (Archicad " + std::to_string(ArchicadVersion()) +
-                     "; macOS)";
+    job->userAgent = "KESTRIX-Vantor/" + std::string(kAddOnVersionText) + " (Archicad " +
+                     std::to_string(ArchicadVersion()) + "; macOS)";
     for (int v : versions) {
         Detail::Item item;
         item.version = v;
@@ -238,7 +234,8 @@ void Start(Kind kind)
     const std::string what = "installing " + job->label + " in " + Names(versions);
     Log(what + (job->zipUrl.empty() ? std::string() : " from " + job->zipUrl));
     Notify();
-    Worker::Post(what, [job] { Detail::Work(*job); }, [job] { Finish(*job); });
+    Worker::Post(
+        what, [job] { Detail::Work(*job); }, [job] { Finish(*job); });
 }
 
 void StartFresh(Kind kind, const std::string& reason)
@@ -272,10 +269,7 @@ void StartFresh(Kind kind, const std::string& reason)
 
 }  // namespace
 
-void SetOnChange(std::function<void()> callback)
-{
-    gOnChange = std::move(callback);
-}
+void SetOnChange(std::function<void()> callback) { gOnChange = std::move(callback); }
 
 void Scan()
 {
@@ -295,10 +289,7 @@ void Scan()
     Log("other Archicads without KESTRIX Vantor: " + (text.empty() ? std::string("none") : text));
 }
 
-const std::vector<Target>& Missing()
-{
-    return gMissing;
-}
+const std::vector<Target>& Missing() { return gMissing; }
 
 std::vector<int> Installable()
 {
@@ -310,15 +301,9 @@ std::vector<int> Installable()
     return versions;
 }
 
-std::vector<int> Updatable()
-{
-    return {};
-}
+std::vector<int> Updatable() { return {}; }
 
-const Status& Current()
-{
-    return gStatus;
-}
+const Status& Current() { return gStatus; }
 
 std::string Names(const std::vector<int>& versions)
 {

@@ -74,7 +74,7 @@ bool ObtainZip(Job& job, const std::string& zip)
         return false;
     }
     const int curl = Run(CurlArguments(job, part));
-    struct stat st {};
+    struct stat st { };
     if (curl != 0)
         job.failure = "the download failed (curl " + std::to_string(curl) + ")";
     else if (stat(part.c_str(), &st) != 0 || st.st_size != job.zipSize)
@@ -93,8 +93,7 @@ bool ObtainZip(Job& job, const std::string& zip)
 
 // The unpacked bundle for the item, proved against the manifest; its tree is
 // recorded in `tree` for the proof of the installed copy.
-std::string ProveBuild(const Item& item, const std::string& label, const std::string& src,
-                       std::vector<TreeEntry>& tree)
+std::string ProveBuild(const Item& item, const std::string& label, const std::string& src, std::vector<TreeEntry>& tree)
 {
     const std::string v = std::to_string(item.version);
     if (!Files::Exists(src))
@@ -103,8 +102,8 @@ std::string ProveBuild(const Item& item, const std::string& label, const std::st
     if (readable && Digest(tree, kPayload) != item.binarySha256)
         return "the build for Archicad " + v + " does not match the signed manifest";
     BundleInfo info;
-    if (!readable || !ReadBundleInfo(src, info) || info.identifier != Files::kBundleId ||
-        info.shortVersion != label || info.hostProductVersion != v || !info.arm64)
+    if (!readable || !ReadBundleInfo(src, info) || info.identifier != Files::kBundleId || info.shortVersion != label ||
+        info.hostProductVersion != v || !info.arm64)
         return "the build for Archicad " + v + " is not the expected bundle";
     return std::string();
 }
@@ -123,20 +122,17 @@ std::string ProveInstalled(const Item& item, const std::vector<TreeEntry>& relea
 
 }  // namespace
 
-int Run(const std::vector<std::string>& argv)
-{
-    return Seams::SpawnAndWait(argv);
-}
+int Run(const std::vector<std::string>& argv) { return Seams::SpawnAndWait(argv); }
 
 std::vector<std::string> CurlArguments(const Job& job, const std::string& partial)
 {
-    std::vector<std::string> argv {Seams::ToolPath(Seams::Tool::Curl)};
+    std::vector<std::string> argv{Seams::ToolPath(Seams::Tool::Curl)};
     if (job.zipUrl.rfind("https://", 0) == 0) {
         argv.push_back("--proto");
         argv.push_back("=https");
     }
-    for (const char* arg : {"--fail", "--silent", "--show-error", "--location", "--connect-timeout", "30",
-                            "--max-time", "300", "--retry", "1", "-A"})
+    for (const char* arg : {"--fail", "--silent", "--show-error", "--location", "--connect-timeout", "30", "--max-time",
+                            "300", "--retry", "1", "-A"})
         argv.push_back(arg);
     argv.push_back(job.userAgent);
     argv.push_back("-o");
@@ -159,16 +155,16 @@ std::vector<std::string> AdministratorArguments(const std::vector<std::pair<std:
         command += "quoted form of (item 2 of argv) & \" \" & quoted form of (item " + source +
                    " of argv) & \" \" & quoted form of (item " + destination + " of argv)";
     }
-    std::vector<std::string> argv {Seams::ToolPath(Seams::Tool::Osascript),
-                                   "-e",
-                                   "on run argv",
-                                   "-e",
-                                   "do shell script " + command +
-                                       " with prompt (item 1 of argv) with administrator privileges",
-                                   "-e",
-                                   "end run",
-                                   prompt,
-                                   Seams::ToolPath(Seams::Tool::Ditto)};
+    std::vector<std::string> argv{Seams::ToolPath(Seams::Tool::Osascript),
+                                  "-e",
+                                  "on run argv",
+                                  "-e",
+                                  "do shell script " + command +
+                                      " with prompt (item 1 of argv) with administrator privileges",
+                                  "-e",
+                                  "end run",
+                                  prompt,
+                                  Seams::ToolPath(Seams::Tool::Ditto)};
     for (const auto& [source, destination] : copies) {
         argv.push_back(source);
         argv.push_back(destination);
@@ -213,7 +209,8 @@ void Work(Job& job)
         } else {
             copies.emplace_back(src, dst);
             waiting.push_back(&item);
-            names += names.empty() ? "Archicad " + std::to_string(item.version) : " and " + std::to_string(item.version);
+            names +=
+                names.empty() ? "Archicad " + std::to_string(item.version) : " and " + std::to_string(item.version);
         }
     }
 

@@ -75,8 +75,7 @@ inline bool Prepare(const std::string& text, std::string& out)
 // False when the text is no single well-formed JSON value, holds a NUL byte
 // or nests arrays and objects deeper than kMaxJsonDepth. `extraFlags` adds
 // reader flags (such as rapidjson::kParseValidateEncodingFlag).
-template <unsigned extraFlags = 0>
-bool ParseJson(const std::string& text, rapidjson::Document& doc)
+template <unsigned extraFlags = 0> bool ParseJson(const std::string& text, rapidjson::Document& doc)
 {
     doc.SetNull();
     std::string prepared;

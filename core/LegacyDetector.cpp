@@ -86,8 +86,8 @@ std::string HostAddOnFolder()
 
 void ConsiderBundle(const std::string& path, const char* via)
 {
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const unsigned char*>(path.data()), static_cast<CFIndex>(path.size()), true);
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const unsigned char*>(path.data()),
+                                                           static_cast<CFIndex>(path.size()), true);
     CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
     if (url != nullptr)
         CFRelease(url);
@@ -143,8 +143,7 @@ std::string FindDomain()
         if (name.size() < 7 || name.compare(0, head.size(), head) != 0 || !EndsWith(name, ".plist"))
             continue;
         const std::string candidate = name.substr(0, name.size() - 6);
-        if (domain.empty() ||
-            (candidate.find(" v") != std::string::npos && domain.find(" v") == std::string::npos))
+        if (domain.empty() || (candidate.find(" v") != std::string::npos && domain.find(" v") == std::string::npos))
             domain = candidate;
     }
     return domain;
@@ -244,11 +243,16 @@ void SetFound(LegacyTool tool, bool found, bool disabledAtStart)
 std::string TestResultText(int code)
 {
     switch (code) {
-    case NoError: return "loaded (has the probe command?)";
-    case APIERR_MODULNOTINSTALLED: return "not loaded";
-    case APIERR_MODULCMDNOTSUPPORTED: return "loaded";
-    case APIERR_MODULCMDVERSNOTSUPPORTED: return "loaded (version)";
-    default: return "error " + std::to_string(code);
+    case NoError:
+        return "loaded (has the probe command?)";
+    case APIERR_MODULNOTINSTALLED:
+        return "not loaded";
+    case APIERR_MODULCMDNOTSUPPORTED:
+        return "loaded";
+    case APIERR_MODULCMDVERSNOTSUPPORTED:
+        return "loaded (version)";
+    default:
+        return "error " + std::to_string(code);
     }
 }
 
@@ -316,8 +320,8 @@ void RetestLegacy()
             if (now == info.disabledNow)
                 continue;
             WriteEventLog(std::string("Legacy ") + info.shortCode + ": the Add-On Manager now has it " +
-                          (now ? "switched off" : "switched on") + " (at start: " +
-                          (info.disabledAtStart ? "off" : "on") + "); applies after a restart");
+                          (now ? "switched off" : "switched on") +
+                          " (at start: " + (info.disabledAtStart ? "off" : "on") + "); applies after a restart");
             info.disabledNow = now;
         }
     }

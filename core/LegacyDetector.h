@@ -19,13 +19,13 @@ struct LegacyInfo {
     bool found = false;
     bool disabledAtStart = false;
     bool disabledNow = false;
-    bool writable = false;       // the bundle and the folder holding it
-    std::string path;            // UTF-8, no trailing "/"
-    std::string version;         // CFBundleShortVersionString
-    std::string via;             // "Add-Ons folder", "KESTRIX Vantor's folder" or "Include list"
-    int testAtStart = 0;         // probe result at start-up
+    bool writable = false;  // the bundle and the folder holding it
+    std::string path;       // UTF-8, no trailing "/"
+    std::string version;    // CFBundleShortVersionString
+    std::string via;        // "Add-Ons folder", "KESTRIX Vantor's folder" or "Include list"
+    int testAtStart = 0;    // probe result at start-up
     bool retested = false;
-    int testLater = 0;           // probe result of the last re-test
+    int testLater = 0;  // probe result of the last re-test
 };
 
 // Once at start-up, before any module starts.

@@ -27,8 +27,8 @@ bool IsOrigin(const std::string& text)
         return false;
     for (size_t i = start; i < text.size(); ++i) {
         char c = text[i];
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '-' || c == ':' || c == '[' || c == ']';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+                  c == ':' || c == '[' || c == ']';
         if (!ok)
             return false;
     }
@@ -55,9 +55,6 @@ std::string DownloadServer()
     return IsOrigin(server) ? server : kBuiltInServer;
 }
 
-std::string DownloadFolder()
-{
-    return DownloadServer() + "/download/vantor/";
-}
+std::string DownloadFolder() { return DownloadServer() + "/download/vantor/"; }
 
 }  // namespace Core::MakerServer

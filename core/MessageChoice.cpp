@@ -10,8 +10,7 @@ namespace {
 
 constexpr size_t kMaxShown = 5;
 
-template <typename T>
-bool Holds(const std::vector<T>& list, const T& value)
+template <typename T> bool Holds(const std::vector<T>& list, const T& value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
 }

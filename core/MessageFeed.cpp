@@ -24,15 +24,9 @@ constexpr const char* kLanguages[] = {"ro", "hu", "en"};
 constexpr unsigned kEnvelopeFlags = rapidjson::kParseIterativeFlag;
 constexpr unsigned kDocumentFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
 
-std::string String(const rapidjson::Value& value)
-{
-    return std::string(value.GetString(), value.GetStringLength());
-}
+std::string String(const rapidjson::Value& value) { return std::string(value.GetString(), value.GetStringLength()); }
 
-std::string SkipBom(const std::string& text)
-{
-    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
-}
+std::string SkipBom(const std::string& text) { return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text; }
 
 // An absent member gives an empty list; anything but an array of strings fails.
 bool StringList(const rapidjson::Value& object, const char* name, std::vector<std::string>& out)
@@ -100,7 +94,7 @@ std::string ParseAudience(const rapidjson::Value& audience, Message& message)
             const rapidjson::Value* bound = JsonMember(*versions, key);
             if (bound == nullptr)
                 continue;
-            std::array<int, 4> parts {};
+            std::array<int, 4> parts{};
             if (!bound->IsString() || !UpdateModel::ParseVersion(String(*bound), parts))
                 return std::string("versions.") + key + " is not a version";
             (key[0] == 'm' ? message.versionMin : message.versionBelow) = String(*bound);
@@ -139,10 +133,7 @@ bool IsKnownTool(const std::string& name)
     return false;
 }
 
-bool IsKnownLanguage(const std::string& code)
-{
-    return code == "ro" || code == "hu" || code == "en";
-}
+bool IsKnownLanguage(const std::string& code) { return code == "ro" || code == "hu" || code == "en"; }
 
 bool IsDaysInMonth(int year, int month, int day)
 {

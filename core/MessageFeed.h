@@ -34,22 +34,22 @@ struct Message {
     std::string id;
     Type type = kNews;
     bool important = false;
-    int64_t from = 0;   // Unix seconds, first moment of the window
-    int64_t until = 0;  // Unix seconds, last moment; after `from`, at most 366 days on
+    int64_t from = 0;      // Unix seconds, first moment of the window
+    int64_t until = 0;     // Unix seconds, last moment; after `from`, at most 366 days on
     std::string fromDate;  // DD.MM.YYYY as written in the feed
     std::vector<std::string> tools;
-    std::vector<int> archicad;  // empty: every version
-    std::vector<std::string> os;  // empty: every system
-    std::string versionMin;     // empty: no lower bound
-    std::string versionBelow;   // empty: no upper bound
+    std::vector<int> archicad;           // empty: every version
+    std::vector<std::string> os;         // empty: every system
+    std::string versionMin;              // empty: no lower bound
+    std::string versionBelow;            // empty: no upper bound
     std::vector<std::string> languages;  // empty: every language
     std::map<std::string, Text> texts;   // always "ro"; "hu" and "en" when given
-    std::string link;  // empty when none or refused
+    std::string link;                    // empty when none or refused
 };
 
 struct Feed {
     int64_t sequence = 0;
-    std::vector<Message> messages;  // accepted, in feed order, at most 20
+    std::vector<Message> messages;     // accepted, in feed order, at most 20
     std::vector<std::string> leftOut;  // "{label}: {reason}"
     std::vector<std::string> notes;    // "{id}: link refused, shown without a button"
 };

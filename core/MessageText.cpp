@@ -20,8 +20,7 @@ bool Removed(uint32_t c, bool keepLineFeeds)
     if (c == 0x0A)
         return !keepLineFeeds;
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029 || (c >= 0xD800 && c <= 0xDFFF) ||
-           c == 0xFEFF;
+           (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029 || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFEFF;
 }
 
 bool QueryNameAllowed(const std::string& name)

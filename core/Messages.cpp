@@ -43,13 +43,13 @@ struct Outcome {
 };
 
 Status gStatus;
-std::string gLanguage = "ro";       // chosen by Start
-Feed gFeed;                         // the feed in force
-std::string gEnvelope;              // its signed envelope as fetched
-MessagesModel::State gState;        // marks and offers choice
-int64_t gAttemptAt = 0;             // when the last check started
-int64_t gHighestSequence = 0;       // an older feed is refused
-std::function<void()> gOnChange;    // set by the start-up code, cleared at unload
+std::string gLanguage = "ro";     // chosen by Start
+Feed gFeed;                       // the feed in force
+std::string gEnvelope;            // its signed envelope as fetched
+MessagesModel::State gState;      // marks and offers choice
+int64_t gAttemptAt = 0;           // when the last check started
+int64_t gHighestSequence = 0;     // an older feed is refused
+std::function<void()> gOnChange;  // set by the start-up code, cleared at unload
 bool gDailyTested = false;
 bool gDailyStarted = false;
 bool gDailyPending = false;
@@ -60,15 +60,9 @@ void Notify()
         gOnChange();
 }
 
-void Log(const std::string& text)
-{
-    WriteEventLog("Messages: " + text);
-}
+void Log(const std::string& text) { WriteEventLog("Messages: " + text); }
 
-int64_t Now()
-{
-    return static_cast<int64_t>(Seams::WallNow());
-}
+int64_t Now() { return static_cast<int64_t>(Seams::WallNow()); }
 
 std::string FilePath(const std::string& name)
 {
@@ -81,10 +75,7 @@ bool VerifySignature(const std::string& key, const std::string& message, const s
     return MessageSignature::Verify(key, message, signature);
 }
 
-std::vector<MessagesModel::SigningKey> Keys()
-{
-    return {{"m1", MessageKeys::FeedKey()}};
-}
+std::vector<MessagesModel::SigningKey> Keys() { return {{"m1", MessageKeys::FeedKey()}}; }
 
 MessagesModel::Context MakeContext()
 {
@@ -121,11 +112,12 @@ void SaveCache()
     const std::string path = FilePath(kCacheName);
     if (path.empty())
         return;
-    const std::string text = "{\n  \"checkedAt\": " + std::to_string(gStatus.checkedAt) + ",\n  \"attemptAt\": " +
-                             std::to_string(gAttemptAt) + ",\n  \"feedUrl\": " + MessagesModel::JsonQuote(FeedUrl()) +
-                             ",\n  \"sequence\": " + std::to_string(gStatus.sequence) + ",\n  \"highestSequence\": " +
-                             std::to_string(gHighestSequence) + ",\n  \"feed\": " +
-                             MessagesModel::JsonQuote(gEnvelope) + "\n}\n";
+    const std::string text = "{\n  \"checkedAt\": " + std::to_string(gStatus.checkedAt) +
+                             ",\n  \"attemptAt\": " + std::to_string(gAttemptAt) +
+                             ",\n  \"feedUrl\": " + MessagesModel::JsonQuote(FeedUrl()) +
+                             ",\n  \"sequence\": " + std::to_string(gStatus.sequence) +
+                             ",\n  \"highestSequence\": " + std::to_string(gHighestSequence) +
+                             ",\n  \"feed\": " + MessagesModel::JsonQuote(gEnvelope) + "\n}\n";
     Settings::WriteTextAtomic(path, text);  // a failed write is not reported
 }
 
@@ -265,10 +257,7 @@ void Finish(Outcome& outcome)
 
 }  // namespace
 
-void SetOnChange(std::function<void()> callback)
-{
-    gOnChange = std::move(callback);
-}
+void SetOnChange(std::function<void()> callback) { gOnChange = std::move(callback); }
 
 void Start()
 {
@@ -331,15 +320,9 @@ void CheckNow(const std::string& reason)
         });
 }
 
-void ReloadState()
-{
-    gState = MessagesModel::Merge(ReadStateFile(), gState);
-}
+void ReloadState() { gState = MessagesModel::Merge(ReadStateFile(), gState); }
 
-const Status& Current()
-{
-    return gStatus;
-}
+const Status& Current() { return gStatus; }
 
 std::vector<MessagesModel::Shown> Shown()
 {
@@ -348,10 +331,7 @@ std::vector<MessagesModel::Shown> Shown()
     return MessagesModel::Select(gFeed, MakeContext(), gState);
 }
 
-int Unread()
-{
-    return gStatus.hasFeed ? MessagesModel::UnreadCount(Shown()) : 0;
-}
+int Unread() { return gStatus.hasFeed ? MessagesModel::UnreadCount(Shown()) : 0; }
 
 void MarkRead(const std::vector<std::string>& ids)
 {
@@ -380,10 +360,7 @@ void Dismiss(const std::string& id)
     Notify();
 }
 
-bool ShowOffers()
-{
-    return gState.showOffers;
-}
+bool ShowOffers() { return gState.showOffers; }
 
 void SetShowOffers(bool show)
 {
@@ -396,10 +373,7 @@ void SetShowOffers(bool show)
     Notify();
 }
 
-bool LinkAllowed(const std::string& link)
-{
-    return MessagesModel::LinkAllowed(link);
-}
+bool LinkAllowed(const std::string& link) { return MessagesModel::LinkAllowed(link); }
 
 std::string FeedUrl()
 {

@@ -33,8 +33,8 @@ struct Burst {
 
 std::vector<Subscriber> gSubscribers;  // in subscription order
 Int32 gNextId = 1;
-HubFunction gAfterDispatch;            // the palette's hook
-Int32 gInstall[5] = {};                // each catch call's result, by kind
+HubFunction gAfterDispatch;  // the palette's hook
+Int32 gInstall[5] = {};      // each catch call's result, by kind
 Burst gBursts[5];
 
 const char* KindName(HubKind kind)
@@ -216,15 +216,24 @@ void SetAfterDispatch(HubFunction hook) { gAfterDispatch = std::move(hook); }
 const char* ProjectEventName(API_NotifyEventID event)
 {
     switch (static_cast<UInt32>(event)) {
-    case 0x1: return "New";
-    case 0x2: return "NewAndReset";
-    case 0x4: return "Open";
-    case 0x20: return "Close";
-    case 0x40: return "Quit";
-    case 0x10000: return "ReceiveChanges";
-    case 0x80000: return "ChangeWindow";
-    case 0x100000: return "ChangeFloor";
-    default: return "other";
+    case 0x1:
+        return "New";
+    case 0x2:
+        return "NewAndReset";
+    case 0x4:
+        return "Open";
+    case 0x20:
+        return "Close";
+    case 0x40:
+        return "Quit";
+    case 0x10000:
+        return "ReceiveChanges";
+    case 0x80000:
+        return "ChangeWindow";
+    case 0x100000:
+        return "ChangeFloor";
+    default:
+        return "other";
     }
 }
 

@@ -20,10 +20,10 @@ struct HubEvent {
     HubKind kind = HubProject;
     API_NotifyEventID projectEvent = APINotify_New;  // kind 0: the host's event; else New
     Int32 param = 0;                                 // kind 0: the event's parameter
-    API_Guid guid {};      // selected / new element, opened view's item, lockable object
-    Int16 lockValue = 0;   // kind 4: the second argument of the notification
-    Int32 notifId = 0;     // kind 2: the element database event id
-    Int32 elemType = 0;    // kind 2: the element type id
+    API_Guid guid{};                                 // selected / new element, opened view's item, lockable object
+    Int16 lockValue = 0;                             // kind 4: the second argument of the notification
+    Int32 notifId = 0;                               // kind 2: the element database event id
+    Int32 elemType = 0;                              // kind 2: the element type id
 };
 
 using HubFunction = std::function<void(const HubEvent&)>;

@@ -7,14 +7,14 @@
 
 #include <rapidjson/document.h>
 
-#include "core/MakerServer.h"
-#include "core/UpdateManifest.h"
-#include "core/UpdateModel.h"
 #include "core/EventLog.h"
 #include "core/JsonMember.h"
 #include "core/JsonParse.h"
+#include "core/MakerServer.h"
 #include "core/Settings.h"
 #include "core/TimeDifference.h"
+#include "core/UpdateManifest.h"
+#include "core/UpdateModel.h"
 #include "core/Version.h"
 #include "core/WebGet.h"
 #include "core/Worker.h"
@@ -46,10 +46,10 @@ struct Outcome {
 };
 
 Status gStatus;
-std::function<void()> gOnChange;      // set by the start-up code, cleared at unload
-Manifest gLastManifest;               // the applied answer's manifest
-int64_t gHighestSequence = 0;         // highest signed sequence applied or cached
-std::string gLastEnvelope;            // text of the applied signed envelope
+std::function<void()> gOnChange;               // set by the start-up code, cleared at unload
+Manifest gLastManifest;                        // the applied answer's manifest
+int64_t gHighestSequence = 0;                  // highest signed sequence applied or cached
+std::string gLastEnvelope;                     // text of the applied signed envelope
 int gFetchTimeoutMs = kDefaultFetchTimeoutMs;  // set only by UpdateCheckTestHooks
 
 void Notify()
@@ -58,20 +58,11 @@ void Notify()
         gOnChange();
 }
 
-int64_t NowSeconds()
-{
-    return static_cast<int64_t>(Seams::WallNow());
-}
+int64_t NowSeconds() { return static_cast<int64_t>(Seams::WallNow()); }
 
-void Log(const std::string& text)
-{
-    WriteEventLog("Updates: " + text);
-}
+void Log(const std::string& text) { WriteEventLog("Updates: " + text); }
 
-bool IsSuccess(int status)
-{
-    return status >= 200 && status <= 299;
-}
+bool IsSuccess(int status) { return status >= 200 && status <= 299; }
 
 // The folder part of the manifest's address, up to and including its last "/".
 std::string EnvelopeUrl(const std::string& manifestUrl)
@@ -154,10 +145,7 @@ std::string AnswerText()
     return text;
 }
 
-std::string StatusText(int status)
-{
-    return status == 0 ? "no answer" : "HTTP " + std::to_string(status);
-}
+std::string StatusText(int status) { return status == 0 ? "no answer" : "HTTP " + std::to_string(status); }
 
 // Worker thread: touches only the outcome and its own copies.
 void Fetch(Outcome& outcome, const std::string& manifestUrl, int64_t highestSeen, int timeoutMs)
@@ -186,9 +174,9 @@ void Finish(Outcome& outcome)
 {
     if (!outcome.signedOk && !outcome.unsignedOk) {
         gStatus.state = kFailed;
-        std::string plain = outcome.unsignedStatus == 0
-            ? std::string("no answer")
-            : StatusText(outcome.unsignedStatus) + ", " + std::to_string(outcome.unsignedBody.size()) + " bytes";
+        std::string plain = outcome.unsignedStatus == 0 ? std::string("no answer")
+                                                        : StatusText(outcome.unsignedStatus) + ", " +
+                                                              std::to_string(outcome.unsignedBody.size()) + " bytes";
         Log("check failed: update.json " + outcome.signedReason + "; manifest.json " + plain +
             (gStatus.available ? "; keeping the last answer" : ""));
         Notify();
@@ -202,8 +190,8 @@ void Finish(Outcome& outcome)
     gStatus.state = kAnswered;
     WriteCache();
     std::string head = outcome.signedOk
-        ? "signed manifest (sequence " + std::to_string(gLastManifest.sequence) + "): "
-        : "update.json " + outcome.signedReason + "; manifest.json, unsigned (notice only): ";
+                           ? "signed manifest (sequence " + std::to_string(gLastManifest.sequence) + "): "
+                           : "update.json " + outcome.signedReason + "; manifest.json, unsigned (notice only): ";
     Log(head + AnswerText() + (gStatus.runningWithdrawn ? ", this version was withdrawn" : "") + "; running " +
         kRunningVersion);
     Notify();
@@ -261,10 +249,7 @@ bool ReadCache(CachedAnswer& cached)
 
 }  // namespace
 
-void SetOnChange(std::function<void()> callback)
-{
-    gOnChange = std::move(callback);
-}
+void SetOnChange(std::function<void()> callback) { gOnChange = std::move(callback); }
 
 void Start()
 {
@@ -321,38 +306,20 @@ void CheckNow(const std::string& reason)
         });
 }
 
-const Status& Current()
-{
-    return gStatus;
-}
+const Status& Current() { return gStatus; }
 
-bool UpdateAvailable()
-{
-    return gStatus.available && gStatus.decision == UpdateModel::kNewerAvailable;
-}
+bool UpdateAvailable() { return gStatus.available && gStatus.decision == UpdateModel::kNewerAvailable; }
 
-const Manifest& LastManifest()
-{
-    return gLastManifest;
-}
+const Manifest& LastManifest() { return gLastManifest; }
 
-std::string DownloadUrl()
-{
-    return MakerServer::DownloadFolder() + "macos";
-}
+std::string DownloadUrl() { return MakerServer::DownloadFolder() + "macos"; }
 
-std::string ManifestUrl()
-{
-    return MakerServer::DownloadFolder() + "manifest.json";
-}
+std::string ManifestUrl() { return MakerServer::DownloadFolder() + "manifest.json"; }
 
 }  // namespace Core::UpdateCheck
 
 namespace Core::UpdateCheckTestHooks {
 
-void SetFetchTimeout(int milliseconds)
-{
-    Core::UpdateCheck::gFetchTimeoutMs = milliseconds;
-}
+void SetFetchTimeout(int milliseconds) { Core::UpdateCheck::gFetchTimeoutMs = milliseconds; }
 
 }  // namespace Core::UpdateCheckTestHooks

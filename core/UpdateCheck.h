@@ -20,8 +20,8 @@ constexpr int kFailed = 3;
 
 struct Status {
     int state = kNoAnswerYet;
-    int decision = 0;      // UpdateModel::DecisionCode of the last applied answer
-    std::string latest;    // as UpdateModel::Decide reports it
+    int decision = 0;    // UpdateModel::DecisionCode of the last applied answer
+    std::string latest;  // as UpdateModel::Decide reports it
     bool runningWithdrawn = false;
     bool available = false;  // an answer was applied in this run; stays true
     int64_t checkedAt = 0;   // Unix seconds of the applied answer

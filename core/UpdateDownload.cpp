@@ -23,13 +23,13 @@ namespace Core::UpdateDownload {
 
 namespace {
 
-constexpr std::chrono::nanoseconds kPollInterval {1000000000};
+constexpr std::chrono::nanoseconds kPollInterval{1000000000};
 
 Status gStatus;
 std::function<void()> gOnChange;  // set by the entry points
 pid_t gScriptPid = 0;             // the download script last started
 std::string gScriptVersion;       // the release it was started for
-std::chrono::steady_clock::time_point gLastPoll {};
+std::chrono::steady_clock::time_point gLastPoll{};
 
 void Set(int state, const std::string& version, const std::string& detail)
 {

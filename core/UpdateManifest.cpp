@@ -36,10 +36,7 @@ void TakeInt64(const Value& object, const char* name, int64_t& field)
         field = value->GetInt64();
 }
 
-bool ParseObject(const std::string& text, rapidjson::Document& doc)
-{
-    return ParseJson(text, doc) && doc.IsObject();
-}
+bool ParseObject(const std::string& text, rapidjson::Document& doc) { return ParseJson(text, doc) && doc.IsObject(); }
 
 // A member name of "archicad" read as the C library's text-to-integer
 // conversion reads it: blanks, one sign, the leading digits; the rest ignored.
@@ -136,8 +133,8 @@ std::string CheckSigned(const std::string& envelope, int64_t highestSeen, Update
     if (!ParseObject(envelope, doc))
         return "not JSON";
     std::string keyId, payload, signature;
-    for (auto [name, field] : {std::pair{"keyId", &keyId}, std::pair{"manifest", &payload},
-                               std::pair{"signature", &signature}}) {
+    for (auto [name, field] :
+         {std::pair{"keyId", &keyId}, std::pair{"manifest", &payload}, std::pair{"signature", &signature}}) {
         const Value* value = JsonMember(doc, name);
         if (!value || !value->IsString())
             return std::string("no ") + name;

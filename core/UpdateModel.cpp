@@ -6,15 +6,9 @@ namespace Core::UpdateModel {
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool KnownPlatform(const std::string& platform)
-{
-    return platform == "macOS" || platform == "Windows";
-}
+bool KnownPlatform(const std::string& platform) { return platform == "macOS" || platform == "Windows"; }
 
 bool Contains(const std::vector<std::string>& list, const std::string& text)
 {
@@ -119,11 +113,16 @@ Decision Decide(const std::string& running, const Manifest& manifest)
 const char* DecisionText(int code)
 {
     switch (code) {
-    case kNoRelease: return "no release yet";
-    case kUpToDate: return "up to date";
-    case kNewerAvailable: return "newer version available";
-    case kNewestWithdrawn: return "the newest version was withdrawn";
-    default: return "?";
+    case kNoRelease:
+        return "no release yet";
+    case kUpToDate:
+        return "up to date";
+    case kNewerAvailable:
+        return "newer version available";
+    case kNewestWithdrawn:
+        return "the newest version was withdrawn";
+    default:
+        return "?";
     }
 }
 
@@ -151,17 +150,13 @@ int DecideAtQuit(const QuitInput& in)
     return in.runningWithdrawn ? kInstallNow : kLeaveStaged;
 }
 
-bool SequenceAcceptable(int64_t highestSeen, int64_t sequence)
-{
-    return sequence > 0 && sequence >= highestSeen;
-}
+bool SequenceAcceptable(int64_t highestSeen, int64_t sequence) { return sequence > 0 && sequence >= highestSeen; }
 
 bool IsSha256Hex(const std::string& text)
 {
     if (text.size() != 64)
         return false;
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); });
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); });
 }
 
 bool ValidZipPath(const std::string& path, const std::string& version, const std::string& platform)
@@ -181,8 +176,8 @@ bool ValidBundlePath(const std::string& path, const std::string& version, const 
     if (archicadVersion < 27 || archicadVersion > 99)
         return false;
     const char* leaf = platform == "macOS" ? "KESTRIX-Vantor.bundle" : "KESTRIX-Vantor.apx";
-    return path == "KESTRIX-Vantor-" + version + "-" + platform + "/Archicad " +
-                       std::to_string(archicadVersion) + "/" + leaf;
+    return path ==
+           "KESTRIX-Vantor-" + version + "-" + platform + "/Archicad " + std::to_string(archicadVersion) + "/" + leaf;
 }
 
 bool Base64Decode(const std::string& text, std::string& out)

@@ -41,7 +41,7 @@ enum DecisionCode : int {
 
 struct Decision {
     int decision = kNoRelease;
-    std::string latest;         // the manifest's newest version when it parses, else empty
+    std::string latest;  // the manifest's newest version when it parses, else empty
     bool runningWithdrawn = false;
 };
 

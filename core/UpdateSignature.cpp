@@ -49,8 +49,8 @@ bool VerifyP256(const std::string& publicKey, const std::string& message, const 
         key = SecKeyCreateWithData(keyData, attributes, nullptr);
     bool valid = false;
     if (key != nullptr && messageData != nullptr && signatureData != nullptr)
-        valid = SecKeyVerifySignature(key, kSecKeyAlgorithmECDSASignatureMessageX962SHA256, messageData,
-                                      signatureData, nullptr);
+        valid = SecKeyVerifySignature(key, kSecKeyAlgorithmECDSASignatureMessageX962SHA256, messageData, signatureData,
+                                      nullptr);
 
     Release(key);
     Release(signatureData);

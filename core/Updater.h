@@ -15,11 +15,11 @@ namespace Core::Updater {
 
 // The last swap as read at start-up ("last-swap.txt" or its shown copy).
 struct SwapReport {
-    bool fresh = false;   // first start after that swap
-    bool ok = false;      // it installed the new copy
-    std::string from;     // the version it replaced
-    std::string to;       // the version it installed (or was to install)
-    std::string reason;   // why it failed; empty for a good swap
+    bool fresh = false;  // first start after that swap
+    bool ok = false;     // it installed the new copy
+    std::string from;    // the version it replaced
+    std::string to;      // the version it installed (or was to install)
+    std::string reason;  // why it failed; empty for a good swap
 };
 
 // One rename done now or left to the swap script.

@@ -31,7 +31,7 @@ std::string gSkipVersion;
 std::string gGoBackCandidate;
 SwapReport gLastSwap;
 bool gQuitting = false;
-std::array<bool, kLegacyToolCount> gRetire {};
+std::array<bool, kLegacyToolCount> gRetire{};
 
 namespace {
 
@@ -234,7 +234,7 @@ std::string RetiredCopy(const std::string& version)
 std::string Now()
 {
     const std::time_t now = Seams::WallNow();
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);

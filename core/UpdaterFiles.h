@@ -21,12 +21,12 @@ extern std::string gUpdatesFolder;
 extern std::string gRetiredFolder;
 extern bool gStagedExists;
 extern std::string gStagedVersion;
-extern std::string gStagedProblem;   // why the staged copy cannot be installed
-extern std::string gPendingGoBack;   // "go-back.txt"
-extern std::string gSkipVersion;     // "skip.txt"
+extern std::string gStagedProblem;  // why the staged copy cannot be installed
+extern std::string gPendingGoBack;  // "go-back.txt"
+extern std::string gSkipVersion;    // "skip.txt"
 extern std::string gGoBackCandidate;
 extern SwapReport gLastSwap;
-extern bool gQuitting;               // set by MarkQuitting
+extern bool gQuitting;                              // set by MarkQuitting
 extern std::array<bool, kLegacyToolCount> gRetire;  // set by SetRetire
 
 // `folder` + "/" + `name`; empty when the folder is unknown, so that nothing

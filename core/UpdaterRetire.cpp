@@ -35,8 +35,7 @@ bool OffersPutBack(const fs::directory_entry& entry)
 }
 
 // The retired folders that may be put back, each with its ".bundle" entries.
-template <typename Visit>
-void ForEachOfferedBundle(Visit visit)
+template <typename Visit> void ForEachOfferedBundle(Visit visit)
 {
     std::error_code ec;
     fs::directory_iterator it(gRetiredFolder, ec);

@@ -113,10 +113,10 @@ void SpawnHelper(const std::vector<Move>& pending, const std::optional<Move>& ou
     // A session of its own, so that the script outlives Archicad.
     int error = 0;
     const pid_t pid = Seams::SpawnDetached({Seams::ToolPath(Seams::Tool::Sh), script}, &error);
-    WriteEventLog("Updater: helper " +
-                  (pid > 0 ? "started (pid " + std::to_string(pid) + ")"
-                              : "FAILED to start (" + std::to_string(error) + ")") +
-                  ", script " + script);
+    WriteEventLog(
+        "Updater: helper " +
+        (pid > 0 ? "started (pid " + std::to_string(pid) + ")" : "FAILED to start (" + std::to_string(error) + ")") +
+        ", script " + script);
 }
 
 void RetireFlagged(std::vector<Move>& pending)
@@ -132,7 +132,7 @@ void RetireFlagged(std::vector<Move>& pending)
             WriteEventLog("Updater: " + label + " not retired: no folder for it in " + gRetiredFolder);
             continue;
         }
-        const Move move {info.path, Join(folder, bundle.filename().string()), label};
+        const Move move{info.path, Join(folder, bundle.filename().string()), label};
         std::string error;
         if (MoveNow(move, error)) {
             WriteEventLog("Updater: retired " + label + " to " + folder + " (rename at quit)");
@@ -154,8 +154,8 @@ void RemoveStaged(const std::string& why)
 bool Install(const std::vector<Move>& pending)
 {
     const std::string folder = UniqueDir(kRetiredPrefix + gRunningVersion);
-    const Move out {gOwnBundlePath, Join(folder, kBundleName), std::string()};
-    const Move in {StagedPath(), gOwnBundlePath, std::string()};
+    const Move out{gOwnBundlePath, Join(folder, kBundleName), std::string()};
+    const Move in{StagedPath(), gOwnBundlePath, std::string()};
     std::string error;
     if (!MoveNow(out, error)) {
         WriteEventLog("Updater: moving the running copy out failed (" + error + "); the helper tries");

@@ -33,8 +33,8 @@ std::condition_variable gWake;
 std::deque<Job> gWaiting;   // guarded by gMutex
 std::deque<Job> gFinished;  // guarded by gMutex
 bool gRunning = false;      // guarded by gMutex
-std::atomic<bool> gQuitting {false};
-bool gDelivering = false;   // main thread only
+std::atomic<bool> gQuitting{false};
+bool gDelivering = false;  // main thread only
 
 // The thread, started by the first Post and joined by WaitAtQuit. Should the
 // process end without WaitAtQuit, the thread is stopped and joined here

@@ -21,7 +21,7 @@ GSErrCode ReadHeight(double& height)
 
 }  // namespace
 
-CutPlaneControl::CutPlaneControl(const DG::Panel& panel, short item) : field_(panel, item) {}
+CutPlaneControl::CutPlaneControl(const DG::Panel& panel, short item) : field_(panel, item) { }
 
 bool CutPlaneControl::RefreshFromAC(bool force)
 {
@@ -61,7 +61,7 @@ GSErrCode CutPlaneControl::ApplyCurrentValue()
             // The host may keep another height without failing the write.
             double kept = 0.0;
             if (ReadHeight(kept) != NoError || std::fabs(kept - wanted) <= kSameHeight) {
-                API_WindowInfo window {};
+                API_WindowInfo window{};
                 if (ACAPI_Window_GetCurrentWindow(&window) == NoError && window.typeID == APIWind_FloorPlanID)
                     ACAPI_View_Rebuild();
             } else {

@@ -20,18 +20,44 @@ struct FixedName {
 };
 
 constexpr FixedName kFixedNames[] = {
-    {API_WallID, "Wall"}, {API_ColumnID, "Column"}, {API_BeamID, "Beam"}, {API_WindowID, "Window"},
-    {API_DoorID, "Door"}, {API_ObjectID, "Object"}, {API_LampID, "Lamp"}, {API_SlabID, "Slab"},
-    {API_RoofID, "Roof"}, {API_MeshID, "Mesh"}, {API_DimensionID, "Dimension"},
-    {API_RadialDimensionID, "Radial Dimension"}, {API_LevelDimensionID, "Level Dimension"},
-    {API_AngleDimensionID, "Angle Dimension"}, {API_TextID, "Text"}, {API_LabelID, "Label"},
-    {API_ZoneID, "Zone"}, {API_HatchID, "Fill"}, {API_LineID, "Line"}, {API_PolyLineID, "Polyline"},
-    {API_ArcID, "Arc"}, {API_CircleID, "Circle"}, {API_SplineID, "Spline"}, {API_HotspotID, "Hotspot"},
-    {API_CutPlaneID, "Section"}, {API_CameraID, "Camera"}, {API_PictureID, "Picture"},
-    {API_DetailID, "Detail"}, {API_ElevationID, "Elevation"}, {API_InteriorElevationID, "Interior Elevation"},
-    {API_WorksheetID, "Worksheet"}, {API_CurtainWallID, "Curtain Wall"}, {API_ShellID, "Shell"},
-    {API_MorphID, "Morph"}, {API_ChangeMarkerID, "Change Marker"}, {API_StairID, "Stair"},
-    {API_RailingID, "Railing"}, {API_OpeningID, "Opening"},
+    {API_WallID, "Wall"},
+    {API_ColumnID, "Column"},
+    {API_BeamID, "Beam"},
+    {API_WindowID, "Window"},
+    {API_DoorID, "Door"},
+    {API_ObjectID, "Object"},
+    {API_LampID, "Lamp"},
+    {API_SlabID, "Slab"},
+    {API_RoofID, "Roof"},
+    {API_MeshID, "Mesh"},
+    {API_DimensionID, "Dimension"},
+    {API_RadialDimensionID, "Radial Dimension"},
+    {API_LevelDimensionID, "Level Dimension"},
+    {API_AngleDimensionID, "Angle Dimension"},
+    {API_TextID, "Text"},
+    {API_LabelID, "Label"},
+    {API_ZoneID, "Zone"},
+    {API_HatchID, "Fill"},
+    {API_LineID, "Line"},
+    {API_PolyLineID, "Polyline"},
+    {API_ArcID, "Arc"},
+    {API_CircleID, "Circle"},
+    {API_SplineID, "Spline"},
+    {API_HotspotID, "Hotspot"},
+    {API_CutPlaneID, "Section"},
+    {API_CameraID, "Camera"},
+    {API_PictureID, "Picture"},
+    {API_DetailID, "Detail"},
+    {API_ElevationID, "Elevation"},
+    {API_InteriorElevationID, "Interior Elevation"},
+    {API_WorksheetID, "Worksheet"},
+    {API_CurtainWallID, "Curtain Wall"},
+    {API_ShellID, "Shell"},
+    {API_MorphID, "Morph"},
+    {API_ChangeMarkerID, "Change Marker"},
+    {API_StairID, "Stair"},
+    {API_RailingID, "Railing"},
+    {API_OpeningID, "Opening"},
 };
 
 // The fixed names as host strings, made once; null for ids outside the table.
@@ -65,12 +91,11 @@ bool Listed(const API_Elem_Head& head)
 
 // Walks the current view's draw order bottom first, calling `visit` for each
 // element that the stack lists; false when the walk could not start.
-template <class Visit>
-bool WalkStack(Visit&& visit)
+template <class Visit> bool WalkStack(Visit&& visit)
 {
     if (ACAPI_DrawOrder_DrawOrderInit() != NoError)
         return false;
-    API_Elem_Head head {};
+    API_Elem_Head head{};
     while (ACAPI_DrawOrder_DrawOrderGetNext(kWalkFilter, &head) == NoError)
         if (Listed(head))
             visit(head);
@@ -111,7 +136,7 @@ bool SameOrder(const GS::Array<StackItem>& a, const GS::Array<StackItem>& b)
 ElementInfo GetInfo(const API_Guid& guid)
 {
     ElementInfo info;
-    API_Element element {};
+    API_Element element{};
     element.header.guid = guid;
     if (ACAPI_Element_Get(&element, 0) != NoError)
         return info;
@@ -141,10 +166,17 @@ GS::UniString ElemTypeName(const API_ElemType& type)
     GS::UniString name;
     if (MepTypes::IsRoute(type)) {
         switch (MepTypes::SystemOf(type)) {
-            case 1: name = "Duct"; break;
-            case 2: name = "Pipe"; break;
-            case 3: name = "Cable Carrier"; break;
-            default: break;
+        case 1:
+            name = "Duct";
+            break;
+        case 2:
+            name = "Pipe";
+            break;
+        case 3:
+            name = "Cable Carrier";
+            break;
+        default:
+            break;
         }
     }
     if (name.IsEmpty() && (ACAPI_Element_GetElemTypeName(type, name) != NoError || name.IsEmpty()))
@@ -155,7 +187,7 @@ GS::UniString ElemTypeName(const API_ElemType& type)
 
 int StackLevel(const API_Guid& guid)
 {
-    API_Elem_Head head {};
+    API_Elem_Head head{};
     head.guid = guid;
     if (ACAPI_Element_GetHeader(&head, 0) != NoError)
         return 0;
@@ -166,7 +198,8 @@ GSErrCode ExecuteDrawOrderCmd(const GS::Array<API_Guid>& guids, API_ToolCmdID co
 {
     if (guids.IsEmpty())
         return NoError;
-    return ACAPI_CallUndoableCommand(undoName, [&]() -> GSErrCode { return ACAPI_Grouping_Tool(guids, command, nullptr); });
+    return ACAPI_CallUndoableCommand(undoName,
+                                     [&]() -> GSErrCode { return ACAPI_Grouping_Tool(guids, command, nullptr); });
 }
 
 GSErrCode BringToFront(const GS::Array<API_Guid>& guids)

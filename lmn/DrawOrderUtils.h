@@ -10,7 +10,7 @@
 namespace Lmn::DrawOrderUtils {
 
 struct StackItem {
-    API_Guid guid {};
+    API_Guid guid{};
     int position = 0;  // 1 on top; 0 never numbered
     API_ElemType type;
     GS::UniString typeName;
@@ -41,8 +41,7 @@ GSErrCode BringForward(const GS::Array<API_Guid>& guids);
 GSErrCode SendBackward(const GS::Array<API_Guid>& guids);
 GSErrCode ResetOrder(const GS::Array<API_Guid>& guids);
 // One undoable command under `undoName`; an empty list changes nothing.
-GSErrCode ExecuteDrawOrderCmd(const GS::Array<API_Guid>& guids, API_ToolCmdID command,
-                              const GS::UniString& undoName);
+GSErrCode ExecuteDrawOrderCmd(const GS::Array<API_Guid>& guids, API_ToolCmdID command, const GS::UniString& undoName);
 
 // Smallest and largest stack position of the selected elements; both 0 when
 // none of them is in the stack.

@@ -9,8 +9,8 @@ namespace Lmn::ElementOutline {
 
 namespace {
 
-constexpr double kEdgeTolerance = 0.01;  // metres
-constexpr double kMaxChordAngle = 0.035; // radians per chord of an arc
+constexpr double kEdgeTolerance = 0.01;   // metres
+constexpr double kMaxChordAngle = 0.035;  // radians per chord of an arc
 constexpr double kTiny = 1e-9;
 constexpr double kHalfTurn = 3.14159265358979323846;
 
@@ -98,8 +98,7 @@ struct Probe {
     bool Near() const { return std::sqrt(nearest2) <= kEdgeTolerance; }
 };
 
-template <class T>
-Int64 CountOf(T** handle)
+template <class T> Int64 CountOf(T** handle)
 {
     return BMGetHandleSize(reinterpret_cast<GSHandle>(handle)) / static_cast<Int64>(sizeof(T));
 }
@@ -183,7 +182,7 @@ Answer Walk(const API_ElementMemo& memo, double x, double y)
     for (Int64 k = 1; k < nPends; ++k)
         if (pends[k] - pends[k - 1] <= 2)
             return NotTested;
-    Probe probe {x, y};
+    Probe probe{x, y};
     // The arcs first, in the order of their first vertex: the host's list as
     // it is, or a sorted copy.
     const API_PolyArc* arcs = nullptr;
@@ -200,7 +199,7 @@ Answer Walk(const API_ElementMemo& memo, double x, double y)
             std::stable_sort(sorted.begin(), sorted.end(),
                              [](const API_PolyArc& a, const API_PolyArc& b) { return a.begIndex < b.begIndex; });
             arcs = sorted.data();
-            probe = Probe {x, y};
+            probe = Probe{x, y};
             DrawArcs(probe, coords, nCoords, pends, arcs, nArcs);
         }
     }
@@ -244,7 +243,7 @@ Answer Test(const API_Elem_Head& head, double x, double y)
 {
     if (!Filled(head.type.typeID))
         return NotTested;
-    API_ElementMemo memo {};
+    API_ElementMemo memo{};
     Answer answer = NotTested;
     if (ACAPI_Element_GetMemo(head.guid, &memo, APIMemoMask_Polygon) == NoError)
         answer = Walk(memo, x, y);

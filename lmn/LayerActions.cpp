@@ -42,7 +42,7 @@ void LayerActions::ApplyToSelection(const GS::Array<API_Guid>& guids)
     const API_AttributeIndex layer = layers_[item - 2];
     ACAPI_CallUndoableCommand("Move to Layer", [&]() -> GSErrCode {
         for (const API_Guid& guid : guids) {
-            API_Element element {};
+            API_Element element{};
             element.header.guid = guid;
             if (ACAPI_Element_Get(&element, 0) != NoError)
                 continue;

@@ -10,7 +10,7 @@ namespace Lmn {
 
 class LayerActions {
 public:
-    LayerActions(const DG::Panel& panel, short item) : popUp_(panel, item) {}
+    LayerActions(const DG::Panel& panel, short item) : popUp_(panel, item) { }
     void RefreshFromAC();
     // Moves the elements to the selected layer; the placeholder is selected again.
     void ApplyToSelection(const GS::Array<API_Guid>& guids);

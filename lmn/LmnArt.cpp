@@ -34,8 +34,8 @@ TE::Font Sized(short style, double size)
 void FillRounded(NewDisplay::NativeContext& ctx, float l, float t, float r, float b, float radius,
                  const Gfx::Color& colour)
 {
-    ctx.BeginPolygon(NewDisplay::LinearGradientFillEffect(colour, colour, NewDisplay::Point {l, t},
-                                                          NewDisplay::Point {l, b}));
+    ctx.BeginPolygon(
+        NewDisplay::LinearGradientFillEffect(colour, colour, NewDisplay::Point{l, t}, NewDisplay::Point{l, b}));
     Shell::Art::RoundRectPath(ctx, l, t, r, b, radius);
     ctx.EndPolygon();
 }
@@ -148,9 +148,9 @@ void DrawCard(NewDisplay::NativeContext& ctx, float w, float h, const Theme& the
         return;
     }
     FillRounded(ctx, 0.5f, 0.5f, w - 0.5f, h - 0.5f, 8, theme.emptyFill);
-    ctx.SetLineDashPattern(std::vector<float> {3, 2});
+    ctx.SetLineDashPattern(std::vector<float>{3, 2});
     StrokeRounded(ctx, 0.5f, 0.5f, w - 0.5f, h - 0.5f, 8, theme.emptyBorder, 1);
-    ctx.SetLineDashPattern(std::vector<float> {});
+    ctx.SetLineDashPattern(std::vector<float>{});
     StrokeRounded(ctx, 10.75f, t + 0.75f, 45.25f, t + 35.25f, 7, theme.emptyText, 1.5f);
     Shell::Art::DrawIcon(ctx, iconBox, TypeIcons::ListIconId(19));
     const TE::Font titleFont = DG::GetFont(kLarge, 16);

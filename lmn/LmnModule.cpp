@@ -37,16 +37,21 @@ void OnNewElement(const Core::HubEvent& e)
 void OnProject(const Core::HubEvent& e)
 {
     switch (e.projectEvent) {
-        case APINotify_New: case APINotify_NewAndReset: case APINotify_Open: case APINotify_Close:
-            gState.pickOn = false;
-            if (gPage != nullptr)
-                gPage->ProjectChanged();
-            break;
-        case APINotify_ChangeWindow: case APINotify_ChangeFloor:
-            if (PageShowing())
-                gPage->QueueRefresh(LmnPage::kRefreshStack);
-            break;
-        default: break;
+    case APINotify_New:
+    case APINotify_NewAndReset:
+    case APINotify_Open:
+    case APINotify_Close:
+        gState.pickOn = false;
+        if (gPage != nullptr)
+            gPage->ProjectChanged();
+        break;
+    case APINotify_ChangeWindow:
+    case APINotify_ChangeFloor:
+        if (PageShowing())
+            gPage->QueueRefresh(LmnPage::kRefreshStack);
+        break;
+    default:
+        break;
     }
 }
 

@@ -31,10 +31,10 @@ struct Designed {
 };
 // Designed top-left of each item by its number (kGdlg); 0 unused.
 constexpr Designed kGdlg[31] = {
-    {0, 0},     {10, 8},    {10, 40},   {10, 104},  {142, 104}, {10, 132},  {142, 132}, {10, 160},
-    {10, 192},  {10, 201},  {142, 201}, {10, 229},  {10, 263},  {10, 295},  {10, 527},  {10, 566},
-    {52, 561},  {52, 580},  {10, 615},  {52, 610},  {52, 629},  {10, 664},  {52, 659},  {52, 678},
-    {10, 713},  {52, 708},  {52, 727},  {10, 762},  {52, 757},  {52, 776},  {246, 8},
+    {0, 0},    {10, 8},   {10, 40},   {10, 104}, {142, 104}, {10, 132}, {142, 132}, {10, 160},
+    {10, 192}, {10, 201}, {142, 201}, {10, 229}, {10, 263},  {10, 295}, {10, 527},  {10, 566},
+    {52, 561}, {52, 580}, {10, 615},  {52, 610}, {52, 629},  {10, 664}, {52, 659},  {52, 678},
+    {10, 713}, {52, 708}, {52, 727},  {10, 762}, {52, 757},  {52, 776}, {246, 8},
 };
 
 GS::UniString Format(const char* format, long long a) { return GS::UniString::Printf(format, a); }
@@ -71,18 +71,41 @@ GS::Array<API_Guid> ReadSelection(GuidSet& seen)
 
 LmnPage::LmnPage(Shell::PageHost& host, const DG::TabControl& tabs, short tabItem)
     : Shell::Page(host, tabs, tabItem, kResource),
-      orderBar_(*this, 1), card_item_(*this, 2), front_(*this, 3), back_(*this, 4), forward_(*this, 5),
-      backward_(*this, 6), reset_(*this, 7), separator_(*this, 8), above_(*this, 9), below_(*this, 10),
-      pick_(*this, 11), stackBar_(*this, 12), list_(*this, 13), viewBar_(*this, 14), cutIcon_(*this, 15),
-      cutLabel_(*this, 16), cut_(*this, 17), structureIcon_(*this, 18), structureLabel_(*this, 19),
-      structure_(*this, 20), renovationIcon_(*this, 21), renovationLabel_(*this, 22), renovation_(*this, 23),
-      combinationIcon_(*this, 24), combinationLabel_(*this, 25), combinations_(*this, 26), layerIcon_(*this, 27),
-      layerLabel_(*this, 28), layers_(*this, 29), course_(*this, 30)
+      orderBar_(*this, 1),
+      card_item_(*this, 2),
+      front_(*this, 3),
+      back_(*this, 4),
+      forward_(*this, 5),
+      backward_(*this, 6),
+      reset_(*this, 7),
+      separator_(*this, 8),
+      above_(*this, 9),
+      below_(*this, 10),
+      pick_(*this, 11),
+      stackBar_(*this, 12),
+      list_(*this, 13),
+      viewBar_(*this, 14),
+      cutIcon_(*this, 15),
+      cutLabel_(*this, 16),
+      cut_(*this, 17),
+      structureIcon_(*this, 18),
+      structureLabel_(*this, 19),
+      structure_(*this, 20),
+      renovationIcon_(*this, 21),
+      renovationLabel_(*this, 22),
+      renovation_(*this, 23),
+      combinationIcon_(*this, 24),
+      combinationLabel_(*this, 25),
+      combinations_(*this, 26),
+      layerIcon_(*this, 27),
+      layerLabel_(*this, 28),
+      layers_(*this, 29),
+      course_(*this, 30)
 {
     const GSResModule module = ACAPI_GetOwnResModule();
-    const std::pair<DG::ButtonItem*, short> icons[] = {{&front_, 30101}, {&back_, 30104},  {&forward_, 30102},
+    const std::pair<DG::ButtonItem*, short> icons[] = {{&front_, 30101},    {&back_, 30104},  {&forward_, 30102},
                                                        {&backward_, 30103}, {&reset_, 30105}, {&above_, 30106},
-                                                       {&below_, 30107}, {&pick_, 30108},  {&course_, 30109}};
+                                                       {&below_, 30107},    {&pick_, 30108},  {&course_, 30109}};
     for (const auto& [button, id] : icons) {
         button->SetIcon(DG::Icon(module, id));
         button->SetAlignment(DG::ButtonItem::Left);
@@ -105,13 +128,37 @@ LmnPage::LmnPage(Shell::PageHost& host, const DG::TabControl& tabs, short tabIte
 
     for (int g = 0; g < 25; ++g)
         listIcons_.Push(DG::Icon(module, TypeIcons::ListIconId(g)));
-    DG::Item* table[31] = {nullptr,         &orderBar_,        &card_item_,      &front_,           &back_,
-                           &forward_,       &backward_,        &reset_,          &separator_,       &above_,
-                           &below_,         &pick_,            &stackBar_,       &list_,            &viewBar_,
-                           &cutIcon_,       &cutLabel_,        &cut_.Field(),    &structureIcon_,   &structureLabel_,
-                           &structure_.PopUp(), &renovationIcon_, &renovationLabel_, &renovation_.PopUp(),
-                           &combinationIcon_, &combinationLabel_, &combinations_.PopUp(), &layerIcon_,
-                           &layerLabel_,    &layers_.PopUp(),  &course_};
+    DG::Item* table[31] = {nullptr,
+                           &orderBar_,
+                           &card_item_,
+                           &front_,
+                           &back_,
+                           &forward_,
+                           &backward_,
+                           &reset_,
+                           &separator_,
+                           &above_,
+                           &below_,
+                           &pick_,
+                           &stackBar_,
+                           &list_,
+                           &viewBar_,
+                           &cutIcon_,
+                           &cutLabel_,
+                           &cut_.Field(),
+                           &structureIcon_,
+                           &structureLabel_,
+                           &structure_.PopUp(),
+                           &renovationIcon_,
+                           &renovationLabel_,
+                           &renovation_.PopUp(),
+                           &combinationIcon_,
+                           &combinationLabel_,
+                           &combinations_.PopUp(),
+                           &layerIcon_,
+                           &layerLabel_,
+                           &layers_.PopUp(),
+                           &course_};
     std::copy(std::begin(table), std::end(table), items_.begin());
     SetLayoutAnchor(orderBar_, 10, 8);
     SetPage(this);
@@ -232,8 +279,8 @@ void LmnPage::ShowStack(const GS::Array<StackItem>& stack)
         listStack_ = viewStack_;
         DrawOrderUtils::AddElevations(listStack_);
     }
-    elevationColumn_ = std::any_of(listStack_.begin(), listStack_.end(),
-                                   [](const StackItem& item) { return item.hasElevation; });
+    elevationColumn_ =
+        std::any_of(listStack_.begin(), listStack_.end(), [](const StackItem& item) { return item.hasElevation; });
     SetUpStackColumns();
     FillList();
     stackBar_.Redraw();
@@ -333,8 +380,8 @@ void LmnPage::Update()
         GS::UniString joined;
         for (const GS::UniString& name : names)
             joined += (joined.IsEmpty() ? GS::UniString() : GS::UniString(", ")) + name;
-        card.title = GS::UniString::Printf("%u elements", sel.GetSize()) + LevelText(found) + GS::UniString(": ") +
-                     joined;
+        card.title =
+            GS::UniString::Printf("%u elements", sel.GetSize()) + LevelText(found) + GS::UniString(": ") + joined;
         if (found.IsEmpty())
             card.text = "Not in this view's stack";
         else if (first == last)
@@ -431,20 +478,30 @@ void LmnPage::RunOrderCommand(Command command)
     if (sel.IsEmpty())
         return;
     switch (command) {
-        case BringToFront: DrawOrderUtils::BringToFront(sel); break;
-        case SendToBack: DrawOrderUtils::SendToBack(sel); break;
-        case BringForward: DrawOrderUtils::BringForward(sel); break;
-        case SendBackward: DrawOrderUtils::SendBackward(sel); break;
-        case ResetOrder: DrawOrderUtils::ResetOrder(sel); break;
-        case SelectAbove:
-        case SelectBelow: {
-            // The new selection comes back as a selection event.
-            const GS::Array<API_Guid> next =
-                command == SelectAbove ? DrawOrderUtils::ComputeAbove(sel) : DrawOrderUtils::ComputeBelow(sel);
-            if (!next.IsEmpty())
-                DrawOrderUtils::SelectOnly(next);
-            return;
-        }
+    case BringToFront:
+        DrawOrderUtils::BringToFront(sel);
+        break;
+    case SendToBack:
+        DrawOrderUtils::SendToBack(sel);
+        break;
+    case BringForward:
+        DrawOrderUtils::BringForward(sel);
+        break;
+    case SendBackward:
+        DrawOrderUtils::SendBackward(sel);
+        break;
+    case ResetOrder:
+        DrawOrderUtils::ResetOrder(sel);
+        break;
+    case SelectAbove:
+    case SelectBelow: {
+        // The new selection comes back as a selection event.
+        const GS::Array<API_Guid> next =
+            command == SelectAbove ? DrawOrderUtils::ComputeAbove(sel) : DrawOrderUtils::ComputeBelow(sel);
+        if (!next.IsEmpty())
+            DrawOrderUtils::SelectOnly(next);
+        return;
+    }
     }
     ShowStack(DrawOrderUtils::GetStack());
     Update();
@@ -478,10 +535,18 @@ void LmnPage::PickInspectPoint()
 void LmnPage::ApplyPopUp(PopUpKind kind)
 {
     switch (kind) {
-        case StructureKind: structure_.ApplyCurrentSelection(); break;
-        case RenovationKind: renovation_.ApplyCurrentSelection(); break;
-        case LayerCombKind: combinations_.ApplyCurrentSelection(); break;
-        case MoveToLayerKind: layers_.ApplyToSelection(GetSelectedGuids()); break;
+    case StructureKind:
+        structure_.ApplyCurrentSelection();
+        break;
+    case RenovationKind:
+        renovation_.ApplyCurrentSelection();
+        break;
+    case LayerCombKind:
+        combinations_.ApplyCurrentSelection();
+        break;
+    case MoveToLayerKind:
+        layers_.ApplyToSelection(GetSelectedGuids());
+        break;
     }
     ShowStack(DrawOrderUtils::GetStack());
     Update();
@@ -550,8 +615,8 @@ void LmnPage::Idle()
         }
         Log(std::string(what) + " read after a switch (" + std::to_string(viewStack_.GetSize()) + " in the stack)");
     }
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 Seams::SteadyNow().time_since_epoch()).count();
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Seams::SteadyNow().time_since_epoch()).count();
     if (!periodicRan_ || now - lastPeriodic_ > kPeriodicNs) {
         periodicRan_ = true;
         lastPeriodic_ = now;
@@ -586,9 +651,10 @@ void LmnPage::ButtonClicked(const DG::ButtonClickEvent& ev)
         Core::OpenURL(CoursePage());
         return;
     }
-    const std::pair<const DG::Item*, Command> commands[] = {
-        {&front_, BringToFront}, {&back_, SendToBack},  {&forward_, BringForward}, {&backward_, SendBackward},
-        {&reset_, ResetOrder},   {&above_, SelectAbove}, {&below_, SelectBelow}};
+    const std::pair<const DG::Item*, Command> commands[] = {{&front_, BringToFront},   {&back_, SendToBack},
+                                                            {&forward_, BringForward}, {&backward_, SendBackward},
+                                                            {&reset_, ResetOrder},     {&above_, SelectAbove},
+                                                            {&below_, SelectBelow}};
     for (const auto& [button, command] : commands)
         if (source == button) {
             if (GetSelectedGuids().IsEmpty())
@@ -685,19 +751,22 @@ void LmnPage::UserItemMouseExited(const DG::UserItemMouseExitEvent& ev)
 GS::UniString LmnPage::BarTitle(short bar) const
 {
     switch (bar) {
-        case 1: return "Draw Order";
-        case 12: return State()->pickOn ? "Stack at Point" : "Draw Order Stack";
-        case 14: return "View State";
-        default: return GS::UniString();
+    case 1:
+        return "Draw Order";
+    case 12:
+        return State()->pickOn ? "Stack at Point" : "Draw Order Stack";
+    case 14:
+        return "View State";
+    default:
+        return GS::UniString();
     }
 }
 
 GS::UniString LmnPage::BarNote(short bar) const
 {
     if (bar == 12)
-        return State()->pickOn
-                   ? GS::UniString::Printf("%u of %u", listStack_.GetSize(), viewStack_.GetSize())
-                   : GS::UniString::Printf("%u", viewStack_.GetSize());
+        return State()->pickOn ? GS::UniString::Printf("%u of %u", listStack_.GetSize(), viewStack_.GetSize())
+                               : GS::UniString::Printf("%u", viewStack_.GetSize());
     if (bar == 14 && !cut_.LastText().IsEmpty())
         return GS::UniString("Cut plane ") + cut_.LastText();
     return GS::UniString();

@@ -116,14 +116,14 @@ private:
     LayerActions layers_;
     DG::Button course_;
 
-    std::array<DG::Item*, 31> items_ {};  // by item number
+    std::array<DG::Item*, 31> items_{};  // by item number
     int pending_ = kRefreshNone;
     GS::Array<DrawOrderUtils::StackItem> viewStack_;
     GS::Array<DrawOrderUtils::StackItem> listStack_;
-    GuidSet selection_;             // the selection as last read, for look-ups by GUID
+    GuidSet selection_;               // the selection as last read, for look-ups by GUID
     std::vector<char> viewSelected_;  // by index of the view stack, as of the last Update
     bool listIsView_ = false;         // the list shows the view stack (not the stack at a point)
-    GS::Array<short> tintedRows_;  // rows with the selection's tint, as last applied
+    GS::Array<short> tintedRows_;     // rows with the selection's tint, as last applied
     bool elevationColumn_ = false;
     Art::CardContent card_;
     GS::Array<DG::Icon> listIcons_;

@@ -18,9 +18,9 @@ bool RouteOffsetFromHomeStory(const API_Guid& route, double& offset);
 bool AnchorHeight(const API_Guid& element, double& height);
 
 struct RouteHit {
-    bool valid = false;  // route and segments read, path inside its box
-    bool hit = false;    // the point lies on the route's plan footprint
-    double offset = 0.0; // centre-line height at the nearest point above the path's lowest point
+    bool valid = false;   // route and segments read, path inside its box
+    bool hit = false;     // the point lies on the route's plan footprint
+    double offset = 0.0;  // centre-line height at the nearest point above the path's lowest point
 };
 RouteHit RouteAt(const API_Guid& route, const API_Box3D& box, double x, double y);
 

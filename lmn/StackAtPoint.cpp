@@ -22,7 +22,7 @@ struct StoryLevels {
 StoryLevels ReadStoryLevels()
 {
     StoryLevels out;
-    API_StoryInfo info {};
+    API_StoryInfo info{};
     if (ACAPI_ProjectSetting_GetStorySettings(&info, 0) != NoError)
         return out;
     out.valid = true;
@@ -66,7 +66,7 @@ bool MepElevation(const StoryLevels& levels, const StackItem& item, double route
     double offset = 0.0;
     if (!MepTypes::RouteOffsetFromHomeStory(item.guid, offset))
         return false;
-    API_Elem_Head head {};
+    API_Elem_Head head{};
     head.guid = item.guid;
     if (ACAPI_Element_GetHeader(&head, 0) != NoError)
         return false;
@@ -80,7 +80,7 @@ bool MepElevation(const StoryLevels& levels, const StackItem& item, double route
 // Whether the current window is the floor plan; false when it cannot be told.
 bool OnFloorPlan(bool& failed)
 {
-    API_WindowInfo window {};
+    API_WindowInfo window{};
     failed = ACAPI_Window_GetCurrentWindow(&window) != NoError;
     return !failed && window.typeID == APIWind_FloorPlanID;
 }
@@ -89,7 +89,7 @@ bool OnFloorPlan(bool& failed)
 
 GSErrCode PickPointFromUser(double& x, double& y)
 {
-    API_GetPointType point {};
+    API_GetPointType point{};
     std::snprintf(point.prompt, sizeof point.prompt, "%s", kPrompt);
     const GSErrCode err = ACAPI_UserInput_GetPoint(&point, nullptr, nullptr);
     if (err == NoError) {
@@ -107,10 +107,10 @@ GS::Array<StackItem> GetStackAtPoint(double x, double y)
     const StoryLevels levels = ReadStoryLevels();
     GS::Array<StackItem> result;
     for (const StackItem& item : stack) {
-        API_Elem_Head head {};
+        API_Elem_Head head{};
         head.guid = item.guid;
         head.type = item.type;
-        API_Box3D box {};
+        API_Box3D box{};
         if (ACAPI_Element_CalcBounds(&head, &box) != NoError)
             continue;
         if (x < box.xMin || x > box.xMax || y < box.yMin || y > box.yMax)
@@ -150,10 +150,10 @@ bool RefreshElevation(StackItem& item, bool usePoint, double x, double y)
         return false;
     double offset = 0.0;
     if (usePoint && MepTypes::IsRoute(item.type)) {
-        API_Elem_Head head {};
+        API_Elem_Head head{};
         head.guid = item.guid;
         head.type = item.type;
-        API_Box3D box {};
+        API_Box3D box{};
         if (ACAPI_Element_CalcBounds(&head, &box) == NoError) {
             const MepTypes::RouteHit hit = MepTypes::RouteAt(item.guid, box, x, y);
             offset = hit.valid ? hit.offset : 0.0;

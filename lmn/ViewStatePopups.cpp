@@ -79,7 +79,7 @@ void RenovationQuickSwitch::RefreshFromAC()
             filters_.Push(guid);
             Append(popUp_, name);
         }
-        API_Guid actual {};
+        API_Guid actual{};
         if (ACAPI_Renovation_GetActualRenovationFilter(&actual) == NoError) {
             const USize at = filters_.FindFirst(actual);
             if (at != GS::MaxUSize)

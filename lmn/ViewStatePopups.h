@@ -23,7 +23,7 @@ private:
 
 class RenovationQuickSwitch {
 public:
-    RenovationQuickSwitch(const DG::Panel& panel, short item) : popUp_(panel, item) {}
+    RenovationQuickSwitch(const DG::Panel& panel, short item) : popUp_(panel, item) { }
     void RefreshFromAC();
     // The host's result of making the selected filter the actual one.
     GSErrCode ApplyCurrentSelection();
@@ -36,7 +36,7 @@ private:
 
 class LayerCombQuickSwitch {
 public:
-    LayerCombQuickSwitch(const DG::Panel& panel, short item) : popUp_(panel, item) {}
+    LayerCombQuickSwitch(const DG::Panel& panel, short item) : popUp_(panel, item) { }
     void RefreshFromAC();
     GSErrCode ApplyCurrentSelection();
     DG::PopUp& PopUp() { return popUp_; }

@@ -17,23 +17,31 @@ namespace {
 
 constexpr size_t kMaxCodePoints = 120;
 
-bool IsContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Characters no file name may hold on the systems the documents travel to.
 bool IsForbidden(unsigned char c)
 {
     switch (c) {
-    case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|': return true;
-    default: return c < 0x20;
+    case '"':
+    case '*':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '\\':
+    case '|':
+        return true;
+    default:
+        return c < 0x20;
     }
 }
 
 void TrimDotsAndBlanks(std::string& text)
 {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
     const size_t first = text.find_first_not_of(' ');
     text.erase(0, first == std::string::npos ? text.size() : first);
 }
@@ -41,7 +49,8 @@ void TrimDotsAndBlanks(std::string& text)
 bool IsReservedDeviceName(const std::string& name)
 {
     const std::string stem = LowerAscii(name.substr(0, name.find('.')));
-    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
+    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul")
+        return true;
     return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) && stem[3] >= '1' &&
            stem[3] <= '9';
 }
@@ -49,20 +58,19 @@ bool IsReservedDeviceName(const std::string& name)
 std::string WithoutDocx(const std::string& pattern)
 {
     std::string text = Trim(pattern);
-    if (EndsWithDocx(text)) text = Trim(text.substr(0, text.size() - 5));
+    if (EndsWithDocx(text))
+        text = Trim(text.substr(0, text.size() - 5));
     return text;
 }
 
-bool IsNameToken(const std::string& token)
-{
-    return token == "project" || token == "template" || token == "date";
-}
+bool IsNameToken(const std::string& token) { return token == "project" || token == "template" || token == "date"; }
 
 }  // namespace
 
 bool FileExists(const std::string& path)
 {
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     std::error_code ec;
     const fs::file_status status = fs::status(PathOf(path), ec);
     return !ec && fs::exists(status);
@@ -70,25 +78,17 @@ bool FileExists(const std::string& path)
 
 bool FolderExists(const std::string& path)
 {
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     std::error_code ec;
     return fs::is_directory(PathOf(path), ec);
 }
 
-std::string FileName(const std::string& path)
-{
-    return Utf8Of(PathOf(path).filename());
-}
+std::string FileName(const std::string& path) { return Utf8Of(PathOf(path).filename()); }
 
-std::string BaseName(const std::string& path)
-{
-    return Utf8Of(PathOf(path).stem());
-}
+std::string BaseName(const std::string& path) { return Utf8Of(PathOf(path).stem()); }
 
-std::string ParentFolder(const std::string& path)
-{
-    return Utf8Of(PathOf(path).parent_path());
-}
+std::string ParentFolder(const std::string& path) { return Utf8Of(PathOf(path).parent_path()); }
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -105,33 +105,22 @@ std::string Stamp(const char* format)
     return text;
 }
 
-std::string Today()
-{
-    return Stamp("%Y-%m-%d");
-}
+std::string Today() { return Stamp("%Y-%m-%d"); }
 
-std::string Timestamp()
-{
-    return Stamp("%Y-%m-%d %H:%M");
-}
+std::string Timestamp() { return Stamp("%Y-%m-%d %H:%M"); }
 
 std::string Trim(const std::string& text)
 {
     const char* const blanks = " \t\n\r";
     const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
+    if (first == std::string::npos)
+        return "";
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-std::string Quoted(const std::string& text)
-{
-    return "\xE2\x80\x9C" + text + "\xE2\x80\x9D";
-}
+std::string Quoted(const std::string& text) { return "\xE2\x80\x9C" + text + "\xE2\x80\x9D"; }
 
-bool SameText(const std::string& a, const std::string& b)
-{
-    return LowerAscii(Trim(a)) == LowerAscii(Trim(b));
-}
+bool SameText(const std::string& a, const std::string& b) { return LowerAscii(Trim(a)) == LowerAscii(Trim(b)); }
 
 bool SameFieldName(const std::string& a, const std::string& b)
 {
@@ -149,14 +138,18 @@ std::string SafeFileName(const std::string& text, const std::string& fallback)
     name.reserve(text.size());
     for (const char c : text) {
         const unsigned char b = static_cast<unsigned char>(c);
-        if (c == '\t' || c == '\n' || c == '\r') name += ' ';
-        else if (IsForbidden(b)) name += '-';
-        else name += c;
+        if (c == '\t' || c == '\n' || c == '\r')
+            name += ' ';
+        else if (IsForbidden(b))
+            name += '-';
+        else
+            name += c;
     }
     TrimDotsAndBlanks(name);
     size_t codePoints = 0;
     for (size_t i = 0; i < name.size(); ++i) {
-        if (IsContinuation(name[i])) continue;
+        if (IsContinuation(name[i]))
+            continue;
         if (codePoints == kMaxCodePoints) {
             name.erase(i);
             break;
@@ -164,34 +157,43 @@ std::string SafeFileName(const std::string& text, const std::string& fallback)
         ++codePoints;
     }
     TrimDotsAndBlanks(name);
-    if (name.empty()) return fallback;
-    if (IsReservedDeviceName(name)) name.insert(0, "_");
+    if (name.empty())
+        return fallback;
+    if (IsReservedDeviceName(name))
+        name.insert(0, "_");
     return name;
 }
 
 std::string CheckPattern(const std::string& pattern, const std::vector<std::string>& fieldNames)
 {
     const std::string text = WithoutDocx(pattern);
-    if (text.empty()) return "Enter a pattern for the file names, for example {project} - {template}.";
+    if (text.empty())
+        return "Enter a pattern for the file names, for example {project} - {template}.";
     for (size_t p = 0; p < text.size();) {
         if (text.compare(p, 2, "{{") == 0) {
             const size_t close = text.find("}}", p + 2);
-            if (close == std::string::npos) return "Close the {{Field Name}} token with }}.";
+            if (close == std::string::npos)
+                return "Close the {{Field Name}} token with }}.";
             const std::string name = Trim(text.substr(p + 2, close - p - 2));
-            if (name.empty()) return "Write the Field Name between {{ and }}.";
+            if (name.empty())
+                return "Write the Field Name between {{ and }}.";
             bool known = false;
-            for (const std::string& field : fieldNames) known = known || SameFieldName(field, name);
-            if (!known) return "The workbook has no field " + Quoted(name) + ".";
+            for (const std::string& field : fieldNames)
+                known = known || SameFieldName(field, name);
+            if (!known)
+                return "The workbook has no field " + Quoted(name) + ".";
             p = close + 2;
         } else if (text[p] == '{') {
             const size_t close = text.find('}', p + 1);
-            if (close == std::string::npos) return "Close the token with }.";
+            if (close == std::string::npos)
+                return "Close the token with }.";
             if (!IsNameToken(LowerAscii(Trim(text.substr(p + 1, close - p - 1)))))
                 return Quoted(text.substr(p, close + 1 - p)) +
                        " isn't a token. Use {project}, {template}, {date} or {{Field Name}}.";
             p = close + 1;
         } else {
-            if (IsForbidden(static_cast<unsigned char>(text[p]))) return "File names can't contain / \\ : * ? \" < > |";
+            if (IsForbidden(static_cast<unsigned char>(text[p])))
+                return "File names can't contain / \\ : * ? \" < > |";
             ++p;
         }
     }

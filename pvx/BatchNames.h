@@ -11,9 +11,9 @@ namespace Pvx::Batch {
 
 // What a document's file name is made from.
 struct NameParts {
-    std::string project;   // {project}: the column header
-    std::string templateName;  // {template}: the template's display name
-    std::string date;      // {date}
+    std::string project;                                  // {project}: the column header
+    std::string templateName;                             // {template}: the template's display name
+    std::string date;                                     // {date}
     const std::vector<DocxXml::Field>* fields = nullptr;  // {{Field Name}}
 };
 

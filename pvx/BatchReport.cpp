@@ -23,14 +23,14 @@ const char* const kDot = " \xC2\xB7 ";
 
 const char* Word(DocumentOutcome::Kind kind)
 {
-    static const char* const kWords[] = {"Created", "Replaced", "Updated", "Up to date", "Skipped", "Failed", "Not run"};
+    static const char* const kWords[] = {"Created", "Replaced", "Updated", "Up to date",
+                                         "Skipped", "Failed",   "Not run"};
     return kind >= 0 && kind <= DocumentOutcome::NotRun ? kWords[kind] : "";
 }
 
 std::string BackupShown(const DocumentOutcome& outcome)
 {
-    const std::string relative =
-        Utf8Of(PathOf(outcome.backup).lexically_relative(PathOf(outcome.path).parent_path()));
+    const std::string relative = Utf8Of(PathOf(outcome.backup).lexically_relative(PathOf(outcome.path).parent_path()));
     return relative.empty() ? outcome.backup : relative;
 }
 
@@ -38,7 +38,8 @@ std::string Placeholders(const std::vector<std::string>& names)
 {
     std::string text;
     for (const std::string& name : names) {
-        if (!text.empty()) text += ", ";
+        if (!text.empty())
+            text += ", ";
         text += "{{" + name + "}}";
     }
     return text;
@@ -53,16 +54,20 @@ std::string Counted(int n, const char* one, const char* many)
 bool WriteNew(const fs::path& path, const std::string& content)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     bool ok = true;
     for (size_t done = 0; ok && done < content.size();) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
+        if (ok)
+            done += static_cast<size_t>(n);
     }
     ok = ::close(fd) == 0 && ok;
-    if (!ok) ::unlink(path.c_str());
+    if (!ok)
+        ::unlink(path.c_str());
     return ok;
 }
 
@@ -81,36 +86,44 @@ std::vector<std::string> ReportLines(const BatchResult& result)
         case DocumentOutcome::Created:
         case DocumentOutcome::Replaced:
             detail = Counted(o.changed, "field", "fields");
-            if (!o.backup.empty()) detail += kDot + std::string("old file kept as ") + BackupShown(o);
+            if (!o.backup.empty())
+                detail += kDot + std::string("old file kept as ") + BackupShown(o);
             break;
         case DocumentOutcome::Updated:
             detail = std::to_string(o.changed) + " updated, " + std::to_string(o.unchanged) + " unchanged";
-            if (!o.backup.empty()) detail += kDot + std::string("backup ") + BackupShown(o);
+            if (!o.backup.empty())
+                detail += kDot + std::string("backup ") + BackupShown(o);
             break;
         default:
             detail = o.message;
             // A copy can replace an earlier copy of the same name: say where that went.
-            if (!o.backup.empty()) detail += kDot + std::string("backup ") + BackupShown(o);
+            if (!o.backup.empty())
+                detail += kDot + std::string("backup ") + BackupShown(o);
         }
-        if (!detail.empty()) line += kDot + detail;
+        if (!detail.empty())
+            line += kDot + detail;
         lines.push_back(line);
-        if (!o.missing.empty()) lines.push_back(indent + "no field in the workbook: " + Placeholders(o.missing));
+        if (!o.missing.empty())
+            lines.push_back(indent + "no field in the workbook: " + Placeholders(o.missing));
         if (!o.split.empty())
             lines.push_back(indent + "split by formatting, retype each in one go: " + Placeholders(o.split));
-        for (const std::string& reason : o.notUpdated) lines.push_back(indent + "not updated: " + reason);
+        for (const std::string& reason : o.notUpdated)
+            lines.push_back(indent + "not updated: " + reason);
     }
     return lines;
 }
 
 std::string Summary(const BatchResult& result)
 {
-    static const char* const kWords[] = {"created", "replaced", "updated", "up to date",
+    static const char* const kWords[] = {"created", "replaced", "updated",          "up to date",
                                          "skipped", "failed",   "not run (stopped)"};
     std::string text;
     for (int kind = DocumentOutcome::Created; kind <= DocumentOutcome::NotRun; ++kind) {
         const int n = result.Count(static_cast<DocumentOutcome::Kind>(kind));
-        if (n == 0) continue;
-        if (!text.empty()) text += ", ";
+        if (n == 0)
+            continue;
+        if (!text.empty())
+            text += ", ";
         text += std::to_string(n) + " " + kWords[kind];
     }
     return text.empty() ? "No documents" : text;
@@ -120,12 +133,14 @@ std::string WriteReportFile(const std::string& folder, const std::string& title,
 {
     const std::string base = "Pvx " + title + " Report " + Stamp("%Y-%m-%d %H.%M");
     std::string content = "\xEF\xBB\xBF";
-    for (const std::string& line : lines) content += line + "\n";
+    for (const std::string& line : lines)
+        content += line + "\n";
     // A name taken between the look and the write is never written over:
     // the file is created only when it does not exist.
     for (int n = 1; n <= kMaxReportNumber; ++n) {
         const std::string path = Join(folder, n == 1 ? base + ".txt" : base + " (" + std::to_string(n) + ").txt");
-        if (FileExists(path)) continue;
+        if (FileExists(path))
+            continue;
         return WriteNew(PathOf(path), content) ? path : "";
     }
     return "";

@@ -24,10 +24,12 @@ const char* const kStopped = "stopped before it";
 bool MakeParentFolder(const std::string& target, std::string& error)
 {
     const std::string folder = ParentFolder(target);
-    if (FolderExists(folder)) return true;
+    if (FolderExists(folder))
+        return true;
     std::error_code ec;
     fs::create_directories(PathOf(folder), ec);
-    if (!ec && FolderExists(folder)) return true;
+    if (!ec && FolderExists(folder))
+        return true;
     error = "Couldn't create the folder " + Quoted(FileName(folder)) + " (" +
             (ec ? ec.message() : std::make_error_code(std::errc::not_a_directory).message()) + ").";
     return false;
@@ -40,13 +42,15 @@ void TakeOutcome(const DocxPackage::Result& result, DocumentOutcome& outcome)
     outcome.missing = result.outcome.missing;
     outcome.split = result.outcome.split;
     outcome.backup = result.backup;
-    for (const DocxXml::Skip& skip : result.outcome.skips) outcome.notUpdated.push_back(DocxXml::Describe(skip));
+    for (const DocxXml::Skip& skip : result.outcome.skips)
+        outcome.notUpdated.push_back(DocxXml::Describe(skip));
 }
 
 // Asks the callback before a document; false once the run is stopped.
 bool GoOn(BatchResult& result, const Progress& progress, size_t done, size_t total, const std::string& path)
 {
-    if (!result.stopped && progress && !progress(done, total, FileName(path))) result.stopped = true;
+    if (!result.stopped && progress && !progress(done, total, FileName(path)))
+        result.stopped = true;
     return !result.stopped;
 }
 
@@ -62,7 +66,8 @@ bool Inside(const std::string& path, const std::string& folder)
 int BatchResult::Count(DocumentOutcome::Kind kind) const
 {
     int count = 0;
-    for (const DocumentOutcome& o : outcomes) count += o.kind == kind;
+    for (const DocumentOutcome& o : outcomes)
+        count += o.kind == kind;
     return count;
 }
 
@@ -89,7 +94,7 @@ BatchResult RunGenerate(const GenerateRequest& request, const GeneratePlan& plan
         if (planned.action == PlannedDocument::SkipExisting || planned.action == PlannedDocument::SkipOpenInWord) {
             outcome.kind = DocumentOutcome::Skipped;
             outcome.message = planned.action == PlannedDocument::SkipExisting ? "already exists"
-                                                                               : "already exists and is open in Word";
+                                                                              : "already exists and is open in Word";
             result.outcomes.push_back(std::move(outcome));
             continue;
         }
@@ -103,8 +108,10 @@ BatchResult RunGenerate(const GenerateRequest& request, const GeneratePlan& plan
         outcome.kind = DocumentOutcome::Failed;
         if (!opened.count(planned.templateIndex) && !openErrors.count(planned.templateIndex)) {
             auto package = std::make_unique<DocxPackage>();
-            if (package->Open(templ.path, DocxPackage::Generate)) opened[planned.templateIndex] = std::move(package);
-            else openErrors[planned.templateIndex] = package->error;
+            if (package->Open(templ.path, DocxPackage::Generate))
+                opened[planned.templateIndex] = std::move(package);
+            else
+                openErrors[planned.templateIndex] = package->error;
         }
         std::string error;
         if (const auto failed = openErrors.find(planned.templateIndex); failed != openErrors.end()) {
@@ -115,7 +122,8 @@ BatchResult RunGenerate(const GenerateRequest& request, const GeneratePlan& plan
             outcome.message = error;
         } else {
             const DocxPackage::Result saved =
-                copy.Save(project.fields, {project.column, project.number, FileName(templ.path), version}, planned.path);
+                copy.Save(project.fields, {project.column, project.number, FileName(templ.path), version},
+                          planned.path);
             if (saved.ok) {
                 TakeOutcome(saved, outcome);
                 outcome.kind = saved.backup.empty() ? DocumentOutcome::Created : DocumentOutcome::Replaced;
@@ -172,10 +180,12 @@ BatchResult RunResync(const ResyncRequest& request, const std::string& version, 
         } else if (!MakeParentFolder(target, error)) {
             outcome.message = error;
         } else {
-            const DocxPackage::Result saved = package.Save(project.fields, {project.column, project.number, "", version}, target);
+            const DocxPackage::Result saved =
+                package.Save(project.fields, {project.column, project.number, "", version}, target);
             if (saved.ok) {
                 TakeOutcome(saved, outcome);
-                if (saved.written) outcome.path = target;
+                if (saved.written)
+                    outcome.path = target;
                 if (saved.written && (!request.copies || outcome.changed > 0)) {
                     outcome.kind = DocumentOutcome::Updated;
                 } else {

@@ -21,20 +21,14 @@ const char* const kVersion = "KESTRIX Vantor 1.2.0.0";
 constexpr size_t kQuietReading = 20;  // documents read without a window
 constexpr auto kPoll = std::chrono::milliseconds(40);
 
-GS::UniString U(const std::string& utf8)
-{
-    return GS::UniString(utf8.c_str());
-}
+GS::UniString U(const std::string& utf8) { return GS::UniString(utf8.c_str()); }
 
 void Report(const char* format, bool alert, const std::string& text)
 {
     ACAPI_WriteReport(GS::UniString(format), alert, text.c_str());
 }
 
-void Report(const char* line, bool alert)
-{
-    ACAPI_WriteReport(GS::UniString(line), alert);
-}
+void Report(const char* line, bool alert) { ACAPI_WriteReport(GS::UniString(line), alert); }
 
 // One job on a thread of its own while the main thread shows the process
 // window, advances it as the job reports and passes the cancel button on.
@@ -42,7 +36,8 @@ class ProgressRun {
 public:
     ProgressRun(const char* title, size_t count) : shown(count != 0)
     {
-        if (!shown) return;
+        if (!shown)
+            return;
         const GS::UniString text = U(title);
         Int32 phases = static_cast<Int32>(count);
         API_ProcessControlTypeID type = API_MenuCommandDisabled;
@@ -50,7 +45,8 @@ public:
     }
     ~ProgressRun()
     {
-        if (shown) ACAPI_ProcessWindow_CloseProcessWindow();
+        if (shown)
+            ACAPI_ProcessWindow_CloseProcessWindow();
     }
     ProgressRun(const ProgressRun&) = delete;
     ProgressRun& operator=(const ProgressRun&) = delete;
@@ -70,7 +66,8 @@ public:
         });
         while (!finished) {
             ShowPhases();
-            if (shown && ACAPI_ProcessWindow_IsProcessCanceled() == APIERR_CANCEL) cancel = true;
+            if (shown && ACAPI_ProcessWindow_IsProcessCanceled() == APIERR_CANCEL)
+                cancel = true;
             std::this_thread::sleep_for(kPoll);
         }
         worker.join();
@@ -99,7 +96,8 @@ public:
             taken = pending;
             pending = 0;
         }
-        if (!shown || taken <= 0) return;
+        if (!shown || taken <= 0)
+            return;
         const GS::UniString phase = U(text);
         for (int i = 0; i < taken; ++i) {
             Int32 maximum = 1;
@@ -115,10 +113,7 @@ public:
     std::atomic<bool> cancel{false};
 };
 
-BatchSummary Refused()
-{
-    return BatchSummary();
-}
+BatchSummary Refused() { return BatchSummary(); }
 
 // Reports that the workbook is read and reads it; a snapshot that is not ok
 // is reported as an alert.
@@ -126,7 +121,8 @@ WorkbookSnapshot ReadSnapshot(const char* readingLine, const GS::UniString& work
 {
     Report(readingLine, false, U8(workbook));
     WorkbookSnapshot snapshot = ReadWorkbookSnapshot(workbook);
-    if (!snapshot.ok) Report("%s", true, U8(snapshot.message));
+    if (!snapshot.ok)
+        Report("%s", true, U8(snapshot.message));
     return snapshot;
 }
 
@@ -146,16 +142,21 @@ BatchSummary Finish(const char* title, std::vector<std::string> lines, const Bat
 {
     // A job that stopped on an error says so in the report too, so that no
     // one reads the counts below as what happened.
-    if (stoppedLine) lines.push_back(stoppedLine);
+    if (stoppedLine)
+        lines.push_back(stoppedLine);
     lines.push_back("");
-    for (std::string& line : Batch::ReportLines(result)) lines.push_back(std::move(line));
+    for (std::string& line : Batch::ReportLines(result))
+        lines.push_back(std::move(line));
     lines.push_back("");
     lines.push_back(Batch::Summary(result) + ".");
     const std::string report = Batch::WriteReportFile(folder, title, lines);
     Report("-------------------------------", false);
-    for (const std::string& line : lines) Report("%s", false, line);
-    if (report.empty()) Report("The report couldn't be saved in %s.", false, folder);
-    else Report("Report: %s", false, report);
+    for (const std::string& line : lines)
+        Report("%s", false, line);
+    if (report.empty())
+        Report("The report couldn't be saved in %s.", false, folder);
+    else
+        Report("Report: %s", false, report);
 
     BatchSummary summary;
     summary.ok = true;
@@ -198,7 +199,8 @@ BatchSummary RunGenerateBatch(const GenerateSetup& setup)
 {
     const std::string workbook = U8(setup.workbook);
     const WorkbookSnapshot snapshot = ReadSnapshot("Generate Documents: reading %s", setup.workbook);
-    if (!snapshot.ok) return Refused();
+    if (!snapshot.ok)
+        return Refused();
     Batch::GenerateRequest request;
     request.templates = setup.templates;
     request.folder = setup.folder;
@@ -208,7 +210,8 @@ BatchSummary RunGenerateBatch(const GenerateSetup& setup)
     for (const std::string& header : setup.projects) {
         const Batch::Project* found = nullptr;
         for (const Batch::Project& project : snapshot.projects) {
-            if (project.column == header) found = &project;  // the last of equal headers
+            if (project.column == header)
+                found = &project;  // the last of equal headers
         }
         if (!found) {
             Report("The workbook no longer has the column \"%s\". Open Generate Documents again.", true, header);
@@ -222,7 +225,8 @@ BatchSummary RunGenerateBatch(const GenerateSetup& setup)
         return Refused();
     }
     std::string templates;
-    for (const Batch::Template& t : setup.templates) templates += (templates.empty() ? "" : ", ") + Batch::FileName(t.path);
+    for (const Batch::Template& t : setup.templates)
+        templates += (templates.empty() ? "" : ", ") + Batch::FileName(t.path);
     const char* const existing = setup.existing == 1   ? "replaced, the old ones kept in Pvx Backups"
                                  : setup.existing == 2 ? "kept, the new ones get a number"
                                                        : "skipped";
@@ -241,7 +245,8 @@ BatchSummary RunGenerateBatch(const GenerateSetup& setup)
                               });
     const char* const stopped =
         "Generate Documents stopped on an unexpected error. Check the folder before generating again.";
-    if (!ran) Report(stopped, true);
+    if (!ran)
+        Report(stopped, true);
     return Finish("Generate", header, result, setup.folder, ran ? nullptr : stopped);
 }
 
@@ -249,7 +254,8 @@ BatchSummary RunResyncBatch(const ResyncSetup& setup)
 {
     const std::string workbook = U8(setup.workbook);
     const WorkbookSnapshot snapshot = ReadSnapshot("Re-sync Documents: reading %s", setup.workbook);
-    if (!snapshot.ok) return Refused();
+    if (!snapshot.ok)
+        return Refused();
     Batch::ResyncRequest request;
     request.copies = setup.copies;
     request.copiesFolder = setup.copiesFolder;
@@ -257,11 +263,13 @@ BatchSummary RunResyncBatch(const ResyncSetup& setup)
         Batch::ResyncItem item{document.path, document.name, -1, document.reason, document.openInWord};
         if (!document.column.empty()) {
             for (size_t k = 0; k < request.projects.size() && item.project < 0; ++k) {
-                if (request.projects[k].column == document.column) item.project = static_cast<int>(k);
+                if (request.projects[k].column == document.column)
+                    item.project = static_cast<int>(k);
             }
             if (item.project < 0) {
                 for (const Batch::Project& project : snapshot.projects) {
-                    if (project.column != document.column) continue;  // the first of equal headers
+                    if (project.column != document.column)
+                        continue;  // the first of equal headers
                     item.project = static_cast<int>(request.projects.size());
                     request.projects.push_back(project);
                     break;
@@ -276,7 +284,8 @@ BatchSummary RunResyncBatch(const ResyncSetup& setup)
         request.items.push_back(std::move(item));
     }
     std::string folder = setup.copies ? setup.copiesFolder : setup.folder;
-    if (folder.empty() && !setup.documents.empty()) folder = Batch::ParentFolder(setup.documents.front().path);
+    if (folder.empty() && !setup.documents.empty())
+        folder = Batch::ParentFolder(setup.documents.front().path);
     const std::vector<std::string> header{
         "Re-sync Documents \xC2\xB7 " + Batch::Timestamp(),
         "Workbook:  " + workbook,
@@ -286,14 +295,16 @@ BatchSummary RunResyncBatch(const ResyncSetup& setup)
                                       : std::string("in place; each changed document is kept in Pvx Backups first")),
     };
     size_t count = 0;
-    for (const Batch::ResyncItem& item : request.items) count += item.project >= 0;
+    for (const Batch::ResyncItem& item : request.items)
+        count += item.project >= 0;
     Batch::BatchResult result;
     const bool ran = RunBatch("Re-sync Documents", count, result, [&](const Batch::Progress& progress) {
         return Batch::RunResync(request, kVersion, progress);
     });
     const char* const stopped =
         "Re-sync Documents stopped on an unexpected error. Check the documents before re-syncing again.";
-    if (!ran) Report(stopped, true);
+    if (!ran)
+        Report(stopped, true);
     return Finish("Re-sync", header, result, folder, ran ? nullptr : stopped);
 }
 

@@ -15,23 +15,31 @@ constexpr size_t kNameCodePoints = 40;
 
 bool KeepsInBase(unsigned cp)
 {
-    if (cp >= '0' && cp <= '9') return true;
-    if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z')) return true;
-    if (cp >= 0x00C0 && cp <= 0x024F) return cp != 0x00D7 && cp != 0x00F7;
-    if (cp >= 0x0370 && cp <= 0x03FF) return cp != 0x037E && cp != 0x0387;
-    if (cp >= 0x0400 && cp <= 0x052F) return true;
+    if (cp >= '0' && cp <= '9')
+        return true;
+    if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z'))
+        return true;
+    if (cp >= 0x00C0 && cp <= 0x024F)
+        return cp != 0x00D7 && cp != 0x00F7;
+    if (cp >= 0x0370 && cp <= 0x03FF)
+        return cp != 0x037E && cp != 0x0387;
+    if (cp >= 0x0400 && cp <= 0x052F)
+        return true;
     return cp >= 0x1E00 && cp <= 0x1EFF;
 }
 
 // Signed decimal after optional blanks, saturated at the number limit.
 long long ReadNumber(const std::string& text, size_t p)
 {
-    while (p < text.size() && (IsXmlBlank(text[p]) || text[p] == '\v' || text[p] == '\f')) ++p;
+    while (p < text.size() && (IsXmlBlank(text[p]) || text[p] == '\v' || text[p] == '\f'))
+        ++p;
     bool negative = false;
-    if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
+        negative = text[p++] == '-';
     long long value = 0;
     while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
-        if (value <= kNumberLimit) value = value * 10 + (text[p] - '0');
+        if (value <= kNumberLimit)
+            value = value * 10 + (text[p] - '0');
         ++p;
     }
     return negative ? -value : value;
@@ -56,9 +64,12 @@ std::string SanitizeBookmarkBase(const std::string& name)
         }
         i += length;
     }
-    while (!out.empty() && out.back() == '_') out.pop_back();
-    if (out.empty()) return "Field";
-    if (out[0] >= '0' && out[0] <= '9') out.insert(0, "F_");
+    while (!out.empty() && out.back() == '_')
+        out.pop_back();
+    if (out.empty())
+        return "Field";
+    if (out[0] >= '0' && out[0] <= '9')
+        out.insert(0, "F_");
     return out;
 }
 
@@ -89,7 +100,8 @@ std::string MakeBookmarkName(const std::string& name, int number, bool forceHash
     const size_t budget = kNameCodePoints > suffix.size() ? kNameCodePoints - suffix.size() : 0;
     if (!forceHash) {
         std::string base = SanitizeBookmarkBase(name);
-        if (CodePoints(base) <= budget) return base + suffix;
+        if (CodePoints(base) <= budget)
+            return base + suffix;
     }
     return HashedBookmarkBase(name, budget) + suffix;
 }
@@ -99,9 +111,11 @@ int MaxId(const std::string& xml)
     static constexpr std::string_view kAttr = "w:id=\"";
     long long best = -1;
     for (size_t at = xml.find(kAttr); at != std::string::npos; at = xml.find(kAttr, at + 1)) {
-        if (at == 0 || !IsXmlBlank(xml[at - 1])) continue;
+        if (at == 0 || !IsXmlBlank(xml[at - 1]))
+            continue;
         const long long value = ReadNumber(xml, at + kAttr.size());
-        if (value > best) best = value;
+        if (value > best)
+            best = value;
     }
     return static_cast<int>(best > kNumberLimit ? kNumberLimit : best);
 }
@@ -111,12 +125,15 @@ int MaxBookmarkSuffix(const std::string& xml)
     const Scan scan(xml, false);
     long long best = -1;
     for (size_t i = 0; i < scan.tokens.size(); ++i) {
-        if (!scan.IsElement(i, "w:bookmarkStart")) continue;
+        if (!scan.IsElement(i, "w:bookmarkStart"))
+            continue;
         const std::string name = scan.Attr(i, "w:name");
         const size_t us = name.rfind("__");
-        if (us == std::string::npos) continue;
+        if (us == std::string::npos)
+            continue;
         const size_t digits = name.size() - us - 2;
-        if (digits < 1 || digits > 9) continue;
+        if (digits < 1 || digits > 9)
+            continue;
         long long value = 0;
         bool allDigits = true;
         for (size_t k = us + 2; k < name.size(); ++k) {
@@ -126,7 +143,8 @@ int MaxBookmarkSuffix(const std::string& xml)
             }
             value = value * 10 + (name[k] - '0');
         }
-        if (allDigits && value > best) best = value;
+        if (allDigits && value > best)
+            best = value;
     }
     return static_cast<int>(best > kNumberLimit ? kNumberLimit : best);
 }

@@ -30,10 +30,7 @@ struct Replacement {
     int fieldIndex;
 };
 
-bool OnlyBlanks(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), IsXmlBlank);
-}
+bool OnlyBlanks(std::string_view text) { return std::all_of(text.begin(), text.end(), IsXmlBlank); }
 
 std::string_view TokenText(const Scan& scan, size_t i)
 {
@@ -44,7 +41,8 @@ std::string_view TokenText(const Scan& scan, size_t i)
 bool IsKeptMarker(const Scan& scan, size_t i)
 {
     const Token& t = scan.tokens[i];
-    if (t.kind != Token::Open && t.kind != Token::Empty) return false;
+    if (t.kind != Token::Open && t.kind != Token::Empty)
+        return false;
     const std::string_view name = scan.Name(i);
     return name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
            name == "w:commentRangeEnd" || name == "w:permStart" || name == "w:permEnd";
@@ -58,13 +56,16 @@ bool IsEndMarker(std::string_view name)
 std::string VisibleText(const Scan& scan, size_t first, size_t last)
 {
     std::string out;
-    if (last < first) return out;
+    if (last < first)
+        return out;
     for (size_t i = first; i <= last && i < scan.tokens.size(); ++i) {
         const Token& t = scan.tokens[i];
-        if (t.kind != Token::Open && t.kind != Token::Empty) continue;
+        if (t.kind != Token::Open && t.kind != Token::Empty)
+            continue;
         const std::string_view name = scan.Name(i);
         if (name == "w:t") {
-            if (t.kind == Token::Open && scan.match[i] != kNone) out += Unescape(scan.Content(i));
+            if (t.kind == Token::Open && scan.match[i] != kNone)
+                out += Unescape(scan.Content(i));
         } else if (name == "w:tab") {
             out += '\t';
         } else if (name == "w:br" || name == "w:cr") {
@@ -81,20 +82,23 @@ std::string VisibleText(const Scan& scan, size_t first, size_t last)
 // A run whose children are only properties first and plain text pieces.
 bool IsPlainRun(const Scan& scan, size_t run)
 {
-    static const std::string_view kAllowed[] = {"w:t", "w:br", "w:cr", "w:tab", "w:softHyphen", "w:noBreakHyphen",
-                                                "w:lastRenderedPageBreak"};
+    static const std::string_view kAllowed[] = {
+        "w:t", "w:br", "w:cr", "w:tab", "w:softHyphen", "w:noBreakHyphen", "w:lastRenderedPageBreak"};
     bool first = true;
     for (size_t c = run + 1; c < scan.match[run]; c = scan.After(c)) {
         const Token& t = scan.tokens[c];
-        if (t.kind == Token::Text) continue;
-        if (t.kind != Token::Open && t.kind != Token::Empty) return false;
+        if (t.kind == Token::Text)
+            continue;
+        if (t.kind != Token::Open && t.kind != Token::Empty)
+            return false;
         const std::string_view name = scan.Name(c);
         if (name == "w:rPr" && first) {
             first = false;
             continue;
         }
         first = false;
-        if (std::find(std::begin(kAllowed), std::end(kAllowed), name) == std::end(kAllowed)) return false;
+        if (std::find(std::begin(kAllowed), std::end(kAllowed), name) == std::end(kAllowed))
+            return false;
     }
     return true;
 }
@@ -111,7 +115,8 @@ std::string NormalizedValue(const std::string& value)
             i += 2;
         } else if (c == '\r') {
             out += '\n';
-            if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
+            if (i + 1 < value.size() && value[i + 1] == '\n')
+                ++i;
         } else if (c == '\t' || c == '\n' || static_cast<unsigned char>(c) >= 0x20) {
             out += c;
         }
@@ -122,7 +127,10 @@ std::string NormalizedValue(const std::string& value)
 class BookmarkResyncer {
 public:
     BookmarkResyncer(const Scan& scan, const std::vector<Field>& fields, const FieldIndex& index, Outcome& outcome)
-        : scan_(scan), fields_(fields), index_(index), outcome_(outcome)
+        : scan_(scan),
+          fields_(fields),
+          index_(index),
+          outcome_(outcome)
     {
     }
 
@@ -153,22 +161,26 @@ void BookmarkResyncer::FindMarks()
 {
     const BookmarkEnds ends(scan_);
     for (size_t i = 0; i < scan_.tokens.size(); ++i) {
-        if (!scan_.IsElement(i, "w:bookmarkStart")) continue;
+        if (!scan_.IsElement(i, "w:bookmarkStart"))
+            continue;
         const std::string name = scan_.Attr(i, "w:name");
         std::vector<int> candidates;
         const int r = index_.ForBookmark(name, &candidates);
         if (r == -2) {
             std::string names;
             for (int c : candidates) {
-                if (!names.empty()) names += " / ";
+                if (!names.empty())
+                    names += " / ";
                 names += fields_[static_cast<size_t>(c)].name;
             }
             outcome_.skips.push_back({names, FitsSeveralFields, name});
             continue;
         }
-        if (r < 0) continue;
+        if (r < 0)
+            continue;
         const size_t end = ends.For(i);
-        if (end == kNone) continue;
+        if (end == kNone)
+            continue;
         markOfToken_[i] = marks_.size();
         markOfToken_[end] = marks_.size();
         marks_.push_back({i, end, r, false});
@@ -178,7 +190,8 @@ void BookmarkResyncer::FindMarks()
 void BookmarkResyncer::Record(size_t m, SkipReason reason, const std::string& other)
 {
     Mark& mark = marks_[m];
-    if (mark.skipped) return;
+    if (mark.skipped)
+        return;
     outcome_.skips.push_back({FieldName(mark), reason, other});
     mark.skipped = true;
 }
@@ -189,7 +202,8 @@ void BookmarkResyncer::CheckSameLevel(size_t m)
     for (size_t c = StartLast(mark) + 1; c < mark.endToken; c = scan_.After(c)) {
         const Token& t = scan_.tokens[c];
         if (t.kind == Token::Text) {
-            if (OnlyBlanks(TokenText(scan_, c))) continue;
+            if (OnlyBlanks(TokenText(scan_, c)))
+                continue;
             Record(m, MoreThanText, "");
             return;
         }
@@ -200,8 +214,10 @@ void BookmarkResyncer::CheckSameLevel(size_t m)
             Record(o, Overlaps, FieldName(mark));
             continue;
         }
-        if (scan_.IsElement(c, "w:proofErr") || IsKeptMarker(scan_, c)) continue;
-        if (t.kind == Token::Open && scan_.Name(c) == "w:r" && IsPlainRun(scan_, c)) continue;
+        if (scan_.IsElement(c, "w:proofErr") || IsKeptMarker(scan_, c))
+            continue;
+        if (t.kind == Token::Open && scan_.Name(c) == "w:r" && IsPlainRun(scan_, c))
+            continue;
         Record(m, MoreThanText, "");
         return;
     }
@@ -218,13 +234,15 @@ void BookmarkResyncer::Check(size_t m)
     bool paragraph = false;
     for (size_t c = mark.startToken + 1; c < mark.endToken; ++c) {
         const Token& t = scan_.tokens[c];
-        if (t.kind == Token::Text || t.kind == Token::Other) continue;
+        if (t.kind == Token::Text || t.kind == Token::Other)
+            continue;
         const std::string_view name = scan_.Name(c);
         if (name == "w:tc" || name == "w:tr" || name == "w:tbl") {
             Record(m, SpansTableCells, "");
             return;
         }
-        if (name == "w:p") paragraph = true;
+        if (name == "w:p")
+            paragraph = true;
     }
     Record(m, paragraph ? SpansParagraphs : MoreThanText, "");
 }
@@ -234,7 +252,8 @@ void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
     const Mark& mark = marks_[m];
     const std::string value = NormalizedValue(fields_[static_cast<size_t>(mark.fieldIndex)].value);
     const size_t first = StartLast(mark) + 1;
-    if (VisibleText(scan_, first, mark.endToken - 1) == value) return;
+    if (VisibleText(scan_, first, mark.endToken - 1) == value)
+        return;
     std::string before;
     std::string after;
     std::string runStart;
@@ -267,9 +286,11 @@ void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
         }
         size_t lastRun = kNone;
         for (size_t c = p + 1; c < mark.startToken; c = scan_.After(c)) {
-            if (scan_.tokens[c].kind == Token::Open && scan_.Name(c) == "w:r") lastRun = c;
+            if (scan_.tokens[c].kind == Token::Open && scan_.Name(c) == "w:r")
+                lastRun = c;
         }
-        if (lastRun != kNone) props = RunProperties(scan_, lastRun);
+        if (lastRun != kNone)
+            props = RunProperties(scan_, lastRun);
     }
     std::string text = before + runStart + props + ValueContent(value) + "</w:r>" + after;
     replacements.push_back(
@@ -279,10 +300,12 @@ void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
 std::string BookmarkResyncer::Run()
 {
     FindMarks();
-    for (size_t m = 0; m < marks_.size(); ++m) Check(m);
+    for (size_t m = 0; m < marks_.size(); ++m)
+        Check(m);
     std::vector<Replacement> replacements;
     for (size_t m = 0; m < marks_.size(); ++m) {
-        if (!marks_[m].skipped) Replace(m, replacements);
+        if (!marks_[m].skipped)
+            Replace(m, replacements);
     }
     std::sort(replacements.begin(), replacements.end(),
               [](const Replacement& a, const Replacement& b) { return a.from < b.from; });
@@ -291,7 +314,8 @@ std::string BookmarkResyncer::Run()
     size_t copied = 0;
     for (const Replacement& r : replacements) {
         // Checked marks never overlap; a replacement that would is dropped.
-        if (r.from < copied) continue;
+        if (r.from < copied)
+            continue;
         out.append(scan_.text, copied, r.from - copied);
         out += r.newText;
         copied = r.to;
@@ -316,13 +340,15 @@ std::string Resync(const std::string& xml, const std::vector<Field>& fields, int
     }
     text = FillPlaceholders(text, fields, index, counter, outcome, true);
     CollectUnfilled(text, outcome);
-    if (text != xml) ++outcome.changedParts;
+    if (text != xml)
+        ++outcome.changedParts;
     return text;
 }
 
 bool HasFieldBookmark(const std::vector<std::string>& names, const std::vector<Field>& fields)
 {
-    if (names.empty() || fields.empty()) return false;
+    if (names.empty() || fields.empty())
+        return false;
     const FieldIndex index(fields);
     return std::any_of(names.begin(), names.end(),
                        [&](const std::string& name) { return index.ForBookmark(name, nullptr) != -1; });
@@ -331,7 +357,8 @@ bool HasFieldBookmark(const std::vector<std::string>& names, const std::vector<F
 std::string BookmarkText(const std::string& xml, const std::string& fieldName)
 {
     const Scan scan(xml, true);
-    if (!scan.ok) return "";
+    if (!scan.ok)
+        return "";
     const std::vector<Field> one{{fieldName, ""}};
     const FieldIndex index(one);
     // Starts and ends are paired in one pass, so many starts without an end
@@ -341,7 +368,8 @@ std::string BookmarkText(const std::string& xml, const std::string& fieldName)
         if (!scan.IsElement(i, "w:bookmarkStart") || index.ForBookmark(scan.Attr(i, "w:name"), nullptr) != 0)
             continue;
         const size_t end = ends.For(i);
-        if (end != kNone) return VisibleText(scan, i + 1, end - 1);
+        if (end != kNone)
+            return VisibleText(scan, i + 1, end - 1);
     }
     return "";
 }
@@ -351,7 +379,8 @@ std::vector<std::string> BookmarkNames(const std::string& xml)
     const Scan scan(xml, false);
     std::vector<std::string> names;
     for (size_t i = 0; i < scan.tokens.size(); ++i) {
-        if (scan.IsElement(i, "w:bookmarkStart")) names.push_back(scan.Attr(i, "w:name"));
+        if (scan.IsElement(i, "w:bookmarkStart"))
+            names.push_back(scan.Attr(i, "w:name"));
     }
     return names;
 }
@@ -359,10 +388,13 @@ std::vector<std::string> BookmarkNames(const std::string& xml)
 std::string Describe(const Skip& skip)
 {
     switch (skip.reason) {
-    case SpansParagraphs: return skip.fieldName + ": the bookmark spans several paragraphs";
-    case SpansTableCells: return skip.fieldName + ": the bookmark spans several table cells";
+    case SpansParagraphs:
+        return skip.fieldName + ": the bookmark spans several paragraphs";
+    case SpansTableCells:
+        return skip.fieldName + ": the bookmark spans several table cells";
     case Overlaps:
-        return skip.fieldName + ": the bookmark overlaps the one of " + skip.other + " (a document made before 1.2.0.0)";
+        return skip.fieldName + ": the bookmark overlaps the one of " + skip.other +
+               " (a document made before 1.2.0.0)";
     case EmptyBetweenParagraphs:
         return skip.fieldName + ": the bookmark is empty and lies between paragraphs, where the value can't go";
     case FitsSeveralFields:
@@ -378,10 +410,12 @@ int UnchangedFields(const Outcome& outcome)
 {
     int count = 0;
     for (const std::string& name : outcome.met) {
-        if (outcome.changed.count(name)) continue;
-        const bool skipped = std::any_of(outcome.skips.begin(), outcome.skips.end(),
-                                         [&](const Skip& s) { return s.fieldName == name; });
-        if (!skipped) ++count;
+        if (outcome.changed.count(name))
+            continue;
+        const bool skipped =
+            std::any_of(outcome.skips.begin(), outcome.skips.end(), [&](const Skip& s) { return s.fieldName == name; });
+        if (!skipped)
+            ++count;
     }
     return count;
 }

@@ -12,9 +12,9 @@ struct Locale {
     std::string decimalSeparator = ".";
     std::string groupingSeparator = ",";  // may be empty
     std::string shortDate = "m/d/yyyy";   // an Excel format code
-    std::vector<std::string> monthNames;         // January first
+    std::vector<std::string> monthNames;  // January first
     std::vector<std::string> shortMonthNames;
-    std::vector<std::string> weekdayNames;       // Sunday first
+    std::vector<std::string> weekdayNames;  // Sunday first
     std::vector<std::string> shortWeekdayNames;
 };
 

@@ -12,17 +12,15 @@ namespace Pvx::CellFormat {
 
 namespace {
 
-const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 const char* const kShortWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
+const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-constexpr long long kDaysBefore1970 = 25569;         // serial of 1970-01-01, 1900 system
-constexpr long long kDays1904Before1970 = 24107;     // 1904-01-01 to 1970-01-01
-constexpr long long kLastSerial1900 = 2958465;       // 9999-12-31
+constexpr long long kDaysBefore1970 = 25569;      // serial of 1970-01-01, 1900 system
+constexpr long long kDays1904Before1970 = 24107;  // 1904-01-01 to 1970-01-01
+constexpr long long kLastSerial1900 = 2958465;    // 9999-12-31
 constexpr long long kLastSerial1904 = kLastSerial1900 - 1462;
 constexpr long long kMsPerDay = 86400000;
 
@@ -66,15 +64,9 @@ CivilDate FromSerial(long long n, bool date1904)
     return FromDays(n - kDaysBefore1970 + (n < 60 ? 1 : 0));
 }
 
-bool IsHourToken(const std::string& token)
-{
-    return token[0] == 'h' || token == "[h]";
-}
+bool IsHourToken(const std::string& token) { return token[0] == 'h' || token == "[h]"; }
 
-bool IsSecondToken(const std::string& token)
-{
-    return token[0] == 's' || token == "[s]";
-}
+bool IsSecondToken(const std::string& token) { return token[0] == 's' || token == "[s]"; }
 
 // "m" and "mm" are minutes next to hours or seconds, months otherwise.
 bool MeansMinutes(const std::vector<Piece>& pieces, size_t at)
@@ -103,10 +95,7 @@ bool WantsFractionalSeconds(const std::vector<Piece>& pieces)
     return false;
 }
 
-int RunWidth(const std::string& token)
-{
-    return token.size() >= 2 ? 2 : 1;
-}
+int RunWidth(const std::string& token) { return token.size() >= 2 ? 2 : 1; }
 
 }  // namespace
 
@@ -150,8 +139,8 @@ std::string RenderDate(const Section& section, double x, const Locale& locale, b
     const long long elapsedMinutes = 60 * hour + 1440 * n + minute;
 
     std::string out;
-    bool afterSeconds = false;   // the previous piece was a seconds token
-    bool inMillis = false;       // Digit pieces now show milliseconds
+    bool afterSeconds = false;  // the previous piece was a seconds token
+    bool inMillis = false;      // Digit pieces now show milliseconds
     int millisDigit = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const Piece& piece = pieces[i];
@@ -226,36 +215,72 @@ std::string RenderDate(const Section& section, double x, const Locale& locale, b
 std::string BuiltInCode(int id, const Locale& locale)
 {
     switch (id) {
-    case 1: return "0";
-    case 2: return "0.00";
-    case 3: return "#,##0";
-    case 4: return "#,##0.00";
-    case 5: case 6: return "#,##0;-#,##0";
-    case 7: case 8: return "#,##0.00;-#,##0.00";
-    case 9: return "0%";
-    case 10: return "0.00%";
-    case 11: return "0.00E+00";
-    case 12: return "# ?/?";
-    case 13: return "# ?\?/?\?";
-    case 14: return locale.shortDate;
-    case 15: return "d-mmm-yy";
-    case 16: return "d-mmm";
-    case 17: return "mmm-yy";
-    case 18: return "h:mm AM/PM";
-    case 19: return "h:mm:ss AM/PM";
-    case 20: return "h:mm";
-    case 21: return "h:mm:ss";
-    case 22: return locale.shortDate + " h:mm";
-    case 37: case 38: return "#,##0 ;(#,##0)";
-    case 39: case 40: return "#,##0.00;(#,##0.00)";
-    case 41: case 42: return "#,##0 ;(#,##0);\"-\"";
-    case 43: case 44: return "#,##0.00 ;(#,##0.00);\"-\"";
-    case 45: return "mm:ss";
-    case 46: return "[h]:mm:ss";
-    case 47: return "mm:ss.0";
-    case 48: return "##0.0E+0";
-    case 49: return "@";
-    default: return "General";
+    case 1:
+        return "0";
+    case 2:
+        return "0.00";
+    case 3:
+        return "#,##0";
+    case 4:
+        return "#,##0.00";
+    case 5:
+    case 6:
+        return "#,##0;-#,##0";
+    case 7:
+    case 8:
+        return "#,##0.00;-#,##0.00";
+    case 9:
+        return "0%";
+    case 10:
+        return "0.00%";
+    case 11:
+        return "0.00E+00";
+    case 12:
+        return "# ?/?";
+    case 13:
+        return "# ?\?/?\?";
+    case 14:
+        return locale.shortDate;
+    case 15:
+        return "d-mmm-yy";
+    case 16:
+        return "d-mmm";
+    case 17:
+        return "mmm-yy";
+    case 18:
+        return "h:mm AM/PM";
+    case 19:
+        return "h:mm:ss AM/PM";
+    case 20:
+        return "h:mm";
+    case 21:
+        return "h:mm:ss";
+    case 22:
+        return locale.shortDate + " h:mm";
+    case 37:
+    case 38:
+        return "#,##0 ;(#,##0)";
+    case 39:
+    case 40:
+        return "#,##0.00;(#,##0.00)";
+    case 41:
+    case 42:
+        return "#,##0 ;(#,##0);\"-\"";
+    case 43:
+    case 44:
+        return "#,##0.00 ;(#,##0.00);\"-\"";
+    case 45:
+        return "mm:ss";
+    case 46:
+        return "[h]:mm:ss";
+    case 47:
+        return "mm:ss.0";
+    case 48:
+        return "##0.0E+0";
+    case 49:
+        return "@";
+    default:
+        return "General";
     }
 }
 

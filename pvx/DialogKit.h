@@ -15,8 +15,8 @@ namespace Pvx {
 namespace DialogKit {
 
 struct ListColumn {
-    short width = 0;            // 0 or less: the rest of the row
-    const char* title = "";     // UTF-8
+    short width = 0;         // 0 or less: the rest of the row
+    const char* title = "";  // UTF-8
 };
 
 GS::UniString Utf8(const char* text);

@@ -21,16 +21,14 @@ constexpr int kMaxDepth = 8;
 bool Listed(const fs::directory_entry& entry)
 {
     const std::string name = Utf8Of(entry.path().filename());
-    if (name.empty() || name[0] == '.' || name.compare(0, 2, "~$") == 0 || !EndsWithDocx(name)) return false;
+    if (name.empty() || name[0] == '.' || name.compare(0, 2, "~$") == 0 || !EndsWithDocx(name))
+        return false;
     std::error_code ec;
     return entry.is_regular_file(ec);
 }
 
 // The one entry of a list that decides, or -1 for none and -2 for several.
-int OneOf(const std::vector<int>& list)
-{
-    return list.empty() ? -1 : list.size() == 1 ? list[0] : -2;
-}
+int OneOf(const std::vector<int>& list) { return list.empty() ? -1 : list.size() == 1 ? list[0] : -2; }
 
 void Decide(Classified& c, int found, Status one)
 {
@@ -48,7 +46,8 @@ std::vector<FoundDocument> FindDocuments(const std::string& folder, bool subfold
 {
     truncated = false;
     std::vector<FoundDocument> found;
-    if (!FolderExists(folder)) return found;
+    if (!FolderExists(folder))
+        return found;
     const fs::path root = Utf8Path::PathOf(folder);
     size_t visited = 0;
     const auto add = [&](const fs::directory_entry& entry) {
@@ -70,7 +69,8 @@ std::vector<FoundDocument> FindDocuments(const std::string& folder, bool subfold
                 const std::string name = Utf8Of(entry.path().filename());
                 const bool enter = !name.empty() && name[0] != '.' && name != "Pvx Backups" &&
                                    !entry.is_symlink(statusError) && it.depth() < kMaxDepth;
-                if (!enter) it.disable_recursion_pending();
+                if (!enter)
+                    it.disable_recursion_pending();
                 continue;
             }
             add(entry);
@@ -105,7 +105,8 @@ Classified Classify(const DocxPackage::Glance& glance, bool onlineOnly, bool ope
         c.status = OnlineOnly;
         return c;
     }
-    if (!glance.readable) return c;
+    if (!glance.readable)
+        return c;
     const std::string column = Trim(glance.info.column);
     const std::string number = Trim(glance.info.number);
     const std::string version = Trim(glance.info.version);
@@ -120,9 +121,12 @@ Classified Classify(const DocxPackage::Glance& glance, bool onlineOnly, bool ope
             const bool numberHit = !number.empty() && SameText(columns[k].number, number);
             const bool nameHit = !column.empty() && Trim(columns[k].name) == column;
             const int index = static_cast<int>(k);
-            if (numberHit && nameHit) both.push_back(index);
-            if (numberHit) byNumber.push_back(index);
-            if (nameHit) byName.push_back(index);
+            if (numberHit && nameHit)
+                both.push_back(index);
+            if (numberHit)
+                byNumber.push_back(index);
+            if (nameHit)
+                byName.push_back(index);
         }
         Decide(c, OneOf(!both.empty() ? both : !byNumber.empty() ? byNumber : byName), WillUpdate);
         c.detail = column.empty() ? number : column;
@@ -133,9 +137,12 @@ Classified Classify(const DocxPackage::Glance& glance, bool onlineOnly, bool ope
         } else {
             std::vector<int> exact, contained;
             for (size_t k = 0; k < columns.size(); ++k) {
-                if (Trim(columns[k].number).empty()) continue;
-                if (SameText(columns[k].number, shown)) exact.push_back(static_cast<int>(k));
-                else if (BookmarkHasNumber(shown, columns[k].number)) contained.push_back(static_cast<int>(k));
+                if (Trim(columns[k].number).empty())
+                    continue;
+                if (SameText(columns[k].number, shown))
+                    exact.push_back(static_cast<int>(k));
+                else if (BookmarkHasNumber(shown, columns[k].number))
+                    contained.push_back(static_cast<int>(k));
             }
             Decide(c, OneOf(!exact.empty() ? exact : contained), ByProjectNumber);
             c.detail = shown;
@@ -151,23 +158,31 @@ Classified Classify(const DocxPackage::Glance& glance, bool onlineOnly, bool ope
 
 const char* StatusText(Status status)
 {
-    static const char* const kWords[] = {"Will update",  "By Project Number",  "No project recorded",
+    static const char* const kWords[] = {"Will update",         "By Project Number",   "No project recorded",
                                          "Not in the workbook", "Several columns fit", "Open in Word",
-                                         "Not from Pvx", "Online only",        "Can't be read"};
+                                         "Not from Pvx",        "Online only",         "Can't be read"};
     return status >= 0 && status <= CantBeRead ? kWords[status] : "";
 }
 
 std::string NotRunReason(const Classified& classified)
 {
     switch (classified.status) {
-    case NoProjectRecorded: return "not ticked (no project recorded)";
-    case NotInWorkbook: return "not ticked (made for " + Quoted(classified.detail) + ", not in the workbook)";
-    case SeveralColumnsFit: return "not ticked (several columns fit " + Quoted(classified.detail) + ")";
-    case OpenInWord: return "not ticked (open in Word)";
-    case NotFromPvx: return "not made by Pvx";
-    case OnlineOnly: return "online only: download it first";
-    case CantBeRead: return "can't be read as a Word document";
-    default: return "not ticked";
+    case NoProjectRecorded:
+        return "not ticked (no project recorded)";
+    case NotInWorkbook:
+        return "not ticked (made for " + Quoted(classified.detail) + ", not in the workbook)";
+    case SeveralColumnsFit:
+        return "not ticked (several columns fit " + Quoted(classified.detail) + ")";
+    case OpenInWord:
+        return "not ticked (open in Word)";
+    case NotFromPvx:
+        return "not made by Pvx";
+    case OnlineOnly:
+        return "online only: download it first";
+    case CantBeRead:
+        return "can't be read as a Word document";
+    default:
+        return "not ticked";
     }
 }
 
@@ -175,8 +190,10 @@ bool BookmarkHasNumber(const std::string& text, const std::string& number)
 {
     const std::string t = LowerAscii(Trim(text));
     const std::string n = LowerAscii(Trim(number));
-    if (n.empty() || n.size() > t.size() || t.compare(t.size() - n.size(), n.size(), n) != 0) return false;
-    if (t.size() == n.size()) return true;
+    if (n.empty() || n.size() > t.size() || t.compare(t.size() - n.size(), n.size(), n) != 0)
+        return false;
+    if (t.size() == n.size())
+        return true;
     const char before = t[t.size() - n.size() - 1];
     return before == '\t' || before == ' ' || before == '#' || before == ':';
 }

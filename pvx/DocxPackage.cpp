@@ -46,10 +46,7 @@ constexpr int kTempTries = 100;
 constexpr mode_t kPrivate = 0600;
 constexpr int kMaxBackupNumber = 999;
 
-std::string SystemMessage(int code)
-{
-    return std::error_code(code, std::generic_category()).message();
-}
+std::string SystemMessage(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 std::string MakeTempRoot(std::string& error)
 {
@@ -75,7 +72,8 @@ std::string MakeTempRoot(std::string& error)
         std::snprintf(name, sizeof name, "kestrix-pvx-%016llx", value);
         const fs::path folder = base / name;
         // Private: the system's temporary folder is shared by every user.
-        if (::mkdir(folder.c_str(), 0700) == 0) return Utf8Of(folder);
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            return Utf8Of(folder);
         if (errno != EEXIST) {
             failure = errno;
             break;
@@ -86,24 +84,25 @@ std::string MakeTempRoot(std::string& error)
     return "";
 }
 
-std::string Quoted(const fs::path& path)
-{
-    return "\xE2\x80\x9C" + Utf8Of(path.filename()) + "\xE2\x80\x9D";
-}
+std::string Quoted(const fs::path& path) { return "\xE2\x80\x9C" + Utf8Of(path.filename()) + "\xE2\x80\x9D"; }
 
 // Parts larger than any XML part a package may hold are not read.
 bool ReadBytes(const fs::path& path, std::string& out)
 {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
+    if (!fs::is_regular_file(path, ec))
+        return false;
     const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > PackageLimits::kMaxXmlPart) return false;
+    if (ec || size > PackageLimits::kMaxXmlPart)
+        return false;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     // Sized up front: a string stream would swallow a failed allocation and
     // hand back part of the file.
     std::string text(static_cast<size_t>(size), '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(size))) return false;
+    if (!in.read(text.data(), static_cast<std::streamsize>(size)))
+        return false;
     out = std::move(text);
     return true;
 }
@@ -111,7 +110,8 @@ bool ReadBytes(const fs::path& path, std::string& out)
 bool WriteBytes(const fs::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out)
+        return false;
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     return !out.fail();
@@ -125,10 +125,12 @@ bool WriteBytes(const fs::path& path, const std::string& text)
 int CopyToNewFile(const fs::path& from, const fs::path& to, std::optional<mode_t> mode)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return errno;
-    struct stat info {};
+    if (in < 0)
+        return errno;
+    struct stat info { };
     int failure = ::fstat(in, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
-    if (!failure && ::fcntl(in, F_SETFL, 0) != 0) failure = errno;
+    if (!failure && ::fcntl(in, F_SETFL, 0) != 0)
+        failure = errno;
     if (failure) {
         ::close(in);
         return failure;
@@ -139,30 +141,37 @@ int CopyToNewFile(const fs::path& from, const fs::path& to, std::optional<mode_t
         ::close(in);
         return openFailure;
     }
-    if (mode && ::fchmod(out, *mode) != 0) failure = errno;
+    if (mode && ::fchmod(out, *mode) != 0)
+        failure = errno;
     char buffer[1 << 16];
     while (!failure) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             failure = errno;
             break;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && errno == EINTR)
+                continue;
             if (w < 0) {
                 failure = errno;
                 break;
             }
             done += w;
         }
-        if (failure) break;
+        if (failure)
+            break;
     }
     ::close(in);
-    if (::close(out) != 0 && !failure) failure = errno;
-    if (failure) ::unlink(to.c_str());
+    if (::close(out) != 0 && !failure)
+        failure = errno;
+    if (failure)
+        ::unlink(to.c_str());
     return failure;
 }
 
@@ -175,9 +184,11 @@ std::optional<fs::path> PartPath(const std::string& packageFolder, const std::st
     size_t from = 0;
     while (from <= partName.size()) {
         size_t slash = partName.find('/', from);
-        if (slash == std::string::npos) slash = partName.size();
+        if (slash == std::string::npos)
+            slash = partName.size();
         const std::string_view component(partName.data() + from, slash - from);
-        if (component.empty() || component == "." || component == "..") return std::nullopt;
+        if (component.empty() || component == "." || component == "..")
+            return std::nullopt;
         from = slash + 1;
     }
     return PathOf(packageFolder) / PathOf(partName);
@@ -199,7 +210,8 @@ bool SameFile(const std::string& a, const std::string& b)
 {
     std::error_code ec;
     const bool same = fs::equivalent(PathOf(a), PathOf(b), ec);
-    if (!ec) return same;
+    if (!ec)
+        return same;
     return PathOf(a).lexically_normal() == PathOf(b).lexically_normal();
 }
 
@@ -230,8 +242,10 @@ std::string XmlCharacters(const std::string& value)
     out.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(value[i]);
-        if (DocxXml::IsNonCharacterAt(value, i)) i += 2;
-        else if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += value[i];
+        if (DocxXml::IsNonCharacterAt(value, i))
+            i += 2;
+        else if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+            out += value[i];
     }
     return out;
 }
@@ -248,10 +262,7 @@ std::string Today()
 
 }  // namespace
 
-DocxPackage::~DocxPackage()
-{
-    Close();
-}
+DocxPackage::~DocxPackage() { Close(); }
 
 void DocxPackage::Close()
 {
@@ -271,7 +282,8 @@ bool DocxPackage::Open(const std::string& path, Mode openMode)
     mode = openMode;
     try {
         tempRoot = MakeTempRoot(error);
-        if (tempRoot.empty()) return false;
+        if (tempRoot.empty())
+            return false;
         const fs::path root = PathOf(tempRoot);
         packageFolder = Utf8Of(root / "pkg");
         const fs::path copy = root / kSourceCopy;
@@ -285,8 +297,7 @@ bool DocxPackage::Open(const std::string& path, Mode openMode)
             Close();
             return false;
         }
-        for (fs::recursive_directory_iterator it(PathOf(packageFolder), ec), end; !ec && it != end;
-             it.increment(ec)) {
+        for (fs::recursive_directory_iterator it(PathOf(packageFolder), ec), end; !ec && it != end; it.increment(ec)) {
             if (it->is_symlink(ec)) {
                 error = Quoted(PathOf(path)) +
                         " contains file links, which Word documents don't have; Pvx doesn't open it.";
@@ -312,7 +323,8 @@ bool DocxPackage::OpenCopy(const DocxPackage& other)
         return false;
     }
     tempRoot = MakeTempRoot(error);
-    if (tempRoot.empty()) return false;
+    if (tempRoot.empty())
+        return false;
     packageFolder = Utf8Of(PathOf(tempRoot) / "pkg");
     std::error_code ec;
     fs::copy(PathOf(other.packageFolder), PathOf(packageFolder), fs::copy_options::recursive, ec);
@@ -359,15 +371,18 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
     std::vector<std::pair<std::string, std::string>> writeList;
 
     std::vector<std::string> stories = DocxXml::StoryParts(contentTypes);
-    if (stories.empty()) stories.push_back(kMainPart);
+    if (stories.empty())
+        stories.push_back(kMainPart);
 
     int highest = 0;
     {
         std::error_code ec;
         for (fs::recursive_directory_iterator it(folder / "word", ec), end; !ec && it != end; it.increment(ec)) {
-            if (it->path().extension() != ".xml") continue;
+            if (it->path().extension() != ".xml")
+                continue;
             std::string text;
-            if (!ReadBytes(it->path(), text)) continue;
+            if (!ReadBytes(it->path(), text))
+                continue;
             highest = std::max({highest, DocxXml::MaxId(text), DocxXml::MaxBookmarkSuffix(text)});
         }
     }
@@ -376,10 +391,12 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
     for (const std::string& part : stories) {
         const std::optional<fs::path> path = PartPath(packageFolder, part);
         std::string text;
-        if (!path || !ReadBytes(*path, text)) continue;
+        if (!path || !ReadBytes(*path, text))
+            continue;
         std::string edited = mode == Generate ? DocxXml::Generate(text, fields, counter, result.outcome)
                                               : DocxXml::Resync(text, fields, counter, result.outcome);
-        if (edited != text) writeList.emplace_back(part, std::move(edited));
+        if (edited != text)
+            writeList.emplace_back(part, std::move(edited));
     }
     const bool storyChanged = !writeList.empty();
 
@@ -387,11 +404,13 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
         std::vector<std::pair<std::string, std::string>> properties;
         const auto add = [&](const char* name, const std::string& value) {
             std::string clean = XmlCharacters(value);
-            if (!clean.empty()) properties.emplace_back(name, std::move(clean));
+            if (!clean.empty())
+                properties.emplace_back(name, std::move(clean));
         };
         add("Pvx Project Column", project.column);
         add("Pvx Project Number", project.number);
-        if (mode == Generate) add("Pvx Template", project.templateName);
+        if (mode == Generate)
+            add("Pvx Template", project.templateName);
         add("Pvx Version", project.version);
         std::string custom;
         ReadBytes(folder / kCustomPart, custom);
@@ -402,7 +421,8 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
             std::string rels;
             ReadBytes(folder / kRelsPart, rels);
             const std::string newRels = DocxXml::AddRelationship(rels, kCustomRelationship, "docProps/custom.xml");
-            if (newRels != rels) writeList.emplace_back(kRelsPart, newRels);
+            if (newRels != rels)
+                writeList.emplace_back(kRelsPart, newRels);
         }
     }
     if (mode == Generate) {
@@ -412,7 +432,8 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
              at = contentTypes.find(kTemplateType, at + kDocumentType.size()))
             contentTypes.replace(at, kTemplateType.size(), kDocumentType);
     }
-    if (contentTypes != contentTypesRead) writeList.emplace_back(kContentTypes, contentTypes);
+    if (contentTypes != contentTypesRead)
+        writeList.emplace_back(kContentTypes, contentTypes);
 
     if (mode == Resync && !storyChanged && SameFile(target, source)) {
         result.ok = true;
@@ -427,7 +448,8 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
     for (const auto& [part, text] : writeList) {
         const std::optional<fs::path> path = PartPath(packageFolder, part);
         std::error_code ec;
-        if (path) fs::create_directories(path->parent_path(), ec);
+        if (path)
+            fs::create_directories(path->parent_path(), ec);
         if (!path || ec || !WriteBytes(*path, text)) {
             result.error = "Couldn't write the temporary copy of " + part + ".";
             return result;
@@ -445,7 +467,8 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
         packedOk = in.read(signature, 4) && signature[0] == 'P' && signature[1] == 'K' && signature[2] == 3 &&
                    signature[3] == 4;
     }
-    if (packedOk) packedOk = ProcessRunner::Run({Unzip(), "-tqq", Utf8Of(packed)}) == 0;
+    if (packedOk)
+        packedOk = ProcessRunner::Run({Unzip(), "-tqq", Utf8Of(packed)}) == 0;
     if (!packedOk) {
         result.error = "Couldn't pack the document (zip failed). " + Quoted(targetPath) + " was not changed.";
         return result;
@@ -453,7 +476,7 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
 
     // The replacement keeps the target's permissions, and a target the user
     // made read-only is not replaced.
-    struct stat targetInfo {};
+    struct stat targetInfo { };
     std::optional<mode_t> targetMode;
     if (::stat(targetPath.c_str(), &targetInfo) == 0 && S_ISREG(targetInfo.st_mode)) {
         if ((targetInfo.st_mode & S_IWUSR) == 0 || ::access(targetPath.c_str(), W_OK) != 0) {
@@ -467,8 +490,7 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
     fs::remove(temporary, ec);
     if (const int failure = CopyToNewFile(packed, temporary, targetMode)) {
         fs::remove(temporary, ec);
-        result.error =
-            "Couldn't write into the folder of " + Quoted(targetPath) + " (" + SystemMessage(failure) + ").";
+        result.error = "Couldn't write into the folder of " + Quoted(targetPath) + " (" + SystemMessage(failure) + ").";
         return result;
     }
     std::error_code sizeError;
@@ -484,7 +506,8 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
         const fs::path backupFolder = targetPath.parent_path() / "Pvx Backups" / Today();
         int failure = 0;
         fs::create_directories(backupFolder, ec);
-        if (ec) failure = ec.value();
+        if (ec)
+            failure = ec.value();
         fs::path backup = backupFolder / targetPath.filename();
         for (int i = 2; !failure && Exists(backup); ++i) {
             if (i > kMaxBackupNumber) {
@@ -494,7 +517,8 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
             backup = backupFolder / PathOf(Utf8Of(targetPath.stem()) + " (" + std::to_string(i) + ")" +
                                            Utf8Of(targetPath.extension()));
         }
-        if (!failure) failure = CopyToNewFile(targetPath, backup, targetMode);
+        if (!failure)
+            failure = CopyToNewFile(targetPath, backup, targetMode);
         if (failure) {
             fs::remove(temporary, ec);
             result.error = "Couldn't keep a backup of " + Quoted(targetPath) + " (" + SystemMessage(failure) +
@@ -523,9 +547,11 @@ bool DocxPackage::Peek(const std::vector<std::string>& paths, const std::string&
 {
     glances.assign(paths.size(), Glance());
     errorText.clear();
-    if (paths.empty()) return true;
+    if (paths.empty())
+        return true;
     const std::string root = MakeTempRoot(errorText);
-    if (root.empty()) return false;
+    if (root.empty())
+        return false;
     const fs::path rootPath = PathOf(root);
     const fs::path out = rootPath / "out";
     const fs::path copy = rootPath / kSourceCopy;
@@ -534,7 +560,8 @@ bool DocxPackage::Peek(const std::vector<std::string>& paths, const std::string&
     const size_t n = paths.size();
     try {
         for (size_t i = 0; i < n; ++i) {
-            if (progress) progress(i, n);
+            if (progress)
+                progress(i, n);
             fs::remove(copy, ec);
             if (CopyToNewFile(PathOf(paths[i]), copy, kPrivate) != 0 ||
                 !PackageLimits::Acceptable(copy, {kCustomPart, kMainPart}))
@@ -546,10 +573,12 @@ bool DocxPackage::Peek(const std::vector<std::string>& paths, const std::string&
             const fs::path folder = out / std::to_string(i + 1);
             const fs::path main = folder / kMainPart;
             std::string documentXml;
-            if (IsLink(main) || !ReadBytes(main, documentXml) || documentXml.empty()) continue;
+            if (IsLink(main) || !ReadBytes(main, documentXml) || documentXml.empty())
+                continue;
             std::string customXml;
             const fs::path custom = folder / kCustomPart;
-            if (!IsLink(custom)) ReadBytes(custom, customXml);
+            if (!IsLink(custom))
+                ReadBytes(custom, customXml);
             Glance& glance = glances[i];
             glance.readable = true;
             glance.info = InfoOf(customXml, documentXml, numberField);
@@ -571,11 +600,14 @@ bool DocxPackage::WordOwnerFileExists(const std::string& path)
     const std::string name = Utf8Of(document.filename());
     size_t from = 0;
     for (int dropped = 0; dropped <= 2; ++dropped) {
-        if (from >= name.size()) break;
-        if (Exists(document.parent_path() / PathOf("~$" + name.substr(from)))) return true;
+        if (from >= name.size())
+            break;
+        if (Exists(document.parent_path() / PathOf("~$" + name.substr(from))))
+            return true;
         // Step over one code point: a lead byte and its continuation bytes.
         ++from;
-        while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
+        while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80)
+            ++from;
     }
     return false;
 }

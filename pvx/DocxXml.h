@@ -31,7 +31,7 @@ enum SkipReason : int {
 struct Skip {
     std::string fieldName;  // for FitsSeveralFields: every candidate, joined by " / "
     SkipReason reason = MoreThanText;
-    std::string other;      // Overlaps: the other field; FitsSeveralFields: the bookmark's name
+    std::string other;  // Overlaps: the other field; FitsSeveralFields: the bookmark's name
 };
 
 // What filling or re-syncing did to one document, gathered over its parts.

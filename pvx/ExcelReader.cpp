@@ -29,10 +29,7 @@ bool SameNoCase(const GS::UniString& text, const char* word)
 
 }  // namespace
 
-ExcelReader::~ExcelReader()
-{
-    ReleaseBook();
-}
+ExcelReader::~ExcelReader() { ReleaseBook(); }
 
 void ExcelReader::ReleaseBook()
 {
@@ -79,10 +76,7 @@ bool ExcelReader::Open(const GS::UniString& path)
     return true;
 }
 
-bool ExcelReader::IsValid() const
-{
-    return sheet != nullptr && fieldNameColumn >= 0;
-}
+bool ExcelReader::IsValid() const { return sheet != nullptr && fieldNameColumn >= 0; }
 
 libxl::ISheetT<char>* ExcelReader::LocateProjectInfoSheet()
 {
@@ -165,10 +159,7 @@ GS::Array<GS::UniString> ExcelReader::ReadProjectNames()
     return names;
 }
 
-int ExcelReader::GetProjectCount()
-{
-    return static_cast<int>(ReadProjectNames().GetSize());
-}
+int ExcelReader::GetProjectCount() { return static_cast<int>(ReadProjectNames().GetSize()); }
 
 GS::Array<ProjectInfoField> ExcelReader::ReadProjectInfoForColumn(int projectIndex)
 {
@@ -199,8 +190,8 @@ GS::Array<ProjectInfoField> ExcelReader::ReadProjectInfoForColumn(int projectInd
             } else if (SameNoCase(custom, "Standard")) {
                 field.kind = 1;
             } else if (!custom.IsEmpty()) {
-                warnings.Push(GS::UniString("Invalid Custom value \"") + custom + "\" for field \"" +
-                              field.name + "\"");
+                warnings.Push(GS::UniString("Invalid Custom value \"") + custom + "\" for field \"" + field.name +
+                              "\"");
             }
         }
         fields.Push(field);
@@ -208,10 +199,7 @@ GS::Array<ProjectInfoField> ExcelReader::ReadProjectInfoForColumn(int projectInd
     return fields;
 }
 
-GS::Array<ProjectInfoField> ExcelReader::ReadProjectInfo()
-{
-    return ReadProjectInfoForColumn(0);
-}
+GS::Array<ProjectInfoField> ExcelReader::ReadProjectInfo() { return ReadProjectInfoForColumn(0); }
 
 GS::Array<GS::UniString> ExcelReader::ReadFieldForAllProjects(const GS::UniString& fieldName)
 {

@@ -14,7 +14,8 @@ constexpr size_t kNameCodePoints = 40;
 
 void AddForm(std::vector<std::string>& forms, std::string form)
 {
-    if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
+    if (std::find(forms.begin(), forms.end(), form) == forms.end())
+        forms.push_back(std::move(form));
 }
 
 std::vector<std::string> FormsOf(const std::string& name)
@@ -33,8 +34,10 @@ std::string FirstCodePoints(const std::string& text, size_t count)
 {
     size_t seen = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (seen == count) return text.substr(0, i);
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (seen == count)
+            return text.substr(0, i);
         ++seen;
     }
     return text;
@@ -43,7 +46,8 @@ std::string FirstCodePoints(const std::string& text, size_t count)
 bool FitsCutName(const std::vector<std::string>& forms, const std::string& name)
 {
     for (const std::string& form : forms) {
-        if (CodePoints(form) >= kNameCodePoints - 2 && FirstCodePoints(form + "__", kNameCodePoints) == name) return true;
+        if (CodePoints(form) >= kNameCodePoints - 2 && FirstCodePoints(form + "__", kNameCodePoints) == name)
+            return true;
     }
     return false;
 }
@@ -71,13 +75,15 @@ FieldIndex::FieldIndex(const std::vector<Field>& list) : fields(&list)
         normalizedForms.push_back(FormsOf(normalized));
     }
     shared.reserve(list.size());
-    for (const std::string& base : bases) shared.push_back(baseCount[base] > 1);
+    for (const std::string& base : bases)
+        shared.push_back(baseCount[base] > 1);
 }
 
 int FieldIndex::ForPlaceholder(const std::string& name) const
 {
     auto it = byName.find(name);
-    if (it != byName.end()) return it->second;
+    if (it != byName.end())
+        return it->second;
     it = byNormalized.find(NormalizeDiacritics(name));
     return it != byNormalized.end() ? it->second : -1;
 }
@@ -101,7 +107,8 @@ int FieldIndex::ForBookmark(const std::string& bookmarkName, std::vector<int>* c
     const std::vector<Field>& list = *fields;
     const bool cutName = digits == 0 && CodePoints(bookmarkName) == kNameCodePoints;
     for (int pass = 1; pass <= 3; ++pass) {
-        if (pass == 3 && !cutName) break;
+        if (pass == 3 && !cutName)
+            break;
         std::vector<int> hits;
         for (size_t i = 0; i < list.size(); ++i) {
             bool hit = false;
@@ -113,11 +120,14 @@ int FieldIndex::ForBookmark(const std::string& bookmarkName, std::vector<int>* c
             } else {
                 hit = FitsCutName(forms[i], bookmarkName) || FitsCutName(normalizedForms[i], bookmarkName);
             }
-            if (hit) hits.push_back(static_cast<int>(i));
+            if (hit)
+                hits.push_back(static_cast<int>(i));
         }
-        if (hits.size() == 1) return hits[0];
+        if (hits.size() == 1)
+            return hits[0];
         if (hits.size() > 1) {
-            if (candidates) *candidates = hits;
+            if (candidates)
+                *candidates = hits;
             return -2;
         }
     }
@@ -133,20 +143,29 @@ std::string NormalizeDiacritics(const std::string& text)
         const unsigned cp = DecodeUtf8(text, i, length);
         char plain = 0;
         if (cp >= 0x80) {
-            if ((cp >= 0xC0 && cp <= 0xC5) || (cp >= 0xE0 && cp <= 0xE5) || cp == 0x102 || cp == 0x103) plain = 'a';
-            else if ((cp >= 0xC8 && cp <= 0xCB) || (cp >= 0xE8 && cp <= 0xEB)) plain = 'e';
-            else if ((cp >= 0xCD && cp <= 0xCF) || (cp >= 0xED && cp <= 0xEF) || cp == 0x12E || cp == 0x12F) plain = 'i';
-            else if (cp == 0xD1 || cp == 0xF1) plain = 'n';
+            if ((cp >= 0xC0 && cp <= 0xC5) || (cp >= 0xE0 && cp <= 0xE5) || cp == 0x102 || cp == 0x103)
+                plain = 'a';
+            else if ((cp >= 0xC8 && cp <= 0xCB) || (cp >= 0xE8 && cp <= 0xEB))
+                plain = 'e';
+            else if ((cp >= 0xCD && cp <= 0xCF) || (cp >= 0xED && cp <= 0xEF) || cp == 0x12E || cp == 0x12F)
+                plain = 'i';
+            else if (cp == 0xD1 || cp == 0xF1)
+                plain = 'n';
             else if (cp == 0xD3 || cp == 0xD4 || cp == 0xD6 || cp == 0xD8 || cp == 0xF3 || cp == 0xF4 || cp == 0xF6 ||
                      cp == 0xF8 || cp == 0x150 || cp == 0x151)
                 plain = 'o';
-            else if ((cp >= 0xDA && cp <= 0xDC) || (cp >= 0xFA && cp <= 0xFC) || cp == 0x170 || cp == 0x171) plain = 'u';
-            else if (cp == 0xDF || cp == 0x15A || cp == 0x15B || cp == 0x15E || cp == 0x15F || cp == 0x218 || cp == 0x219)
+            else if ((cp >= 0xDA && cp <= 0xDC) || (cp >= 0xFA && cp <= 0xFC) || cp == 0x170 || cp == 0x171)
+                plain = 'u';
+            else if (cp == 0xDF || cp == 0x15A || cp == 0x15B || cp == 0x15E || cp == 0x15F || cp == 0x218 ||
+                     cp == 0x219)
                 plain = 's';
-            else if (cp == 0x162 || cp == 0x163 || cp == 0x21A || cp == 0x21B) plain = 't';
+            else if (cp == 0x162 || cp == 0x163 || cp == 0x21A || cp == 0x21B)
+                plain = 't';
         }
-        if (plain) out += plain;
-        else out.append(text, i, length);
+        if (plain)
+            out += plain;
+        else
+            out.append(text, i, length);
         i += length;
     }
     return out;

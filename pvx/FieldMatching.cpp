@@ -23,7 +23,7 @@ constexpr StandardGroup kStandardGroups[] = {
 constexpr const char* kFullFields[] = {"Site Full Address",        "Contact Full Name", "Contact Full Address",
                                        "CAD Technician Full Name", "Client Full Name",  "Client Full Address"};
 constexpr const char* kPeople[] = {"Contact ", "CAD Technician ", "Client "};
-constexpr const char* kPersonParts[] = {"Prefix Title", "Given Name", "Middle Name",
+constexpr const char* kPersonParts[] = {"Prefix Title", "Given Name",   "Middle Name",
                                         "Family Name",  "Suffix Title", "Name Order"};
 constexpr const char* kPlaces[] = {"Site ", "Contact ", "Client "};
 constexpr const char* kPlaceParts[] = {"Address1", "Address2", "Address3", "Postal Box",
@@ -118,10 +118,7 @@ std::string LooseKey(const GS::UniString& text)
 
 GS::UniString Quoted(const GS::UniString& text) { return GS::UniString("\"") + text + "\""; }
 
-bool IsFullField(const GS::UniString& name)
-{
-    return EqualsOneOf(name, kFullFields, std::size(kFullFields));
-}
+bool IsFullField(const GS::UniString& name) { return EqualsOneOf(name, kFullFields, std::size(kFullFields)); }
 
 bool IsPartOfFullField(const GS::UniString& name)
 {

@@ -11,12 +11,12 @@ namespace Pvx::CellFormat {
 struct Piece {
     enum Kind : int {
         Literal = 0,
-        Digit = 1,          // "0", "#" or "?"
+        Digit = 1,  // "0", "#" or "?"
         DecimalPoint = 2,
         Comma = 3,
         Percent = 4,
-        Exponent = 5,       // text is the sign, "+" or "-"
-        DateTime = 6,       // lower-cased token: "yyyy", "mm", "am/pm", "[h]"
+        Exponent = 5,  // text is the sign, "+" or "-"
+        DateTime = 6,  // lower-cased token: "yyyy", "mm", "am/pm", "[h]"
         GeneralToken = 7,
         TextToken = 8,
     };

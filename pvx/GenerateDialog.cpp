@@ -34,16 +34,28 @@ void AddAll(GS::Array<GS::UniString>& list, const GS::UniString& path)
 
 GenerateDialog::GenerateDialog(const Input& input)
     : DG::ModalDialog(ACAPI_GetOwnResModule(), ResourceId, ACAPI_GetOwnResModule()),
-      generateButton_(*this, GenerateButton), cancelButton_(*this, CancelButton), templatesBar_(*this, TemplatesBar),
-      templateList_(*this, TemplateList), addButton_(*this, AddButton), removeButton_(*this, RemoveButton),
-      projectsBar_(*this, ProjectsBar), projectList_(*this, ProjectList), selectAllButton_(*this, SelectAllButton),
-      onlyThisButton_(*this, OnlyThisButton), outputBar_(*this, OutputBar), folderPopup_(*this, FolderPopup),
-      subfoldersCheck_(*this, SubfoldersCheck), patternEdit_(*this, PatternEdit), exampleText_(*this, ExampleText),
-      tokenText_(*this, TokenText), existingPopup_(*this, ExistingPopup), summaryItem_(*this, SummaryItem)
+      generateButton_(*this, GenerateButton),
+      cancelButton_(*this, CancelButton),
+      templatesBar_(*this, TemplatesBar),
+      templateList_(*this, TemplateList),
+      addButton_(*this, AddButton),
+      removeButton_(*this, RemoveButton),
+      projectsBar_(*this, ProjectsBar),
+      projectList_(*this, ProjectList),
+      selectAllButton_(*this, SelectAllButton),
+      onlyThisButton_(*this, OnlyThisButton),
+      outputBar_(*this, OutputBar),
+      folderPopup_(*this, FolderPopup),
+      subfoldersCheck_(*this, SubfoldersCheck),
+      patternEdit_(*this, PatternEdit),
+      exampleText_(*this, ExampleText),
+      tokenText_(*this, TokenText),
+      existingPopup_(*this, ExistingPopup),
+      summaryItem_(*this, SummaryItem)
 {
     Attach(static_cast<DG::PanelObserver&>(*this));
-    for (DG::Button* b : {&generateButton_, &cancelButton_, &addButton_, &removeButton_, &selectAllButton_,
-                          &onlyThisButton_})
+    for (DG::Button* b :
+         {&generateButton_, &cancelButton_, &addButton_, &removeButton_, &selectAllButton_, &onlyThisButton_})
         b->Attach(static_cast<DG::ButtonItemObserver&>(*this));
     templateList_.Attach(static_cast<DG::ListBoxObserver&>(*this));
     projectList_.Attach(static_cast<DG::ListBoxObserver&>(*this));
@@ -94,15 +106,15 @@ GenerateDialog::GenerateDialog(const Input& input)
         existingPopup_.AppendItem();
         existingPopup_.SetItemText(existingPopup_.GetItemCount(), text);
     }
-    existingPopup_.SelectItem(static_cast<short>(s.generateExisting >= 0 && s.generateExisting <= 2
-                                                     ? s.generateExisting + 1 : 1));
+    existingPopup_.SelectItem(
+        static_cast<short>(s.generateExisting >= 0 && s.generateExisting <= 2 ? s.generateExisting + 1 : 1));
     Update();
 }
 
 GenerateDialog::~GenerateDialog()
 {
-    for (DG::Button* b : {&generateButton_, &cancelButton_, &addButton_, &removeButton_, &selectAllButton_,
-                          &onlyThisButton_})
+    for (DG::Button* b :
+         {&generateButton_, &cancelButton_, &addButton_, &removeButton_, &selectAllButton_, &onlyThisButton_})
         b->Detach(static_cast<DG::ButtonItemObserver&>(*this));
     templateList_.Detach(static_cast<DG::ListBoxObserver&>(*this));
     projectList_.Detach(static_cast<DG::ListBoxObserver&>(*this));
@@ -347,20 +359,29 @@ void GenerateDialog::ListBoxHeaderItemClicked(const DG::ListBoxHeaderItemClickEv
 void GenerateDialog::ButtonClicked(const DG::ButtonClickEvent& ev)
 {
     switch (ev.GetSource()->GetId()) {
-        case GenerateButton: Accept(); break;
-        case CancelButton: PostCloseRequest(DG::ModalDialog::Cancel); break;
-        case AddButton: AddTemplates(); break;
-        case RemoveButton: RemoveTemplate(); break;
-        case SelectAllButton:
-        case OnlyThisButton:
-            projectTicks.assign(projectTicks.size(), ev.GetSource()->GetId() == SelectAllButton);
-            if (ev.GetSource()->GetId() == OnlyThisButton && openColumn >= 0 &&
-                static_cast<size_t>(openColumn) < projectTicks.size())
-                projectTicks[static_cast<size_t>(openColumn)] = true;
-            FillProjects();
-            Update();
-            break;
-        default: break;
+    case GenerateButton:
+        Accept();
+        break;
+    case CancelButton:
+        PostCloseRequest(DG::ModalDialog::Cancel);
+        break;
+    case AddButton:
+        AddTemplates();
+        break;
+    case RemoveButton:
+        RemoveTemplate();
+        break;
+    case SelectAllButton:
+    case OnlyThisButton:
+        projectTicks.assign(projectTicks.size(), ev.GetSource()->GetId() == SelectAllButton);
+        if (ev.GetSource()->GetId() == OnlyThisButton && openColumn >= 0 &&
+            static_cast<size_t>(openColumn) < projectTicks.size())
+            projectTicks[static_cast<size_t>(openColumn)] = true;
+        FillProjects();
+        Update();
+        break;
+    default:
+        break;
     }
 }
 
@@ -402,7 +423,7 @@ void GenerateDialog::RemoveTemplate()
     FillTemplates();
     if (!rows.empty())
         templateList_.SelectItem(static_cast<size_t>(selected) <= rows.size() ? selected
-                                                                               : static_cast<short>(rows.size()));
+                                                                              : static_cast<short>(rows.size()));
     Update();
 }
 
@@ -484,24 +505,24 @@ void GenerateDialog::UserItemUpdate(const DG::UserItemUpdateEvent& ev)
     const PaletteArt::Theme theme = PaletteArt::CurrentTheme(*this);
     const float w = ev.GetClientWidth(), h = ev.GetClientHeight();
     switch (ev.GetSource()->GetId()) {
-        case TemplatesBar:
-            PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Templates",
-                                       GS::UniString::Printf("%u of %u ticked", static_cast<unsigned>(TickedRows()),
-                                                             static_cast<unsigned>(rows.size())));
-            break;
-        case ProjectsBar:
-            PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Projects",
-                                       GS::UniString::Printf("%u of %u ticked", static_cast<unsigned>(TickedProjects()),
-                                                             static_cast<unsigned>(projectTicks.size())));
-            break;
-        case OutputBar:
-            PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Output", DialogKit::ShortPath(folder));
-            break;
-        case SummaryItem:
-            PaletteArt::DrawMessage(ctx, w, h, theme, summaryKind, summary, true);
-            break;
-        default:
-            break;
+    case TemplatesBar:
+        PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Templates",
+                                   GS::UniString::Printf("%u of %u ticked", static_cast<unsigned>(TickedRows()),
+                                                         static_cast<unsigned>(rows.size())));
+        break;
+    case ProjectsBar:
+        PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Projects",
+                                   GS::UniString::Printf("%u of %u ticked", static_cast<unsigned>(TickedProjects()),
+                                                         static_cast<unsigned>(projectTicks.size())));
+        break;
+    case OutputBar:
+        PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Output", DialogKit::ShortPath(folder));
+        break;
+    case SummaryItem:
+        PaletteArt::DrawMessage(ctx, w, h, theme, summaryKind, summary, true);
+        break;
+    default:
+        break;
     }
 }
 

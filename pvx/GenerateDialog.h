@@ -24,9 +24,24 @@ class GenerateDialog : public DG::ModalDialog,
 public:
     enum { ResourceId = 29300 };
     enum Item : short {
-        GenerateButton = 1, CancelButton, TemplatesBar, TemplateList, AddButton, RemoveButton, ProjectsBar,
-        ProjectList, SelectAllButton, OnlyThisButton, OutputBar, FolderPopup = 13, SubfoldersCheck,
-        PatternEdit = 16, ExampleText, TokenText, ExistingPopup = 20, SummaryItem
+        GenerateButton = 1,
+        CancelButton,
+        TemplatesBar,
+        TemplateList,
+        AddButton,
+        RemoveButton,
+        ProjectsBar,
+        ProjectList,
+        SelectAllButton,
+        OnlyThisButton,
+        OutputBar,
+        FolderPopup = 13,
+        SubfoldersCheck,
+        PatternEdit = 16,
+        ExampleText,
+        TokenText,
+        ExistingPopup = 20,
+        SummaryItem
     };
 
     struct Input {

@@ -35,7 +35,8 @@ bool TakeNumberedName(PlannedDocument& document, std::map<std::string, size_t>& 
         const std::string candidate = stem + " " + std::to_string(n) + ".docx";
         const std::string path = Join(folder, candidate);
         const std::string key = LowerAscii(path);
-        if (FileExists(path) || keys.count(key)) continue;
+        if (FileExists(path) || keys.count(key))
+            continue;
         keys[key] = index;
         document.path = path;
         document.name = prefix + candidate;
@@ -49,13 +50,15 @@ bool TakeNumberedName(PlannedDocument& document, std::map<std::string, size_t>& 
 int GeneratePlan::ToMake() const
 {
     int count = 0;
-    for (const PlannedDocument& d : documents) count += d.action < PlannedDocument::SkipExisting;
+    for (const PlannedDocument& d : documents)
+        count += d.action < PlannedDocument::SkipExisting;
     return count;
 }
 
 GeneratePlan PlanGenerate(const GenerateRequest& request, const std::vector<std::string>& fieldNames)
 {
-    if (std::string problem = CheckPattern(request.pattern, fieldNames); !problem.empty()) return Refused(problem);
+    if (std::string problem = CheckPattern(request.pattern, fieldNames); !problem.empty())
+        return Refused(problem);
     if (!FolderExists(request.folder))
         return Refused("The folder " + Quoted(FileName(request.folder)) + " isn't there any more. Choose it again.");
     for (const Template& t : request.templates) {
@@ -104,7 +107,8 @@ GeneratePlan PlanGenerate(const GenerateRequest& request, const std::vector<std:
     }
     for (size_t k = 0; k < plan.documents.size(); ++k) {
         PlannedDocument& document = plan.documents[k];
-        if (!FileExists(document.path)) continue;
+        if (!FileExists(document.path))
+            continue;
         ++plan.existingCount;
         const bool open = DocxPackage::WordOwnerFileExists(document.path);
         plan.openInWordCount += open;
@@ -113,8 +117,8 @@ GeneratePlan PlanGenerate(const GenerateRequest& request, const std::vector<std:
         } else if (request.existing == 2) {
             // With every numbered name taken, the document is skipped as under
             // policy 0: the existing file is never written over.
-            document.action = TakeNumberedName(document, keys, k) ? PlannedDocument::Numbered
-                                                                  : PlannedDocument::SkipExisting;
+            document.action =
+                TakeNumberedName(document, keys, k) ? PlannedDocument::Numbered : PlannedDocument::SkipExisting;
         } else {
             document.action = PlannedDocument::SkipExisting;
         }

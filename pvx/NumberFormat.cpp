@@ -15,8 +15,7 @@ namespace {
 
 void Append(Section& section, Piece::Kind kind, std::string text)
 {
-    if (kind == Piece::Literal && !section.pieces.empty() &&
-        section.pieces.back().kind == Piece::Literal) {
+    if (kind == Piece::Literal && !section.pieces.empty() && section.pieces.back().kind == Piece::Literal) {
         section.pieces.back().text += text;
         return;
     }
@@ -70,13 +69,11 @@ void ParseBracket(Section& section, const std::string& inner)
 {
     if (!inner.empty() && inner[0] == '$') {
         const size_t dash = inner.find('-', 1);
-        Append(section, Piece::Literal,
-               inner.substr(1, dash == std::string::npos ? std::string::npos : dash - 1));
+        Append(section, Piece::Literal, inner.substr(1, dash == std::string::npos ? std::string::npos : dash - 1));
         return;
     }
     const std::string lower = LowerString(inner);
-    if (lower == "h" || lower == "hh" || lower == "m" || lower == "mm" || lower == "s" ||
-        lower == "ss") {
+    if (lower == "h" || lower == "hh" || lower == "m" || lower == "mm" || lower == "s" || lower == "ss") {
         Append(section, Piece::DateTime, std::string{'[', lower[0], ']'});
         section.hasDateTime = true;
         return;
@@ -168,8 +165,8 @@ bool HasFraction(const Section& section)
 {
     const auto& p = section.pieces;
     for (size_t i = 1; i + 1 < p.size(); ++i) {
-        if (p[i].kind == Piece::Literal && p[i].text.find('/') != std::string::npos &&
-            p[i - 1].kind == Piece::Digit && p[i + 1].kind == Piece::Digit)
+        if (p[i].kind == Piece::Literal && p[i].text.find('/') != std::string::npos && p[i - 1].kind == Piece::Digit &&
+            p[i + 1].kind == Piece::Digit)
             return true;
     }
     return false;
@@ -391,8 +388,7 @@ std::string RenderNumber(const Section& section, double v, bool minus, const Loc
             break;
         }
     }
-    const bool showsZero = intDigits.empty() &&
-                           fracDigits.find_first_not_of('0') == std::string::npos;
+    const bool showsZero = intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos;
     if (minus && !showsZero)
         out.insert(0, "-");
     return out;
@@ -475,8 +471,7 @@ DecimalDigits Decimal(double x, int d)
     result.integerDigits = digits.substr(0, split);
     result.fractionDigits = digits.substr(split);
     const size_t firstNonZero = result.integerDigits.find_first_not_of('0');
-    result.integerDigits.erase(0, firstNonZero == std::string::npos ? result.integerDigits.size()
-                                                                    : firstNonZero);
+    result.integerDigits.erase(0, firstNonZero == std::string::npos ? result.integerDigits.size() : firstNonZero);
     return result;
 }
 

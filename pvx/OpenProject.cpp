@@ -63,11 +63,21 @@ OpenProject ReadOpenProject()
     if (ReadProjectPath(path, teamwork) && teamwork) {
         GS::Array<short> holders;
         switch (ProjectInfoLockStatus(&holders)) {
-            case APILockableStatus_Free: project.reservation = OpenProject::kFree; break;
-            case APILockableStatus_Editable: project.reservation = OpenProject::kReservedForMe; break;
-            case APILockableStatus_Locked: project.reservation = OpenProject::kReservedByOther; break;
-            case APILockableStatus_NotAvailable: project.reservation = OpenProject::kServerUnavailable; break;
-            default: project.reservation = OpenProject::kUnknown; break;
+        case APILockableStatus_Free:
+            project.reservation = OpenProject::kFree;
+            break;
+        case APILockableStatus_Editable:
+            project.reservation = OpenProject::kReservedForMe;
+            break;
+        case APILockableStatus_Locked:
+            project.reservation = OpenProject::kReservedByOther;
+            break;
+        case APILockableStatus_NotAvailable:
+            project.reservation = OpenProject::kServerUnavailable;
+            break;
+        default:
+            project.reservation = OpenProject::kUnknown;
+            break;
         }
         GS::UniString user;
         if (project.reservation == OpenProject::kReservedByOther && !holders.IsEmpty() &&

@@ -22,7 +22,7 @@ struct OpenProject {
     static constexpr int kUnknown = 5;  // anything else
 
     int reservation = kNotShared;
-    GS::UniString reservedBy;    // kReservedByOther: the holder's user name
+    GS::UniString reservedBy;  // kReservedByOther: the holder's user name
     // "number:" + number, else "file:" + the project file's path, else empty.
     GS::UniString key;
 };

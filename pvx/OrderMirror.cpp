@@ -12,8 +12,8 @@ namespace Pvx {
 namespace {
 
 struct OrderedRow {
-    API_Guid field {};
-    API_Guid group {};
+    API_Guid field{};
+    API_Guid group{};
     bool groupKnown = false;
 };
 

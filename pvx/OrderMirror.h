@@ -15,7 +15,7 @@ namespace Pvx {
 
 struct CreatedGroup {
     GS::UniString name;
-    API_Guid guid {};
+    API_Guid guid{};
 };
 
 // The group this sync created for a Category: equal ignoring case or by loose key.

@@ -28,10 +28,7 @@ constexpr std::uint16_t kDeflated = 8;
 constexpr std::uint16_t kEncrypted = 1;
 constexpr size_t kChunk = 1 << 16;
 
-std::uint16_t U16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 std::uint32_t U32(const unsigned char* p)
 {
@@ -48,13 +45,15 @@ class Archive {
 public:
     explicit Archive(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
-        struct stat info {};
+        struct stat info { };
         regular_ = fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
-        if (regular_) size_ = static_cast<std::uint64_t>(info.st_size);
+        if (regular_)
+            size_ = static_cast<std::uint64_t>(info.st_size);
     }
     ~Archive()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
@@ -64,11 +63,14 @@ public:
 
     bool Read(std::uint64_t offset, unsigned char* out, size_t length) const
     {
-        if (offset > size_ || length > size_ - offset) return false;
+        if (offset > size_ || length > size_ - offset)
+            return false;
         while (length > 0) {
             const ssize_t n = ::pread(fd_, out, length, static_cast<off_t>(offset));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
             out += n;
             offset += static_cast<std::uint64_t>(n);
             length -= static_cast<size_t>(n);
@@ -97,13 +99,16 @@ bool ReadZip64Extra(const unsigned char* extra, size_t length, Entry& entry)
     for (size_t x = 0; length - x >= 4;) {
         const std::uint16_t id = U16(extra + x);
         const size_t size = U16(extra + x + 2);
-        if (length - x - 4 < size) return true;
+        if (length - x - 4 < size)
+            return true;
         if (id == kZip64Extra) {
             const unsigned char* value = extra + x + 4;
             size_t left = size;
             for (std::uint64_t* field : {&entry.size, &entry.compressed, &entry.local}) {
-                if (*field != kWide) continue;
-                if (left < 8) return false;
+                if (*field != kWide)
+                    continue;
+                if (left < 8)
+                    return false;
                 *field = U64(value);
                 value += 8;
                 left -= 8;
@@ -117,16 +122,20 @@ bool ReadZip64Extra(const unsigned char* extra, size_t length, Entry& entry)
 bool ReadDirectory(const Archive& archive, std::vector<Entry>& entries)
 {
     const std::uint64_t fileSize = archive.Size();
-    if (fileSize < kEndSize) return false;
+    if (fileSize < kEndSize)
+        return false;
     const size_t tail = static_cast<size_t>(std::min<std::uint64_t>(fileSize, kEndSize + kMaxComment));
     std::vector<unsigned char> buffer(tail);
-    if (!archive.Read(fileSize - tail, buffer.data(), tail)) return false;
+    if (!archive.Read(fileSize - tail, buffer.data(), tail))
+        return false;
     // The last end record whose comment ends within the file.
     size_t at = tail - kEndSize + 1;
     while (at-- > 0) {
-        if (U32(&buffer[at]) == kEndSignature && at + kEndSize + U16(&buffer[at + 20]) <= tail) break;
+        if (U32(&buffer[at]) == kEndSignature && at + kEndSize + U16(&buffer[at + 20]) <= tail)
+            break;
     }
-    if (at == static_cast<size_t>(-1)) return false;
+    if (at == static_cast<size_t>(-1))
+        return false;
     const unsigned char* end = &buffer[at];
     std::uint64_t count = U16(end + 10);
     std::uint64_t dirSize = U32(end + 12);
@@ -143,17 +152,21 @@ bool ReadDirectory(const Archive& archive, std::vector<Entry>& entries)
         dirSize = U64(end64 + 40);
         dirOffset = U64(end64 + 48);
     }
-    if (dirOffset > fileSize || dirSize > fileSize - dirOffset) return false;
+    if (dirOffset > fileSize || dirSize > fileSize - dirOffset)
+        return false;
     std::vector<unsigned char> directory(static_cast<size_t>(dirSize));
-    if (!archive.Read(dirOffset, directory.data(), directory.size())) return false;
+    if (!archive.Read(dirOffset, directory.data(), directory.size()))
+        return false;
     size_t p = 0;
     for (std::uint64_t n = 0; n < count; ++n) {
-        if (directory.size() - p < kEntrySize || U32(&directory[p]) != kEntrySignature) return false;
+        if (directory.size() - p < kEntrySize || U32(&directory[p]) != kEntrySignature)
+            return false;
         const unsigned char* e = &directory[p];
         const size_t nameLength = U16(e + 28);
         const size_t extraLength = U16(e + 30);
         const size_t commentLength = U16(e + 32);
-        if (directory.size() - p - kEntrySize < nameLength + extraLength + commentLength) return false;
+        if (directory.size() - p - kEntrySize < nameLength + extraLength + commentLength)
+            return false;
         Entry entry;
         entry.flags = U16(e + 8);
         entry.method = U16(e + 10);
@@ -161,7 +174,8 @@ bool ReadDirectory(const Archive& archive, std::vector<Entry>& entries)
         entry.size = U32(e + 24);
         entry.local = U32(e + 42);
         entry.name.assign(reinterpret_cast<const char*>(e + kEntrySize), nameLength);
-        if (!ReadZip64Extra(e + kEntrySize + nameLength, extraLength, entry)) return false;
+        if (!ReadZip64Extra(e + kEntrySize + nameLength, extraLength, entry))
+            return false;
         entries.push_back(std::move(entry));
         p += kEntrySize + nameLength + extraLength + commentLength;
     }
@@ -182,20 +196,26 @@ bool DataMatches(const Archive& archive, const Entry& entry, std::vector<unsigne
                  std::vector<unsigned char>& out)
 {
     unsigned char local[kLocalSize];
-    if (!archive.Read(entry.local, local, sizeof local) || U32(local) != kLocalSignature) return false;
+    if (!archive.Read(entry.local, local, sizeof local) || U32(local) != kLocalSignature)
+        return false;
     const std::uint64_t data = entry.local + kLocalSize + U16(local + 26) + U16(local + 28);
-    if (data > archive.Size() || entry.compressed > archive.Size() - data) return false;
-    if (entry.method == kStored) return entry.compressed == entry.size;
+    if (data > archive.Size() || entry.compressed > archive.Size() - data)
+        return false;
+    if (entry.method == kStored)
+        return entry.compressed == entry.size;
     z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
     std::uint64_t read = 0;
     std::uint64_t produced = 0;
     int status = Z_OK;
     while (status != Z_STREAM_END && produced <= entry.size) {
         if (stream.avail_in == 0) {
-            if (read == entry.compressed) break;
+            if (read == entry.compressed)
+                break;
             const size_t n = static_cast<size_t>(std::min<std::uint64_t>(in.size(), entry.compressed - read));
-            if (!archive.Read(data + read, in.data(), n)) break;
+            if (!archive.Read(data + read, in.data(), n))
+                break;
             read += n;
             stream.next_in = in.data();
             stream.avail_in = static_cast<uInt>(n);
@@ -204,7 +224,8 @@ bool DataMatches(const Archive& archive, const Entry& entry, std::vector<unsigne
         stream.avail_out = static_cast<uInt>(out.size());
         status = inflate(&stream, Z_NO_FLUSH);
         produced += out.size() - stream.avail_out;
-        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) break;
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            break;
     }
     inflateEnd(&stream);
     return status == Z_STREAM_END && produced == entry.size;
@@ -216,17 +237,21 @@ bool Acceptable(const std::filesystem::path& path, const std::vector<std::string
 {
     const Archive archive(path);
     std::vector<Entry> entries;
-    if (!archive.Regular() || !ReadDirectory(archive, entries)) return false;
+    if (!archive.Regular() || !ReadDirectory(archive, entries))
+        return false;
     if (!only.empty()) {
-        std::erase_if(entries, [&](const Entry& e) { return std::find(only.begin(), only.end(), e.name) == only.end(); });
+        std::erase_if(entries,
+                      [&](const Entry& e) { return std::find(only.begin(), only.end(), e.name) == only.end(); });
     }
     std::uint64_t total = 0;
     for (const Entry& entry : entries) {
-        if ((entry.flags & kEncrypted) || (entry.method != kStored && entry.method != kDeflated)) return false;
-        if (entry.size > kMaxPackage - total) return false;
+        if ((entry.flags & kEncrypted) || (entry.method != kStored && entry.method != kDeflated))
+            return false;
+        if (entry.size > kMaxPackage - total)
+            return false;
         total += entry.size;
-        if (IsXml(entry.name) && (entry.size > kMaxXmlPart ||
-                                  (entry.size > kRatioFloor && entry.size / kMaxXmlRatio > entry.compressed)))
+        if (IsXml(entry.name) &&
+            (entry.size > kMaxXmlPart || (entry.size > kRatioFloor && entry.size / kMaxXmlRatio > entry.compressed)))
             return false;
     }
     std::vector<unsigned char> in(kChunk);

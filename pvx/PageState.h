@@ -26,18 +26,18 @@ struct BatchRecord {
     int skipped = 0;
     int failed = 0;
     int attention = 0;
-    GS::UniString report;   // the report file; may be empty
+    GS::UniString report;  // the report file; may be empty
 };
 
 struct PageState {
     bool projectOpen = true;
-    int column = kNoColumn;              // chosen by hand for the project `columnKey` names
+    int column = kNoColumn;  // chosen by hand for the project `columnKey` names
     GS::UniString columnKey;
     std::set<std::string> syncedKeys;  // synced since the add-on was loaded (UTF-8)
     SyncResult lastSync;
     GS::UniString lastSyncKey;
-    BatchRecord lastBatch;        // of a project without a key, since it was opened
-    bool busy = false;            // a command runs
+    BatchRecord lastBatch;  // of a project without a key, since it was opened
+    bool busy = false;      // a command runs
 };
 
 PageState& State();

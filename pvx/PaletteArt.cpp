@@ -34,8 +34,8 @@ void Text(NewDisplay::NativeContext& ctx, const GS::UniString& text, const TE::F
     ctx.DrawPlainText(text, font, x, baseline, 0);
 }
 
-void Fill(NewDisplay::NativeContext& ctx, float height, const Gfx::Color& colour,
-          float left, float top, float right, float bottom, float radius)
+void Fill(NewDisplay::NativeContext& ctx, float height, const Gfx::Color& colour, float left, float top, float right,
+          float bottom, float radius)
 {
     ctx.BeginPolygon(NewDisplay::LinearGradientFillEffect(colour, colour, {0, 0}, {0, height}));
     Shell::Art::RoundRectPath(ctx, left, top, right, bottom, radius);
@@ -138,8 +138,7 @@ void DrawHeadingBar(NewDisplay::NativeContext& ctx, float width, float height, c
     DrawBarTexts(ctx, width, height, theme, title, note, 10);
 }
 
-void DrawCard(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
-              const CardContent& content)
+void DrawCard(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme, const CardContent& content)
 {
     const float top = std::floor((height - 40) / 2);
     const float bottom = top + 40;
@@ -154,9 +153,9 @@ void DrawCard(NewDisplay::NativeContext& ctx, float width, float height, const T
         Fill(ctx, height, theme.emptyCard, 0.5f, 0.5f, width - 0.5f, height - 0.5f, 8);
         ctx.SetForeColor(theme.emptyCardBorder);
         ctx.SetLineWidth(1);
-        ctx.SetLineDashPattern(std::vector<float> {3, 2});
+        ctx.SetLineDashPattern(std::vector<float>{3, 2});
         Shell::Art::RoundRectPath(ctx, 0.5f, 0.5f, width - 0.5f, height - 0.5f, 8);
-        ctx.SetLineDashPattern(std::vector<float> {});
+        ctx.SetLineDashPattern(std::vector<float>{});
         ctx.SetForeColor(theme.emptyCardText);
         ctx.SetLineWidth(1.5f);
         Shell::Art::RoundRectPath(ctx, 12.75f, top + 0.75f, 51.25f, bottom - 0.75f, 8);
@@ -220,30 +219,31 @@ std::pair<GS::UniString, GS::UniString> WrapMessage(const GS::UniString& text, c
 void DrawMessage(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme, Severity severity,
                  const GS::UniString& text, bool large)
 {
-    const Gfx::Color& back =
-        severity == Warning ? theme.warningBack : severity == Error ? theme.errorBack : theme.messageBack;
+    const Gfx::Color& back = severity == Warning ? theme.warningBack
+                             : severity == Error ? theme.errorBack
+                                                 : theme.messageBack;
     Fill(ctx, height, back, 0, 0, width, height, 6);
     const double m = height / 2.0;
     switch (severity) {
-        case Info:
-            Circle(ctx, 17, m, 6.5, theme.info, 1.4f);
-            Stroke(ctx, theme.info, 1.4f, {{17, m - 0.5}, {17, m + 3.5}});
-            FillCircle(ctx, 17, m - 3.2, 0.9, theme.info, height);
-            break;
-        case Success:
-            Circle(ctx, 17, m, 6.5, theme.success, 1.4f);
-            Stroke(ctx, theme.success, 1.6f, {{14, m + 0.25}, {16.1, m + 2.3}, {20, m - 2}});
-            break;
-        case Warning:
-            Stroke(ctx, theme.warning, 1.4f, {{17, m - 6}, {23.5, m + 5.5}, {10.5, m + 5.5}, {17, m - 6}});
-            Stroke(ctx, theme.warning, 1.6f, {{17, m - 1.75}, {17, m + 1.75}});
-            FillCircle(ctx, 17, m + 3.6, 0.9, theme.warning, height);
-            break;
-        default:
-            FillCircle(ctx, 17, m, 6.5, theme.error, height);
-            Stroke(ctx, kWhite, 1.6f, {{14.75, m - 2.25}, {19.25, m + 2.25}});
-            Stroke(ctx, kWhite, 1.6f, {{19.25, m - 2.25}, {14.75, m + 2.25}});
-            break;
+    case Info:
+        Circle(ctx, 17, m, 6.5, theme.info, 1.4f);
+        Stroke(ctx, theme.info, 1.4f, {{17, m - 0.5}, {17, m + 3.5}});
+        FillCircle(ctx, 17, m - 3.2, 0.9, theme.info, height);
+        break;
+    case Success:
+        Circle(ctx, 17, m, 6.5, theme.success, 1.4f);
+        Stroke(ctx, theme.success, 1.6f, {{14, m + 0.25}, {16.1, m + 2.3}, {20, m - 2}});
+        break;
+    case Warning:
+        Stroke(ctx, theme.warning, 1.4f, {{17, m - 6}, {23.5, m + 5.5}, {10.5, m + 5.5}, {17, m - 6}});
+        Stroke(ctx, theme.warning, 1.6f, {{17, m - 1.75}, {17, m + 1.75}});
+        FillCircle(ctx, 17, m + 3.6, 0.9, theme.warning, height);
+        break;
+    default:
+        FillCircle(ctx, 17, m, 6.5, theme.error, height);
+        Stroke(ctx, kWhite, 1.6f, {{14.75, m - 2.25}, {19.25, m + 2.25}});
+        Stroke(ctx, kWhite, 1.6f, {{19.25, m - 2.25}, {14.75, m + 2.25}});
+        break;
     }
     const TE::Font font = Font(4, false, large ? 12 : 11);
     const auto [first, second] = WrapMessage(text, font, width - 40);

@@ -38,7 +38,8 @@ std::string VisibleOf(std::string_view markup)
         }
         out.append(markup.substr(p, lt - p));
         const size_t gt = markup.find('>', lt);
-        if (gt == std::string_view::npos) break;
+        if (gt == std::string_view::npos)
+            break;
         p = gt + 1;
     }
     return out;
@@ -50,30 +51,38 @@ std::string VisibleOf(std::string_view markup)
 bool JoinableMarkup(const std::string& inner)
 {
     const Scan scan(inner, false);
-    if (!scan.ok) return false;
+    if (!scan.ok)
+        return false;
     int depth = 0;
     std::vector<std::string_view> closedFirst;
     std::vector<std::string_view> open;
     for (size_t i = 0; i < scan.tokens.size(); ++i) {
         const Token& t = scan.tokens[i];
-        if (t.kind == Token::Text) continue;
-        if (t.kind == Token::Other) return false;
+        if (t.kind == Token::Text)
+            continue;
+        if (t.kind == Token::Other)
+            return false;
         const std::string_view name = scan.Name(i);
         if (name == "w:rPr") {
-            if (t.kind == Token::Open) ++depth;
+            if (t.kind == Token::Open)
+                ++depth;
             else if (t.kind == Token::Close) {
-                if (depth == 0) return false;
+                if (depth == 0)
+                    return false;
                 --depth;
             }
             continue;
         }
-        if (depth > 0) continue;
+        if (depth > 0)
+            continue;
         if (name == "w:proofErr" || name == "w:lastRenderedPageBreak") {
-            if (t.kind != Token::Empty) return false;
+            if (t.kind != Token::Empty)
+                return false;
             continue;
         }
         if (name == "w:r" || name == "w:t") {
-            if (t.kind == Token::Empty) return false;
+            if (t.kind == Token::Empty)
+                return false;
             if (t.kind == Token::Open) {
                 open.push_back(name);
             } else if (open.empty()) {
@@ -98,9 +107,12 @@ std::string LastRunOpening(const std::string& markup)
     size_t run = kNone;
     size_t text = kNone;
     for (size_t i = 0; i < scan.tokens.size(); ++i) {
-        if (scan.tokens[i].kind != Token::Open) continue;
-        if (scan.Name(i) == "w:r") run = i;
-        else if (scan.Name(i) == "w:t") text = i;
+        if (scan.tokens[i].kind != Token::Open)
+            continue;
+        if (scan.Name(i) == "w:r")
+            run = i;
+        else if (scan.Name(i) == "w:t")
+            text = i;
     }
     if (run != kNone && text != kNone && text > run)
         return markup.substr(scan.tokens[run].start, scan.tokens[text].start - scan.tokens[run].start) +
@@ -125,18 +137,22 @@ std::vector<Span> FieldBookmarkSpans(const Scan& scan, const FieldIndex& index)
         if (!scan.IsElement(i, "w:bookmarkStart") || index.ForBookmark(scan.Attr(i, "w:name"), nullptr) == -1)
             continue;
         const size_t end = ends.For(i);
-        if (end == kNone) continue;
-        if (!spans.empty() && i <= spans.back().second) spans.back().second = std::max(spans.back().second, end);
-        else spans.emplace_back(i, end);
+        if (end == kNone)
+            continue;
+        if (!spans.empty() && i <= spans.back().second)
+            spans.back().second = std::max(spans.back().second, end);
+        else
+            spans.emplace_back(i, end);
     }
     return spans;
 }
 
 bool InsideSpan(const std::vector<Span>& spans, size_t token)
 {
-    auto it = std::upper_bound(spans.begin(), spans.end(), token,
-                               [](size_t t, const Span& span) { return t < span.first; });
-    if (it == spans.begin()) return false;
+    auto it =
+        std::upper_bound(spans.begin(), spans.end(), token, [](size_t t, const Span& span) { return t < span.first; });
+    if (it == spans.begin())
+        return false;
     --it;
     return token < it->second;
 }
@@ -146,9 +162,14 @@ class Filler {
 public:
     Filler(const Scan& scan, const std::vector<Field>& fields, const FieldIndex& index, int& nextId, Outcome& outcome,
            bool keepFieldBookmarks)
-        : scan_(scan), fields_(fields), index_(index), nextId_(nextId), outcome_(outcome)
+        : scan_(scan),
+          fields_(fields),
+          index_(index),
+          nextId_(nextId),
+          outcome_(outcome)
     {
-        if (keepFieldBookmarks) kept_ = FieldBookmarkSpans(scan, index);
+        if (keepFieldBookmarks)
+            kept_ = FieldBookmarkSpans(scan, index);
     }
 
     void Copy(size_t first, size_t last, std::string& out, int depth);
@@ -172,9 +193,11 @@ std::vector<Hit> Filler::Placeholders(std::string_view content) const
     size_t s = 0;
     while (true) {
         const size_t p = content.find("{{", s);
-        if (p == std::string_view::npos) break;
+        if (p == std::string_view::npos)
+            break;
         const size_t q = content.find("}}", p + 2);
-        if (q == std::string_view::npos) break;
+        if (q == std::string_view::npos)
+            break;
         const std::string_view between = content.substr(p + 2, q - p - 2);
         const size_t inner = between.rfind("{{");
         if (inner != std::string_view::npos) {
@@ -182,7 +205,8 @@ std::vector<Hit> Filler::Placeholders(std::string_view content) const
             continue;
         }
         const int field = index_.ForPlaceholder(Unescape(between));
-        if (field >= 0) hits.push_back({p, q + 2, field});
+        if (field >= 0)
+            hits.push_back({p, q + 2, field});
         s = q + 2;
     }
     return hits;
@@ -290,11 +314,12 @@ void Filler::SplitRun(size_t run, std::string& out, int depth)
 
 }  // namespace
 
-UniqueList::UniqueList(std::vector<std::string>& list) : list_(list), seen_(list.begin(), list.end()) {}
+UniqueList::UniqueList(std::vector<std::string>& list) : list_(list), seen_(list.begin(), list.end()) { }
 
 void UniqueList::Add(const std::string& text)
 {
-    if (seen_.insert(text).second) list_.push_back(text);
+    if (seen_.insert(text).second)
+        list_.push_back(text);
 }
 
 std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& index, Outcome& outcome)
@@ -318,7 +343,8 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
     size_t ltFrom = 0;
     size_t ltAt = std::string::npos;
     const auto lastOpen = [&](size_t p) {
-        if (p < ltFrom) return text.rfind('<', p);
+        if (p < ltFrom)
+            return text.rfind('<', p);
         for (size_t at = text.find('<', ltFrom); at != std::string::npos && at < p; at = text.find('<', at + 1))
             ltAt = at;
         ltFrom = p;
@@ -327,14 +353,16 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
     size_t f = 0;
     while (true) {
         const size_t p = text.find("{{", f);
-        if (p == std::string::npos) return text;
+        if (p == std::string::npos)
+            return text;
         const size_t lt = lastOpen(p);
         if (lt != std::string::npos && text.find('>', lt) > p) {
             f = p + 2;
             continue;
         }
         const size_t q = firstClose(p + 2);
-        if (q == std::string::npos) return text;
+        if (q == std::string::npos)
+            return text;
         const std::string_view candidate(text.data() + p, q + 2 - p);
         if (candidate.find('<') == std::string_view::npos) {
             f = q + 2;
@@ -353,7 +381,8 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
         }
         const std::string name = Unescape(visible);
         if (index.ForPlaceholder(name) == -1) {
-            if (HasNonBlank(name)) missing.Add(name);
+            if (HasNonBlank(name))
+                missing.Add(name);
             f = q + 2;
             continue;
         }
@@ -363,7 +392,8 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
             continue;
         }
         std::string replacement = "{{" + visible + "}}";
-        if (q + 2 < text.size() && text[q + 2] != '<') replacement += "</w:t></w:r>" + LastRunOpening(inner);
+        if (q + 2 < text.size() && text[q + 2] != '<')
+            replacement += "</w:t></w:r>" + LastRunOpening(inner);
         text.replace(p, q + 2 - p, replacement);
         closeFrom = closeAt = std::string::npos;
         ltFrom = p;  // the text before p is unchanged
@@ -375,7 +405,8 @@ std::string FillPlaceholders(const std::string& text, const std::vector<Field>& 
                              int& counter, Outcome& outcome, bool keepFieldBookmarks)
 {
     const Scan scan(text, true);
-    if (!scan.ok || scan.tokens.empty()) return text;
+    if (!scan.ok || scan.tokens.empty())
+        return text;
     std::string out;
     out.reserve(text.size() + 1024);
     Filler filler(scan, fields, index, counter, outcome, keepFieldBookmarks);
@@ -386,17 +417,21 @@ std::string FillPlaceholders(const std::string& text, const std::vector<Field>& 
 void CollectUnfilled(const std::string& text, Outcome& outcome)
 {
     const Scan scan(text, true);
-    if (!scan.ok) return;
+    if (!scan.ok)
+        return;
     UniqueList missing(outcome.missing);
     for (size_t i = 0; i < scan.tokens.size(); ++i) {
-        if (scan.tokens[i].kind != Token::Open || scan.Name(i) != "w:t") continue;
+        if (scan.tokens[i].kind != Token::Open || scan.Name(i) != "w:t")
+            continue;
         const std::string_view content = scan.Content(i);
         size_t s = 0;
         while (true) {
             const size_t p = content.find("{{", s);
-            if (p == std::string_view::npos) break;
+            if (p == std::string_view::npos)
+                break;
             const size_t q = content.find("}}", p + 2);
-            if (q == std::string_view::npos) break;
+            if (q == std::string_view::npos)
+                break;
             const std::string name = Unescape(content.substr(p + 2, q - p - 2));
             if (HasNonBlank(name) && name.size() <= kMaxPlaceholderName && name.find('{') == std::string::npos)
                 missing.Add(name);
@@ -411,7 +446,8 @@ std::string Generate(const std::string& xml, const std::vector<Field>& fields, i
     std::string text = HealSplitPlaceholders(xml, index, outcome);
     text = FillPlaceholders(text, fields, index, counter, outcome);
     CollectUnfilled(text, outcome);
-    if (text != xml) ++outcome.changedParts;
+    if (text != xml)
+        ++outcome.changedParts;
     return text;
 }
 

@@ -10,14 +10,14 @@
 namespace Pvx {
 
 struct PIField {
-    API_Guid guid {};
+    API_Guid guid{};
     GS::UniString name;
     GS::UniString value;
     size_t group = 0;  // index into PISnapshot::groups
 };
 
 struct PIGroup {
-    API_Guid guid {};
+    API_Guid guid{};
     GS::UniString name;
     std::vector<size_t> fieldIndexes;  // into PISnapshot::fields, in the host's order
 };

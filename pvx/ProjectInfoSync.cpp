@@ -36,7 +36,7 @@ struct CreateItem {
     size_t group = 0;
     bool groupFound = false;
     GS::UniString groupName;  // only when the group has to be created
-    API_Guid newField {};
+    API_Guid newField{};
 };
 
 struct Plan {
@@ -65,11 +65,16 @@ std::optional<GS::UniString> PermissionProblem()
     if (!teamwork)
         return std::nullopt;
     switch (ProjectInfoLockStatus(nullptr)) {
-        case APILockableStatus_Editable: return std::nullopt;
-        case 0: return GS::UniString("Could not determine whether Project Info is reserved.");
-        case APILockableStatus_Locked: return GS::UniString("Project Info is reserved by another team member.");
-        case APILockableStatus_NotAvailable: return GS::UniString("The Teamwork server is not available.");
-        default: return GS::UniString("Project Info is not reserved.");
+    case APILockableStatus_Editable:
+        return std::nullopt;
+    case 0:
+        return GS::UniString("Could not determine whether Project Info is reserved.");
+    case APILockableStatus_Locked:
+        return GS::UniString("Project Info is reserved by another team member.");
+    case APILockableStatus_NotAvailable:
+        return GS::UniString("The Teamwork server is not available.");
+    default:
+        return GS::UniString("Project Info is not reserved.");
     }
 }
 
@@ -102,9 +107,9 @@ Plan PlanChanges(const GS::Array<ProjectInfoField>& rows, const PISnapshot& snap
                 if (field.value.IsEmpty())
                     ++report.unchanged;
                 else
-                    plan.clears.push_back({match.field, row.name,
-                                           IsNameOrderField(field.name) ? NameOrderLabelFor(field.value)
-                                                                        : field.value});
+                    plan.clears.push_back(
+                        {match.field, row.name,
+                         IsNameOrderField(field.name) ? NameOrderLabelFor(field.value) : field.value});
             } else if (IsNameOrderField(field.name)) {
                 const std::optional<GS::UniString> code = NameOrderCodeFor(row.value);
                 if (!code) {
@@ -186,7 +191,8 @@ bool AskToCreate(const Plan& plan, const GS::Array<ProjectInfoField>& rows, cons
 
 bool AskToClear(const Plan& plan)
 {
-    GS::UniString text = "These Archicad fields will be CLEARED because the selected project's Excel cell is empty:\n\n";
+    GS::UniString text =
+        "These Archicad fields will be CLEARED because the selected project's Excel cell is empty:\n\n";
     for (const ClearItem& item : plan.clears)
         text += GS::UniString("  \xE2\x80\xA2 ") + item.row + "  (current: \"" + item.shownOld + "\")\n";
     return DG::WarningAlert("Clear empty fields?", text, "Clear", "Keep", "") == 1;
@@ -196,9 +202,11 @@ bool AskToClear(const Plan& plan)
 // rest goes on.
 class SyncCommand {
 public:
-    SyncCommand(const GS::Array<ProjectInfoField>& rows, const PISnapshot& snapshot, Plan& plan,
-                SessionReport& report)
-        : rows_(rows), snapshot_(snapshot), plan_(plan), report_(report)
+    SyncCommand(const GS::Array<ProjectInfoField>& rows, const PISnapshot& snapshot, Plan& plan, SessionReport& report)
+        : rows_(rows),
+          snapshot_(snapshot),
+          plan_(plan),
+          report_(report)
     {
     }
 
@@ -230,7 +238,7 @@ private:
     void Create()
     {
         for (const GS::UniString& name : plan_.newGroups) {
-            API_Guid id {};
+            API_Guid id{};
             if (!Succeeded(ACAPI_ProjectInfo_CreateGroup(name, &id), GS::UniString("create group ") + Quoted(name)))
                 continue;
             createdGroups_.push_back({name, id});
@@ -238,7 +246,7 @@ private:
         }
         for (CreateItem& item : plan_.creates) {
             const ProjectInfoField& row = rows_[item.row];
-            API_Guid groupId {};
+            API_Guid groupId{};
             GS::UniString groupName;
             if (item.groupFound) {
                 groupId = snapshot_.groups[item.group].guid;
@@ -258,9 +266,8 @@ private:
             }
             plan_.rowFields[item.row] = item.newField;
             GS::UniString entry = GS::UniString("Created: ") + Quoted(row.name) + " in " + Quoted(groupName);
-            if (!row.value.IsEmpty() &&
-                !Succeeded(ACAPI_ProjectInfo_SetFieldValue(item.newField, row.value),
-                           GS::UniString("set the value of the new field ") + Quoted(row.name)))
+            if (!row.value.IsEmpty() && !Succeeded(ACAPI_ProjectInfo_SetFieldValue(item.newField, row.value),
+                                                   GS::UniString("set the value of the new field ") + Quoted(row.name)))
                 entry += " (value not set, see Errors)";
             else
                 entry += GS::UniString(" = ") + Quoted(row.value);
@@ -284,8 +291,8 @@ private:
     {
         for (const ClearItem& item : plan_.clears) {
             if (!clear) {
-                report_.kept.Push(GS::UniString("Kept (empty in Excel, left unchanged): ") + Quoted(item.row) +
-                                  " = " + Quoted(item.shownOld));
+                report_.kept.Push(GS::UniString("Kept (empty in Excel, left unchanged): ") + Quoted(item.row) + " = " +
+                                  Quoted(item.shownOld));
                 continue;
             }
             const GSErrCode err = ACAPI_ProjectInfo_SetFieldValue(snapshot_.fields[item.field].guid, "");
@@ -304,8 +311,7 @@ private:
     bool noAccess_ = false;
 };
 
-void ListCustomFieldsNotInWorkbook(const PISnapshot& snapshot, const std::vector<bool>& claimed,
-                                   SessionReport& report)
+void ListCustomFieldsNotInWorkbook(const PISnapshot& snapshot, const std::vector<bool>& claimed, SessionReport& report)
 {
     GS::Array<GS::Array<GS::UniString>> custom;
     if (ACAPI_AutoText_GetAutoTexts(&custom, APIAutoText_Custom) != NoError)
@@ -377,8 +383,7 @@ SyncResult RunSync(const GS::UniString& path, int columnIndex, const GS::UniStri
     return ApplyExcelToProjectInfo(rows, duplicates, warnings, columnName);
 }
 
-SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows,
-                                   const GS::Array<GS::UniString>& duplicates,
+SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows, const GS::Array<GS::UniString>& duplicates,
                                    const GS::Array<GS::UniString>& warnings, const GS::UniString& columnLabel)
 {
     if (const std::optional<GS::UniString> problem = PermissionProblem()) {
@@ -424,7 +429,8 @@ SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows,
     if (err != NoError)
         report.errors.Push(GS::UniString("The Project Info command failed: ") + ErrID_To_Name(err));
     if (command.NoAccess())
-        report.errors.Push("No permission to modify Project Info (Teamwork): reserve Project Info, then run Sync again.");
+        report.errors.Push(
+            "No permission to modify Project Info (Teamwork): reserve Project Info, then run Sync again.");
 
     ListCustomFieldsNotInWorkbook(snapshot, matcher.Claimed(), report);
     report.duplicates = duplicates;

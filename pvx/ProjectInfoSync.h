@@ -13,10 +13,10 @@ struct SyncResult {
     bool ok = false;        // the sync ran (even when single changes failed)
     GS::UniString message;  // why it stopped, when not ok
     int updated = 0;
-    int unchanged = -1;     // -1 until a sync has run
-    int created = 0;        // groups and fields
+    int unchanged = -1;  // -1 until a sync has run
+    int created = 0;     // groups and fields
     int cleared = 0;
-    int toCheck = 0;        // approximate, ambiguous, not created, not found, duplicates, warnings
+    int toCheck = 0;  // approximate, ambiguous, not created, not found, duplicates, warnings
     int errors = 0;
 };
 
@@ -25,8 +25,7 @@ struct SyncResult {
 SyncResult RunSync(const GS::UniString& path, int columnIndex, const GS::UniString& columnName,
                    const GS::UniString& checkLine);
 
-SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows,
-                                   const GS::Array<GS::UniString>& duplicates,
+SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows, const GS::Array<GS::UniString>& duplicates,
                                    const GS::Array<GS::UniString>& warnings, const GS::UniString& columnLabel);
 
 }  // namespace Pvx

@@ -24,27 +24,27 @@ void OnProject(const Core::HubEvent& event)
 {
     PageState& state = State();
     switch (event.projectEvent) {
-        case APINotify_New:
-        case APINotify_NewAndReset:
-        case APINotify_Open:
-            state.projectOpen = true;
-            state.column = kNoColumn;
-            state.lastBatch = BatchRecord();
-            if (gPage != nullptr && gPage->IsShowing())
-                gPage->Refresh();
-            break;
-        case APINotify_Close:
-        case APINotify_Quit:
-            state.projectOpen = false;
-            if (gPage != nullptr)
-                gPage->ProjectClosed();
-            break;
-        case APINotify_ReceiveChanges:
-            if (gPage != nullptr && gPage->IsShowing())
-                gPage->Refresh();
-            break;
-        default:
-            break;
+    case APINotify_New:
+    case APINotify_NewAndReset:
+    case APINotify_Open:
+        state.projectOpen = true;
+        state.column = kNoColumn;
+        state.lastBatch = BatchRecord();
+        if (gPage != nullptr && gPage->IsShowing())
+            gPage->Refresh();
+        break;
+    case APINotify_Close:
+    case APINotify_Quit:
+        state.projectOpen = false;
+        if (gPage != nullptr)
+            gPage->ProjectClosed();
+        break;
+    case APINotify_ReceiveChanges:
+        if (gPage != nullptr && gPage->IsShowing())
+            gPage->Refresh();
+        break;
+    default:
+        break;
     }
 }
 

@@ -41,8 +41,7 @@ bool ReadForDialog(const GS::UniString& workbook, WorkbookSnapshot& snapshot)
 }
 
 // Runs a batch dialog once; its setup is copied when it was accepted.
-template <class Dialog, class Setup>
-bool RunBatchDialog(const typename Dialog::Input& input, Setup& setup)
+template <class Dialog, class Setup> bool RunBatchDialog(const typename Dialog::Input& input, Setup& setup)
 {
     Dialog dialog(input);
     const bool accepted = dialog.Invoke();
@@ -75,31 +74,64 @@ struct Placed {
     bool documentation;  // which section's flag shows it
 };
 constexpr Placed kPlaces[] = {
-    {2, 10, 40, false},  {3, 10, 117, false},  {4, 52, 112, false},  {5, 52, 131, false},  {6, 10, 166, false},
-    {7, 52, 161, false}, {8, 52, 180, false},  {9, 10, 212, false},  {10, 10, 242, false}, {12, 10, 319, true},
-    {13, 52, 314, true}, {14, 52, 333, true},  {15, 10, 368, true},  {16, 52, 363, true},  {17, 52, 382, true},
-    {18, 10, 414, true}, {19, 142, 414, true}, {20, 10, 444, true},  {21, 198, 447, true},
+    {2, 10, 40, false},  {3, 10, 117, false},  {4, 52, 112, false}, {5, 52, 131, false},  {6, 10, 166, false},
+    {7, 52, 161, false}, {8, 52, 180, false},  {9, 10, 212, false}, {10, 10, 242, false}, {12, 10, 319, true},
+    {13, 52, 314, true}, {14, 52, 333, true},  {15, 10, 368, true}, {16, 52, 363, true},  {17, 52, 382, true},
+    {18, 10, 414, true}, {19, 142, 414, true}, {20, 10, 444, true}, {21, 198, 447, true},
 };
 
 }  // namespace
 
 PvxPage::PvxPage(Shell::PageHost& host, const DG::TabControl& tabs, short tabItem)
     : Shell::Page(host, tabs, tabItem, ResourceId),
-      projectBar_(*this, ProjectBar), card_(*this, Card), workbookIcon_(*this, WorkbookIcon),
-      workbookCaption_(*this, WorkbookCaption), workbookPopup_(*this, WorkbookPopup), columnIcon_(*this, ColumnIcon),
-      columnCaption_(*this, ColumnCaption), columnPopup_(*this, ColumnPopup), sync_(*this, SyncButton),
-      message_(*this, MessageLine), documentationBar_(*this, DocumentationBar), templatesIcon_(*this, TemplatesIcon),
-      templatesCaption_(*this, TemplatesCaption), templatesPopup_(*this, TemplatesPopup),
-      folderIcon_(*this, FolderIcon), folderCaption_(*this, FolderCaption), folderPopup_(*this, FolderPopup),
-      generate_(*this, GenerateButton), resync_(*this, ResyncButton), result_(*this, ResultLine),
-      show_(*this, ShowButton), help_(*this, HelpButton)
+      projectBar_(*this, ProjectBar),
+      card_(*this, Card),
+      workbookIcon_(*this, WorkbookIcon),
+      workbookCaption_(*this, WorkbookCaption),
+      workbookPopup_(*this, WorkbookPopup),
+      columnIcon_(*this, ColumnIcon),
+      columnCaption_(*this, ColumnCaption),
+      columnPopup_(*this, ColumnPopup),
+      sync_(*this, SyncButton),
+      message_(*this, MessageLine),
+      documentationBar_(*this, DocumentationBar),
+      templatesIcon_(*this, TemplatesIcon),
+      templatesCaption_(*this, TemplatesCaption),
+      templatesPopup_(*this, TemplatesPopup),
+      folderIcon_(*this, FolderIcon),
+      folderCaption_(*this, FolderCaption),
+      folderPopup_(*this, FolderPopup),
+      generate_(*this, GenerateButton),
+      resync_(*this, ResyncButton),
+      result_(*this, ResultLine),
+      show_(*this, ShowButton),
+      help_(*this, HelpButton)
 {
-    items_ = {&projectBar_,     &card_,          &workbookIcon_,    &workbookCaption_, &workbookPopup_,
-              &columnIcon_,     &columnCaption_, &columnPopup_,     &sync_,            &message_,
-              &documentationBar_, &templatesIcon_, &templatesCaption_, &templatesPopup_, &folderIcon_,
-              &folderCaption_,  &folderPopup_,   &generate_,        &resync_,          &result_,
-              &show_,           &help_};
-    const std::pair<DG::Button*, short> icons[] = {{&sync_, 29101}, {&generate_, 29102}, {&resync_, 29103},
+    items_ = {&projectBar_,
+              &card_,
+              &workbookIcon_,
+              &workbookCaption_,
+              &workbookPopup_,
+              &columnIcon_,
+              &columnCaption_,
+              &columnPopup_,
+              &sync_,
+              &message_,
+              &documentationBar_,
+              &templatesIcon_,
+              &templatesCaption_,
+              &templatesPopup_,
+              &folderIcon_,
+              &folderCaption_,
+              &folderPopup_,
+              &generate_,
+              &resync_,
+              &result_,
+              &show_,
+              &help_};
+    const std::pair<DG::Button*, short> icons[] = {{&sync_, 29101},
+                                                   {&generate_, 29102},
+                                                   {&resync_, 29103},
                                                    {&show_, 29104}};
     for (const auto& [button, icon] : icons) {
         button->SetIcon(DialogKit::OwnIcon(icon));
@@ -290,7 +322,7 @@ void PvxPage::UpdateControls()
     generate_.SetStatus(CanMakeDocuments());
     resync_.SetStatus(CanMakeDocuments());
     show_.SetStatus(!busy && FileExists(LastResultPath()));
-    for (DG::Item* item : std::initializer_list<DG::Item*> {&workbookPopup_, &templatesPopup_, &folderPopup_, &help_})
+    for (DG::Item* item : std::initializer_list<DG::Item*>{&workbookPopup_, &templatesPopup_, &folderPopup_, &help_})
         item->SetStatus(!busy);
     columnPopup_.SetStatus(!busy && info.state == WorkbookInfo::kRead);
 }
@@ -300,17 +332,21 @@ void PvxPage::UpdateControls()
 const std::vector<PvxPage::PopupEntry>& PvxPage::Entries(short popup) const
 {
     switch (popup) {
-        case WorkbookPopup: return workbookEntries_;
-        case ColumnPopup: return columnEntries_;
-        case TemplatesPopup: return templateEntries_;
-        default: return folderEntries_;
+    case WorkbookPopup:
+        return workbookEntries_;
+    case ColumnPopup:
+        return columnEntries_;
+    case TemplatesPopup:
+        return templateEntries_;
+    default:
+        return folderEntries_;
     }
 }
 
 namespace {
 
-void Add(DG::PopUp& popup, std::vector<PvxPage::PopupEntry>& entries, const GS::UniString& text, short icon,
-         int kind, int index)
+void Add(DG::PopUp& popup, std::vector<PvxPage::PopupEntry>& entries, const GS::UniString& text, short icon, int kind,
+         int index)
 {
     popup.AppendItem();
     const short item = popup.GetItemCount();
@@ -388,8 +424,8 @@ void PvxPage::FillPopups()
             AddSeparator(columnPopup_, columnEntries_);
         }
         for (USize i = 0; i < info.projects.GetSize(); ++i) {
-            Add(columnPopup_, columnEntries_, info.projects[i], IsMatching(static_cast<int>(i)) ? IconIds::kGreenDocument : 0, 3,
-                static_cast<int>(i));
+            Add(columnPopup_, columnEntries_, info.projects[i],
+                IsMatching(static_cast<int>(i)) ? IconIds::kGreenDocument : 0, 3, static_cast<int>(i));
             if (static_cast<int>(i) == column)
                 selected = columnPopup_.GetItemCount();
         }
@@ -403,50 +439,50 @@ void PvxPage::PopUpChanged(const DG::PopUpChangeEvent& ev)
     DG::PopUp& popup = *static_cast<DG::PopUp*>(ev.GetSource());
     const std::vector<PopupEntry>& entries = Entries(popup.GetId());
     const short n = popup.GetSelectedItem();
-    const PopupEntry entry = n >= 1 && static_cast<size_t>(n) <= entries.size() ? entries[static_cast<size_t>(n - 1)]
-                                                                                : PopupEntry();
+    const PopupEntry entry =
+        n >= 1 && static_cast<size_t>(n) <= entries.size() ? entries[static_cast<size_t>(n - 1)] : PopupEntry();
     Settings& s = Settings::Get();
     switch (popup.GetId()) {
-        case WorkbookPopup:
-            if (entry.kind == 1 && entry.index >= 1) {
-                Settings::PushRecent(s.workbooks, s.workbooks[static_cast<USize>(entry.index)], kRecentWorkbooks);
-                s.Save();
-                State().column = kNoColumn;
-            } else if (entry.kind == 2) {
-                ChooseWorkbook();
-            }
-            Refresh();
-            break;
-        case ColumnPopup:
-            if (entry.kind == 3) {
-                ColumnChosen(entry.index);
-                FillPopups();
-                UpdateControls();
-                RedrawAll();
-            } else {
-                FillPopups();
-            }
-            break;
-        case TemplatesPopup:
-            if (entry.kind == 1 && entry.index >= 0 && static_cast<USize>(entry.index) < s.templates.GetSize()) {
-                s.generateTemplates = {s.templates[static_cast<USize>(entry.index)]};
-                s.Save();
-            } else if (entry.kind == 2) {
-                ChooseTemplates();
-            }
+    case WorkbookPopup:
+        if (entry.kind == 1 && entry.index >= 1) {
+            Settings::PushRecent(s.workbooks, s.workbooks[static_cast<USize>(entry.index)], kRecentWorkbooks);
+            s.Save();
+            State().column = kNoColumn;
+        } else if (entry.kind == 2) {
+            ChooseWorkbook();
+        }
+        Refresh();
+        break;
+    case ColumnPopup:
+        if (entry.kind == 3) {
+            ColumnChosen(entry.index);
             FillPopups();
             UpdateControls();
-            break;
-        default:
-            if (entry.kind == 1 && entry.index >= 1) {
-                Settings::PushRecent(s.folders, s.folders[static_cast<USize>(entry.index)], kRecentFolders);
-                s.Save();
-            } else if (entry.kind == 2) {
-                ChooseFolder();
-            }
+            RedrawAll();
+        } else {
             FillPopups();
-            UpdateControls();
-            break;
+        }
+        break;
+    case TemplatesPopup:
+        if (entry.kind == 1 && entry.index >= 0 && static_cast<USize>(entry.index) < s.templates.GetSize()) {
+            s.generateTemplates = {s.templates[static_cast<USize>(entry.index)]};
+            s.Save();
+        } else if (entry.kind == 2) {
+            ChooseTemplates();
+        }
+        FillPopups();
+        UpdateControls();
+        break;
+    default:
+        if (entry.kind == 1 && entry.index >= 1) {
+            Settings::PushRecent(s.folders, s.folders[static_cast<USize>(entry.index)], kRecentFolders);
+            s.Save();
+        } else if (entry.kind == 2) {
+            ChooseFolder();
+        }
+        FillPopups();
+        UpdateControls();
+        break;
     }
 }
 
@@ -495,8 +531,9 @@ bool PvxPage::ChooseTemplates()
 {
     Shell::ModalScope modal;
     Settings& s = Settings::Get();
-    const GS::Array<GS::UniString> chosen = Pvx::ChooseDocuments(
-        true, "Choose the Templates (.dotx, .docx)", s.templates.IsEmpty() ? GS::UniString() : FolderOf(s.templates[0]));
+    const GS::Array<GS::UniString> chosen =
+        Pvx::ChooseDocuments(true, "Choose the Templates (.dotx, .docx)",
+                             s.templates.IsEmpty() ? GS::UniString() : FolderOf(s.templates[0]));
     if (chosen.IsEmpty())
         return false;
     for (USize i = chosen.GetSize(); i-- > 0;)
@@ -527,37 +564,37 @@ void PvxPage::UserItemUpdate(const DG::UserItemUpdateEvent& ev)
     const PaletteArt::Theme theme = PaletteArt::CurrentTheme(*this);
     const float w = ev.GetClientWidth(), h = ev.GetClientHeight();
     switch (ev.GetSource()->GetId()) {
-        case Card:
-            PaletteArt::DrawCard(ctx, w, h, theme, CardContent());
-            break;
-        case MessageLine: {
-            GS::UniString text;
-            const PaletteArt::Severity severity = MessageSeverity(text);
-            PaletteArt::DrawMessage(ctx, w, h, theme, severity, text, false);
-            break;
-        }
-        case ResultLine:
-            PaletteArt::DrawResult(ctx, w, h, theme, ResultContent());
-            break;
-        case ProjectBar: {
-            GS::UniString note;
-            if (projectInfoOpen)
-                note = project.reservation == OpenProject::kFree ? "Not reserved" : "";
-            else if (info.state == WorkbookInfo::kRead)
-                note = column < 0 ? GS::UniString("No column") : ColumnName();
-            PaletteArt::DrawSectionBar(ctx, w, h, theme, "Project Info", note, projectInfoOpen,
-                                       hoveredBar_ == &projectBar_);
-            break;
-        }
-        case DocumentationBar: {
-            const PaletteArt::ResultContent r = ResultContent();
-            PaletteArt::DrawSectionBar(ctx, w, h, theme, "Documentation",
-                                       documentationOpen || r.empty ? GS::UniString() : r.headline, documentationOpen,
-                                       hoveredBar_ == &documentationBar_);
-            break;
-        }
-        default:
-            break;
+    case Card:
+        PaletteArt::DrawCard(ctx, w, h, theme, CardContent());
+        break;
+    case MessageLine: {
+        GS::UniString text;
+        const PaletteArt::Severity severity = MessageSeverity(text);
+        PaletteArt::DrawMessage(ctx, w, h, theme, severity, text, false);
+        break;
+    }
+    case ResultLine:
+        PaletteArt::DrawResult(ctx, w, h, theme, ResultContent());
+        break;
+    case ProjectBar: {
+        GS::UniString note;
+        if (projectInfoOpen)
+            note = project.reservation == OpenProject::kFree ? "Not reserved" : "";
+        else if (info.state == WorkbookInfo::kRead)
+            note = column < 0 ? GS::UniString("No column") : ColumnName();
+        PaletteArt::DrawSectionBar(ctx, w, h, theme, "Project Info", note, projectInfoOpen,
+                                   hoveredBar_ == &projectBar_);
+        break;
+    }
+    case DocumentationBar: {
+        const PaletteArt::ResultContent r = ResultContent();
+        PaletteArt::DrawSectionBar(ctx, w, h, theme, "Documentation",
+                                   documentationOpen || r.empty ? GS::UniString() : r.headline, documentationOpen,
+                                   hoveredBar_ == &documentationBar_);
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -606,12 +643,23 @@ void PvxPage::ButtonClicked(const DG::ButtonClickEvent& ev)
     if (State().busy)
         return;
     switch (ev.GetSource()->GetId()) {
-        case SyncButton: RunCommand([](PvxPage& page) { page.DoSync(); }); break;
-        case GenerateButton: RunCommand([](PvxPage& page) { page.DoGenerate(); }); break;
-        case ResyncButton: RunCommand([](PvxPage& page) { page.DoResync(); }); break;
-        case ShowButton: DoShow(); break;
-        case HelpButton: Core::OpenURL((Core::MakerServer::DownloadServer() + "/courses/pavox/").c_str()); break;
-        default: break;
+    case SyncButton:
+        RunCommand([](PvxPage& page) { page.DoSync(); });
+        break;
+    case GenerateButton:
+        RunCommand([](PvxPage& page) { page.DoGenerate(); });
+        break;
+    case ResyncButton:
+        RunCommand([](PvxPage& page) { page.DoResync(); });
+        break;
+    case ShowButton:
+        DoShow();
+        break;
+    case HelpButton:
+        Core::OpenURL((Core::MakerServer::DownloadServer() + "/courses/pavox/").c_str());
+        break;
+    default:
+        break;
     }
 }
 
@@ -661,13 +709,16 @@ void PvxPage::DoSync()
         check = GS::UniString("Project check skipped: ") + info.warning + ".";
     if (IsOtherProjectsColumn()) {
         const GS::UniString match = info.projects[static_cast<USize>(info.matchingColumns[0])];
-        const short answer = DG::WarningAlert(
-            "Sync another project into this one?",
-            GS::UniString("The open Archicad project has the ") + info.matchRow + " " + Q(info.matchValue) +
-                " of the Excel column " + Q(match) + ", but you chose " + Q(header) + ".\n\nSync Anyway replaces "
-                "this project's Project Info with the values of " + Q(header) + ". Project Info changes can't be "
-                "undone.",
-            "Use the Matching Column", "Cancel", "Sync Anyway");
+        const short answer = DG::WarningAlert("Sync another project into this one?",
+                                              GS::UniString("The open Archicad project has the ") + info.matchRow +
+                                                  " " + Q(info.matchValue) + " of the Excel column " + Q(match) +
+                                                  ", but you chose " + Q(header) +
+                                                  ".\n\nSync Anyway replaces "
+                                                  "this project's Project Info with the values of " +
+                                                  Q(header) +
+                                                  ". Project Info changes can't be "
+                                                  "undone.",
+                                              "Use the Matching Column", "Cancel", "Sync Anyway");
         if (answer == 1) {
             state.column = kNoColumn;
             column = info.matchingColumns[0];
@@ -684,8 +735,10 @@ void PvxPage::DoSync()
             Log("Sync cancelled at the project check");
             return;
         }
-        check = GS::UniString("Project check: the open project is ") + Q(match) + " in the Excel; Sync Anyway was "
-                "chosen for " + Q(header) + ".";
+        check = GS::UniString("Project check: the open project is ") + Q(match) +
+                " in the Excel; Sync Anyway was "
+                "chosen for " +
+                Q(header) + ".";
         Log("Sync Anyway into another project's column");
     }
     SyncResult result;
@@ -717,7 +770,8 @@ void PvxPage::DoSync()
         state.lastSyncKey = key;
         state.column = kNoColumn;
     } else {
-        Log("Sync stopped before writing" + (result.message.IsEmpty() ? std::string() : ": " + result.message.ToUtf8()));
+        Log("Sync stopped before writing" +
+            (result.message.IsEmpty() ? std::string() : ": " + result.message.ToUtf8()));
     }
     Refresh();
 }

@@ -27,9 +27,28 @@ class PvxPage : public Shell::Page,
 public:
     enum { ResourceId = 29200 };
     enum Item : short {
-        ProjectBar = 1, Card, WorkbookIcon, WorkbookCaption, WorkbookPopup, ColumnIcon, ColumnCaption, ColumnPopup,
-        SyncButton, MessageLine, DocumentationBar, TemplatesIcon, TemplatesCaption, TemplatesPopup, FolderIcon,
-        FolderCaption, FolderPopup, GenerateButton, ResyncButton, ResultLine, ShowButton, HelpButton
+        ProjectBar = 1,
+        Card,
+        WorkbookIcon,
+        WorkbookCaption,
+        WorkbookPopup,
+        ColumnIcon,
+        ColumnCaption,
+        ColumnPopup,
+        SyncButton,
+        MessageLine,
+        DocumentationBar,
+        TemplatesIcon,
+        TemplatesCaption,
+        TemplatesPopup,
+        FolderIcon,
+        FolderCaption,
+        FolderPopup,
+        GenerateButton,
+        ResyncButton,
+        ResultLine,
+        ShowButton,
+        HelpButton
     };
 
     struct PopupEntry {

@@ -24,9 +24,16 @@ GS::UniString Count(int n, const char* one, const char* many)
 std::optional<BatchRecord> ShownBatch(const GS::UniString& key)
 {
     if (const Settings::ProjectRecord* r = Settings::Get().FindProject(key); r != nullptr && r->hasDocument)
-        return BatchRecord {true,          r->documentTime,    r->documentPath,    r->documentResynced,
-                            r->documentMade, r->documentUpToDate, r->documentSkipped, r->documentFailed,
-                            r->documentAttention, r->documentReport};
+        return BatchRecord{true,
+                           r->documentTime,
+                           r->documentPath,
+                           r->documentResynced,
+                           r->documentMade,
+                           r->documentUpToDate,
+                           r->documentSkipped,
+                           r->documentFailed,
+                           r->documentAttention,
+                           r->documentReport};
     if (State().lastBatch.valid)
         return State().lastBatch;
     return std::nullopt;
@@ -39,11 +46,11 @@ GS::UniString FormatWhen(std::int64_t when)
     if (when < 1)
         return GS::UniString();
     const std::time_t t = static_cast<std::time_t>(when);
-    std::tm at {};
+    std::tm at{};
     if (localtime_r(&t, &at) == nullptr)
         return GS::UniString();
     const std::time_t now = std::time(nullptr);
-    std::tm today {};
+    std::tm today{};
     localtime_r(&now, &today);
     std::tm yesterday = today;
     yesterday.tm_mday -= 1;
@@ -64,9 +71,11 @@ GS::UniString FormatWhen(std::int64_t when)
 PaletteArt::CardContent PvxPage::CardContent() const
 {
     if (!State().projectOpen)
-        return {true, "No project open", "Open a project to sync", "its Project Info", PaletteArt::CardContent::kNoMark};
+        return {true, "No project open", "Open a project to sync", "its Project Info",
+                PaletteArt::CardContent::kNoMark};
     if (info.state == WorkbookInfo::kNoWorkbook)
-        return {true, "No workbook linked", "Choose the Excel file with", "one column per project", PaletteArt::CardContent::kNoMark};
+        return {true, "No workbook linked", "Choose the Excel file with", "one column per project",
+                PaletteArt::CardContent::kNoMark};
     PaletteArt::CardContent card;
     card.title = project.name.IsEmpty() ? GS::UniString("Untitled project") : project.name;
     if (project.number.IsEmpty())
@@ -96,7 +105,7 @@ PaletteArt::CardContent PvxPage::CardContent() const
                                                                  : Count(record->syncUpdated, "updated", "updated");
         card.detail = GS::UniString("Synced ") + FormatWhen(record->syncTime) + " \xC2\xB7 " + outcome;
         card.mark = record->syncErrors >= 1 || record->syncToCheck >= 1 ? PaletteArt::CardContent::kWarningMark
-                                                                         : PaletteArt::CardContent::kCheckMark;
+                                                                        : PaletteArt::CardContent::kCheckMark;
     } else {
         card.detail = "Not synced yet";
     }
@@ -114,32 +123,40 @@ PaletteArt::Severity PvxPage::MessageSeverity(GS::UniString& text) const
     if (!state.projectOpen)
         return say("Open a project to sync its Project Info.", PaletteArt::Info);
     switch (info.state) {
-        case WorkbookInfo::kNoWorkbook: return say("Choose the workbook. Each project's column is found by its Project Number.", PaletteArt::Info);
-        case WorkbookInfo::kMissing: return say(FileNameOf(info.path) + " isn't where it was. Choose it again above.", PaletteArt::Error);
-        case WorkbookInfo::kOnlineOnly:
-            return say(FileNameOf(info.path) + " is online only. Download it, then choose it again above.",
-                       PaletteArt::Warning);
-        case WorkbookInfo::kUnreadable: return say(info.error, PaletteArt::Error);
-        default: break;
+    case WorkbookInfo::kNoWorkbook:
+        return say("Choose the workbook. Each project's column is found by its Project Number.", PaletteArt::Info);
+    case WorkbookInfo::kMissing:
+        return say(FileNameOf(info.path) + " isn't where it was. Choose it again above.", PaletteArt::Error);
+    case WorkbookInfo::kOnlineOnly:
+        return say(FileNameOf(info.path) + " is online only. Download it, then choose it again above.",
+                   PaletteArt::Warning);
+    case WorkbookInfo::kUnreadable:
+        return say(info.error, PaletteArt::Error);
+    default:
+        break;
     }
     switch (project.reservation) {
-        case OpenProject::kFree: return say("Project Info isn't reserved for you. Reserve it in Teamwork, then sync.", PaletteArt::Warning);
-        case OpenProject::kReservedByOther:
-            return say(project.reservedBy.IsEmpty()
-                           ? GS::UniString("Project Info is reserved by another team member. Sync works once you "
-                                           "reserve it.")
-                           : GS::UniString("Project Info is reserved by ") + project.reservedBy +
-                                 ". Sync works once you reserve it.",
-                       PaletteArt::Warning);
-        case OpenProject::kServerUnavailable: return say("The Teamwork server isn't available, so Sync is off.", PaletteArt::Warning);
-        case OpenProject::kUnknown: return say("The Project Info reservation couldn't be checked, so Sync is off.", PaletteArt::Warning);
-        default: break;
+    case OpenProject::kFree:
+        return say("Project Info isn't reserved for you. Reserve it in Teamwork, then sync.", PaletteArt::Warning);
+    case OpenProject::kReservedByOther:
+        return say(project.reservedBy.IsEmpty()
+                       ? GS::UniString("Project Info is reserved by another team member. Sync works once you "
+                                       "reserve it.")
+                       : GS::UniString("Project Info is reserved by ") + project.reservedBy +
+                             ". Sync works once you reserve it.",
+                   PaletteArt::Warning);
+    case OpenProject::kServerUnavailable:
+        return say("The Teamwork server isn't available, so Sync is off.", PaletteArt::Warning);
+    case OpenProject::kUnknown:
+        return say("The Project Info reservation couldn't be checked, so Sync is off.", PaletteArt::Warning);
+    default:
+        break;
     }
     if (column < 0)
         return say("Choose its column. After the sync, its Project Number links it.", PaletteArt::Info);
     if (IsOtherProjectsColumn())
-        return say(GS::UniString("This project is in the ") + info.projects[static_cast<USize>(info.matchingColumns[0])] +
-                       " column. Sync asks first.",
+        return say(GS::UniString("This project is in the ") +
+                       info.projects[static_cast<USize>(info.matchingColumns[0])] + " column. Sync asks first.",
                    PaletteArt::Warning);
     const SyncResult& last = state.lastSync;
     const bool synced = last.ok && !project.key.IsEmpty() && state.lastSyncKey == project.key &&
@@ -153,8 +170,8 @@ PaletteArt::Severity PvxPage::MessageSeverity(GS::UniString& text) const
                            Count(last.toCheck, "row to check", "rows to check") + ". See the Session Report.",
                        PaletteArt::Warning);
         if (last.unchanged >= 0)
-            return say(Count(last.updated, "field updated", "fields updated") + ", " +
-                           std::to_string(last.unchanged) + " unchanged. Details in the Session Report.",
+            return say(Count(last.updated, "field updated", "fields updated") + ", " + std::to_string(last.unchanged) +
+                           " unchanged. Details in the Session Report.",
                        PaletteArt::Success);
         return say(Count(last.updated, "field written", "fields written") + ". Details in the Session Report.",
                    PaletteArt::Success);
@@ -170,7 +187,8 @@ PaletteArt::ResultContent PvxPage::ResultContent() const
     if (!batch)
         return {true, false, "No documents yet", GS::UniString("Generate") + "\xE2\x80\xA6" + " fills the templates"};
     PaletteArt::ResultContent r;
-    r.headline = batch->resynced ? Count(batch->made, "updated", "updated") : Count(batch->made, "document", "documents");
+    r.headline =
+        batch->resynced ? Count(batch->made, "updated", "updated") : Count(batch->made, "document", "documents");
     if (batch->upToDate >= 1)
         r.headline += GS::UniString(" \xC2\xB7 ") + Count(batch->upToDate, "up to date", "up to date");
     if (batch->skipped >= 1)

@@ -42,12 +42,18 @@ std::string NormalForm(const GS::UniString& path)
 short StatusIcon(Batch::Status status)
 {
     switch (status) {
-        case Batch::WillUpdate: return 29140;
-        case Batch::OpenInWord: return 29143;
-        case Batch::NotFromPvx: return 29142;
-        case Batch::OnlineOnly: return 29144;
-        case Batch::CantBeRead: return 29145;
-        default: return 29141;
+    case Batch::WillUpdate:
+        return 29140;
+    case Batch::OpenInWord:
+        return 29143;
+    case Batch::NotFromPvx:
+        return 29142;
+    case Batch::OnlineOnly:
+        return 29144;
+    case Batch::CantBeRead:
+        return 29145;
+    default:
+        return 29141;
     }
 }
 
@@ -57,10 +63,18 @@ bool IsFolder(const GS::UniString& path) { return FileExists(path); }
 
 ResyncDialog::ResyncDialog(const Input& input)
     : DG::ModalDialog(ACAPI_GetOwnResModule(), ResourceId, ACAPI_GetOwnResModule()),
-      resyncButton_(*this, ResyncButton), cancelButton_(*this, CancelButton), sourceBar_(*this, SourceBar),
-      sourcePopup_(*this, SourcePopup), subfoldersCheck_(*this, SubfoldersCheck), documentsBar_(*this, DocumentsBar),
-      documentList_(*this, DocumentList), columnPopup_(*this, ColumnPopup), savingBar_(*this, SavingBar),
-      inPlaceRadio_(*this, InPlaceRadio), copiesRadio_(*this, CopiesRadio), copiesPopup_(*this, CopiesPopup),
+      resyncButton_(*this, ResyncButton),
+      cancelButton_(*this, CancelButton),
+      sourceBar_(*this, SourceBar),
+      sourcePopup_(*this, SourcePopup),
+      subfoldersCheck_(*this, SubfoldersCheck),
+      documentsBar_(*this, DocumentsBar),
+      documentList_(*this, DocumentList),
+      columnPopup_(*this, ColumnPopup),
+      savingBar_(*this, SavingBar),
+      inPlaceRadio_(*this, InPlaceRadio),
+      copiesRadio_(*this, CopiesRadio),
+      copiesPopup_(*this, CopiesPopup),
       summaryItem_(*this, SummaryItem)
 {
     Attach(static_cast<DG::PanelObserver&>(*this));
@@ -95,8 +109,8 @@ ResyncDialog::ResyncDialog(const Input& input)
 
     const Settings& s = Settings::Get();
     subfoldersCheck_.SetState(s.resyncSubfolders);
-    copiesFolder = !s.resyncCopiesFolder.IsEmpty() && FileExists(s.resyncCopiesFolder) ? s.resyncCopiesFolder
-                                                                                        : GS::UniString();
+    copiesFolder =
+        !s.resyncCopiesFolder.IsEmpty() && FileExists(s.resyncCopiesFolder) ? s.resyncCopiesFolder : GS::UniString();
     if (s.resyncCopies)
         copiesRadio_.Select();
     else
@@ -130,10 +144,9 @@ void ResyncDialog::FillSources()
     sources = Settings::Get().folders;
     if (!sourceFolder.IsEmpty() && !sources.Contains(sourceFolder))
         sources.Insert(0, sourceFolder);
-    const GS::UniString pinned =
-        chosenDocuments.IsEmpty()
-            ? GS::UniString()
-            : Count(static_cast<unsigned>(chosenDocuments.GetSize()), "chosen document", "chosen documents");
+    const GS::UniString pinned = chosenDocuments.IsEmpty() ? GS::UniString()
+                                                           : Count(static_cast<unsigned>(chosenDocuments.GetSize()),
+                                                                   "chosen document", "chosen documents");
     sourceEntries = DialogKit::FillFolderPopup(sourcePopup_, sources, sourceFolder,
                                                {Ellipsis("Choose Folder"), Ellipsis("Choose Documents")}, pinned);
 }
@@ -152,8 +165,8 @@ void ResyncDialog::FillCopyFolders()
             }
         }
     }
-    copyEntries =
-        DialogKit::FillFolderPopup(copiesPopup_, copyFolders, copiesFolder, {Ellipsis("Choose Folder")}, GS::UniString());
+    copyEntries = DialogKit::FillFolderPopup(copiesPopup_, copyFolders, copiesFolder, {Ellipsis("Choose Folder")},
+                                             GS::UniString());
 }
 
 void ResyncDialog::Scan()
@@ -170,8 +183,8 @@ void ResyncDialog::Scan()
         for (const GS::UniString& path : chosenDocuments)
             documents.push_back({DialogKit::U8(path), DialogKit::U8(FileNameOf(path))});
     } else if (!sourceFolder.IsEmpty() && IsFolder(sourceFolder)) {
-        documents = Batch::FindDocuments(DialogKit::U8(sourceFolder), subfoldersCheck_.IsChecked(), kMaxDocuments,
-                                         truncated);
+        documents =
+            Batch::FindDocuments(DialogKit::U8(sourceFolder), subfoldersCheck_.IsChecked(), kMaxDocuments, truncated);
     }
 
     std::vector<bool> online(documents.size(), false);
@@ -200,7 +213,8 @@ void ResyncDialog::Scan()
         Row row;
         row.path = documents[i].path;
         row.name = documents[i].name;
-        row.classified = Batch::Classify(glance, online[i], DocxPackage::WordOwnerFileExists(row.path), columns, fields);
+        row.classified =
+            Batch::Classify(glance, online[i], DocxPackage::WordOwnerFileExists(row.path), columns, fields);
         row.ticked = row.classified.ticked;
         rows.push_back(std::move(row));
     }
@@ -252,9 +266,10 @@ void ResyncDialog::FillDocuments()
         documentList_.SetTabItemIcon(row, 1, DialogKit::OwnIcon(DialogKit::TickIcon(r.ticked, c.madeByTool)));
         documentList_.SetTabItemIcon(row, 2, DialogKit::OwnIcon(kDocumentIcon));
         documentList_.SetTabItemText(row, 2, DialogKit::Uni(r.name));
-        documentList_.SetTabItemText(row, 3, own       ? DialogKit::Uni(columns[static_cast<size_t>(c.column)].name)
-                                             : r.ticked ? PopupColumnName()
-                                                        : GS::UniString("\xE2\x80\x94"));
+        documentList_.SetTabItemText(row, 3,
+                                     own        ? DialogKit::Uni(columns[static_cast<size_t>(c.column)].name)
+                                     : r.ticked ? PopupColumnName()
+                                                : GS::UniString("\xE2\x80\x94"));
         documentList_.SetTabItemIcon(row, 4, DialogKit::OwnIcon(StatusIcon(c.status)));
         documentList_.SetTabItemText(row, 4, Batch::StatusText(c.status));
         if (!c.madeByTool) {
@@ -395,7 +410,8 @@ void ResyncDialog::Update()
     if (truncated && scanMessage.IsEmpty()) {
         if (summaryKind != PaletteArt::Error)
             summaryKind = PaletteArt::Warning;
-        summary += GS::UniString::Printf(" Only the first %u documents are listed.", static_cast<unsigned>(kMaxDocuments));
+        summary +=
+            GS::UniString::Printf(" Only the first %u documents are listed.", static_cast<unsigned>(kMaxDocuments));
     }
     resyncButton_.SetText(canResync ? "Re-sync " + Count(static_cast<unsigned>(ticked), "Document", "Documents")
                                     : GS::UniString("Re-sync Documents"));
@@ -413,57 +429,57 @@ void ResyncDialog::PopUpChanged(const DG::PopUpChangeEvent& ev)
         return;
     Settings& s = Settings::Get();
     switch (ev.GetSource()->GetId()) {
-        case SourcePopup: {
-            const int entry = DialogKit::SelectedEntry(sourcePopup_, sourceEntries);
-            if (entry >= 0 && static_cast<USize>(entry) < sources.GetSize()) {
-                sourceFolder = sources[static_cast<USize>(entry)];
-                chosenDocuments.Clear();
-                FillSources();
+    case SourcePopup: {
+        const int entry = DialogKit::SelectedEntry(sourcePopup_, sourceEntries);
+        if (entry >= 0 && static_cast<USize>(entry) < sources.GetSize()) {
+            sourceFolder = sources[static_cast<USize>(entry)];
+            chosenDocuments.Clear();
+            FillSources();
+            Scan();
+        } else if (entry == kChooseDocuments) {
+            const GS::Array<GS::UniString> chosen =
+                ChooseDocuments(false, "Choose the Documents to Re-sync (.docx)", sourceFolder);
+            if (!chosen.IsEmpty())
+                chosenDocuments = chosen;
+            FillSources();
+            if (!chosen.IsEmpty())
                 Scan();
-            } else if (entry == kChooseDocuments) {
-                const GS::Array<GS::UniString> chosen =
-                    ChooseDocuments(false, "Choose the Documents to Re-sync (.docx)", sourceFolder);
-                if (!chosen.IsEmpty())
-                    chosenDocuments = chosen;
-                FillSources();
-                if (!chosen.IsEmpty())
-                    Scan();
-            } else if (entry == kChooseFolder) {
-                const GS::UniString chosen = ChooseFolder("Choose the Folder with the Documents", sourceFolder);
-                if (!chosen.IsEmpty()) {
-                    Settings::AddRecent(s.folders, chosen);
-                    s.Save();
-                    sourceFolder = chosen;
-                    chosenDocuments.Clear();
-                }
-                FillSources();
-                if (!chosen.IsEmpty())
-                    Scan();
-            } else {
-                FillSources();
+        } else if (entry == kChooseFolder) {
+            const GS::UniString chosen = ChooseFolder("Choose the Folder with the Documents", sourceFolder);
+            if (!chosen.IsEmpty()) {
+                Settings::AddRecent(s.folders, chosen);
+                s.Save();
+                sourceFolder = chosen;
+                chosenDocuments.Clear();
             }
-            break;
+            FillSources();
+            if (!chosen.IsEmpty())
+                Scan();
+        } else {
+            FillSources();
         }
-        case CopiesPopup: {
-            const int entry = DialogKit::SelectedEntry(copiesPopup_, copyEntries);
-            if (entry == kChooseFolder) {
-                const GS::UniString chosen = ChooseFolder("Choose the Folder for the Copies", copiesFolder);
-                if (!chosen.IsEmpty()) {
-                    Settings::AddRecent(s.folders, chosen);
-                    s.Save();
-                    copiesFolder = chosen;
-                }
-            } else if (entry >= 0 && static_cast<USize>(entry) < copyFolders.GetSize()) {
-                copiesFolder = copyFolders[static_cast<USize>(entry)];
+        break;
+    }
+    case CopiesPopup: {
+        const int entry = DialogKit::SelectedEntry(copiesPopup_, copyEntries);
+        if (entry == kChooseFolder) {
+            const GS::UniString chosen = ChooseFolder("Choose the Folder for the Copies", copiesFolder);
+            if (!chosen.IsEmpty()) {
+                Settings::AddRecent(s.folders, chosen);
+                s.Save();
+                copiesFolder = chosen;
             }
-            FillCopyFolders();
-            Update();
-            break;
+        } else if (entry >= 0 && static_cast<USize>(entry) < copyFolders.GetSize()) {
+            copiesFolder = copyFolders[static_cast<USize>(entry)];
         }
-        default:
-            FillDocuments();
-            Update();
-            break;
+        FillCopyFolders();
+        Update();
+        break;
+    }
+    default:
+        FillDocuments();
+        Update();
+        break;
     }
 }
 
@@ -539,26 +555,25 @@ void ResyncDialog::UserItemUpdate(const DG::UserItemUpdateEvent& ev)
     const PaletteArt::Theme theme = PaletteArt::CurrentTheme(*this);
     const float w = ev.GetClientWidth(), h = ev.GetClientHeight();
     switch (ev.GetSource()->GetId()) {
-        case SourceBar:
-            PaletteArt::DrawHeadingBar(
-                ctx, w, h, theme, "Source",
-                chosenDocuments.IsEmpty()
-                    ? DialogKit::ShortPath(sourceFolder)
-                    : Count(static_cast<unsigned>(chosenDocuments.GetSize()), "chosen document", "chosen documents"));
-            break;
-        case DocumentsBar:
-            PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Documents",
-                                       Count(static_cast<unsigned>(rows.size()), "found", "found") + " \xC2\xB7 " +
-                                           Count(static_cast<unsigned>(TickedRows()), "to re-sync", "to re-sync"));
-            break;
-        case SavingBar:
-            PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Save", GS::UniString());
-            break;
-        case SummaryItem:
-            PaletteArt::DrawMessage(ctx, w, h, theme, summaryKind, summary, true);
-            break;
-        default:
-            break;
+    case SourceBar:
+        PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Source",
+                                   chosenDocuments.IsEmpty() ? DialogKit::ShortPath(sourceFolder)
+                                                             : Count(static_cast<unsigned>(chosenDocuments.GetSize()),
+                                                                     "chosen document", "chosen documents"));
+        break;
+    case DocumentsBar:
+        PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Documents",
+                                   Count(static_cast<unsigned>(rows.size()), "found", "found") + " \xC2\xB7 " +
+                                       Count(static_cast<unsigned>(TickedRows()), "to re-sync", "to re-sync"));
+        break;
+    case SavingBar:
+        PaletteArt::DrawHeadingBar(ctx, w, h, theme, "Save", GS::UniString());
+        break;
+    case SummaryItem:
+        PaletteArt::DrawMessage(ctx, w, h, theme, summaryKind, summary, true);
+        break;
+    default:
+        break;
     }
 }
 

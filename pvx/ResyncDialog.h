@@ -28,8 +28,19 @@ class ResyncDialog : public DG::ModalDialog,
 public:
     enum { ResourceId = 29310 };
     enum Item : short {
-        ResyncButton = 1, CancelButton, SourceBar, SourcePopup = 5, SubfoldersCheck, DocumentsBar, DocumentList,
-        ColumnPopup = 10, SavingBar, InPlaceRadio, CopiesRadio, CopiesPopup, SummaryItem
+        ResyncButton = 1,
+        CancelButton,
+        SourceBar,
+        SourcePopup = 5,
+        SubfoldersCheck,
+        DocumentsBar,
+        DocumentList,
+        ColumnPopup = 10,
+        SavingBar,
+        InPlaceRadio,
+        CopiesRadio,
+        CopiesPopup,
+        SummaryItem
     };
     static constexpr size_t kMaxDocuments = 500;
 

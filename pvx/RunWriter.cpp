@@ -9,18 +9,17 @@ std::string RunProperties(const Scan& scan, size_t run)
     const size_t close = scan.match[run];
     for (size_t i = run + 1; i < close && i < scan.tokens.size(); ++i) {
         const Token& t = scan.tokens[i];
-        if (t.kind == Token::Text) continue;
-        if (!scan.IsElement(i, "w:rPr")) return "";
+        if (t.kind == Token::Text)
+            continue;
+        if (!scan.IsElement(i, "w:rPr"))
+            return "";
         const size_t last = t.kind == Token::Open ? scan.match[i] : i;
         return scan.text.substr(t.start, scan.tokens[last].end - t.start);
     }
     return "";
 }
 
-std::string TextElement(const std::string& escaped)
-{
-    return "<w:t xml:space=\"preserve\">" + escaped + "</w:t>";
-}
+std::string TextElement(const std::string& escaped) { return "<w:t xml:space=\"preserve\">" + escaped + "</w:t>"; }
 
 bool IsNonCharacterAt(const std::string& text, size_t position)
 {
@@ -35,7 +34,8 @@ std::string ValueContent(const std::string& value)
     std::string out;
     std::string segment;
     const auto flush = [&] {
-        if (segment.empty()) return;
+        if (segment.empty())
+            return;
         out += TextElement(TextEscape(segment));
         segment.clear();
     };
@@ -49,7 +49,8 @@ std::string ValueContent(const std::string& value)
         } else if (c == '\r' || c == '\n') {
             flush();
             out += "<w:br/>";
-            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
+                ++i;
         } else if (static_cast<unsigned char>(c) >= 0x20) {
             segment += c;
         }

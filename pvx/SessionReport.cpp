@@ -50,13 +50,13 @@ void WriteSessionReport(const GS::UniString& columnLabel, const SessionReport& r
     ACAPI_WriteReport("%s", false, "-----------------------------------------------");
     ACAPI_WriteReport("%s", false, "Summary:");
     const std::pair<const char*, int> counters[] = {
-        {"   updated:        %d", Count(r.updated)},     {"   unchanged:      %d", r.unchanged},
+        {"   updated:        %d", Count(r.updated)},       {"   unchanged:      %d", r.unchanged},
         {"   created groups: %d", Count(r.createdGroups)}, {"   created fields: %d", Count(r.createdFields)},
-        {"   cleared:        %d", Count(r.cleared)},     {"   kept empty:     %d", Count(r.kept)},
-        {"   skipped (full): %d", Count(r.skipped)},     {"   approximate:    %d", Count(r.approximate)},
-        {"   ambiguous:      %d", Count(r.ambiguous)},   {"   not created:    %d", Count(r.notCreated)},
-        {"   not found:      %d", Count(r.notFound)},    {"   reordered:      %d", Count(r.order)},
-        {"   duplicates:     %d", Count(r.duplicates)},  {"   warnings:       %d", Count(r.warnings)},
+        {"   cleared:        %d", Count(r.cleared)},       {"   kept empty:     %d", Count(r.kept)},
+        {"   skipped (full): %d", Count(r.skipped)},       {"   approximate:    %d", Count(r.approximate)},
+        {"   ambiguous:      %d", Count(r.ambiguous)},     {"   not created:    %d", Count(r.notCreated)},
+        {"   not found:      %d", Count(r.notFound)},      {"   reordered:      %d", Count(r.order)},
+        {"   duplicates:     %d", Count(r.duplicates)},    {"   warnings:       %d", Count(r.warnings)},
         {"   errors:         %d", Count(r.errors)},
     };
     for (const auto& [format, count] : counters)

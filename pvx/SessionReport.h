@@ -13,9 +13,9 @@ struct SessionReport {
     List createdFields;
     List cleared;
     List kept;
-    List skipped;           // full fields and writes refused as calculated
+    List skipped;  // full fields and writes refused as calculated
     List approximate;
-    List groupNotes;        // standard groups renamed or deleted: notes, counted nowhere
+    List groupNotes;  // standard groups renamed or deleted: notes, counted nowhere
     List ambiguous;
     List notCreated;
     List notFound;

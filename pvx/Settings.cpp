@@ -50,7 +50,7 @@ struct RecordPart {
 };
 
 const RecordField kSyncFields[] = {
-    {"time", &Record::syncTime},       {"column", &Record::syncColumn},   {"updated", &Record::syncUpdated},
+    {"time", &Record::syncTime},           {"column", &Record::syncColumn},   {"updated", &Record::syncUpdated},
     {"unchanged", &Record::syncUnchanged}, {"toCheck", &Record::syncToCheck}, {"errors", &Record::syncErrors},
 };
 
@@ -67,12 +67,10 @@ const RecordPart kRecordParts[] = {
     {"document", "made", &Record::hasDocument, kDocumentFields},
 };
 
-template <class... F>
-struct Overloaded : F... {
+template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 // ---- reading --------------------------------------------------------------------------
 
@@ -171,8 +169,7 @@ void WriteProject(Writer& w, const Settings::ProjectRecord& r)
             w.Key(field.key);
             std::visit(Overloaded{[&](std::int64_t Record::*m) { w.Int64(r.*m); },
                                   [&](GS::UniString Record::*m) { WriteText(w, r.*m); },
-                                  [&](bool Record::*m) { w.Bool(r.*m); },
-                                  [&](int Record::*m) { w.Int(r.*m); }},
+                                  [&](bool Record::*m) { w.Bool(r.*m); }, [&](int Record::*m) { w.Int(r.*m); }},
                        field.member);
         }
         w.EndObject();
@@ -231,8 +228,7 @@ public:
     explicit FolderLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) { }
     }
     ~FolderLock()
     {

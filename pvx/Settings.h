@@ -38,7 +38,7 @@ public:
 
     GS::Array<GS::UniString> workbooks;  // most recent first; the first is current
     GS::Array<GS::UniString> templates;
-    GS::Array<GS::UniString> folders;    // the first is the current documents folder
+    GS::Array<GS::UniString> folders;  // the first is the current documents folder
     bool sectionProjectInfo = true;
     bool sectionDocumentation = true;
     GS::Array<GS::UniString> generateTemplates;

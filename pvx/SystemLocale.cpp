@@ -15,8 +15,7 @@ std::string Utf8(CFStringRef string)
 {
     if (string == nullptr || CFGetTypeID(string) != CFStringGetTypeID())
         return "";
-    const CFIndex size =
-        CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
+    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
     std::vector<char> buffer(static_cast<size_t>(size), '\0');
     if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8))
         return "";
@@ -39,10 +38,7 @@ std::vector<std::string> Symbols(CFDateFormatterRef formatter, CFStringRef key)
     return names;
 }
 
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::string CodeForRun(char letter, size_t run)
 {
@@ -121,15 +117,13 @@ Locale SystemLocale()
     CFLocaleRef locale = CFLocaleCopyCurrent();
     if (locale == nullptr)
         return result;
-    const std::string decimal =
-        Utf8(static_cast<CFStringRef>(CFLocaleGetValue(locale, kCFLocaleDecimalSeparator)));
+    const std::string decimal = Utf8(static_cast<CFStringRef>(CFLocaleGetValue(locale, kCFLocaleDecimalSeparator)));
     if (!decimal.empty())
         result.decimalSeparator = decimal;
-    result.groupingSeparator =
-        Utf8(static_cast<CFStringRef>(CFLocaleGetValue(locale, kCFLocaleGroupingSeparator)));
+    result.groupingSeparator = Utf8(static_cast<CFStringRef>(CFLocaleGetValue(locale, kCFLocaleGroupingSeparator)));
 
-    CFDateFormatterRef formatter = CFDateFormatterCreate(
-        nullptr, locale, kCFDateFormatterShortStyle, kCFDateFormatterNoStyle);
+    CFDateFormatterRef formatter =
+        CFDateFormatterCreate(nullptr, locale, kCFDateFormatterShortStyle, kCFDateFormatterNoStyle);
     if (formatter != nullptr) {
         const std::string shortDate = DateCodeFromPattern(Utf8(CFDateFormatterGetFormat(formatter)));
         if (!shortDate.empty())

@@ -11,9 +11,6 @@ std::filesystem::path PathOf(const std::string& utf8)
     return path;
 }
 
-std::string Utf8Of(const std::filesystem::path& path)
-{
-    return path.native();
-}
+std::string Utf8Of(const std::filesystem::path& path) { return path.native(); }
 
 }  // namespace Pvx::Utf8Path

@@ -6,8 +6,7 @@
 
 namespace Pvx {
 
-const char* const kNoProjectColumns =
-    "The workbook has no project columns to the right of the \"Field Name\" column.";
+const char* const kNoProjectColumns = "The workbook has no project columns to the right of the \"Field Name\" column.";
 
 WorkbookSnapshot ReadWorkbookSnapshot(const GS::UniString& path)
 {

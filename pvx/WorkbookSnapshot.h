@@ -13,18 +13,18 @@ namespace Batch {
 
 // One project column.
 struct Project {
-    std::string column;                 // the column's header: the project's name
-    std::string number;                 // trimmed value of the first `numberField` row; may be empty
-    std::vector<DocxXml::Field> fields; // every row, in row order, values untrimmed
+    std::string column;                  // the column's header: the project's name
+    std::string number;                  // trimmed value of the first `numberField` row; may be empty
+    std::vector<DocxXml::Field> fields;  // every row, in row order, values untrimmed
 };
 
 }  // namespace Batch
 
 struct WorkbookSnapshot {
-    bool ok = false;                    // read, with at least one project column
-    GS::UniString message;              // why not
+    bool ok = false;        // read, with at least one project column
+    GS::UniString message;  // why not
     std::vector<Batch::Project> projects;
-    std::vector<std::string> fieldNames; // the first column's row names, in row order
+    std::vector<std::string> fieldNames;  // the first column's row names, in row order
     // The row that holds a project's number: the open project's Project Number
     // label, or "Project Number".
     GS::UniString numberField;

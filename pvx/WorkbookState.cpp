@@ -19,7 +19,7 @@ GS::UniString Trimmed(GS::UniString text)
 // Looks for the open project's value in the row of that label.
 class ColumnFinder {
 public:
-    ColumnFinder(ExcelReader& reader, WorkbookInfo& info) : reader_(reader), info_(info) {}
+    ColumnFinder(ExcelReader& reader, WorkbookInfo& info) : reader_(reader), info_(info) { }
 
     void Lookup(const GS::UniString& label, const GS::UniString& value)
     {

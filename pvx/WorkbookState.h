@@ -21,13 +21,13 @@ struct WorkbookInfo {
 
     UInt8 state = kNoWorkbook;
     GS::UniString path;
-    GS::UniString error;                    // kUnreadable: why
-    GS::Array<GS::UniString> projects;      // project column names, sheet order
-    int fieldCount = 0;                     // field rows of the first project column
-    GS::Array<int> matchingColumns;         // indexes into `projects`, column order
-    GS::UniString matchRow;                 // the label of the row that found them
-    GS::UniString matchValue;               // the open project's value found there
-    GS::UniString warning;                  // the project could not be recognised
+    GS::UniString error;                // kUnreadable: why
+    GS::Array<GS::UniString> projects;  // project column names, sheet order
+    int fieldCount = 0;                 // field rows of the first project column
+    GS::Array<int> matchingColumns;     // indexes into `projects`, column order
+    GS::UniString matchRow;             // the label of the row that found them
+    GS::UniString matchValue;           // the open project's value found there
+    GS::UniString warning;              // the project could not be recognised
 };
 
 // Reads the workbook at `path` (a fresh reader, closed again) and finds the

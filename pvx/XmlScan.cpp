@@ -9,10 +9,7 @@ namespace Pvx::DocxXml {
 
 namespace {
 
-bool EndsName(char c)
-{
-    return IsXmlBlank(c) || c == '/' || c == '>';
-}
+bool EndsName(char c) { return IsXmlBlank(c) || c == '/' || c == '>'; }
 
 // Position of `needle` at or after `from`, or npos.
 size_t Find(const std::string& text, std::string_view needle, size_t from)
@@ -30,27 +27,47 @@ bool StartsWith(const std::string& text, size_t p, std::string_view prefix)
 // Numeric references that are no Unicode scalar value are not decoded.
 bool DecodeReference(std::string_view name, std::string& out)
 {
-    if (name == "lt") { out += '<'; return true; }
-    if (name == "gt") { out += '>'; return true; }
-    if (name == "amp") { out += '&'; return true; }
-    if (name == "quot") { out += '"'; return true; }
-    if (name == "apos") { out += '\''; return true; }
-    if (name.size() < 2 || name[0] != '#') return false;
+    if (name == "lt") {
+        out += '<';
+        return true;
+    }
+    if (name == "gt") {
+        out += '>';
+        return true;
+    }
+    if (name == "amp") {
+        out += '&';
+        return true;
+    }
+    if (name == "quot") {
+        out += '"';
+        return true;
+    }
+    if (name == "apos") {
+        out += '\'';
+        return true;
+    }
+    if (name.size() < 2 || name[0] != '#')
+        return false;
     unsigned long value = 0;
     if (name[1] == 'x' || name[1] == 'X') {
-        if (name.size() < 3) return false;
+        if (name.size() < 3)
+            return false;
         for (size_t i = 2; i < name.size(); ++i) {
-            if (Core::HexValue(name[i]) < 0) return false;
+            if (Core::HexValue(name[i]) < 0)
+                return false;
             value = value * 16 + static_cast<unsigned>(Core::HexValue(name[i]));
         }
     } else {
         for (size_t i = 1; i < name.size(); ++i) {
-            if (name[i] < '0' || name[i] > '9') return false;
+            if (name[i] < '0' || name[i] > '9')
+                return false;
             value = value * 10 + static_cast<unsigned>(name[i] - '0');
         }
     }
     // At most 9 name bytes, so the value cannot overflow.
-    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return false;
     Core::AppendUtf8(out, static_cast<uint32_t>(value));
     return true;
 }
@@ -61,14 +78,23 @@ std::string Escape(std::string_view text, bool quote)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            if (quote) out += "&quot;";
-            else out += c;
+        case '&':
+            out += "&amp;";
             break;
-        default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            if (quote)
+                out += "&quot;";
+            else
+                out += c;
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -81,7 +107,8 @@ Scan::Scan(const std::string& source, bool pair) : text(source)
     ok = Tokenize();
     match.assign(tokens.size(), kNone);
     parent.assign(tokens.size(), kNone);
-    if (ok && pair) ok = Pair();
+    if (ok && pair)
+        ok = Pair();
 }
 
 bool Scan::Tokenize()
@@ -117,34 +144,42 @@ bool Scan::Tokenize()
         }
         if (!closer.empty()) {
             const size_t found = Find(text, closer, searchFrom);
-            if (found == std::string::npos) return false;
+            if (found == std::string::npos)
+                return false;
             t.kind = Token::Other;
             t.end = found + closer.size();
             tokens.push_back(t);
             p = t.end;
             continue;
         }
-        if (p + 1 >= n) return false;
+        if (p + 1 >= n)
+            return false;
         const bool endTag = data[p + 1] == '/';
         size_t q = p + (endTag ? 2 : 1);
         t.nameStart = q;
-        while (q < n && !EndsName(data[q])) ++q;
-        if (q >= n || q == t.nameStart) return false;
+        while (q < n && !EndsName(data[q]))
+            ++q;
+        if (q >= n || q == t.nameStart)
+            return false;
         t.nameEnd = q;
         char quote = 0;
         for (; q < n; ++q) {
             const char c = data[q];
             if (quote) {
-                if (c == quote) quote = 0;
+                if (c == quote)
+                    quote = 0;
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '>') {
                 break;
             }
         }
-        if (q >= n) return false;
-        if (endTag) t.kind = Token::Close;
-        else t.kind = data[q - 1] == '/' ? Token::Empty : Token::Open;
+        if (q >= n)
+            return false;
+        if (endTag)
+            t.kind = Token::Close;
+        else
+            t.kind = data[q - 1] == '/' ? Token::Empty : Token::Open;
         t.end = q + 1;
         tokens.push_back(t);
         p = t.end;
@@ -161,9 +196,11 @@ bool Scan::Pair()
         if (t.kind == Token::Open) {
             stack.push_back(i);
         } else if (t.kind == Token::Close) {
-            if (stack.empty()) return false;
+            if (stack.empty())
+                return false;
             const size_t open = stack.back();
-            if (Name(open) != Name(i)) return false;
+            if (Name(open) != Name(i))
+                return false;
             match[open] = i;
             match[i] = open;
             parent[i] = parent[open];
@@ -193,42 +230,49 @@ std::string_view Scan::Content(size_t token) const
 
 size_t Scan::After(size_t token) const
 {
-    if (tokens[token].kind == Token::Open && match[token] != kNone) return match[token] + 1;
+    if (tokens[token].kind == Token::Open && match[token] != kNone)
+        return match[token] + 1;
     return token + 1;
 }
 
 std::string Scan::Attr(size_t token, std::string_view name) const
 {
-    if (name.empty()) return "";
+    if (name.empty())
+        return "";
     const Token& t = tokens[token];
     const std::string_view tag(text.data() + t.start, t.end - t.start);
     size_t from = 0;
     while (true) {
         const size_t at = tag.find(name, from);
-        if (at == std::string_view::npos) return "";
+        if (at == std::string_view::npos)
+            return "";
         from = at + 1;
-        if (at == 0 || !IsXmlBlank(tag[at - 1])) continue;
+        if (at == 0 || !IsXmlBlank(tag[at - 1]))
+            continue;
         size_t q = at + name.size();
-        while (q < tag.size() && IsXmlBlank(tag[q])) ++q;
-        if (q >= tag.size() || tag[q] != '=') continue;
+        while (q < tag.size() && IsXmlBlank(tag[q]))
+            ++q;
+        if (q >= tag.size() || tag[q] != '=')
+            continue;
         ++q;
-        while (q < tag.size() && IsXmlBlank(tag[q])) ++q;
-        if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) continue;
+        while (q < tag.size() && IsXmlBlank(tag[q]))
+            ++q;
+        if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\''))
+            continue;
         const size_t close = tag.find(tag[q], q + 1);
-        if (close == std::string_view::npos) continue;
+        if (close == std::string_view::npos)
+            continue;
         return Unescape(tag.substr(q + 1, close - q - 1));
     }
 }
 
-bool IsWellFormed(const std::string& text)
-{
-    return Scan(text, true).ok;
-}
+bool IsWellFormed(const std::string& text) { return Scan(text, true).ok; }
 
 std::string Unescape(std::string_view text)
 {
     size_t amp = text.find('&');
-    if (amp == std::string_view::npos) return std::string(text);
+    if (amp == std::string_view::npos)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     out.append(text.substr(0, amp));
@@ -246,21 +290,16 @@ std::string Unescape(std::string_view text)
             ++i;
             continue;
         }
-        if (!DecodeReference(text.substr(i + 1, semi - i - 1), out)) out.append(text.substr(i, semi + 1 - i));
+        if (!DecodeReference(text.substr(i + 1, semi - i - 1), out))
+            out.append(text.substr(i, semi + 1 - i));
         i = semi + 1;
     }
     return out;
 }
 
-std::string TextEscape(std::string_view text)
-{
-    return Escape(text, false);
-}
+std::string TextEscape(std::string_view text) { return Escape(text, false); }
 
-std::string AttrEscape(std::string_view text)
-{
-    return Escape(text, true);
-}
+std::string AttrEscape(std::string_view text) { return Escape(text, true); }
 
 unsigned DecodeUtf8(std::string_view text, size_t position, size_t& length)
 {
@@ -268,7 +307,8 @@ unsigned DecodeUtf8(std::string_view text, size_t position, size_t& length)
     const unsigned b = byte(position);
     const size_t left = text.size() - position - 1;
     length = 1;
-    if (b < 0x80) return b;
+    if (b < 0x80)
+        return b;
     if (b >= 0xC0 && b <= 0xDF && left >= 1) {
         length = 2;
         return ((b & 0x1F) << 6) | (byte(position + 1) & 0x3F);
@@ -289,7 +329,8 @@ size_t CodePoints(std::string_view text)
 {
     size_t n = 0;
     for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
     }
     return n;
 }

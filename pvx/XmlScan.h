@@ -64,9 +64,6 @@ size_t CodePoints(std::string_view text);
 // Appends the code point as UTF-8.
 using Core::AppendUtf8;
 
-inline bool IsXmlBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+inline bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace Pvx::DocxXml

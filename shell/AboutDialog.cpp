@@ -75,8 +75,8 @@ void AboutDialog::UserItemUpdate(const DG::UserItemUpdateEvent& ev)
     else if (ev.GetSource() == &homeLink)
         Art::DrawLinkLine(ctx, w, h, theme, Art::U("Home:   "), Art::U(links.homeText.c_str()), GS::UniString());
     else if (ev.GetSource() == &supportLink)
-        Art::DrawLinkLine(ctx, w, h, theme, Art::U("Info/Contact/Support:   "),
-                          Art::U(links.supportAddress.c_str()), GS::UniString());
+        Art::DrawLinkLine(ctx, w, h, theme, Art::U("Info/Contact/Support:   "), Art::U(links.supportAddress.c_str()),
+                          GS::UniString());
 }
 
 void AboutDialog::UserItemMouseDown(const DG::UserItemMouseDownEvent& ev, bool* processed)

@@ -73,14 +73,13 @@ void DeleteLastCodePoint(GS::UniString& text)
     text.DeleteLast();
 }
 
-
 // Every fill of the kit: a polygon filled with one colour, running as a
 // same-colour gradient from (x, y1) to (x, y2); path draws its outline.
 template <typename Path>
 void FillPath(NewDisplay::NativeContext& ctx, const Gfx::Color& colour, double x, double y1, double y2, Path path)
 {
-    ctx.BeginPolygon(NewDisplay::LinearGradientFillEffect(colour, colour, NewDisplay::Point{x, y1},
-                                                          NewDisplay::Point{x, y2}));
+    ctx.BeginPolygon(
+        NewDisplay::LinearGradientFillEffect(colour, colour, NewDisplay::Point{x, y1}, NewDisplay::Point{x, y2}));
     path();
     ctx.EndPolygon();
 }
@@ -92,10 +91,10 @@ Theme CurrentTheme(const DG::Panel&)
     Theme t;
     t.dark = DG::IsDarkMode();
     const int column = t.dark ? 1 : 0;
-    Gfx::Color* colours[20] = {&t.railBack,  &t.railSelected, &t.railEdge, &t.accent,   &t.railGlyph,
-                               &t.text,      &t.secondaryText, &t.headerFill, &t.headerText, &t.neutral,
-                               &t.boxFill,   &t.boxBorder,    &t.green,    &t.amber,    &t.blue,
-                               &t.link,      &t.midGrey,      &t.rule,     &t.paleFill, &t.accentTint};
+    Gfx::Color* colours[20] = {&t.railBack, &t.railSelected,  &t.railEdge,   &t.accent,     &t.railGlyph,
+                               &t.text,     &t.secondaryText, &t.headerFill, &t.headerText, &t.neutral,
+                               &t.boxFill,  &t.boxBorder,     &t.green,      &t.amber,      &t.blue,
+                               &t.link,     &t.midGrey,       &t.rule,       &t.paleFill,   &t.accentTint};
     for (int i = 0; i < 20; ++i)
         *colours[i] = Hex(kThemeColours[i][column]);
     return t;

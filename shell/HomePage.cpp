@@ -59,8 +59,8 @@ std::string CheckedNote(int64_t checkedAt)
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::time_t then = static_cast<std::time_t>(checkedAt);
     const std::time_t now = static_cast<std::time_t>(Seams::WallNow());
-    std::tm a {};
-    std::tm b {};
+    std::tm a{};
+    std::tm b{};
     if (localtime_r(&then, &a) == nullptr || localtime_r(&now, &b) == nullptr)
         return "checked";
     char text[32];
@@ -143,8 +143,9 @@ void HomePage::Layout()
         newer && !busy && (Core::UpdateDownload::OffersManualDownload() || (installNow && updateRefused));
     if (showDownload)
         download.SetText(Art::U(("Download KESTRIX Vantor " + check.latest + "…").c_str()));
-    const bool showInstall = installNow || (atQuit && !check.runningWithdrawn && pending.empty() && newer &&
-                                            (dl == Core::UpdateDownload::Staged || dl == Core::UpdateDownload::HeldBack));
+    const bool showInstall =
+        installNow || (atQuit && !check.runningWithdrawn && pending.empty() && newer &&
+                       (dl == Core::UpdateDownload::Staged || dl == Core::UpdateDownload::HeldBack));
     if (showInstall)
         install.SetText(Art::U(dl == Core::UpdateDownload::Staged ? (installNow ? "Install Now" : "Don’t Install")
                                                                   : "Install When I Quit"));
@@ -157,7 +158,7 @@ void HomePage::Layout()
     const bool showCorvane = CorvaneOffered();
     if (showCorvane)
         corvane.SetText(Art::U(Core::Updater::IsRetiring(Core::LegacyTool::Corvane) ? "Keep Corvane"
-                                                                                     : "Retire Corvane When I Quit"));
+                                                                                    : "Retire Corvane When I Quit"));
     const bool showPutBack = Core::Updater::RetiredAddOnCount() > 0;
 
     Place(header, kLeft, 12, kWidth, 40);
@@ -170,9 +171,9 @@ void HomePage::Layout()
     const auto g = static_cast<short>(Art::NativeTextHeight(text, true, kTextWidth) + 4);
     Place(updatesText, kLeft, kTop + 272, kWidth, g);
     auto y = static_cast<short>(kTop + 272 + g + 8);
-    const std::pair<DG::Button*, bool> buttons[] = {{&download, showDownload},   {&install, showInstall},
-                                                    {&goBack, showGoBack},       {&installIn, showInstallIn},
-                                                    {&corvane, showCorvane},     {&putBack, showPutBack}};
+    const std::pair<DG::Button*, bool> buttons[] = {{&download, showDownload}, {&install, showInstall},
+                                                    {&goBack, showGoBack},     {&installIn, showInstallIn},
+                                                    {&corvane, showCorvane},   {&putBack, showPutBack}};
     for (const auto& [button, shown] : buttons) {
         button->SetVisibility(shown);
         if (shown) {

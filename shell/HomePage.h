@@ -36,7 +36,7 @@ private:
 
     DG::UserItem header;
     DG::UserItem toolsTitle;
-    std::array<DG::UserItem*, 4> rows {};
+    std::array<DG::UserItem*, 4> rows{};
     DG::UserItem updatesTitle;
     DG::LeftText updatesText;
     DG::Button download;

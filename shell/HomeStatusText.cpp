@@ -32,14 +32,13 @@ std::string DownloadSentence(const std::string& latest)
     const Core::UpdateDownload::Status& download = Core::UpdateDownload::Current();
     switch (download.state) {
     case Core::UpdateDownload::CannotReplaceSelf:
-        return "Version " + latest + " is available. KESTRIX Vantor can’t update itself here: " + download.detail +
-               ".";
+        return "Version " + latest + " is available. KESTRIX Vantor can’t update itself here: " + download.detail + ".";
     case Core::UpdateDownload::Downloading:
         return "Downloading version " + latest + "…";
     case Core::UpdateDownload::Staged:
         return Core::UpdateDownload::InstallsAtQuit()
-            ? "Version " + latest + " installs when you quit Archicad."
-            : "Version " + latest + " is ready. Installing it needs an administrator’s permission.";
+                   ? "Version " + latest + " installs when you quit Archicad."
+                   : "Version " + latest + " is ready. Installing it needs an administrator’s permission.";
     case Core::UpdateDownload::Failed:
         return "Version " + latest + " is available. Its download failed: " + download.detail +
                ". It tries again at the next check.";
@@ -102,9 +101,10 @@ std::string HomePage::InstallerText() const
             if (!installer.message.empty())
                 text += " Not everywhere: " + installer.message + ".";
         } else if (installer.state == Core::Installer::kBusy) {
-            text += installer.label.empty()
-                ? "\nLooking for the newest version to install in " + Core::Installer::Names(installable) + "…"
-                : "\nInstalling version " + installer.label + " in " + Core::Installer::Names(installable) + "…";
+            text +=
+                installer.label.empty()
+                    ? "\nLooking for the newest version to install in " + Core::Installer::Names(installable) + "…"
+                    : "\nInstalling version " + installer.label + " in " + Core::Installer::Names(installable) + "…";
         }
     }
     const bool installing = installer.state == Core::Installer::kBusy && installer.kind == Core::Installer::kInstall;
@@ -130,8 +130,8 @@ GS::UniString HomePage::UpdatesText() const
         text += "\n" + note;
     } else if (corvane.found && !corvane.disabledAtStart && corvane.writable && !corvane.disabledNow) {
         text += Core::Updater::IsRetiring(Core::LegacyTool::Corvane)
-            ? "\nThe standalone Corvane moves to KESTRIX/Retired when you quit Archicad."
-            : "\nThe standalone Corvane is still installed. KESTRIX Vantor replaces it.";
+                    ? "\nThe standalone Corvane moves to KESTRIX/Retired when you quit Archicad."
+                    : "\nThe standalone Corvane is still installed. KESTRIX Vantor replaces it.";
     }
     return Art::U(text.c_str());
 }

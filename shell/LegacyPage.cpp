@@ -90,15 +90,9 @@ void LegacyPage::Layout()
     title.Redraw();
 }
 
-void LegacyPage::RefreshCounters()
-{
-    Layout();
-}
+void LegacyPage::RefreshCounters() { Layout(); }
 
-void LegacyPage::RedrawDrawnItems()
-{
-    title.Redraw();
-}
+void LegacyPage::RedrawDrawnItems() { title.Redraw(); }
 
 void LegacyPage::ButtonClicked(const DG::ButtonClickEvent& ev)
 {
@@ -109,8 +103,9 @@ void LegacyPage::ButtonClicked(const DG::ButtonClickEvent& ev)
     } else if (ev.GetSource() == &retire) {
         const bool wasRetiring = Core::Updater::IsRetiring(tool);
         Core::Updater::SetRetire(tool, !wasRetiring);
-        host.Log(Art::U((std::string(info.shortCode) +
-                         (wasRetiring ? ": kept" : ": will be retired when Archicad quits")).c_str()));
+        host.Log(
+            Art::U((std::string(info.shortCode) + (wasRetiring ? ": kept" : ": will be retired when Archicad quits"))
+                       .c_str()));
         Layout();
     }
 }

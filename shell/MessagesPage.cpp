@@ -22,7 +22,7 @@ constexpr short kFirstTop = 44;
 constexpr short kFoldedHeight = 28;
 constexpr double kTextWidth = 236;
 constexpr short kLinkHeight = 24;
-constexpr short kLinkCost = 36;       // the button and the space below it
+constexpr short kLinkCost = 36;  // the button and the space below it
 constexpr short kNoLinkSpace = 4;
 constexpr short kEmptyHeight = 64;
 constexpr short kRowAfterEmpty = 120;
@@ -33,13 +33,9 @@ constexpr short kOffersWidth = 120;
 constexpr int kFoldBudget = 480;
 constexpr short kDismissX = 232;
 constexpr short kDismissY = 25;
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-GS::UniString U8(const std::string& text)
-{
-    return Art::U(text.c_str());
-}
+GS::UniString U8(const std::string& text) { return Art::U(text.c_str()); }
 
 }  // namespace
 
@@ -128,10 +124,7 @@ short MessagesPage::OpenHeight(const Card& card) const
     return static_cast<short>(height + 8);
 }
 
-short MessagesPage::CardHeight(size_t slot) const
-{
-    return folded[slot] ? kFoldedHeight : OpenHeight(shown[slot]);
-}
+short MessagesPage::CardHeight(size_t slot) const { return folded[slot] ? kFoldedHeight : OpenHeight(shown[slot]); }
 
 std::string MessagesPage::ViewKey() const
 {
@@ -282,8 +275,8 @@ GS::UniString MessagesPage::HeaderMeta() const
     if (status.hasFeed && status.checkedAt > 0) {
         const std::time_t checked = static_cast<std::time_t>(status.checkedAt);
         const std::time_t now = Seams::WallNow();
-        std::tm then {};
-        std::tm today {};
+        std::tm then{};
+        std::tm today{};
         localtime_r(&checked, &then);
         localtime_r(&now, &today);
         char text[32];
@@ -300,10 +293,14 @@ GS::UniString MessagesPage::EmptyText() const
 {
     const Core::Messages::Status& status = Core::Messages::Current();
     switch (status.state) {
-    case Core::Messages::kIdle: return Art::U("Not checked yet.");
-    case Core::Messages::kChecking: return Art::U("Checking…");
-    case Core::Messages::kFailed: return status.hasFeed ? GS::UniString() : Art::U("Couldn’t check for notifications.");
-    default: return GS::UniString();
+    case Core::Messages::kIdle:
+        return Art::U("Not checked yet.");
+    case Core::Messages::kChecking:
+        return Art::U("Checking…");
+    case Core::Messages::kFailed:
+        return status.hasFeed ? GS::UniString() : Art::U("Couldn’t check for notifications.");
+    default:
+        return GS::UniString();
     }
 }
 

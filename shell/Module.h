@@ -14,14 +14,14 @@ class Page;
 
 class Module {
 public:
-    virtual ~Module() {}
+    virtual ~Module() { }
     virtual Core::ToolId Id() const = 0;
     // Icon resource of the rail tile and the tool rows.
     virtual short LogoIcon() const = 0;
     // False, `out` untouched: the tool has no standalone add-on.
     virtual bool StandaloneTool(Core::LegacyTool& out) const;
-    virtual void Start() {}
-    virtual void Stop() {}
+    virtual void Start() { }
+    virtual void Stop() { }
     // With a standalone add-on: true while it was found and not switched off
     // in the Add-On Manager at start.
     virtual bool IsPaused() const;
@@ -41,7 +41,15 @@ Module* ModuleFor(Core::ToolId id);
 
 // Each tool defines its own; declared here so that the registry needs no
 // tool header.
-namespace Trv { Shell::Module* GetModule(); }
-namespace Lmn { Shell::Module* GetModule(); }
-namespace Pvx { Shell::Module* GetModule(); }
-namespace Skribo { Shell::Module* GetModule(); }
+namespace Trv {
+Shell::Module* GetModule();
+}
+namespace Lmn {
+Shell::Module* GetModule();
+}
+namespace Pvx {
+Shell::Module* GetModule();
+}
+namespace Skribo {
+Shell::Module* GetModule();
+}

@@ -103,9 +103,8 @@ void Page::MeasureOffset()
     gLoggedOffsetY = offsetY;
     const DG::Rect t = tabs->GetRect();
     host.Log(GS::UniString::Printf("Pages: layout offset %d,%d (tab control at %d,%d; fix point was %d, now top left)",
-                                   static_cast<int>(offsetX), static_cast<int>(offsetY),
-                                   static_cast<int>(t.GetLeft()), static_cast<int>(t.GetTop()),
-                                   static_cast<int>(savedFixPoint)));
+                                   static_cast<int>(offsetX), static_cast<int>(offsetY), static_cast<int>(t.GetLeft()),
+                                   static_cast<int>(t.GetTop()), static_cast<int>(savedFixPoint)));
 }
 
 void Page::SetShowing(bool on)
@@ -135,12 +134,14 @@ void Page::CheckPlacement()
         return;
     const DG::Rect t = tabs->GetRect();
     const DG::Rect page = GetRect();
-    host.Log(GS::UniString::Printf(
-        "Pages: after the resize the layout offset is %d,%d, was %d,%d (tab control at %d,%d %dx%d, page at %d,%d %dx%d)",
-        static_cast<int>(x), static_cast<int>(y), static_cast<int>(offsetX), static_cast<int>(offsetY),
-        static_cast<int>(t.GetLeft()), static_cast<int>(t.GetTop()), static_cast<int>(t.GetWidth()),
-        static_cast<int>(t.GetHeight()), static_cast<int>(page.GetLeft()), static_cast<int>(page.GetTop()),
-        static_cast<int>(page.GetWidth()), static_cast<int>(page.GetHeight())));
+    host.Log(GS::UniString::Printf("Pages: after the resize the layout offset is %d,%d, was %d,%d (tab control at "
+                                   "%d,%d %dx%d, page at %d,%d %dx%d)",
+                                   static_cast<int>(x), static_cast<int>(y), static_cast<int>(offsetX),
+                                   static_cast<int>(offsetY), static_cast<int>(t.GetLeft()),
+                                   static_cast<int>(t.GetTop()), static_cast<int>(t.GetWidth()),
+                                   static_cast<int>(t.GetHeight()), static_cast<int>(page.GetLeft()),
+                                   static_cast<int>(page.GetTop()), static_cast<int>(page.GetWidth()),
+                                   static_cast<int>(page.GetHeight())));
     offsetX = x;
     offsetY = y;
     repaintRequest = true;

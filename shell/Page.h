@@ -26,12 +26,12 @@ public:
     Page(PageHost& host, const DG::TabControl& tabs, short tabItem, short resId);
     ~Page() override;
 
-    virtual void RedrawDrawnItems() {}
-    virtual void RefreshCounters() {}
-    virtual void Idle() {}
-    virtual void Shown() {}
-    virtual void Hidden() {}
-    virtual void ItemsEnabled() {}
+    virtual void RedrawDrawnItems() { }
+    virtual void RefreshCounters() { }
+    virtual void Idle() { }
+    virtual void Shown() { }
+    virtual void Hidden() { }
+    virtual void ItemsEnabled() { }
 
     short WantedHeight() const { return wantedHeight; }
     // Stores a new height; with notify, the palette resizes now.

@@ -18,10 +18,10 @@ namespace Shell {
 
 namespace {
 
-constexpr short kUpperTiles = 5;      // Home and the four tools
+constexpr short kUpperTiles = 5;  // Home and the four tools
 constexpr short kTileStep = 40;
 constexpr short kRailTop = 4;
-constexpr short kUpperEnd = 204;      // the upper tiles end here
+constexpr short kUpperEnd = 204;  // the upper tiles end here
 constexpr short kLowestBell = 212;
 constexpr std::int64_t kSettleNs = 1000000001;
 constexpr double kPi = 3.14159265358979323846;

@@ -124,16 +124,15 @@ VantorPalette::VantorPalette()
     rail.Attach(static_cast<DG::UserItemObserver&>(*this));
 
     const short h = DG::TabPage::GetOriginalHeight(ACAPI_GetOwnResModule(), HomePage::ResourceId);
-    const DG::Rect tabRect = h < 0 ? DG::Rect(kRailWidth, h, kFloatingWidth, 0)
-                                   : DG::Rect(kRailWidth, 0, kFloatingWidth, h);
+    const DG::Rect tabRect =
+        h < 0 ? DG::Rect(kRailWidth, h, kFloatingWidth, 0) : DG::Rect(kRailWidth, 0, kFloatingWidth, h);
     tabs = new DG::SimpleTab(*this, tabRect, DG::SimpleTab::NoFrame);
 
     railLeft = rail.GetRect().GetLeft();
     railTop = rail.GetRect().GetTop();
     tabsLeft = tabs->GetRect().GetLeft();
     tabsTop = tabs->GetRect().GetTop();
-    Log(GS::UniString::Printf(Text("Layout: rail at %d,%d, page area at %d,%d"), railLeft, railTop, tabsLeft,
-                              tabsTop));
+    Log(GS::UniString::Printf(Text("Layout: rail at %d,%d, page area at %d,%d"), railLeft, railTop, tabsLeft, tabsTop));
 
     const short before = tabs->GetTabItemCount();
     while (tabs->GetTabItemCount() <= 5)

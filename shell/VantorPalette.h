@@ -30,10 +30,7 @@ constexpr int kPageCount = 6;
 constexpr GSResID kSuiteMenuId = 32500;
 constexpr GSResID kPalettesMenuId = 32501;
 
-class VantorPalette : public DG::Palette,
-                      public DG::PanelObserver,
-                      public DG::UserItemObserver,
-                      public PageHost {
+class VantorPalette : public DG::Palette, public DG::PanelObserver, public DG::UserItemObserver, public PageHost {
 public:
     enum { ResourceId = 32200, HomeIcon = 32100 };
 

@@ -12,21 +12,11 @@ constexpr const char* kSubmenuTitle = "Skribo";
 constexpr const char* kItemTitle = "Show/Hide Palette";
 
 // objc_msgSend is called through the function type of each message.
-template <class Fn>
-Fn Message()
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(objc_msgSend));
-}
+template <class Fn> Fn Message() { return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(objc_msgSend)); }
 
-id Send(id target, const char* selector)
-{
-    return Message<id (*)(id, SEL)>()(target, sel_registerName(selector));
-}
+id Send(id target, const char* selector) { return Message<id (*)(id, SEL)>()(target, sel_registerName(selector)); }
 
-NSInteger ItemCount(id menu)
-{
-    return Message<NSInteger (*)(id, SEL)>()(menu, sel_registerName("numberOfItems"));
-}
+NSInteger ItemCount(id menu) { return Message<NSInteger (*)(id, SEL)>()(menu, sel_registerName("numberOfItems")); }
 
 id ItemAt(id menu, NSInteger index)
 {
@@ -86,7 +76,7 @@ Hit FindItem()
     for (NSInteger i = 0; i < n; ++i) {
         id item = ItemAt(skribo, i);
         if (item != nullptr && TitleIs(item, kItemTitle))
-            return Hit {skribo, i, item};
+            return Hit{skribo, i, item};
     }
     return hit;
 }
@@ -101,8 +91,7 @@ std::string ShowPalette()
     if (hit.item == nullptr)
         return "Skribo: KESTRIX > Skribo > Show/Hide Palette not found in the menus";
     const BOOL enabled = Message<BOOL (*)(id, SEL)>()(hit.item, sel_registerName("isEnabled"));
-    Message<void (*)(id, SEL, NSInteger)>()(
-        hit.menu, sel_registerName("performActionForItemAtIndex:"), hit.index);
+    Message<void (*)(id, SEL, NSInteger)>()(hit.menu, sel_registerName("performActionForItemAtIndex:"), hit.index);
     return std::string("Skribo: Show/Hide Palette picked") + (enabled ? "" : " (the item was disabled)");
 }
 

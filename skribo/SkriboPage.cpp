@@ -33,7 +33,10 @@ unsigned short FindPalette()
 }
 
 SkriboPage::SkriboPage(Shell::PageHost& host, const DG::TabControl& tabs, short tabItem)
-    : Shell::Page(host, tabs, tabItem, kResource), header_(*this, 1), show_(*this, 3), course_(*this, 4)
+    : Shell::Page(host, tabs, tabItem, kResource),
+      header_(*this, 1),
+      show_(*this, 3),
+      course_(*this, 4)
 {
     show_.Attach(static_cast<DG::ButtonItemObserver&>(*this));
     course_.Attach(static_cast<DG::ButtonItemObserver&>(*this));

@@ -53,11 +53,11 @@ constexpr unsigned kThemeColours[][2] = {
 };
 
 Gfx::Color Theme::*const kThemeRoles[] = {
-    &Theme::sectionFill,  &Theme::sectionText, &Theme::sectionNote,    &Theme::cardFileFill, &Theme::cardFill,
-    &Theme::cardBorder,   &Theme::cardText,    &Theme::cardNote,       &Theme::barFill,      &Theme::barWarningFill,
-    &Theme::barErrorFill, &Theme::barText,     &Theme::hintIcon,       &Theme::readyIcon,    &Theme::warningIcon,
-    &Theme::errorIcon,    &Theme::canvas,      &Theme::canvasBorder,   &Theme::canvasText,   &Theme::canvasNote,
-    &Theme::ink,          &Theme::removedPoint, &Theme::outline,       &Theme::extent,       &Theme::greyText,
+    &Theme::sectionFill,  &Theme::sectionText,  &Theme::sectionNote,  &Theme::cardFileFill, &Theme::cardFill,
+    &Theme::cardBorder,   &Theme::cardText,     &Theme::cardNote,     &Theme::barFill,      &Theme::barWarningFill,
+    &Theme::barErrorFill, &Theme::barText,      &Theme::hintIcon,     &Theme::readyIcon,    &Theme::warningIcon,
+    &Theme::errorIcon,    &Theme::canvas,       &Theme::canvasBorder, &Theme::canvasText,   &Theme::canvasNote,
+    &Theme::ink,          &Theme::removedPoint, &Theme::outline,      &Theme::extent,       &Theme::greyText,
     &Theme::stripeRow,    &Theme::litRow,
 };
 static_assert(std::size(kThemeColours) == std::size(kThemeRoles));
@@ -85,11 +85,10 @@ void Text(NewDisplay::NativeContext& ctx, const GS::UniString& text, const TE::F
 // A shape filled in one colour: a polygon whose gradient runs from top to
 // bottom in that colour; path draws the outline.
 template <typename Path>
-void FillShape(NewDisplay::NativeContext& ctx, const Gfx::Color& colour, double x, double top, double bottom,
-               Path path)
+void FillShape(NewDisplay::NativeContext& ctx, const Gfx::Color& colour, double x, double top, double bottom, Path path)
 {
-    ctx.BeginPolygon(NewDisplay::LinearGradientFillEffect(colour, colour, NewDisplay::Point{x, top},
-                                                          NewDisplay::Point{x, bottom}));
+    ctx.BeginPolygon(
+        NewDisplay::LinearGradientFillEffect(colour, colour, NewDisplay::Point{x, top}, NewDisplay::Point{x, bottom}));
     path();
     ctx.EndPolygon();
 }
@@ -327,8 +326,8 @@ void DrawFileCard(NewDisplay::NativeContext& ctx, float width, float height, con
     Text(ctx, folder, folderFont, rest, 64.0, height / 2.0 + 21.0);
 }
 
-void DrawMessageBar(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
-                    Severity severity, const GS::UniString& text)
+void DrawMessageBar(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme, Severity severity,
+                    const GS::UniString& text)
 {
     const double m = height / 2.0;
     const Gfx::Color& fill =

@@ -34,17 +34,17 @@ struct Theme {
     Gfx::Color readyIcon;
     Gfx::Color warningIcon;
     Gfx::Color errorIcon;
-    Gfx::Color canvas;        // preview background, marker halos, target of Fade
+    Gfx::Color canvas;  // preview background, marker halos, target of Fade
     Gfx::Color canvasBorder;
     Gfx::Color canvasText;
     Gfx::Color canvasNote;
-    Gfx::Color ink;           // DXF colour 7 and layers without a colour
+    Gfx::Color ink;  // DXF colour 7 and layers without a colour
     Gfx::Color removedPoint;
     Gfx::Color outline;
     Gfx::Color extent;
-    Gfx::Color greyText;      // greyed layer-list text
-    Gfx::Color stripeRow;     // even layer-list rows
-    Gfx::Color litRow;        // the tinted layer-list row
+    Gfx::Color greyText;   // greyed layer-list text
+    Gfx::Color stripeRow;  // even layer-list rows
+    Gfx::Color litRow;     // the tinted layer-list row
 };
 
 // What the message bar shows; the dialog's checks decide it.
@@ -68,8 +68,8 @@ void DrawFileCard(NewDisplay::NativeContext& ctx, float width, float height, con
                   const CardContent& card);
 // The text is set into at most two lines; the second ends in "…" when the rest
 // does not fit.
-void DrawMessageBar(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
-                    Severity severity, const GS::UniString& text);
+void DrawMessageBar(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme, Severity severity,
+                    const GS::UniString& text);
 
 // 1234567 -> "1,234,567"; negative numbers start with the minus sign U+2212.
 GS::UniString FormatCount(std::int64_t n);

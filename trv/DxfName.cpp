@@ -6,8 +6,10 @@
 
 namespace Trv {
 
-DxfName::DxfName(const std::string& name) {
-    if (name.empty()) return;
+DxfName::DxfName(const std::string& name)
+{
+    if (name.empty())
+        return;
     // Set elements keep their address; names given by hand are few.
     static std::mutex guard;
     static std::unordered_set<std::string> kept;
@@ -15,7 +17,8 @@ DxfName::DxfName(const std::string& name) {
     text_ = &*kept.insert(name).first;
 }
 
-const std::string& DxfName::str() const {
+const std::string& DxfName::str() const
+{
     static const std::string none;
     return text_ ? *text_ : none;
 }

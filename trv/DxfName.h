@@ -14,7 +14,8 @@ public:
     // once for the whole process, so it stays valid wherever the name goes.
     DxfName(const std::string& name);
     // A name kept by its owner (the parser's name store); null for no name.
-    static DxfName Of(const std::string* kept) {
+    static DxfName Of(const std::string* kept)
+    {
         DxfName name;
         name.text_ = kept;
         return name;
@@ -24,9 +25,7 @@ public:
     operator const std::string&() const { return str(); }
     bool empty() const { return text_ == nullptr || text_->empty(); }
 
-    friend bool operator==(const DxfName& a, const DxfName& b) {
-        return a.text_ == b.text_ || a.str() == b.str();
-    }
+    friend bool operator==(const DxfName& a, const DxfName& b) { return a.text_ == b.text_ || a.str() == b.str(); }
     friend bool operator==(const DxfName& a, const std::string& b) { return a.str() == b; }
     friend bool operator==(const DxfName& a, const char* b) { return a.str() == b; }
 

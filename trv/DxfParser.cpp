@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <sys/stat.h>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <sys/stat.h>
 #include <unordered_map>
 
 #include "trv/NumberText.h"
@@ -47,96 +47,111 @@ constexpr std::size_t kMinPointBytes = 8;
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-inline std::string_view TrimView(std::string_view text) {
+inline std::string_view TrimView(std::string_view text)
+{
     // Most lines have nothing to trim but a CR.
     if (!text.empty() && !IsBlank(text.front())) {
-        if (!IsBlank(text.back())) return text;
+        if (!IsBlank(text.back()))
+            return text;
         if (text.back() == '\r' && text.size() > 1 && !IsBlank(text[text.size() - 2]))
             return text.substr(0, text.size() - 1);
     }
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
     return text.substr(begin, end - begin);
 }
 
 // The C locale's white space, as strtol and strtod skip it.
-bool IsLeadingSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-std::string_view SkipLeadingSpace(std::string_view text) {
+std::string_view SkipLeadingSpace(std::string_view text)
+{
     std::size_t i = 0;
-    while (i < text.size() && IsLeadingSpace(text[i])) ++i;
+    while (i < text.size() && IsLeadingSpace(text[i]))
+        ++i;
     return text.substr(i);
 }
 
-int IntOf(std::string_view text) {
+int IntOf(std::string_view text)
+{
     text = SkipLeadingSpace(text);
     std::size_t i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') return 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        return 0;
     long long value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) return 0;
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            return 0;
     }
-    if (negative) value = -value;
-    if (value > INT_MAX || value < INT_MIN) return 0;
+    if (negative)
+        value = -value;
+    if (value > INT_MAX || value < INT_MIN)
+        return 0;
     return static_cast<int>(value);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A keyword test the compiler turns into a few word compares.
-template <std::size_t N>
-bool Is(std::string_view value, const char (&word)[N]) {
+template <std::size_t N> bool Is(std::string_view value, const char (&word)[N])
+{
     return value.size() == N - 1 && std::memcmp(value.data(), word, N - 1) == 0;
 }
 
 // A group code line as writers put it: spaces, a few digits, maybe a CR.
-int CodeOf(std::string_view line) {
+int CodeOf(std::string_view line)
+{
     const char* p = line.data();
     const char* end = p + line.size();
-    while (p < end && *p == ' ') ++p;
+    while (p < end && *p == ' ')
+        ++p;
     if (p < end && IsDigit(*p)) {
         int code = 0;
-        for (int n = 0; p < end && IsDigit(*p) && n < 9; ++n) code = code * 10 + (*p++ - '0');
-        if (p == end || (*p == '\r' && p + 1 == end)) return code;
+        for (int n = 0; p < end && IsDigit(*p) && n < 9; ++n)
+            code = code * 10 + (*p++ - '0');
+        if (p == end || (*p == '\r' && p + 1 == end))
+            return code;
     }
     return IntOf(TrimView(line));
 }
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The number of eight decimal digits, one per byte as values 0 to 9 with the
 // first digit in the lowest byte (leading zeros allowed).
-std::uint64_t EightDigits(std::uint64_t values) {
+std::uint64_t EightDigits(std::uint64_t values)
+{
     values = values * 10 + (values >> 8);
     return (((values & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
             (((values >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
            32;
 }
 
-constexpr std::uint64_t kIntPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                             100000000};
+constexpr std::uint64_t kIntPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // Appends the digits that start at p, up to eight of them, to digits, taking
 // eight bytes at once when eight are there; answers where the digits stop.
-inline const char* EightAtOnce(const char* p, const char* end, std::uint64_t& digits) {
-    if (end - p < 8) return p;
+inline const char* EightAtOnce(const char* p, const char* end, std::uint64_t& digits)
+{
+    if (end - p < 8)
+        return p;
     std::uint64_t chunk = 0;
     std::memcpy(&chunk, p, 8);
-    const std::uint64_t notDigit = ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) &
-                                   0x8080808080808080ull;
+    const std::uint64_t notDigit =
+        ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) & 0x8080808080808080ull;
     const int count = notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
-    if (count == 0) return p;
-    digits = digits * kIntPowersOfTen[count] +
-             EightDigits((chunk - 0x3030303030303030ull) << (8 * (8 - count)));
+    if (count == 0)
+        return p;
+    digits = digits * kIntPowersOfTen[count] + EightDigits((chunk - 0x3030303030303030ull) << (8 * (8 - count)));
     return p + count;
 }
 
@@ -148,77 +163,94 @@ inline const char* EightAtOnce(const char* p, const char* end, std::uint64_t& di
 // stops, the first byte that is not part of it; null when what stands there
 // is not such a decimal (no digits, more than 19, an integer past 2^53, more
 // than 22 after the point).
-const char* ScanPlainDecimal(const char* p, const char* end, double& value) {
+const char* ScanPlainDecimal(const char* p, const char* end, double& value)
+{
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
     // More than 19 digits may wrap around; the count then refuses them.
     std::uint64_t digits = 0;
     const char* first = p;
     p = EightAtOnce(p, end, digits);
-    while (p < end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    while (p < end && IsDigit(*p))
+        digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
     std::ptrdiff_t count = p - first;
     std::ptrdiff_t fraction = 0;
     if (p < end && *p == '.') {
         const char* point = ++p;
         p = EightAtOnce(p, end, digits);
-        while (p < end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        while (p < end && IsDigit(*p))
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
         fraction = p - point;
         count += fraction;
     }
-    if (count == 0 || count > 19 || digits > (std::uint64_t{1} << 53) || fraction > 22) return nullptr;
+    if (count == 0 || count > 19 || digits > (std::uint64_t{1} << 53) || fraction > 22)
+        return nullptr;
     double magnitude = static_cast<double>(digits);
-    if (fraction > 0) magnitude /= kPowersOfTen[fraction];
+    if (fraction > 0)
+        magnitude /= kPowersOfTen[fraction];
     value = negative ? -magnitude : magnitude;
     return p;
 }
 
 // The count of leading digits in eight bytes (first byte lowest).
-inline int LeadingDigits(std::uint64_t chunk) {
-    const std::uint64_t notDigit = ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) &
-                                   0x8080808080808080ull;
+inline int LeadingDigits(std::uint64_t chunk)
+{
+    const std::uint64_t notDigit =
+        ((chunk + 0x4646464646464646ull) | (chunk - 0x3030303030303030ull)) & 0x8080808080808080ull;
     return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
 }
 
 // The value of the first count (below 8) digits of eight bytes.
-inline std::uint64_t DigitsValue(std::uint64_t chunk, int count) {
-    if (count == 0) return 0;
+inline std::uint64_t DigitsValue(std::uint64_t chunk, int count)
+{
+    if (count == 0)
+        return 0;
     return EightDigits((chunk - 0x3030303030303030ull) << (8 * (8 - count)));
 }
 
 // ScanPlainDecimal for a decimal in a buffer that can be read 17 bytes past
 // p and holds a non-digit after it: with fewer than eight digits on each side
 // of the point, the same value and stop; otherwise null, and the scan decides.
-inline const char* ShortPlainDecimal(const char* p, double& value) {
+inline const char* ShortPlainDecimal(const char* p, double& value)
+{
     const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
+    if (negative || *p == '+')
+        ++p;
     std::uint64_t chunk = 0;
     std::memcpy(&chunk, p, 8);
     const int whole = LeadingDigits(chunk);
-    if (whole == 8) return nullptr;
+    if (whole == 8)
+        return nullptr;
     std::uint64_t digits = DigitsValue(chunk, whole);
     p += whole;
     int fraction = 0;
     if (*p == '.') {
         std::memcpy(&chunk, ++p, 8);
         fraction = LeadingDigits(chunk);
-        if (fraction == 8) return nullptr;
+        if (fraction == 8)
+            return nullptr;
         digits = digits * kIntPowersOfTen[fraction] + DigitsValue(chunk, fraction);
         p += fraction;
     }
     // At most 14 digits: always below 2^53.
-    if (whole + fraction == 0) return nullptr;
+    if (whole + fraction == 0)
+        return nullptr;
     double magnitude = static_cast<double>(digits);
-    if (fraction > 0) magnitude /= kPowersOfTen[fraction];
+    if (fraction > 0)
+        magnitude /= kPowersOfTen[fraction];
     value = negative ? -magnitude : magnitude;
     return p;
 }
 
 // A whole text that is a plain decimal; anything else (an exponent, more
 // digits, other characters) answers false.
-bool PlainDecimal(std::string_view text, double& value) {
+bool PlainDecimal(std::string_view text, double& value)
+{
     const char* end = text.data() + text.size();
     double read = 0.0;
-    if (ScanPlainDecimal(text.data(), end, read) != end) return false;
+    if (ScanPlainDecimal(text.data(), end, read) != end)
+        return false;
     value = read;
     return true;
 }
@@ -226,9 +258,11 @@ bool PlainDecimal(std::string_view text, double& value) {
 // A value whose millimetre rounding overflows counts as out of range, as one
 // beyond a double does; otherwise it would place a point at infinity. Plain
 // decimals never come near that.
-double DoubleOf(std::string_view text) {
+double DoubleOf(std::string_view text)
+{
     double plain = 0.0;
-    if (PlainDecimal(text, plain)) return plain;
+    if (PlainDecimal(text, plain))
+        return plain;
     text = SkipLeadingSpace(text);
     double value = 0.0;
     std::size_t used = 0;
@@ -238,13 +272,15 @@ double DoubleOf(std::string_view text) {
 // The first LF at or after p, which must come before end; a short line is
 // searched a word at a time (buffers end with room for the words that hold
 // their last bytes).
-inline const char* FindLf(const char* p, const char* end) {
+inline const char* FindLf(const char* p, const char* end)
+{
     for (int words = 0; words < 4; ++words, p += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, p, 8);
         const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;
         const std::uint64_t lf = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-        if (lf != 0) return p + std::countr_zero(lf) / 8;
+        if (lf != 0)
+            return p + std::countr_zero(lf) / 8;
     }
     return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
 }
@@ -256,14 +292,14 @@ constexpr std::size_t kWordRoom = 32;
 // lie whole in the buffer can also be read or skipped straight from it.
 class LineReader {
 public:
-    explicit LineReader(std::FILE* file) : file_(file), buffer_(NewBuffer(kReadChunk)),
-                                           capacity_(kReadChunk) {}
+    explicit LineReader(std::FILE* file) : file_(file), buffer_(NewBuffer(kReadChunk)), capacity_(kReadChunk) { }
 
-    bool Next(std::string_view& line) {
+    bool Next(std::string_view& line)
+    {
         for (;;) {
             const char* start = buffer_.get() + begin_;
             const char* lf = begin_ < whole_ ? FindLf(start, buffer_.get() + end_)
-                                              : static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+                                             : static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
             if (lf) {
                 std::size_t length = static_cast<std::size_t>(lf - start);
                 line = std::string_view(start, length);
@@ -275,7 +311,8 @@ public:
                 return false;
             }
             if (done_) {
-                if (begin_ == end_) return false;
+                if (begin_ == end_)
+                    return false;
                 line = std::string_view(start, end_ - begin_);
                 begin_ = end_;
                 return true;
@@ -287,14 +324,18 @@ public:
     // A group code line as writers put it (spaces, up to nine digits, maybe a
     // CR) read straight from the buffer; any other line as Next and CodeOf read
     // it. False at the end, as Next.
-    bool NextCode(int& code) {
+    bool NextCode(int& code)
+    {
         const char* p = buffer_.get() + begin_;
         const char* end = buffer_.get() + end_;
-        while (p < end && *p == ' ') ++p;
+        while (p < end && *p == ' ')
+            ++p;
         if (p < end && IsDigit(*p)) {
             int value = 0;
-            for (int n = 0; p < end && IsDigit(*p) && n < 9; ++n) value = value * 10 + (*p++ - '0');
-            if (p < end && *p == '\r') ++p;
+            for (int n = 0; p < end && IsDigit(*p) && n < 9; ++n)
+                value = value * 10 + (*p++ - '0');
+            if (p < end && *p == '\r')
+                ++p;
             if (p < end && *p == '\n') {
                 begin_ = static_cast<std::size_t>(p + 1 - buffer_.get());
                 code = value;
@@ -302,7 +343,8 @@ public:
             }
         }
         std::string_view line;
-        if (!Next(line)) return false;
+        if (!Next(line))
+            return false;
         code = CodeOf(line);
         return true;
     }
@@ -312,7 +354,8 @@ public:
     bool WholeLineAhead() const { return begin_ < whole_; }
 
     // Passes over the next line (which must be whole in the buffer).
-    void SkipLine() {
+    void SkipLine()
+    {
         const char* lf = FindLf(buffer_.get() + begin_, buffer_.get() + end_);
         begin_ = static_cast<std::size_t>(lf + 1 - buffer_.get());
     }
@@ -320,28 +363,35 @@ public:
     // The next line (which must be whole in the buffer) when it holds just a
     // plain decimal, ended by LF or CR LF: takes it and answers true, with the
     // value Next, TrimView and DoubleOf would give. Otherwise takes nothing.
-    bool PlainNumber(double& value) {
+    bool PlainNumber(double& value)
+    {
         const char* stop = ShortPlainDecimal(buffer_.get() + begin_, value);
         if (stop == nullptr) {
             // Eight digits or more on a side of the point.
             stop = ScanPlainDecimal(buffer_.get() + begin_, buffer_.get() + end_, value);
-            if (!stop) return false;
+            if (!stop)
+                return false;
         }
         // Either scan stops at the line's LF at the latest.
-        if (*stop == '\r') ++stop;
-        if (*stop != '\n') return false;
+        if (*stop == '\r')
+            ++stop;
+        if (*stop != '\n')
+            return false;
         begin_ = static_cast<std::size_t>(stop + 1 - buffer_.get());
         return true;
     }
 
 private:
-    static std::unique_ptr<char[]> NewBuffer(std::size_t size) {
+    static std::unique_ptr<char[]> NewBuffer(std::size_t size)
+    {
         return std::unique_ptr<char[]>(new char[size + kWordRoom]());
     }
 
-    void Refill() {
+    void Refill()
+    {
         std::size_t kept = end_ - begin_;
-        if (begin_ > 0 && kept > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
+        if (begin_ > 0 && kept > 0)
+            std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
         begin_ = 0;
         end_ = kept;
         if (capacity_ - end_ < kReadChunk / 2) {
@@ -356,9 +406,11 @@ private:
         end_ += got;
         read_ += got;
         // A read error ends reading as the end of the file does.
-        if (got == 0) done_ = true;
+        if (got == 0)
+            done_ = true;
         whole_ = end_;
-        while (whole_ > 0 && buffer_[whole_ - 1] != '\n') --whole_;
+        while (whole_ > 0 && buffer_[whole_ - 1] != '\n')
+            --whole_;
     }
 
     std::FILE* file_;
@@ -386,16 +438,22 @@ class Reader {
 public:
     // fileBytes: the file's size, 0 when unknown.
     Reader(DxfParser& out, DxfParser::NameStore& names, std::size_t fileBytes)
-        : out_(out), names_(names), fileBytes_(fileBytes) {}
+        : out_(out),
+          names_(names),
+          fileBytes_(fileBytes)
+    {
+    }
 
-    void Run(std::FILE* file) {
+    void Run(std::FILE* file)
+    {
         LineReader lines(file);
         lines_ = &lines;
         std::string_view valueLine;
         int code = 0;
         double number = 0.0;
         for (;;) {
-            if (!lines.NextCode(code)) break;
+            if (!lines.NextCode(code))
+                break;
             if (code != 0 && lines.WholeLineAhead()) {
                 // Values nobody reads are skipped and plain numbers read in
                 // place, without finding the line's end first.
@@ -409,11 +467,14 @@ public:
                     continue;
                 }
             }
-            if (!lines.Next(valueLine)) valueLine = std::string_view();
+            if (!lines.Next(valueLine))
+                valueLine = std::string_view();
             std::string_view value = TrimView(valueLine);
-            if (code != 0 && value.empty()) continue;
+            if (code != 0 && value.empty())
+                continue;
             if (code == 0) {
-                if (!GroupZero(value)) return;  // EOF already finished everything
+                if (!GroupZero(value))
+                    return;  // EOF already finished everything
             } else {
                 Data(code, value);
             }
@@ -430,7 +491,8 @@ public:
 
 private:
     // Answers false when the reading stops here.
-    bool GroupZero(std::string_view value) {
+    bool GroupZero(std::string_view value)
+    {
         FinishEntity();
         ResetEntityValues();
         if (layerOpen_ && !layerName_.empty()) {
@@ -490,101 +552,139 @@ private:
     // What a pair's value is for, known from its code (never 0) alone.
     enum class Use { Nothing, Number, Other };
 
-    Use UseOf(int code) const {
-        if (section_ == Section::None) return code == 2 ? Use::Other : Use::Nothing;
+    Use UseOf(int code) const
+    {
+        if (section_ == Section::None)
+            return code == 2 ? Use::Other : Use::Nothing;
         if (section_ == Section::Tables)
             return layerOpen_ && (code == 2 || code == 62) ? Use::Other : Use::Nothing;
-        if (section_ != Section::Entities) return Use::Nothing;
+        if (section_ != Section::Entities)
+            return Use::Nothing;
         switch (state_) {
-            case State::Point:
-                if (code == 8) return Use::Other;
-                return code == 10 || code == 20 || code == 30 ? Use::Number : Use::Nothing;
-            case State::Vertex:
-                if (code == 8 || code == 70) return Use::Other;
-                return code == 10 || code == 20 || code == 30 ? Use::Number : Use::Nothing;
-            case State::Line:
-                if (code == 8) return Use::Other;
-                return code == 10 || code == 20 || code == 30 || code == 11 || code == 21 || code == 31
-                           ? Use::Number
-                           : Use::Nothing;
-            case State::LwPolyline:
-                if (code == 8 || code == 70) return Use::Other;
-                return code == 10 || code == 20 || code == 38 ? Use::Number : Use::Nothing;
-            case State::PolylineHeader:
-                if (code == 8 || code == 70) return Use::Other;
-                return code == 30 ? Use::Number : Use::Nothing;
-            case State::None:
-            case State::Skipped:
-                break;
+        case State::Point:
+            if (code == 8)
+                return Use::Other;
+            return code == 10 || code == 20 || code == 30 ? Use::Number : Use::Nothing;
+        case State::Vertex:
+            if (code == 8 || code == 70)
+                return Use::Other;
+            return code == 10 || code == 20 || code == 30 ? Use::Number : Use::Nothing;
+        case State::Line:
+            if (code == 8)
+                return Use::Other;
+            return code == 10 || code == 20 || code == 30 || code == 11 || code == 21 || code == 31 ? Use::Number
+                                                                                                    : Use::Nothing;
+        case State::LwPolyline:
+            if (code == 8 || code == 70)
+                return Use::Other;
+            return code == 10 || code == 20 || code == 38 ? Use::Number : Use::Nothing;
+        case State::PolylineHeader:
+            if (code == 8 || code == 70)
+                return Use::Other;
+            return code == 30 ? Use::Number : Use::Nothing;
+        case State::None:
+        case State::Skipped:
+            break;
         }
         return Use::Nothing;
     }
 
-    void Data(int code, std::string_view value) {
+    void Data(int code, std::string_view value)
+    {
         switch (UseOf(code)) {
-            case Use::Nothing: break;
-            case Use::Number: Number(code, DoubleOf(value)); break;
-            case Use::Other: Other(code, value); break;
+        case Use::Nothing:
+            break;
+        case Use::Number:
+            Number(code, DoubleOf(value));
+            break;
+        case Use::Other:
+            Other(code, value);
+            break;
         }
     }
 
-    void Number(int code, double value) {
+    void Number(int code, double value)
+    {
         switch (state_) {
-            case State::Point:
-            case State::Vertex:
-                if (code == 10) {
-                    x_ = value;
-                    hasX_ = true;
-                } else if (code == 20) {
-                    y_ = value;
-                    hasY_ = true;
-                } else {
-                    z_ = value;
+        case State::Point:
+        case State::Vertex:
+            if (code == 10) {
+                x_ = value;
+                hasX_ = true;
+            } else if (code == 20) {
+                y_ = value;
+                hasY_ = true;
+            } else {
+                z_ = value;
+            }
+            break;
+        case State::Line:
+            switch (code) {
+            case 10:
+                x1_ = value;
+                break;
+            case 20:
+                y1_ = value;
+                hasY1_ = true;
+                break;
+            case 30:
+                z1_ = value;
+                break;
+            case 11:
+                x2_ = value;
+                break;
+            case 21:
+                y2_ = value;
+                hasY2_ = true;
+                break;
+            default:
+                z2_ = value;
+                break;
+            }
+            break;
+        case State::LwPolyline:
+            if (code == 10) {
+                pendingX_ = value;
+                hasPendingX_ = true;
+            } else if (code == 20) {
+                if (hasPendingX_) {
+                    AddPoint(DxfPoint{pendingX_, value, lwElevation_, Name(lwLayer_)});
+                    hasPendingX_ = false;
+                    pendingX_ = 0.0;
                 }
-                break;
-            case State::Line:
-                switch (code) {
-                    case 10: x1_ = value; break;
-                    case 20: y1_ = value; hasY1_ = true; break;
-                    case 30: z1_ = value; break;
-                    case 11: x2_ = value; break;
-                    case 21: y2_ = value; hasY2_ = true; break;
-                    default: z2_ = value; break;
-                }
-                break;
-            case State::LwPolyline:
-                if (code == 10) {
-                    pendingX_ = value;
-                    hasPendingX_ = true;
-                } else if (code == 20) {
-                    if (hasPendingX_) {
-                        AddPoint(DxfPoint{pendingX_, value, lwElevation_, Name(lwLayer_)});
-                        hasPendingX_ = false;
-                        pendingX_ = 0.0;
-                    }
-                } else {
-                    lwElevation_ = value;
-                }
-                break;
-            case State::PolylineHeader: polyElevation_ = value; break;
-            case State::None:
-            case State::Skipped:
-                break;
+            } else {
+                lwElevation_ = value;
+            }
+            break;
+        case State::PolylineHeader:
+            polyElevation_ = value;
+            break;
+        case State::None:
+        case State::Skipped:
+            break;
         }
     }
 
-    void Other(int code, std::string_view value) {
+    void Other(int code, std::string_view value)
+    {
         if (section_ == Section::None) {
-            if (Is(value, "HEADER")) section_ = Section::Header;
-            else if (Is(value, "TABLES")) section_ = Section::Tables;
-            else if (Is(value, "BLOCKS")) section_ = Section::Blocks;
-            else if (Is(value, "ENTITIES")) section_ = Section::Entities;
-            else if (Is(value, "OBJECTS")) section_ = Section::Objects;
+            if (Is(value, "HEADER"))
+                section_ = Section::Header;
+            else if (Is(value, "TABLES"))
+                section_ = Section::Tables;
+            else if (Is(value, "BLOCKS"))
+                section_ = Section::Blocks;
+            else if (Is(value, "ENTITIES"))
+                section_ = Section::Entities;
+            else if (Is(value, "OBJECTS"))
+                section_ = Section::Objects;
             return;
         }
         if (section_ == Section::Tables) {
-            if (code == 2) layerName_.assign(value);
-            else layerColour_ = IntOf(value);
+            if (code == 2)
+                layerName_.assign(value);
+            else
+                layerColour_ = IntOf(value);
             return;
         }
         if (code == 70) {
@@ -601,15 +701,26 @@ private:
         }
         NameEntry* layer = Intern(value);
         switch (state_) {
-            case State::Point: layer_ = layer; break;
-            case State::Vertex: layer_ = polyLayer_ = layer; break;
-            case State::Line: lineLayer_ = layer; break;
-            case State::LwPolyline: lwLayer_ = layer; break;
-            default: polyLayer_ = layer; break;
+        case State::Point:
+            layer_ = layer;
+            break;
+        case State::Vertex:
+            layer_ = polyLayer_ = layer;
+            break;
+        case State::Line:
+            lineLayer_ = layer;
+            break;
+        case State::LwPolyline:
+            lwLayer_ = layer;
+            break;
+        default:
+            polyLayer_ = layer;
+            break;
         }
     }
 
-    void ResetEntityValues() {
+    void ResetEntityValues()
+    {
         x_ = y_ = z_ = 0.0;
         hasX_ = hasY_ = false;
         layer_ = nullptr;
@@ -624,42 +735,46 @@ private:
         lwLayer_ = nullptr;
     }
 
-    void FinishEntity() {
+    void FinishEntity()
+    {
         switch (state_) {
-            case State::Point:
-                if (hasX_ && hasY_) {
-                    AddPoint(DxfPoint{x_, y_, z_, Name(layer_)});
-                    Store(isInsert_ ? DxfEntityType::Insert : DxfEntityType::Point, layer_);
-                }
-                break;
-            case State::Line:
-                if (hasY1_ && hasY2_) {
-                    AddPoint(DxfPoint{x1_, y1_, z1_, Name(lineLayer_)});
-                    AddPoint(DxfPoint{x2_, y2_, z2_, Name(lineLayer_)});
-                    Store(DxfEntityType::Line, lineLayer_);
-                }
-                break;
-            case State::LwPolyline:
-                CloseIfAsked(lwClosed_);
-                if (PendingCount() >= 2) Store(DxfEntityType::Polyline, lwLayer_);
-                EmptyPending();
-                break;
-            case State::Vertex:
-                if (hasX_ && hasY_ && (vertexFlags_ & 0xC0) != 0x80 && (vertexFlags_ & 0x10) == 0) {
-                    double z = (poly2D_ && z_ == 0.0) ? polyElevation_ : z_;
-                    AddPoint(DxfPoint{x_, y_, z, Name(layer_ ? layer_ : polyLayer_)});
-                }
-                break;
-            case State::None:
-            case State::PolylineHeader:
-            case State::Skipped:
-                break;
+        case State::Point:
+            if (hasX_ && hasY_) {
+                AddPoint(DxfPoint{x_, y_, z_, Name(layer_)});
+                Store(isInsert_ ? DxfEntityType::Insert : DxfEntityType::Point, layer_);
+            }
+            break;
+        case State::Line:
+            if (hasY1_ && hasY2_) {
+                AddPoint(DxfPoint{x1_, y1_, z1_, Name(lineLayer_)});
+                AddPoint(DxfPoint{x2_, y2_, z2_, Name(lineLayer_)});
+                Store(DxfEntityType::Line, lineLayer_);
+            }
+            break;
+        case State::LwPolyline:
+            CloseIfAsked(lwClosed_);
+            if (PendingCount() >= 2)
+                Store(DxfEntityType::Polyline, lwLayer_);
+            EmptyPending();
+            break;
+        case State::Vertex:
+            if (hasX_ && hasY_ && (vertexFlags_ & 0xC0) != 0x80 && (vertexFlags_ & 0x10) == 0) {
+                double z = (poly2D_ && z_ == 0.0) ? polyElevation_ : z_;
+                AddPoint(DxfPoint{x_, y_, z, Name(layer_ ? layer_ : polyLayer_)});
+            }
+            break;
+        case State::None:
+        case State::PolylineHeader:
+        case State::Skipped:
+            break;
         }
     }
 
-    void FinishPolyline() {
+    void FinishPolyline()
+    {
         CloseIfAsked(polyClosed_);
-        if (PendingCount() >= 2) Store(DxfEntityType::Polyline, polyLayer_);
+        if (PendingCount() >= 2)
+            Store(DxfEntityType::Polyline, polyLayer_);
         EmptyPending();
         polyLayer_ = nullptr;
         polyClosed_ = false;
@@ -671,20 +786,25 @@ private:
     // pendingStart_ on; every stored entity's points come before them.
     std::size_t PendingCount() const { return out_.allPoints.size() - pendingStart_; }
 
-    void CloseIfAsked(bool closed) {
-        if (!closed || PendingCount() < 3) return;
+    void CloseIfAsked(bool closed)
+    {
+        if (!closed || PendingCount() < 3)
+            return;
         const DxfPoint first = out_.allPoints[pendingStart_];
         const DxfPoint& last = out_.allPoints.back();
-        if (first.x != last.x || first.y != last.y) AddPoint(first);
+        if (first.x != last.x || first.y != last.y)
+            AddPoint(first);
     }
 
     void EmptyPending() { out_.allPoints.resize_down(pendingStart_); }
 
     // Stores an entity whose points are the last ones appended since the
     // previous entity; its points are pointed at once the array is complete.
-    void Store(DxfEntityType type, NameEntry* layer) {
+    void Store(DxfEntityType type, NameEntry* layer)
+    {
         const std::size_t count = PendingCount();
-        if (out_.entities.size() == out_.entities.capacity()) MakeRoomForEntities();
+        if (out_.entities.size() == out_.entities.capacity())
+            MakeRoomForEntities();
         DxfEntity& entity = out_.entities.emplace_back();
         entity.type = type;
         entity.layer = Name(layer);
@@ -693,11 +813,13 @@ private:
         pendingStart_ = out_.allPoints.size();
     }
 
-    void AddPoint(const DxfPoint& point) {
+    void AddPoint(const DxfPoint& point)
+    {
         if (out_.allPoints.size() == out_.allPoints.capacity()) {
             const std::size_t room = RoomFor(out_.allPoints.size(), kMinPointBytes);
             try {
-                if (room > 0) out_.allPoints.reserve(room);
+                if (room > 0)
+                    out_.allPoints.reserve(room);
             } catch (const std::bad_alloc&) {
                 // Growing step by step may still fit.
             }
@@ -705,10 +827,12 @@ private:
         out_.allPoints.push_back(point);
     }
 
-    void MakeRoomForEntities() {
+    void MakeRoomForEntities()
+    {
         const std::size_t room = RoomFor(out_.entities.size(), kMinEntityBytes);
         try {
-            if (room > 0) out_.entities.reserve(room);
+            if (room > 0)
+                out_.entities.reserve(room);
         } catch (const std::bad_alloc&) {
             // As for the points.
         }
@@ -719,21 +843,23 @@ private:
     // room for items is set for the rest of the file at the density seen so
     // far (bounded by the least bytes an item takes); room never written stays
     // address space, never resident memory. 0 when doubling is as good.
-    std::size_t RoomFor(std::size_t size, std::size_t minBytes) const {
+    std::size_t RoomFor(std::size_t size, std::size_t minBytes) const
+    {
         const std::size_t consumed = lines_->Consumed();
-        if (size == 0 || fileBytes_ <= consumed || consumed < kEstimateAfter) return 0;
+        if (size == 0 || fileBytes_ <= consumed || consumed < kEstimateAfter)
+            return 0;
         const double estimate = static_cast<double>(size) * static_cast<double>(fileBytes_) /
                                 static_cast<double>(consumed) * (1.0 + 1.0 / 16);
         const double room = std::min(estimate, static_cast<double>(size + fileBytes_ / minBytes));
         return room > 2.0 * static_cast<double>(size) ? static_cast<std::size_t>(room) : 0;
     }
 
-    static DxfName Name(const NameEntry* entry) {
-        return DxfName::Of(entry ? &entry->name : nullptr);
-    }
+    static DxfName Name(const NameEntry* entry) { return DxfName::Of(entry ? &entry->name : nullptr); }
 
-    int LayerIndexOf(NameEntry* entry) {
-        if (!entry) return -1;
+    int LayerIndexOf(NameEntry* entry)
+    {
+        if (!entry)
+            return -1;
         if (entry->layerIndex < 0) {
             out_.layers.push_back(entry->name);
             entry->layerIndex = static_cast<int>(out_.layers.size() - 1);
@@ -744,12 +870,16 @@ private:
     // The one kept copy of a (non-empty) name. Entities usually repeat the
     // last name or one of a few dozen; a small table by hash answers those
     // with one comparison, the map the rest.
-    NameEntry* Intern(std::string_view name) {
-        if (last_ && last_->name == name) return last_;
+    NameEntry* Intern(std::string_view name)
+    {
+        if (last_ && last_->name == name)
+            return last_;
         std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-        for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        for (char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
         NameEntry*& cached = recent_[hash % kRecentNames];
-        if (cached && cached->name == name) return last_ = cached;
+        if (cached && cached->name == name)
+            return last_ = cached;
         NameEntry* found = nullptr;
         auto it = byName_.find(name);
         if (it != byName_.end()) {
@@ -799,7 +929,8 @@ private:
 };
 
 // Points every entity's view at its run of the finished array.
-void PointEntitiesAtTheirPoints(DxfParser& parser) {
+void PointEntitiesAtTheirPoints(DxfParser& parser)
+{
     const DxfPoint* next = parser.allPoints.data();
     for (DxfEntity& entity : parser.entities) {
         const std::size_t count = entity.points.size();
@@ -814,13 +945,16 @@ struct FileCloser {
 
 }  // namespace
 
-bool DxfParser::Parse(const std::string& path) {
+bool DxfParser::Parse(const std::string& path)
+{
     Clear();
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
-    struct stat info {};
+    if (!file)
+        return false;
+    struct stat info { };
     const bool known = fstat(fileno(file.get()), &info) == 0;
-    if (known && S_ISDIR(info.st_mode)) return false;
+    if (known && S_ISDIR(info.st_mode))
+        return false;
     try {
         auto names = std::make_shared<NameStore>();
         const bool sized = known && S_ISREG(info.st_mode) && info.st_size > 0;
@@ -842,7 +976,8 @@ bool DxfParser::Parse(const std::string& path) {
     return true;
 }
 
-void DxfParser::Clear() {
+void DxfParser::Clear()
+{
     entities.clear();
     allPoints.clear();
     layers.clear();
@@ -850,24 +985,31 @@ void DxfParser::Clear() {
     names_.reset();
 }
 
-int DxfParser::AddLayer(const std::string& name) {
-    if (name.empty()) return -1;
+int DxfParser::AddLayer(const std::string& name)
+{
+    if (name.empty())
+        return -1;
     for (std::size_t i = 0; i < layers.size(); ++i)
-        if (layers[i] == name) return static_cast<int>(i);
+        if (layers[i] == name)
+            return static_cast<int>(i);
     layers.push_back(name);
     return static_cast<int>(layers.size() - 1);
 }
 
-int DxfParser::LayerColor(const std::string& name) const {
+int DxfParser::LayerColor(const std::string& name) const
+{
     for (const auto& entry : layerColors)
-        if (entry.first == name) return entry.second;
+        if (entry.first == name)
+            return entry.second;
     return 7;
 }
 
-std::array<int, 4> DxfParser::CountEntities(const std::string& name) const {
+std::array<int, 4> DxfParser::CountEntities(const std::string& name) const
+{
     std::array<int, 4> counts{0, 0, 0, 0};
     for (const auto& entity : entities)
-        if (entity.layer == name) ++counts[static_cast<int>(entity.type)];
+        if (entity.layer == name)
+            ++counts[static_cast<int>(entity.type)];
     return counts;
 }
 

@@ -22,7 +22,8 @@ struct DxfPoint {
 class DxfPoints {
 public:
     DxfPoints() = default;
-    DxfPoints(const DxfPoints& other) {
+    DxfPoints(const DxfPoints& other)
+    {
         if (other.capacity_ == 0) {
             data_ = other.data_;
             size_ = other.size_;
@@ -30,13 +31,14 @@ public:
             *this = other;
         }
     }
-    DxfPoints(DxfPoints&& other) noexcept
-        : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    DxfPoints(DxfPoints&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_)
+    {
         other.data_ = nullptr;
         other.size_ = other.capacity_ = 0;
     }
     DxfPoints& operator=(const DxfPoints& other);
-    DxfPoints& operator=(DxfPoints&& other) noexcept {
+    DxfPoints& operator=(DxfPoints&& other) noexcept
+    {
         if (this != &other) {
             Release();
             data_ = other.data_;
@@ -50,7 +52,8 @@ public:
     ~DxfPoints() { Release(); }
 
     // A view of count points kept elsewhere.
-    static DxfPoints View(const DxfPoint* first, std::size_t count) {
+    static DxfPoints View(const DxfPoint* first, std::size_t count)
+    {
         DxfPoints view;
         view.data_ = first;
         view.size_ = static_cast<std::uint32_t>(count);
@@ -69,8 +72,10 @@ public:
     void push_back(DxfPoint point);
 
 private:
-    void Release() {
-        if (capacity_ > 0) Free();
+    void Release()
+    {
+        if (capacity_ > 0)
+            Free();
         data_ = nullptr;
         size_ = capacity_ = 0;
     }
@@ -98,8 +103,10 @@ public:
     void clear() { block_.reset(); }
     // For the reader, which fills the array before anything else sees it.
     // Throws std::bad_alloc when it cannot grow.
-    void push_back(DxfPoint point) {
-        if (!block_ || block_->size == block_->capacity) Grow();
+    void push_back(DxfPoint point)
+    {
+        if (!block_ || block_->size == block_->capacity)
+            Grow();
         block_->data[block_->size++] = point;
     }
     void resize_down(std::size_t size);

@@ -9,8 +9,8 @@
 
 #include "api/ACAPinc.h"
 #include "trv/EngineReport.h"
-#include "trv/NumberText.h"
 #include "trv/MeshWriter.h"
+#include "trv/NumberText.h"
 #include "trv/Surface.h"
 #include "trv/SurveyFrame.h"
 #include "trv/Trim.h"
@@ -118,10 +118,14 @@ std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
     int west = 0, south = 0, east = 0, north = 0;
     for (int i = 1; i < n; ++i) {
         const MeshPoint& p = points[static_cast<size_t>(i)];
-        if (p.x < points[static_cast<size_t>(west)].x) west = i;
-        if (p.y < points[static_cast<size_t>(south)].y) south = i;
-        if (p.x > points[static_cast<size_t>(east)].x) east = i;
-        if (p.y > points[static_cast<size_t>(north)].y) north = i;
+        if (p.x < points[static_cast<size_t>(west)].x)
+            west = i;
+        if (p.y < points[static_cast<size_t>(south)].y)
+            south = i;
+        if (p.x > points[static_cast<size_t>(east)].x)
+            east = i;
+        if (p.y > points[static_cast<size_t>(north)].y)
+            north = i;
     }
     const double spanX = points[static_cast<size_t>(east)].x - points[static_cast<size_t>(west)].x;
     const double spanY = points[static_cast<size_t>(north)].y - points[static_cast<size_t>(south)].y;
@@ -259,11 +263,12 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
 
     if (code != 0) {
         result.error = code;
-        result.message = "Archicad couldn't create the mesh (error " + std::to_string(code) + ")" +
-                         (code == APIERR_BADPOLY
-                              ? ": the boundary polygon is invalid, for example because points overlap or lie on one line"
-                              : "") +
-                         ". Nothing was changed.";
+        result.message =
+            "Archicad couldn't create the mesh (error " + std::to_string(code) + ")" +
+            (code == APIERR_BADPOLY
+                 ? ": the boundary polygon is invalid, for example because points overlap or lie on one line"
+                 : "") +
+            ". Nothing was changed.";
         return result;
     }
 
@@ -310,7 +315,8 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
                      Count(result.ridgeLines, "ridge line", "ridge lines") + ", " +
                      Count(result.singlePoints, "single point", "single points") + ".";
     if (result.hullFallback)
-        result.message += "\nArchicad didn\u2019t take the trimmed boundary, so the mesh has the full outline (convex hull).";
+        result.message +=
+            "\nArchicad didn\u2019t take the trimmed boundary, so the mesh has the full outline (convex hull).";
     result.message += tail;
     return result;
 }

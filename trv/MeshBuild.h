@@ -13,15 +13,15 @@
 namespace Trv {
 
 struct MeshBuildResult {
-    int error = 0;            // 0 on success, else a host error code
-    int points = 0;           // survey points used (the plan's pointCount)
-    int boundaryPoints = 0;   // vertices of the Mesh polygon as created
+    int error = 0;           // 0 on success, else a host error code
+    int points = 0;          // survey points used (the plan's pointCount)
+    int boundaryPoints = 0;  // vertices of the Mesh polygon as created
     int ridgeLines = 0;
-    int singlePoints = 0;     // inner single points sent as one-point level lines
-    bool trimmed = false;     // the Mesh has the trimmed outline
+    int singlePoints = 0;       // inner single points sent as one-point level lines
+    bool trimmed = false;       // the Mesh has the trimmed outline
     bool hullFallback = false;  // a trimmed outline was given up for the hull
-    std::string layer;        // the Mesh's layer name, "unknown" when unreadable
-    std::string message;      // the sentence the user reads
+    std::string layer;          // the Mesh's layer name, "unknown" when unreadable
+    std::string message;        // the sentence the user reads
 };
 
 namespace MeshBuilder {

@@ -21,7 +21,8 @@ struct Placer {
     double sinTurn;
     Vec3 offset;
 
-    MeshPoint Place(double u, double v, double z, int layerIndex) const {
+    MeshPoint Place(double u, double v, double z, int layerIndex) const
+    {
         double x;
         double y;
         if (rotated) {
@@ -35,39 +36,42 @@ struct Placer {
     }
 };
 
-Placer PlacerOf(const MeshPlan& plan) {
-    return Placer{plan.rotated, plan.cosTurn, plan.sinTurn, plan.offset};
-}
+Placer PlacerOf(const MeshPlan& plan) { return Placer{plan.rotated, plan.cosTurn, plan.sinTurn, plan.offset}; }
 
 // A whole value as a plain decimal integer; fine for values beyond 64 bits too.
 std::string WholeNumber(double value) { return Fixed(value + 0.0, 0); }
 
 void ReportTransformationDiffers(double angle, double ox, double oy, double oz, double turn,
-                                 const MeshPoint& surveyPoint) {
-    std::string line = "MeshBuilder: Survey Point transformation (turn " + Fixed(angle, 9) +
-                       ", origin " + Fixed(ox, 3) + " " + Fixed(oy, 3) + " " + Fixed(oz, 3) +
-                       ") differs from Project North and the Survey Point (turn " + Fixed(turn, 9) +
-                       ", origin " + Fixed(surveyPoint.x, 3) + " " + Fixed(surveyPoint.y, 3) + " " +
-                       Fixed(surveyPoint.z, 3) + ") - placing with the transformation in plan";
-    if (line.size() > kReportLimit) line.resize(kReportLimit);
+                                 const MeshPoint& surveyPoint)
+{
+    std::string line = "MeshBuilder: Survey Point transformation (turn " + Fixed(angle, 9) + ", origin " +
+                       Fixed(ox, 3) + " " + Fixed(oy, 3) + " " + Fixed(oz, 3) +
+                       ") differs from Project North and the Survey Point (turn " + Fixed(turn, 9) + ", origin " +
+                       Fixed(surveyPoint.x, 3) + " " + Fixed(surveyPoint.y, 3) + " " + Fixed(surveyPoint.z, 3) +
+                       ") - placing with the transformation in plan";
+    if (line.size() > kReportLimit)
+        line.resize(kReportLimit);
     ReportOnce(line);
 }
 
 // Ends the drawn run at a dropped point or at the end of an entity.
-void FlushDrawnRun(std::vector<MeshPoint>& run, MeshPlan& plan) {
-    if (run.size() >= 2) plan.drawnLines.push_back(run);
+void FlushDrawnRun(std::vector<MeshPoint>& run, MeshPlan& plan)
+{
+    if (run.size() >= 2)
+        plan.drawnLines.push_back(run);
     run.clear();
 }
 
-void SettlePlacement(const MeshBuildParams& params, MeshPlan& plan) {
+void SettlePlacement(const MeshBuildParams& params, MeshPlan& plan)
+{
     plan.frameRead = ReadSurveyFrame(plan.frame);
     plan.northAngle = plan.frame.northAngle;
     plan.turn = TurnOf(plan.northAngle);
     if (params.placement == kPlaceOffset)
         plan.givenOffset = Vec3{params.offsetX, params.offsetY, params.offsetZ};
     else if (params.placement == kPlaceSurveyPoint)
-        plan.givenOffset = Vec3{plan.frame.surveyPointInPlan.x, plan.frame.surveyPointInPlan.y,
-                                plan.frame.surveyPointInPlan.z};
+        plan.givenOffset =
+            Vec3{plan.frame.surveyPointInPlan.x, plan.frame.surveyPointInPlan.y, plan.frame.surveyPointInPlan.z};
     if (std::fabs(plan.turn) <= kTurnTolerance) {
         plan.turn = 0.0;
         plan.cosTurn = 1.0;
@@ -77,8 +81,7 @@ void SettlePlacement(const MeshBuildParams& params, MeshPlan& plan) {
         plan.sinTurn = std::sin(plan.turn);
     }
     const Vec3& g = plan.givenOffset;
-    plan.offset = Vec3{g.x * plan.cosTurn - g.y * plan.sinTurn, g.x * plan.sinTurn + g.y * plan.cosTurn,
-                       g.z};
+    plan.offset = Vec3{g.x * plan.cosTurn - g.y * plan.sinTurn, g.x * plan.sinTurn + g.y * plan.cosTurn, g.z};
     if (params.placement == kPlaceSurveyPoint) {
         const MeshPoint& sp = plan.frame.surveyPoint;
         plan.offset = Vec3{sp.x, sp.y, sp.z};
@@ -103,23 +106,27 @@ void SettlePlacement(const MeshBuildParams& params, MeshPlan& plan) {
 
 }  // namespace
 
-bool KeepsZ(double z, const MeshBuildParams& params) {
-    if (z == 0.0 && params.dropZeroZ) return false;
+bool KeepsZ(double z, const MeshBuildParams& params)
+{
+    if (z == 0.0 && params.dropZeroZ)
+        return false;
     if (params.dropOutliers && params.boundsFromFile && (z < params.zLow || z > params.zHigh))
         return false;
     return true;
 }
 
-void FileZBounds(const std::vector<DxfEntity>& entities, bool skipZeroZ, double& low,
-                 double& high) {
+void FileZBounds(const std::vector<DxfEntity>& entities, bool skipZeroZ, double& low, double& high)
+{
     low = -std::numeric_limits<double>::infinity();
     high = std::numeric_limits<double>::infinity();
     std::vector<double> heights;
     for (const auto& entity : entities)
         for (const auto& point : entity.points)
-            if (!(skipZeroZ && point.z == 0.0)) heights.push_back(point.z);
+            if (!(skipZeroZ && point.z == 0.0))
+                heights.push_back(point.z);
     std::size_t n = heights.size();
-    if (n < 4) return;
+    if (n < 4)
+        return;
     // Only two order statistics are needed, so partial selection is enough.
     std::size_t i1 = n / 4;
     std::size_t i3 = 3 * n / 4;
@@ -133,19 +140,20 @@ void FileZBounds(const std::vector<DxfEntity>& entities, bool skipZeroZ, double&
     }
 }
 
-MeshPoint Transform(const DxfPoint& point, bool swapXY, const MeshPlan& plan) {
+MeshPoint Transform(const DxfPoint& point, bool swapXY, const MeshPlan& plan)
+{
     double u = swapXY ? point.y : point.x;
     double v = swapXY ? point.x : point.y;
     return PlacerOf(plan).Place(u, v, point.z, -1);
 }
 
-MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& params) {
+MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& params)
+{
     MeshPlan plan;
     SettlePlacement(params, plan);
     const Placer placer = PlacerOf(plan);
 
-    std::unordered_set<std::string> ridgeLayers(params.ridgeLayers.begin(),
-                                                params.ridgeLayers.end());
+    std::unordered_set<std::string> ridgeLayers(params.ridgeLayers.begin(), params.ridgeLayers.end());
     plan.singles.reserve(entities.size());
     std::vector<MeshPoint> lineSingles;
     std::vector<MeshPoint> ridgeRun;
@@ -153,9 +161,9 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
     const bool fenced = params.dropOutliers && params.boundsFromFile;
 
     for (const auto& entity : entities) {
-        if (entity.points.empty()) continue;
-        const bool isLine =
-            entity.type == DxfEntityType::Line || entity.type == DxfEntityType::Polyline;
+        if (entity.points.empty())
+            continue;
+        const bool isLine = entity.type == DxfEntityType::Line || entity.type == DxfEntityType::Polyline;
         const bool isRidge = isLine && !ridgeLayers.empty() && ridgeLayers.count(entity.layer) > 0;
         ridgeRun.clear();
         drawnRun.clear();
@@ -176,8 +184,10 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
                 continue;
             }
             std::pair<MeshPoint, MeshPoint> sample{MeshPoint{u, v, point.z, -1}, placed};
-            if (plan.samples.size() < 2) plan.samples.push_back(sample);
-            else plan.samples[1] = sample;
+            if (plan.samples.size() < 2)
+                plan.samples.push_back(sample);
+            else
+                plan.samples[1] = sample;
             if (isRidge) {
                 ridgeRun.push_back(placed);
             } else if (isLine) {
@@ -192,15 +202,19 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
             std::vector<MeshPoint> line;
             line.reserve(ridgeRun.size());
             for (const auto& p : ridgeRun)
-                if (line.empty() || p.x != line.back().x || p.y != line.back().y) line.push_back(p);
-            if (line.size() == 1) lineSingles.push_back(line.front());
-            else plan.ridgeLines.push_back(std::move(line));
+                if (line.empty() || p.x != line.back().x || p.y != line.back().y)
+                    line.push_back(p);
+            if (line.size() == 1)
+                lineSingles.push_back(line.front());
+            else
+                plan.ridgeLines.push_back(std::move(line));
         }
     }
     plan.singles.insert(plan.singles.end(), lineSingles.begin(), lineSingles.end());
 
     std::size_t count = plan.singles.size();
-    for (const auto& line : plan.ridgeLines) count += line.size();
+    for (const auto& line : plan.ridgeLines)
+        count += line.size();
     plan.pointCount = static_cast<int>(count);
     if (count <= 2) {
         plan.error = kErrBadPoly;
@@ -224,8 +238,10 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
         maxAbsY = std::max(maxAbsY, std::fabs(p.y));
     };
     for (const auto& line : plan.ridgeLines)
-        for (const auto& p : line) visit(p);
-    for (const auto& p : plan.singles) visit(p);
+        for (const auto& p : line)
+            visit(p);
+    for (const auto& p : plan.singles)
+        visit(p);
     const double n = static_cast<double>(count);
     const Vec2 mean{sumX / n, sumY / n};
     const double dx = mean.x - plan.offset.x;
@@ -253,8 +269,8 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
                 const Vec2 suggested = CentringSurveyPoint(plan);
                 plan.errorText = "With the project's Survey Point the survey stays about " + km +
                                  " km from the origin. Set the Survey Point's Easting and Northing "
-                                 "to about " + WholeNumber(std::round(suggested.x)) + " and " +
-                                 WholeNumber(std::round(suggested.y)) +
+                                 "to about " +
+                                 WholeNumber(std::round(suggested.x)) + " and " + WholeNumber(std::round(suggested.y)) +
                                  " (Location Settings), or use Automatic or Offset placement.";
             } else {
                 plan.errorText = "After the offset the survey is still about " + km +
@@ -269,29 +285,39 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
                 p.z -= plan.shift.z;
             };
             for (auto& line : plan.ridgeLines)
-                for (auto& p : line) move(p);
-            for (auto& p : plan.singles) move(p);
+                for (auto& p : line)
+                    move(p);
+            for (auto& p : plan.singles)
+                move(p);
             for (auto& line : plan.drawnLines)
-                for (auto& p : line) move(p);
-            for (auto& p : plan.dropped) move(p);
-            for (auto& sample : plan.samples) move(sample.second);
+                for (auto& p : line)
+                    move(p);
+            for (auto& p : plan.dropped)
+                move(p);
+            for (auto& sample : plan.samples)
+                move(sample.second);
         }
     }
     return plan;
 }
 
-MeshPoint SurveyPointToWrite(const MeshPlan& plan) {
-    if (plan.shifted) return MeshPoint{-plan.shift.x, -plan.shift.y, -plan.shift.z, -1};
+MeshPoint SurveyPointToWrite(const MeshPlan& plan)
+{
+    if (plan.shifted)
+        return MeshPoint{-plan.shift.x, -plan.shift.y, -plan.shift.z, -1};
     return MeshPoint{plan.offset.x, plan.offset.y, plan.offset.z, -1};
 }
 
-Vec2 CentringSurveyPoint(const MeshPlan& plan) {
+Vec2 CentringSurveyPoint(const MeshPlan& plan)
+{
     const Vec2& c = plan.fileCentre;
     return Vec2{-(plan.cosTurn * c.x - plan.sinTurn * c.y), -(plan.sinTurn * c.x + plan.cosTurn * c.y)};
 }
 
-bool ReplacesSurveyPoint(const MeshPlan& plan) {
-    if (!plan.frameRead) return false;
+bool ReplacesSurveyPoint(const MeshPlan& plan)
+{
+    if (!plan.frameRead)
+        return false;
     const MeshPoint& sp = plan.frame.surveyPoint;
     if (std::fabs(sp.x) < 0.0005 && std::fabs(sp.y) < 0.0005 && std::fabs(sp.z) < 0.0005)
         return false;
@@ -299,8 +325,9 @@ bool ReplacesSurveyPoint(const MeshPlan& plan) {
     return std::hypot(target.x - sp.x, target.y - sp.y) > 0.001 || std::fabs(target.z - sp.z) > 0.001;
 }
 
-MeshPoint SurveyCoordinatesOf(const std::vector<DxfEntity>& entities, bool swapXY,
-                              const MeshPlan& plan, const MeshPoint& placed) {
+MeshPoint SurveyCoordinatesOf(const std::vector<DxfEntity>& entities, bool swapXY, const MeshPlan& plan,
+                              const MeshPoint& placed)
+{
     double bx = placed.x;
     double by = placed.y;
     double h = placed.z;
@@ -321,7 +348,8 @@ MeshPoint SurveyCoordinatesOf(const std::vector<DxfEntity>& entities, bool swapX
     const DxfPoint* best = nullptr;
     double bestDistance = 1e-4;  // strictly closer than 1 cm
     for (const auto& entity : entities) {
-        if (entity.layerIndex != placed.layerIndex) continue;
+        if (entity.layerIndex != placed.layerIndex)
+            continue;
         for (const auto& point : entity.points) {
             double u = swapXY ? point.y : point.x;
             double v = swapXY ? point.x : point.y;
@@ -332,9 +360,9 @@ MeshPoint SurveyCoordinatesOf(const std::vector<DxfEntity>& entities, bool swapX
             }
         }
     }
-    if (best == nullptr) return MeshPoint{bx, by, h, placed.layerIndex};
-    return MeshPoint{swapXY ? best->y : best->x, swapXY ? best->x : best->y, best->z,
-                     placed.layerIndex};
+    if (best == nullptr)
+        return MeshPoint{bx, by, h, placed.layerIndex};
+    return MeshPoint{swapXY ? best->y : best->x, swapXY ? best->x : best->y, best->z, placed.layerIndex};
 }
 
 }  // namespace Trv::MeshBuilder

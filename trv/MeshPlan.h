@@ -41,7 +41,7 @@ struct MeshBuildParams {
     double offsetY = 0.0;
     double offsetZ = 0.0;
     bool trim = false;
-    double maxEdge = 0.0;  // metres; 0 is automatic
+    double maxEdge = 0.0;   // metres; 0 is automatic
     double minAngle = 0.0;  // degrees
 };
 
@@ -86,8 +86,7 @@ MeshPoint Transform(const DxfPoint& point, bool swapXY, const MeshPlan& plan);
 bool KeepsZ(double z, const MeshBuildParams& params);
 // Outlier fences five interquartile ranges beyond the quartiles; infinite with
 // fewer than four heights or no spread.
-void FileZBounds(const std::vector<DxfEntity>& entities, bool skipZeroZ, double& low,
-                 double& high);
+void FileZBounds(const std::vector<DxfEntity>& entities, bool skipZeroZ, double& low, double& high);
 // The Survey Point values under which the project places the survey where the
 // plan put it.
 MeshPoint SurveyPointToWrite(const MeshPlan& plan);
@@ -99,8 +98,8 @@ Vec2 CentringSurveyPoint(const MeshPlan& plan);
 bool ReplacesSurveyPoint(const MeshPlan& plan);
 // A placed point back in survey coordinates, snapped to a file point of its
 // layer closer than 1 cm.
-MeshPoint SurveyCoordinatesOf(const std::vector<DxfEntity>& entities, bool swapXY,
-                              const MeshPlan& plan, const MeshPoint& placed);
+MeshPoint SurveyCoordinatesOf(const std::vector<DxfEntity>& entities, bool swapXY, const MeshPlan& plan,
+                              const MeshPoint& placed);
 
 }  // namespace MeshBuilder
 }  // namespace Trv

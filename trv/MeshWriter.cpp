@@ -14,8 +14,7 @@ namespace {
 
 void Report(const std::string& line) { WriteEngineReport("MeshBuilder: " + line); }
 
-template <class T>
-bool Allocate(T**& handle, size_t count)
+template <class T> bool Allocate(T**& handle, size_t count)
 {
     handle = reinterpret_cast<T**>(BMAllocateHandle(static_cast<GSSize>(count * sizeof(T)), ALLOCATE_CLEAR, 0));
     return handle != nullptr;

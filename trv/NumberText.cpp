@@ -10,7 +10,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Decimal order of magnitude of an out-of-range text: negative means it
 // underflowed, positive that it overflowed.
-long OrderOf(std::string_view digits) {
+long OrderOf(std::string_view digits)
+{
     long order = 0;
     long pointAt = -1;
     long firstNonZero = -1;
@@ -21,22 +22,27 @@ long OrderOf(std::string_view digits) {
         if (c == '.') {
             pointAt = index;
         } else if (IsDigit(c)) {
-            if (c != '0' && firstNonZero < 0) firstNonZero = index;
+            if (c != '0' && firstNonZero < 0)
+                firstNonZero = index;
             ++index;
         } else {
             break;
         }
     }
-    if (pointAt < 0) pointAt = index;
-    if (firstNonZero < 0) return -1;
+    if (pointAt < 0)
+        pointAt = index;
+    if (firstNonZero < 0)
+        return -1;
     order = pointAt - firstNonZero;
     if (i < digits.size() && (digits[i] == 'e' || digits[i] == 'E')) {
         std::size_t j = i + 1;
         bool minus = false;
-        if (j < digits.size() && (digits[j] == '+' || digits[j] == '-')) minus = digits[j++] == '-';
+        if (j < digits.size() && (digits[j] == '+' || digits[j] == '-'))
+            minus = digits[j++] == '-';
         long exponent = 0;
         for (; j < digits.size() && IsDigit(digits[j]); ++j)
-            if (exponent < 100000000) exponent = exponent * 10 + (digits[j] - '0');
+            if (exponent < 100000000)
+                exponent = exponent * 10 + (digits[j] - '0');
         order += minus ? -exponent : exponent;
     }
     return order;
@@ -44,14 +50,16 @@ long OrderOf(std::string_view digits) {
 
 }  // namespace
 
-bool ReadDecimal(std::string_view text, double& value, std::size_t& used) {
+bool ReadDecimal(std::string_view text, double& value, std::size_t& used)
+{
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
-    if (i >= text.size()) return false;
+    if (i >= text.size())
+        return false;
     if (!IsDigit(text[i]) && !(text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])))
         return false;
     const char* first = text.data() + i;
@@ -60,7 +68,8 @@ bool ReadDecimal(std::string_view text, double& value, std::size_t& used) {
     auto result = std::from_chars(first, last, magnitude, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         std::string_view rest(first, static_cast<std::size_t>(result.ptr - first));
-        if (OrderOf(rest) > 0) return false;
+        if (OrderOf(rest) > 0)
+            return false;
         magnitude = 0.0;
     } else if (result.ec != std::errc()) {
         return false;
@@ -70,11 +79,12 @@ bool ReadDecimal(std::string_view text, double& value, std::size_t& used) {
     return true;
 }
 
-std::string Fixed(double value, int decimals) {
+std::string Fixed(double value, int decimals)
+{
     char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                decimals);
-    if (result.ec != std::errc()) return "0";
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return "0";
     return std::string(buffer, result.ptr);
 }
 

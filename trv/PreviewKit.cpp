@@ -25,8 +25,8 @@ TE::Font NoteFont() { return SmallFont(false, 11.0); }
 
 double TextWidth(const std::string& utf8, const TE::Font& font) { return TE::textEngine.GetTextWidthUtf8(utf8, font); }
 
-void DrawTextAt(NewDisplay::NativeContext& ctx, const std::string& utf8, const TE::Font& font,
-                const Gfx::Color& colour, double x, double baseline)
+void DrawTextAt(NewDisplay::NativeContext& ctx, const std::string& utf8, const TE::Font& font, const Gfx::Color& colour,
+                double x, double baseline)
 {
     ctx.SetForeColor(colour);
     ctx.DrawPlainText(GS::UniString::FromUtf8(utf8), font, x, baseline, 0.0);
@@ -40,7 +40,8 @@ std::string PrintFixed(double value, int decimals)
 }
 
 LayerColours::LayerColours(const PreviewScene& scene, const Theme& theme)
-    : ink_(theme.ink), fadedInk_(Fade(theme.ink, theme, 0.78))
+    : ink_(theme.ink),
+      fadedInk_(Fade(theme.ink, theme, 0.78))
 {
     colours_.reserve(scene.layerColors.size());
     faded_.reserve(scene.layerColors.size());

@@ -24,8 +24,8 @@ TE::Font NorthFont();
 TE::Font NoteFont();
 
 double TextWidth(const std::string& utf8, const TE::Font& font);
-void DrawTextAt(NewDisplay::NativeContext& ctx, const std::string& utf8, const TE::Font& font,
-                const Gfx::Color& colour, double x, double baseline);
+void DrawTextAt(NewDisplay::NativeContext& ctx, const std::string& utf8, const TE::Font& font, const Gfx::Color& colour,
+                double x, double baseline);
 
 // value printed with "%.*f" into a fixed buffer; a huge value is cut, never
 // written past the buffer.
@@ -38,13 +38,11 @@ public:
     LayerColours(const PreviewScene& scene, const Theme& theme);
     const Gfx::Color& Of(int layerIndex) const
     {
-        return layerIndex >= 0 && static_cast<std::size_t>(layerIndex) < colours_.size() ? colours_[layerIndex]
-                                                                                            : ink_;
+        return layerIndex >= 0 && static_cast<std::size_t>(layerIndex) < colours_.size() ? colours_[layerIndex] : ink_;
     }
     const Gfx::Color& Faded(int layerIndex) const
     {
-        return layerIndex >= 0 && static_cast<std::size_t>(layerIndex) < faded_.size() ? faded_[layerIndex]
-                                                                                          : fadedInk_;
+        return layerIndex >= 0 && static_cast<std::size_t>(layerIndex) < faded_.size() ? faded_[layerIndex] : fadedInk_;
     }
 
 private:
@@ -66,8 +64,7 @@ struct ScreenPoint {
 };
 
 // The closed line through the points at(indices[0]), at(indices[1]), ... and back to the first.
-template <typename At>
-void StrokeClosed(NewDisplay::NativeContext& ctx, const std::vector<int>& indices, At at)
+template <typename At> void StrokeClosed(NewDisplay::NativeContext& ctx, const std::vector<int>& indices, At at)
 {
     const std::size_t n = indices.size();
     ScreenPoint p = at(indices[0]);

@@ -11,8 +11,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
-bool MakeTopMapping(const PreviewScene& scene, const PreviewView& view, float width, float height,
-                    TopMapping& mapping)
+bool MakeTopMapping(const PreviewScene& scene, const PreviewView& view, float width, float height, TopMapping& mapping)
 {
     const std::vector<ScenePoint>& list = scene.points.empty() ? scene.dropped : scene.points;
     if (list.empty())

@@ -21,8 +21,7 @@ struct TopMapping {
 
 // Maps by the scene's points, or by its removed points when it has none;
 // false when both are empty.
-bool MakeTopMapping(const PreviewScene& scene, const PreviewView& view, float width, float height,
-                    TopMapping& mapping);
+bool MakeTopMapping(const PreviewScene& scene, const PreviewView& view, float width, float height, TopMapping& mapping);
 
 // The plan turned by the bearing and seen from 30 degrees above the horizon.
 struct Projector {

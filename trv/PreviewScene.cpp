@@ -38,8 +38,7 @@ float SegmentDistance2(float x, float y, float ax, float ay, float bx, float by)
 
 // The nearest entry closer than radius; the lowest index wins a tie.
 template <typename Screen, typename Eligible>
-int NearestPoint(const std::vector<ScenePoint>& list, float x, float y, float radius, Screen screen,
-                 Eligible eligible)
+int NearestPoint(const std::vector<ScenePoint>& list, float x, float y, float radius, Screen screen, Eligible eligible)
 {
     float best = radius * radius;
     int found = kNoIndex;
@@ -93,8 +92,8 @@ double ViewBearing(const PreviewView& view)
     return static_cast<double>((steps * 30 + 180) % 360);
 }
 
-bool TopViewPointAt(const PreviewScene& scene, const PreviewView& view, float width, float height, float x,
-                    float y, double& planX, double& planY)
+bool TopViewPointAt(const PreviewScene& scene, const PreviewView& view, float width, float height, float x, float y,
+                    double& planX, double& planY)
 {
     TopMapping m;
     if (!scene.valid || !MakeTopMapping(scene, view, width, height, m))
@@ -104,8 +103,8 @@ bool TopViewPointAt(const PreviewScene& scene, const PreviewView& view, float wi
     return true;
 }
 
-bool View3DPointAt(const PreviewScene& scene, const PreviewView& view, float width, float height, float x,
-                   float y, double& u, double& v)
+bool View3DPointAt(const PreviewScene& scene, const PreviewView& view, float width, float height, float x, float y,
+                   double& u, double& v)
 {
     Projector pr;
     Mapping m;
@@ -116,8 +115,8 @@ bool View3DPointAt(const PreviewScene& scene, const PreviewView& view, float wid
     return true;
 }
 
-PreviewHit TopViewHitAt(const PreviewScene& scene, const PreviewView& view, float width, float height, float x,
-                        float y, bool picking)
+PreviewHit TopViewHitAt(const PreviewScene& scene, const PreviewView& view, float width, float height, float x, float y,
+                        bool picking)
 {
     TopMapping m;
     if (!scene.valid || !MakeTopMapping(scene, view, width, height, m))
@@ -142,8 +141,8 @@ PreviewHit TopViewHitAt(const PreviewScene& scene, const PreviewView& view, floa
     return {};
 }
 
-PreviewHit View3DHitAt(const PreviewScene& scene, const PreviewView& view, float width, float height, float x,
-                       float y, bool picking)
+PreviewHit View3DHitAt(const PreviewScene& scene, const PreviewView& view, float width, float height, float x, float y,
+                       bool picking)
 {
     Projector pr;
     Mapping m;

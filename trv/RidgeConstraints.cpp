@@ -35,7 +35,12 @@ int64_t Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
 class Editor {
 public:
     Editor(Surface& s, State& state)
-        : s_(s), t_(s.triangles), he_(s.halfedges), enforced_(state.enforced), flipped_(state.flipped), ends_(state.ends)
+        : s_(s),
+          t_(s.triangles),
+          he_(s.halfedges),
+          enforced_(state.enforced),
+          flipped_(state.flipped),
+          ends_(state.ends)
     {
         vertexEdge_.assign(s.xMm.size(), kNone);
         for (int h = 0; h < static_cast<int>(t_.size()); ++h)
@@ -49,7 +54,7 @@ private:
     Vec Sub(int a, int b) const { return {P(a).x - P(b).x, P(a).y - P(b).y}; }
 
     void OutEdges(int v, std::vector<int>& out) const;
-    int FindHalfEdge(int a, int b);       // a -> b, else b -> a, else kNone
+    int FindHalfEdge(int a, int b);  // a -> b, else b -> a, else kNone
     void Flip(int e);
     void Restore(std::vector<std::pair<int, int>>& newEdges);
     // w lies on the open segment u -> u + d.

@@ -14,19 +14,19 @@ namespace Trv::Terrain::Ridges {
 // Finds the vertex a plan point became, through its millimetre grid key.
 // The result is the vertex's label in the surface being built, rank[index].
 struct VertexLookup {
-    double x0 = 0, y0 = 0;              // position of vertex 0
+    double x0 = 0, y0 = 0;  // position of vertex 0
     const GridIndex* grid = nullptr;
     const std::vector<int>* rank = nullptr;
     int Find(const MeshPoint& p) const;  // -1 outside the grid or without a vertex
 };
 
 struct State {
-    KeyTable lineSegments;                       // keys of every ridge and drawn segment
-    std::vector<std::pair<int, int>> constraints; // distinct ridge segments, first appearance order
-    KeyTable enforced;                           // keys of the constraints enforced so far
-    std::vector<std::pair<int, int>> failed;     // constraints left unenforced
-    std::vector<int> flipped;                    // triangles changed by Enforce's flips
-    std::vector<bool> ends;                      // per vertex: ends a line segment or an enforced one
+    KeyTable lineSegments;                         // keys of every ridge and drawn segment
+    std::vector<std::pair<int, int>> constraints;  // distinct ridge segments, first appearance order
+    KeyTable enforced;                             // keys of the constraints enforced so far
+    std::vector<std::pair<int, int>> failed;       // constraints left unenforced
+    std::vector<int> flipped;                      // triangles changed by Enforce's flips
+    std::vector<bool> ends;                        // per vertex: ends a line segment or an enforced one
 };
 
 void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state);

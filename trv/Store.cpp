@@ -27,15 +27,18 @@ std::string Bool(bool value) { return value ? "true" : "false"; }
 
 class Lines {
 public:
-    void Member(int indent, const char* key, const std::string& value, bool comma = true) {
+    void Member(int indent, const char* key, const std::string& value, bool comma = true)
+    {
         text_.append(static_cast<std::size_t>(indent), ' ');
         text_ += Json::Quote(key);
         text_ += ": ";
         text_ += value;
-        if (comma) text_ += ',';
+        if (comma)
+            text_ += ',';
         text_ += '\n';
     }
-    void Raw(const std::string& line) {
+    void Raw(const std::string& line)
+    {
         text_ += line;
         text_ += '\n';
     }
@@ -47,33 +50,42 @@ private:
 
 const Json::Value* Member(const Json::Value& object, const char* key) { return object.Find(key); }
 
-void ReadBool(const Json::Value& object, const char* key, bool& field) {
+void ReadBool(const Json::Value& object, const char* key, bool& field)
+{
     const Json::Value* v = Member(object, key);
-    if (v && v->kind == Json::kBool) field = v->boolean;
+    if (v && v->kind == Json::kBool)
+        field = v->boolean;
 }
 
-bool WholeIn(const Json::Value* v, double low, double high) {
-    return v && v->kind == Json::kNumber && v->number == std::floor(v->number) && v->number >= low &&
-           v->number <= high;
+bool WholeIn(const Json::Value* v, double low, double high)
+{
+    return v && v->kind == Json::kNumber && v->number == std::floor(v->number) && v->number >= low && v->number <= high;
 }
 
-void ReadWhole(const Json::Value& object, const char* key, int limit, int& field) {
+void ReadWhole(const Json::Value& object, const char* key, int limit, int& field)
+{
     const Json::Value* v = Member(object, key);
-    if (WholeIn(v, 0, limit)) field = static_cast<int>(v->number);
+    if (WholeIn(v, 0, limit))
+        field = static_cast<int>(v->number);
 }
 
-void ReadTime(const Json::Value* v, int64_t& field) {
-    if (WholeIn(v, 0, kTimeLimit) && v->number < kTimeLimit) field = static_cast<int64_t>(v->number);
+void ReadTime(const Json::Value* v, int64_t& field)
+{
+    if (WholeIn(v, 0, kTimeLimit) && v->number < kTimeLimit)
+        field = static_cast<int64_t>(v->number);
 }
 
-void ReadString(const Json::Value& object, const char* key, std::string& field) {
+void ReadString(const Json::Value& object, const char* key, std::string& field)
+{
     const Json::Value* v = Member(object, key);
-    if (v && v->kind == Json::kString) field = v->text;
+    if (v && v->kind == Json::kString)
+        field = v->text;
 }
 
 double RoundToMillis(double value) { return std::round(value * 1000.0) / 1000.0; }
 
-void ReadOptions(const Json::Value& options, Store& store) {
+void ReadOptions(const Json::Value& options, Store& store)
+{
     ReadBool(options, "showPoints", store.showPoints);
     ReadBool(options, "showLines", store.showLines);
     ReadBool(options, "showPolylines", store.showPolylines);
@@ -93,42 +105,49 @@ void ReadOptions(const Json::Value& options, Store& store) {
         store.trimMaxEdge = RoundToMillis(std::min(edge->number, kMaxEdgeLimit));
     ReadWhole(options, "trimMinAngle", kMaxMinAngle, store.trimMinAngle);
     ReadString(options, "trimEdgeFile", store.trimEdgeFile);
-    if (store.sort == 0) store.sortReversed = false;
+    if (store.sort == 0)
+        store.sortReversed = false;
 }
 
-void ReadRecent(const Json::Value& recent, Store& store) {
+void ReadRecent(const Json::Value& recent, Store& store)
+{
     for (const auto& element : recent.items) {
-        if (store.recent.size() >= kMaxRecent) break;
+        if (store.recent.size() >= kMaxRecent)
+            break;
         RecentFile entry;
         if (const Json::Value* path = element.Find("path"); path && path->kind == Json::kString)
             entry.path = path->text;
         ReadTime(element.Find("opened"), entry.opened);
-        if (entry.path.empty()) continue;
+        if (entry.path.empty())
+            continue;
         bool seen = std::any_of(store.recent.begin(), store.recent.end(),
                                 [&](const RecentFile& r) { return r.path == entry.path; });
-        if (!seen) store.recent.push_back(std::move(entry));
+        if (!seen)
+            store.recent.push_back(std::move(entry));
     }
 }
 
-void ReadLastResult(const Json::Value& last, Store& store) {
+void ReadLastResult(const Json::Value& last, Store& store)
+{
     LastResult& result = store.lastResult;
     ReadTime(last.Find("made"), result.made);
     ReadString(last, "file", result.file);
     ReadString(last, "layer", result.layer);
     const Json::Value* points = last.Find("points");
-    if (WholeIn(points, 0, 2000000000.0)) result.points = static_cast<int>(points->number);
+    if (WholeIn(points, 0, 2000000000.0))
+        result.points = static_cast<int>(points->number);
     ReadWhole(last, "placement", 2, result.placement);
     ReadBool(last, "surveyPointSet", result.surveyPointSet);
-    if (result.file.empty()) result = LastResult();
+    if (result.file.empty())
+        result = LastResult();
 }
 
 }  // namespace
 
-bool HasLastResult(const Store& store) {
-    return store.lastResult.made >= 1 && !store.lastResult.file.empty();
-}
+bool HasLastResult(const Store& store) { return store.lastResult.made >= 1 && !store.lastResult.file.empty(); }
 
-std::string StoreToJson(const Store& store) {
+std::string StoreToJson(const Store& store)
+{
     Lines out;
     out.Raw("{");
     out.Member(2, "format", Json::Quote(kFormat));
@@ -161,9 +180,10 @@ std::string StoreToJson(const Store& store) {
         std::size_t count = std::min(store.recent.size(), kMaxRecent);
         for (std::size_t i = 0; i < count; ++i) {
             const RecentFile& r = store.recent[i];
-            std::string line = "    { \"path\": " + Json::Quote(r.path) +
-                               ", \"opened\": " + std::to_string(r.opened) + " }";
-            if (i + 1 < count) line += ',';
+            std::string line =
+                "    { \"path\": " + Json::Quote(r.path) + ", \"opened\": " + std::to_string(r.opened) + " }";
+            if (i + 1 < count)
+                line += ',';
             out.Raw(line);
         }
         out.Raw("  ],");
@@ -185,12 +205,15 @@ std::string StoreToJson(const Store& store) {
     return out.Take();
 }
 
-bool StoreFromJson(const std::string& text, Store& store) {
+bool StoreFromJson(const std::string& text, Store& store)
+{
     store = Store();
     Json::Value top;
-    if (!Json::Parse(text, top) || top.kind != Json::kObject) return false;
+    if (!Json::Parse(text, top) || top.kind != Json::kObject)
+        return false;
     const Json::Value* format = top.Find("format");
-    if (!format || format->kind != Json::kString || format->text != kFormat) return false;
+    if (!format || format->kind != Json::kString || format->text != kFormat)
+        return false;
     if (const Json::Value* options = top.Find("options"); options && options->kind == Json::kObject)
         ReadOptions(*options, store);
     if (const Json::Value* recent = top.Find("recent"); recent && recent->kind == Json::kArray)
@@ -200,14 +223,18 @@ bool StoreFromJson(const std::string& text, Store& store) {
     return true;
 }
 
-void AddRecent(Store& store, const std::string& path, int64_t openedAt) {
-    if (path.empty()) return;
+void AddRecent(Store& store, const std::string& path, int64_t openedAt)
+{
+    if (path.empty())
+        return;
     RemoveRecent(store, path);
     store.recent.insert(store.recent.begin(), RecentFile{path, openedAt});
-    if (store.recent.size() > kMaxRecent) store.recent.resize(kMaxRecent);
+    if (store.recent.size() > kMaxRecent)
+        store.recent.resize(kMaxRecent);
 }
 
-void RemoveRecent(Store& store, const std::string& path) {
+void RemoveRecent(Store& store, const std::string& path)
+{
     store.recent.erase(std::remove_if(store.recent.begin(), store.recent.end(),
                                       [&](const RecentFile& r) { return r.path == path; }),
                        store.recent.end());

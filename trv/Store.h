@@ -9,7 +9,7 @@
 namespace Trv {
 
 struct RecentFile {
-    std::string path;  // UTF-8, as given
+    std::string path;    // UTF-8, as given
     int64_t opened = 0;  // seconds since 1970
 };
 

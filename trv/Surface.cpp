@@ -30,10 +30,7 @@ double Surface::AutoEdge() const
     return std::min(maxEdge, base);
 }
 
-bool Surface::CanTrim() const
-{
-    return triangulated && triangles.size() >= 6 && maxEdge > 2 * medianEdge;
-}
+bool Surface::CanTrim() const { return triangulated && triangles.size() >= 6 && maxEdge > 2 * medianEdge; }
 
 namespace {
 
@@ -71,7 +68,8 @@ private:
         uint64_t a = 0, b = 0;
         std::memcpy(&a, &x, sizeof a);
         std::memcpy(&b, &y, sizeof b);
-        return static_cast<size_t>(MixKey(a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + (a << 6) + (a >> 2))));
+        return static_cast<size_t>(
+            MixKey(a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + (a << 6) + (a >> 2))));
     }
 
     std::vector<int> slots_;
@@ -241,7 +239,7 @@ struct Plane {
 // triangles, which keeps its memory traffic in cache.
 class Sweep {
 public:
-    explicit Sweep(const Plane& plane, int n) : plane_(plane), n_(n) {}
+    explicit Sweep(const Plane& plane, int n) : plane_(plane), n_(n) { }
 
     // Inserts vertices 0 .. n-1 in that order around the seed triangle.
     void Run(const Seed& seed);
@@ -502,8 +500,8 @@ void LegalizeAll(Surface& s, const KeyTable& enforced, const std::vector<int>& c
                     continue;
                 if (!enforced.Empty() && enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))
                     continue;
-                if (grid.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)],
-                                  s.triangles[Prev(f)]) == 1) {
+                if (grid.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)], s.triangles[Prev(f)]) ==
+                    1) {
                     Mesh::Flip(s.triangles, s.halfedges, e);
                     visit(e / 3, e);
                     visit(f / 3, e);
@@ -530,8 +528,7 @@ double EdgeLength(const Plane& p, int a, int b)
 }
 
 // Distinct positions in input order: ridge-line vertices, then single points.
-template <class Visit>
-void ForEachInputPoint(const MeshPlan& plan, Visit visit)
+template <class Visit> void ForEachInputPoint(const MeshPlan& plan, Visit visit)
 {
     for (const auto& line : plan.ridgeLines)
         for (const MeshPoint& p : line)

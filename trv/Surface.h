@@ -18,15 +18,15 @@ struct Surface {
     std::vector<int64_t> xMm, yMm;    // grid coordinates relative to vertex 0
     std::vector<int> triangles;       // three vertex indices each, counter-clockwise
     std::vector<int> halfedges;
-    std::vector<int> hull;            // counter-clockwise
-    std::vector<uint8_t> constrained; // per half-edge: an enforced ridge segment
-    std::vector<uint8_t> onLine;      // per half-edge: lies on a ridge or drawn line
-    std::vector<uint8_t> crossed;     // per triangle: an unenforced ridge segment passes
-    bool triangulated = false;        // every vertex is in some triangle
+    std::vector<int> hull;             // counter-clockwise
+    std::vector<uint8_t> constrained;  // per half-edge: an enforced ridge segment
+    std::vector<uint8_t> onLine;       // per half-edge: lies on a ridge or drawn line
+    std::vector<uint8_t> crossed;      // per triangle: an unenforced ridge segment passes
+    bool triangulated = false;         // every vertex is in some triangle
     int constraintCount = 0;
     int failedConstraints = 0;
-    double medianEdge = 0;            // metres, over all edges
-    double maxEdge = 0;               // metres, longest hull edge
+    double medianEdge = 0;  // metres, over all edges
+    double maxEdge = 0;     // metres, longest hull edge
 
     double EdgeMin() const { return 2 * medianEdge; }
     double EdgeMax() const { return maxEdge; }

@@ -61,9 +61,9 @@ inline int InCircleFiltered(double ax, double ay, double bx, double by, double c
     const double blift = bdx * bdx + bdy * bdy;
     const double clift = cdx * cdx + cdy * cdy;
     const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift
-                             + (std::fabs(cdxady) + std::fabs(adxcdy)) * blift
-                             + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
+                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
+                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
     constexpr double kEpsilon = 1.1102230246251565e-16;  // 2^-53
     constexpr double kBound = (10.0 + 96.0 * kEpsilon) * kEpsilon;
     const double bound = kBound * permanent;
@@ -75,8 +75,7 @@ inline int InCircleFiltered(double ax, double ay, double bx, double by, double c
 }
 
 // The same determinant exactly: 1 inside, 0 on the circle, -1 outside.
-inline int InCircleExact(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy, int64_t xd,
-                         int64_t yd)
+inline int InCircleExact(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy, int64_t xd, int64_t yd)
 {
     ax -= xd;
     ay -= yd;
@@ -87,9 +86,9 @@ inline int InCircleExact(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t
     const __int128 ap = static_cast<__int128>(ax * ax + ay * ay);
     const __int128 bp = static_cast<__int128>(bx * bx + by * by);
     const __int128 cp = static_cast<__int128>(cx * cx + cy * cy);
-    const __int128 det = ap * (static_cast<__int128>(bx) * cy - static_cast<__int128>(by) * cx)
-                         + bp * (static_cast<__int128>(cx) * ay - static_cast<__int128>(cy) * ax)
-                         + cp * (static_cast<__int128>(ax) * by - static_cast<__int128>(ay) * bx);
+    const __int128 det = ap * (static_cast<__int128>(bx) * cy - static_cast<__int128>(by) * cx) +
+                         bp * (static_cast<__int128>(cx) * ay - static_cast<__int128>(cy) * ax) +
+                         cp * (static_cast<__int128>(ax) * by - static_cast<__int128>(ay) * bx);
     return det > 0 ? 1 : (det < 0 ? -1 : 0);
 }
 
@@ -99,10 +98,7 @@ struct Grid {
     const int64_t* y;
 
     // cross(b - a, p - a): positive when p is left of a -> b.
-    int64_t Orient(int a, int b, int p) const
-    {
-        return (x[b] - x[a]) * (y[p] - y[a]) - (y[b] - y[a]) * (x[p] - x[a]);
-    }
+    int64_t Orient(int a, int b, int p) const { return (x[b] - x[a]) * (y[p] - y[a]) - (y[b] - y[a]) * (x[p] - x[a]); }
 
     // 1 when d lies strictly inside the circle through the counter-clockwise
     // triangle a, b, c; 0 on the circle; -1 outside.

@@ -77,13 +77,14 @@ TerrivoDialog::TerrivoDialog(Store& storeRef, const std::string& path)
 
     Attach(static_cast<DG::PanelObserver&>(*this));
     escapeKey = RegisterHotKey(DG::Key::Code(DG::Key::Escape), DG::Key::NoModifier);
-    for (DG::Item* item : std::initializer_list<DG::Item*>{
-             &makeMeshButton, &cancelButton, &openButton, &tickAllButton, &tickNoneButton, &guideButton, &topZoomOut,
-             &topZoomIn, &topWhole, &turnLeft, &turnRight, &zoomOut3D, &zoomIn3D, &whole3D})
+    for (DG::Item* item :
+         std::initializer_list<DG::Item*>{&makeMeshButton, &cancelButton, &openButton, &tickAllButton, &tickNoneButton,
+                                          &guideButton, &topZoomOut, &topZoomIn, &topWhole, &turnLeft, &turnRight,
+                                          &zoomOut3D, &zoomIn3D, &whole3D})
         item->Attach(static_cast<DG::ButtonItemObserver&>(*this));
-    for (DG::Item* item : std::initializer_list<DG::Item*>{&showPoints, &showLines, &showPolylines, &showSymbols,
-                                                           &swapXYCheck, &ignoreZeroZCheck, &ignoreFarZCheck,
-                                                           &trimBaysCheck, &pickOriginCheck})
+    for (DG::Item* item :
+         std::initializer_list<DG::Item*>{&showPoints, &showLines, &showPolylines, &showSymbols, &swapXYCheck,
+                                          &ignoreZeroZCheck, &ignoreFarZCheck, &trimBaysCheck, &pickOriginCheck})
         item->Attach(static_cast<DG::CheckItemObserver&>(*this));
     maxEdgeSlider.Attach(static_cast<DG::BarControlObserver&>(*this));
     minAngleSlider.Attach(static_cast<DG::BarControlObserver&>(*this));
@@ -91,13 +92,12 @@ TerrivoDialog::TerrivoDialog(Store& storeRef, const std::string& path)
         item->Attach(static_cast<DG::RadioItemObserver&>(*this));
     for (DG::Item* item : std::initializer_list<DG::Item*>{&offsetXEdit, &offsetYEdit, &offsetZEdit})
         item->Attach(static_cast<DG::TextEditBaseObserver&>(*this));
-    for (DG::Item* item : std::initializer_list<DG::Item*>{&fileBar, &fileCard, &layersBar, &optionsBar,
-                                                           &placementBar, &previewBar, &topView, &view3D,
-                                                           &messageBar})
+    for (DG::Item* item : std::initializer_list<DG::Item*>{&fileBar, &fileCard, &layersBar, &optionsBar, &placementBar,
+                                                           &previewBar, &topView, &view3D, &messageBar})
         item->Attach(static_cast<DG::UserItemObserver&>(*this));
     // The slider captions and value texts have tooltips too.
-    for (DG::Item* item : std::initializer_list<DG::Item*>{&maxEdgeCaption, &maxEdgeValue, &minAngleCaption,
-                                                           &minAngleValue})
+    for (DG::Item* item :
+         std::initializer_list<DG::Item*>{&maxEdgeCaption, &maxEdgeValue, &minAngleCaption, &minAngleValue})
         item->Attach(static_cast<DG::ItemObserver&>(*this));
     recentPopUp.Attach(static_cast<DG::PopUpObserver&>(*this));
     viewModePopUp.Attach(static_cast<DG::PopUpObserver&>(*this));
@@ -109,13 +109,14 @@ TerrivoDialog::~TerrivoDialog()
 {
     UnregisterHotKey(escapeKey);
     DG::GetAppearanceManager().onAppearanceChanged.Remove(appearanceHandler);
-    for (DG::Item* item : std::initializer_list<DG::Item*>{
-             &makeMeshButton, &cancelButton, &openButton, &tickAllButton, &tickNoneButton, &guideButton, &topZoomOut,
-             &topZoomIn, &topWhole, &turnLeft, &turnRight, &zoomOut3D, &zoomIn3D, &whole3D})
+    for (DG::Item* item :
+         std::initializer_list<DG::Item*>{&makeMeshButton, &cancelButton, &openButton, &tickAllButton, &tickNoneButton,
+                                          &guideButton, &topZoomOut, &topZoomIn, &topWhole, &turnLeft, &turnRight,
+                                          &zoomOut3D, &zoomIn3D, &whole3D})
         item->Detach(static_cast<DG::ButtonItemObserver&>(*this));
-    for (DG::Item* item : std::initializer_list<DG::Item*>{&showPoints, &showLines, &showPolylines, &showSymbols,
-                                                           &swapXYCheck, &ignoreZeroZCheck, &ignoreFarZCheck,
-                                                           &trimBaysCheck, &pickOriginCheck})
+    for (DG::Item* item :
+         std::initializer_list<DG::Item*>{&showPoints, &showLines, &showPolylines, &showSymbols, &swapXYCheck,
+                                          &ignoreZeroZCheck, &ignoreFarZCheck, &trimBaysCheck, &pickOriginCheck})
         item->Detach(static_cast<DG::CheckItemObserver&>(*this));
     maxEdgeSlider.Detach(static_cast<DG::BarControlObserver&>(*this));
     minAngleSlider.Detach(static_cast<DG::BarControlObserver&>(*this));
@@ -123,12 +124,11 @@ TerrivoDialog::~TerrivoDialog()
         item->Detach(static_cast<DG::RadioItemObserver&>(*this));
     for (DG::Item* item : std::initializer_list<DG::Item*>{&offsetXEdit, &offsetYEdit, &offsetZEdit})
         item->Detach(static_cast<DG::TextEditBaseObserver&>(*this));
-    for (DG::Item* item : std::initializer_list<DG::Item*>{&fileBar, &fileCard, &layersBar, &optionsBar,
-                                                           &placementBar, &previewBar, &topView, &view3D,
-                                                           &messageBar})
+    for (DG::Item* item : std::initializer_list<DG::Item*>{&fileBar, &fileCard, &layersBar, &optionsBar, &placementBar,
+                                                           &previewBar, &topView, &view3D, &messageBar})
         item->Detach(static_cast<DG::UserItemObserver&>(*this));
-    for (DG::Item* item : std::initializer_list<DG::Item*>{&maxEdgeCaption, &maxEdgeValue, &minAngleCaption,
-                                                           &minAngleValue})
+    for (DG::Item* item :
+         std::initializer_list<DG::Item*>{&maxEdgeCaption, &maxEdgeValue, &minAngleCaption, &minAngleValue})
         item->Detach(static_cast<DG::ItemObserver&>(*this));
     recentPopUp.Detach(static_cast<DG::PopUpObserver&>(*this));
     viewModePopUp.Detach(static_cast<DG::PopUpObserver&>(*this));
@@ -394,10 +394,18 @@ void TerrivoDialog::CheckItemChanged(const DG::CheckItemChangeEvent& ev)
     if (!opened)
         return;
     switch (ev.GetSource()->GetId()) {
-    case kShowPoints: ShowTypeChanged(0, showPoints.IsChecked()); return;
-    case kShowLines: ShowTypeChanged(1, showLines.IsChecked()); return;
-    case kShowPolylines: ShowTypeChanged(2, showPolylines.IsChecked()); return;
-    case kShowSymbols: ShowTypeChanged(3, showSymbols.IsChecked()); return;
+    case kShowPoints:
+        ShowTypeChanged(0, showPoints.IsChecked());
+        return;
+    case kShowLines:
+        ShowTypeChanged(1, showLines.IsChecked());
+        return;
+    case kShowPolylines:
+        ShowTypeChanged(2, showPolylines.IsChecked());
+        return;
+    case kShowSymbols:
+        ShowTypeChanged(3, showSymbols.IsChecked());
+        return;
     case kPickOrigin: {
         const bool on = pickOriginCheck.IsChecked();
         if (on != view.pickMode) {
@@ -456,9 +464,9 @@ void TerrivoDialog::UpdateViewControls()
             return;
         }
     } else {
-        for (DG::Item* item : std::initializer_list<DG::Item*>{&topZoomOut, &topZoomIn, &topWhole, &turnLeft,
-                                                               &turnRight, &zoomOut3D, &zoomIn3D, &whole3D,
-                                                               &viewModePopUp})
+        for (DG::Item* item :
+             std::initializer_list<DG::Item*>{&topZoomOut, &topZoomIn, &topWhole, &turnLeft, &turnRight, &zoomOut3D,
+                                              &zoomIn3D, &whole3D, &viewModePopUp})
             item->Disable();
     }
     EndPickMode();

@@ -127,9 +127,16 @@ void TerrivoDialog::LoadFile(const std::string& path)
 
 namespace {
 
-const char* const kUnitNames[] = {"decimeter",         "centimeter",   "millimeter",   "foot and fractional inch",
-                                  "foot and decimal inch", "decimal foot", "fractional inch", "decimal inch",
-                                  "kilometer",         "yard"};
+const char* const kUnitNames[] = {"decimeter",
+                                  "centimeter",
+                                  "millimeter",
+                                  "foot and fractional inch",
+                                  "foot and decimal inch",
+                                  "decimal foot",
+                                  "fractional inch",
+                                  "decimal inch",
+                                  "kilometer",
+                                  "yard"};
 
 }  // namespace
 

@@ -23,8 +23,14 @@ void TerrivoDialog::SetupLayerList()
 {
     const short w = layerList.GetItemWidth();
     const short L = std::max<short>(static_cast<short>(w - 434), 110);
-    columnEdges = {0, 30, static_cast<short>(L + 30), static_cast<short>(L + 100), static_cast<short>(L + 162),
-                   static_cast<short>(L + 248), static_cast<short>(L + 330), static_cast<short>(L + 434)};
+    columnEdges = {0,
+                   30,
+                   static_cast<short>(L + 30),
+                   static_cast<short>(L + 100),
+                   static_cast<short>(L + 162),
+                   static_cast<short>(L + 248),
+                   static_cast<short>(L + 330),
+                   static_cast<short>(L + 434)};
     const short headerSizes[7] = {30, L, 70, 62, 86, 82, 104};
 
     layerList.SetHeaderSynchronState(false);
@@ -250,7 +256,8 @@ void TerrivoDialog::UpdateSortArrows()
         layerList.SetHeaderItemArrowType(h, DG::ListBox::NoArrow);
     if (settings.sort != 0) {
         const bool up = (settings.sort == 1) != settings.sortReversed;
-        layerList.SetHeaderItemArrowType(static_cast<short>(settings.sort + 1), up ? DG::ListBox::Up : DG::ListBox::Down);
+        layerList.SetHeaderItemArrowType(static_cast<short>(settings.sort + 1),
+                                         up ? DG::ListBox::Up : DG::ListBox::Down);
     }
 }
 
@@ -337,8 +344,8 @@ void TerrivoDialog::ListBoxMouseMoved(const DG::ListBoxMouseMoveEvent& ev)
     if (ev.GetSource() != &layerList)
         return;
     const short row = ev.GetListItem();
-    listHoverLayer = row >= 1 && static_cast<std::size_t>(row) <= rowOrder.size()
-                         ? static_cast<int>(rowOrder[row - 1]) : DialogArt::kNoIndex;
+    listHoverLayer = row >= 1 && static_cast<std::size_t>(row) <= rowOrder.size() ? static_cast<int>(rowOrder[row - 1])
+                                                                                  : DialogArt::kNoIndex;
     SetHighlight();
 }
 
@@ -395,9 +402,8 @@ void TerrivoDialog::AppearanceChanged()
     if (!opened)
         return;
     RebuildLayerRows();
-    for (DG::Item* item : std::initializer_list<DG::Item*>{&fileBar, &fileCard, &layersBar, &optionsBar,
-                                                           &placementBar, &previewBar, &topView, &view3D,
-                                                           &messageBar})
+    for (DG::Item* item : std::initializer_list<DG::Item*>{&fileBar, &fileCard, &layersBar, &optionsBar, &placementBar,
+                                                           &previewBar, &topView, &view3D, &messageBar})
         item->Redraw();
 }
 

@@ -76,11 +76,10 @@ void TerrivoDialog::GenerateMesh()
     last.file = FileNameOf(filePath);
     last.layer = result.layer;
     last.points = result.points;
-    last.placement = settings.placement == kPlaceOffset || settings.placement == kPlaceSurveyPoint
-                         ? settings.placement
-                         : kPlaceAutomatic;
-    last.surveyPointSet = settings.placement != kPlaceSurveyPoint &&
-                          result.message.find("Survey Point set to") != std::string::npos;
+    last.placement = settings.placement == kPlaceOffset || settings.placement == kPlaceSurveyPoint ? settings.placement
+                                                                                                   : kPlaceAutomatic;
+    last.surveyPointSet =
+        settings.placement != kPlaceSurveyPoint && result.message.find("Survey Point set to") != std::string::npos;
     SaveStore();
     PostCloseRequest(Accept);
 }

@@ -55,12 +55,12 @@ void TerrivoDialog::UpdatePlacementControls()
             x = Fixed3(-(c * sx + s * sy));
             y = Fixed3(s * sx - c * sy);
             z = Fixed3(-sz);
-            const std::string km =
-                FixedText(std::floor(std::max(plan.maxAbsXY.x, plan.maxAbsXY.y) / 1000.0 + 0.5), 0);
+            const std::string km = FixedText(std::floor(std::max(plan.maxAbsXY.x, plan.maxAbsXY.y) / 1000.0 + 0.5), 0);
             note = turn.turned ? "About " + km + " km from the origin: moved next to it (values above), " +
                                      turn.turnText + " to " + turn.northText + "."
-                               : "The survey is about " + km + " km from the origin, so it is moved next to it "
-                                 "(values above).";
+                               : "The survey is about " + km +
+                                     " km from the origin, so it is moved next to it "
+                                     "(values above).";
         } else if (loadState == kLoaded && plan.pointCount > 2) {
             x = y = z = "0";
             note = turn.turned ? "Within 100 km of the origin: used as it is, but " + turn.turnText + " to " +
@@ -73,9 +73,9 @@ void TerrivoDialog::UpdatePlacementControls()
         x = settings.offsetX;
         y = settings.offsetY;
         z = settings.offsetZ;
-        note = turn.turned ? "Meters, with a minus sign. The survey is then " + turn.turnText + " to " +
-                                 turn.northText + "."
-                           : "Meters, whatever the working unit. Enter the real-world reference point with a minus sign.";
+        note = turn.turned
+                   ? "Meters, with a minus sign. The survey is then " + turn.turnText + " to " + turn.northText + "."
+                   : "Meters, whatever the working unit. Enter the real-world reference point with a minus sign.";
         if (pickedOrigin.valid && pickedOrigin.swapXY == settings.swapXY && pickedOrigin.textX == x &&
             pickedOrigin.textY == y && pickedOrigin.textZ == z) {
             note = "Origin at a point of \u201c" + ShortName(DisplayUtf8(pickedOrigin.layerName)) + "\u201d (X " +
@@ -103,7 +103,8 @@ void TerrivoDialog::UpdatePlacementControls()
         offset ? DGEnableItem(GetId(), item) : DGDisableItem(GetId(), item);
     if (badOffsetItem != 0) {
         const DG::Rect field = placed[badOffsetItem];
-        Place(kBadOffsetMark, static_cast<short>(field.GetLeft() + 162), static_cast<short>(field.GetTop() + 4), 16, 16);
+        Place(kBadOffsetMark, static_cast<short>(field.GetLeft() + 162), static_cast<short>(field.GetTop() + 4), 16,
+              16);
         DGShowItem(GetId(), kBadOffsetMark);
     } else {
         DGHideItem(GetId(), kBadOffsetMark);
@@ -130,8 +131,9 @@ void TerrivoDialog::ReadOffsetFields()
 
 void TerrivoDialog::RadioItemChanged(const DG::RadioItemChangeEvent&)
 {
-    const int chosen = offsetRadio.IsSelected() ? kPlaceOffset : surveyPointRadio.IsSelected() ? kPlaceSurveyPoint
-                                                                                                 : kPlaceAutomatic;
+    const int chosen = offsetRadio.IsSelected()        ? kPlaceOffset
+                       : surveyPointRadio.IsSelected() ? kPlaceSurveyPoint
+                                                       : kPlaceAutomatic;
     if (chosen == settings.placement || !opened)
         return;
     // Still under the old placement, so leaving Offset keeps the typed offsets.
@@ -156,7 +158,8 @@ void TerrivoDialog::UpdatePickNote()
     const DialogArt::ScenePoint& s = scene.points[view.pickHover];
     const MeshPoint placedPoint{s.x, s.y, s.z, s.layerIndex};
     const MeshPoint p = MeshBuilder::SurveyCoordinatesOf(parser.entities, settings.swapXY, plan, placedPoint);
-    view.pickNote = "Click to put the origin here: X " + Fixed3(p.x) + ", Y " + Fixed3(p.y) + ", Z " + Fixed3(p.z) + ".";
+    view.pickNote =
+        "Click to put the origin here: X " + Fixed3(p.x) + ", Y " + Fixed3(p.y) + ", Z " + Fixed3(p.z) + ".";
 }
 
 void TerrivoDialog::PickOrigin(int index)

@@ -70,7 +70,8 @@ GS::UniString TerrivoDialog::LayersNote() const
         return GS::UniString();
     const std::int64_t listed = static_cast<std::int64_t>(rowOrder.size());
     GS::UniString note = DialogArt::FormatCount(activeLayerCount) + GS::UniString(" of ") +
-                         DialogArt::FormatCount(listed) + GS::UniString(listed == 1 ? " layer \u00B7 " : " layers \u00B7 ") +
+                         DialogArt::FormatCount(listed) +
+                         GS::UniString(listed == 1 ? " layer \u00B7 " : " layers \u00B7 ") +
                          Count(uniquePointCount, " point", " points");
     const bool hiding = settings.ignoreZeroZ || settings.ignoreFarZ;
     const int hidden = layers.HiddenCount(hiding);
@@ -126,20 +127,37 @@ void TerrivoDialog::UserItemUpdate(const DG::UserItemUpdateEvent& ev)
     const float w = ev.GetClientWidth();
     const float h = ev.GetClientHeight();
     switch (ev.GetSource()->GetId()) {
-    case kFileBar: DialogArt::DrawSectionBar(ctx, w, h, theme, "DXF File", GS::UniString()); return;
-    case kFileCard: DialogArt::DrawFileCard(ctx, w, h, theme, FileCard()); return;
-    case kLayersBar: DialogArt::DrawSectionBar(ctx, w, h, theme, "Layers", LayersNote()); return;
-    case kOptionsBar: DialogArt::DrawSectionBar(ctx, w, h, theme, "Import Options", OptionsNote()); return;
+    case kFileBar:
+        DialogArt::DrawSectionBar(ctx, w, h, theme, "DXF File", GS::UniString());
+        return;
+    case kFileCard:
+        DialogArt::DrawFileCard(ctx, w, h, theme, FileCard());
+        return;
+    case kLayersBar:
+        DialogArt::DrawSectionBar(ctx, w, h, theme, "Layers", LayersNote());
+        return;
+    case kOptionsBar:
+        DialogArt::DrawSectionBar(ctx, w, h, theme, "Import Options", OptionsNote());
+        return;
     case kPlacementBar:
         DialogArt::DrawSectionBar(ctx, w, h, theme, "Placement",
                                   settings.placement == kPlaceSurveyPoint ? "Keeps the Survey Point"
                                                                           : "Sets the Survey Point");
         return;
-    case kPreviewBar: DialogArt::DrawSectionBar(ctx, w, h, theme, "Preview", PreviewNote()); return;
-    case kTopView: DialogArt::DrawTopView(ctx, w, h, theme, scene, view); return;
-    case kView3D: DialogArt::Draw3DView(ctx, w, h, theme, scene, view); return;
-    case kMessageBar: DialogArt::DrawMessageBar(ctx, w, h, theme, severity, message); return;
-    default: return;
+    case kPreviewBar:
+        DialogArt::DrawSectionBar(ctx, w, h, theme, "Preview", PreviewNote());
+        return;
+    case kTopView:
+        DialogArt::DrawTopView(ctx, w, h, theme, scene, view);
+        return;
+    case kView3D:
+        DialogArt::Draw3DView(ctx, w, h, theme, scene, view);
+        return;
+    case kMessageBar:
+        DialogArt::DrawMessageBar(ctx, w, h, theme, severity, message);
+        return;
+    default:
+        return;
     }
 }
 

@@ -16,8 +16,8 @@ void TerrivoDialog::UpdateTrimControls()
     if (canTrim) {
         const double lo = std::ceil(10 * surface.EdgeMin() - 1e-9);
         const double hi = std::max(lo, std::ceil(10 * surface.EdgeMax() - 1e-9));
-        const double edge = settings.trimMaxEdge > 0 ? std::min(std::max(settings.trimMaxEdge, lo / 10), hi / 10)
-                                                     : surface.AutoEdge();
+        const double edge =
+            settings.trimMaxEdge > 0 ? std::min(std::max(settings.trimMaxEdge, lo / 10), hi / 10) : surface.AutoEdge();
         maxEdgeSlider.SetMin(0);
         maxEdgeSlider.SetMax(static_cast<Int32>(hi));
         maxEdgeSlider.SetMin(static_cast<Int32>(lo));

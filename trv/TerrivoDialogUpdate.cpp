@@ -251,7 +251,8 @@ void TerrivoDialog::Validate()
     if (loadState == kNoFile) {
         say(DialogArt::Hint, "Open a DXF survey file to begin. Your last five files are in the Recent Files menu.");
     } else if (loadState == kUnreadable) {
-        say(DialogArt::Error, "Couldn\u2019t open " + name + ". Check that the file still exists and that you can read it.");
+        say(DialogArt::Error,
+            "Couldn\u2019t open " + name + ". Check that the file still exists and that you can read it.");
     } else if (loadState == kNoEntities) {
         say(DialogArt::Warning, name + " has no points, lines or polylines in its ENTITIES section. Terrivo reads "
                                        "POINT, INSERT, LINE, LWPOLYLINE and POLYLINE entities.");
@@ -282,14 +283,14 @@ void TerrivoDialog::Validate()
         const double km = std::floor(std::max(plan.maxAbsXY.x, plan.maxAbsXY.y) / 1000.0 + 0.5);
         if (placement == kPlaceSurveyPoint) {
             const Vec2 suggested = MeshBuilder::CentringSurveyPoint(plan);
-            say(DialogArt::Error, "With the project\u2019s Survey Point the survey stays about " + WholeText(km) +
-                                      " km from the origin. Set the Survey Point\u2019s Easting and Northing to about " +
-                                      WholeText(RoundHalfAway(suggested.x)) + " and " +
-                                      WholeText(RoundHalfAway(suggested.y)) +
-                                      " in Location Settings, or use Automatic or Offset.");
+            say(DialogArt::Error,
+                "With the project\u2019s Survey Point the survey stays about " + WholeText(km) +
+                    " km from the origin. Set the Survey Point\u2019s Easting and Northing to about " +
+                    WholeText(RoundHalfAway(suggested.x)) + " and " + WholeText(RoundHalfAway(suggested.y)) +
+                    " in Location Settings, or use Automatic or Offset.");
         } else {
             const bool bothFar = plan.maxAbsXY.x > 100000.0 && plan.maxAbsXY.y > 100000.0;
-            const char* axes = plan.rotated || bothFar          ? "X and Y values."
+            const char* axes = plan.rotated || bothFar      ? "X and Y values."
                                : plan.maxAbsXY.x > 100000.0 ? "X value."
                                                             : "Y value.";
             say(DialogArt::Error, "After the offset the survey is still about " + WholeText(km) +

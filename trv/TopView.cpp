@@ -53,8 +53,8 @@ void DrawRemoved(NewDisplay::NativeContext& ctx, const PreviewScene& scene, cons
     }
 }
 
-void DrawPoints(NewDisplay::NativeContext& ctx, const PreviewScene& scene, const PreviewView& view,
-                const TopMapping& m, const LayerColours& colours, const Theme& theme, float width, float height)
+void DrawPoints(NewDisplay::NativeContext& ctx, const PreviewScene& scene, const PreviewView& view, const TopMapping& m,
+                const LayerColours& colours, const Theme& theme, float width, float height)
 {
     const int lit = view.highlightLayer;
     const std::size_t count = scene.points.size();
@@ -177,8 +177,9 @@ void DrawTopView(NewDisplay::NativeContext& ctx, float width, float height, cons
     if (trimmedOutline) {
         ctx.SetForeColor(theme.outline);
         ctx.SetLineWidth(1.5f);
-        StrokeClosed(ctx, scene.ring,
-                     [&](int i) { return ScreenPoint{m.X(scene.vertices[i].x), m.Y(scene.vertices[i].y)}; });
+        StrokeClosed(ctx, scene.ring, [&](int i) {
+            return ScreenPoint{m.X(scene.vertices[i].x), m.Y(scene.vertices[i].y)};
+        });
     }
 
     DrawRidgeLines(ctx, scene, m, colours, lit);
@@ -213,10 +214,9 @@ void DrawTopView(NewDisplay::NativeContext& ctx, float width, float height, cons
     DrawLitLayerName(ctx, theme, scene, lit, "Top view", r);
 
     if (view.pickMode) {
-        const std::string note = view.pickNote.empty()
-                                     ? "Click a survey point to put the origin there (0, 0, \xC2\xB1"
-                                       "0.00)."
-                                     : view.pickNote;
+        const std::string note = view.pickNote.empty() ? "Click a survey point to put the origin there (0, 0, \xC2\xB1"
+                                                         "0.00)."
+                                                       : view.pickNote;
         ctx.SetForeColor(theme.canvasText);
         ctx.DrawPlainText(Fit(GS::UniString::FromUtf8(note), font, width - 20.0), font, 10.0, height - 11.0, 0.0);
     } else {

@@ -29,8 +29,8 @@ double RingArea(const Surface& s, const std::vector<int>& ring)
     for (size_t i = 0; i < ring.size(); ++i) {
         const size_t a = static_cast<size_t>(ring[i]);
         const size_t b = static_cast<size_t>(ring[(i + 1) % ring.size()]);
-        sum += static_cast<double>(s.xMm[a]) * static_cast<double>(s.yMm[b])
-               - static_cast<double>(s.yMm[a]) * static_cast<double>(s.xMm[b]);
+        sum += static_cast<double>(s.xMm[a]) * static_cast<double>(s.yMm[b]) -
+               static_cast<double>(s.yMm[a]) * static_cast<double>(s.xMm[b]);
     }
     return sum * 0.5 / 1000000.0;
 }
@@ -128,8 +128,8 @@ Outline Trim(const Surface& s, const TrimSettings& settings)
             break;
         const int t = h / 3;
         const int apex = s.triangles[static_cast<size_t>(Prev(h))];
-        if (!out.keep[static_cast<size_t>(t)] || s.onLine[static_cast<size_t>(h)]
-            || s.crossed[static_cast<size_t>(t)] || boundary[static_cast<size_t>(apex)])
+        if (!out.keep[static_cast<size_t>(t)] || s.onLine[static_cast<size_t>(h)] ||
+            s.crossed[static_cast<size_t>(t)] || boundary[static_cast<size_t>(apex)])
             continue;
         const bool peel = u > e || (g > 0 && u > 2 * m && SmallestAngle(s, t) < g);
         if (!peel)
@@ -192,8 +192,8 @@ bool SegmentsMeet(const Mesh::Grid& g, int a, int b, int c, int d)
 {
     auto sign = [](int64_t v) { return (v > 0) - (v < 0); };
     auto onEdge = [&g](int p, int u, int v) {
-        return g.Orient(u, v, p) == 0 && g.x[p] >= std::min(g.x[u], g.x[v]) && g.x[p] <= std::max(g.x[u], g.x[v])
-               && g.y[p] >= std::min(g.y[u], g.y[v]) && g.y[p] <= std::max(g.y[u], g.y[v]);
+        return g.Orient(u, v, p) == 0 && g.x[p] >= std::min(g.x[u], g.x[v]) && g.x[p] <= std::max(g.x[u], g.x[v]) &&
+               g.y[p] >= std::min(g.y[u], g.y[v]) && g.y[p] <= std::max(g.y[u], g.y[v]);
     };
     const int o1 = sign(g.Orient(a, b, c)), o2 = sign(g.Orient(a, b, d));
     const int o3 = sign(g.Orient(c, d, a)), o4 = sign(g.Orient(c, d, b));
@@ -205,10 +205,7 @@ bool SegmentsMeet(const Mesh::Grid& g, int a, int b, int c, int d)
 struct CellEdge {
     int64_t cx, cy;
     int edge;
-    bool operator<(const CellEdge& o) const
-    {
-        return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : edge < o.edge;
-    }
+    bool operator<(const CellEdge& o) const { return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : edge < o.edge; }
 };
 
 }  // namespace
@@ -247,7 +244,8 @@ bool IsSimpleRing(const Surface& s, const std::vector<int>& ring)
         const int a = ring[i], b = ring[(i + 1) % n];
         minX = std::min(minX, grid.x[a]);
         minY = std::min(minY, grid.y[a]);
-        lengthSum += static_cast<double>(std::max(std::llabs(grid.x[b] - grid.x[a]), std::llabs(grid.y[b] - grid.y[a])));
+        lengthSum +=
+            static_cast<double>(std::max(std::llabs(grid.x[b] - grid.x[a]), std::llabs(grid.y[b] - grid.y[a])));
     }
     const uint64_t budget = 8 * static_cast<uint64_t>(n) + 64;
     auto span = [&](int64_t lo, int64_t hi, int64_t origin, int64_t cell) {
@@ -293,7 +291,8 @@ bool IsSimpleRing(const Surface& s, const std::vector<int>& ring)
                 if (j == i + 1 || (i == 0 && j == last))
                     continue;
                 if (SegmentsMeet(grid, ring[static_cast<size_t>(i)], ring[static_cast<size_t>(i + 1)],
-                                 ring[static_cast<size_t>(j)], ring[static_cast<size_t>((j + 1) % static_cast<int>(n))]))
+                                 ring[static_cast<size_t>(j)],
+                                 ring[static_cast<size_t>((j + 1) % static_cast<int>(n))]))
                     return false;
             }
         lo = hi;

@@ -16,13 +16,13 @@ struct TrimSettings {
 };
 
 struct Outline {
-    std::vector<int> ring;       // vertex indices into the surface, counter-clockwise
-    std::vector<uint8_t> keep;   // per triangle: 1 kept, 0 peeled
+    std::vector<int> ring;      // vertex indices into the surface, counter-clockwise
+    std::vector<uint8_t> keep;  // per triangle: 1 kept, 0 peeled
     bool trimmed = false;
-    double area = 0;             // square metres, signed, inside ring
-    double hullArea = 0;         // square metres
-    double maxEdge = 0;          // metres actually used, 0 when trimming did not run
-    double minAngle = 0;         // degrees actually used, 0 when trimming did not run
+    double area = 0;      // square metres, signed, inside ring
+    double hullArea = 0;  // square metres
+    double maxEdge = 0;   // metres actually used, 0 when trimming did not run
+    double minAngle = 0;  // degrees actually used, 0 when trimming did not run
 };
 
 Outline Trim(const Surface& surface, const TrimSettings& settings);

@@ -29,12 +29,11 @@ enum Items : short {
     kResultCard = 7
 };
 
-const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool FileExists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -62,15 +61,15 @@ std::string WhenText(std::int64_t t, bool withTime)
         return std::string();
     const std::time_t then = static_cast<std::time_t>(t);
     const std::time_t now = Seams::WallNow();
-    std::tm at {};
-    std::tm today {};
+    std::tm at{};
+    std::tm today{};
     if (localtime_r(&then, &at) == nullptr || localtime_r(&now, &today) == nullptr)
         return std::string();
     std::tm yesterday = today;
     yesterday.tm_mday -= 1;
     yesterday.tm_isdst = -1;
     const std::time_t before = std::mktime(&yesterday);
-    std::tm day {};
+    std::tm day{};
     const bool haveYesterday = before != static_cast<std::time_t>(-1) && localtime_r(&before, &day) != nullptr;
 
     char text[64];
@@ -106,8 +105,8 @@ TrvPage::TrvPage(Shell::PageHost& host, const DG::TabControl& tabs, short tabIte
     const short w = recentList.GetItemWidth();
     recentList.SetTabFieldCount(3);
     recentList.SetTabFieldProperties(1, 0, 24, DG::ListBox::Center, DG::ListBox::NoTruncate, false, true);
-    recentList.SetTabFieldProperties(2, 24, static_cast<short>(w - 74), DG::ListBox::Left,
-                                     DG::ListBox::MiddleTruncate, false, true);
+    recentList.SetTabFieldProperties(2, 24, static_cast<short>(w - 74), DG::ListBox::Left, DG::ListBox::MiddleTruncate,
+                                     false, true);
     recentList.SetTabFieldProperties(3, static_cast<short>(w - 74), static_cast<short>(w - 6), DG::ListBox::Right,
                                      DG::ListBox::EndTruncate, false, true);
     openButton.Attach(*this);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kMaxPoints = 20000;
 constexpr std::size_t kMaxLitPoints = 5000;
-constexpr std::size_t kMarkerLimit = 5000;       // beyond it, plain squares
+constexpr std::size_t kMarkerLimit = 5000;  // beyond it, plain squares
 constexpr std::size_t kMaxStrokedTriangles = 20000;
 
 // Seven colours from low to high, light and dark.
@@ -76,10 +76,7 @@ struct Pass {
     std::vector<ScreenPoint> points;    // of scene.points
     std::vector<ScreenPoint> vertices;  // of scene.vertices, with a surface
 
-    ScreenPoint Project(const ScenePoint& p) const
-    {
-        return {m.X(pr.U(p.x, p.y)), m.Y(pr.V(p.x, p.y, p.z))};
-    }
+    ScreenPoint Project(const ScenePoint& p) const { return {m.X(pr.U(p.x, p.y)), m.Y(pr.V(p.x, p.y, p.z))}; }
 };
 
 Gfx::Color ShadedGrey(const Pass& pass, const ScenePoint& a, const ScenePoint& b, const ScenePoint& c)

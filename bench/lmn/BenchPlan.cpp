@@ -16,7 +16,7 @@ namespace {
 
 const std::vector<HostApp::Story> kStories = {{0, 0.0, "Ground Floor"}, {1, 3.2, "First Floor"}};
 
-API_Box3D Box(double x0, double y0, double x1, double y1) { return API_Box3D {x0, y0, 0.0, x1, y1, 3.0}; }
+API_Box3D Box(double x0, double y0, double x1, double y1) { return API_Box3D{x0, y0, 0.0, x1, y1, 3.0}; }
 
 std::vector<API_Coord> Rect(double x0, double y0, double x1, double y1)
 {
@@ -37,20 +37,44 @@ std::vector<API_Guid> Seed(Int16 story, int n)
         spec.layer = 1 + k % 7;
         spec.box = Box(fx, fy, fx + 0.8, fy + 0.6);
         switch (k) {
-        case 0: case 1: case 2: case 3:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
             spec.type = API_WallID;
             spec.box = k < 2 ? Box(x0, y0 + k * 5.0 - 0.15, x0 + 5.0, y0 + k * 5.0 + 0.15)
                              : Box(x0 + (k - 2) * 5.0 - 0.15, y0, x0 + (k - 2) * 5.0 + 0.15, y0 + 5.0);
             break;
-        case 4: case 5: case 6: spec.type = API_ObjectID; break;
-        case 7: spec.type = API_TextID; spec.passesFilter = room % 2 == 0; break;
-        case 8: spec.type = API_LabelID; break;
-        case 9: spec.type = API_DoorID; break;
-        case 10: spec.type = API_WindowID; break;
-        case 11: spec.type = API_ColumnID; break;
-        case 12: spec.type = API_LampID; break;
-        case 13: spec.type = API_LineID; break;
-        case 14: spec.type = API_DimensionID; break;
+        case 4:
+        case 5:
+        case 6:
+            spec.type = API_ObjectID;
+            break;
+        case 7:
+            spec.type = API_TextID;
+            spec.passesFilter = room % 2 == 0;
+            break;
+        case 8:
+            spec.type = API_LabelID;
+            break;
+        case 9:
+            spec.type = API_DoorID;
+            break;
+        case 10:
+            spec.type = API_WindowID;
+            break;
+        case 11:
+            spec.type = API_ColumnID;
+            break;
+        case 12:
+            spec.type = API_LampID;
+            break;
+        case 13:
+            spec.type = API_LineID;
+            break;
+        case 14:
+            spec.type = API_DimensionID;
+            break;
         case 15:
             spec.type = API_ZoneID;
             HostApp::SetPolygon(spec, {Rect(x0 + 0.1, y0 + 0.1, x0 + 4.9, y0 + 4.9)});
@@ -62,7 +86,11 @@ std::vector<API_Guid> Seed(Int16 story, int n)
             HostApp::SetPolygon(spec, {Rect(x0 + 0.2, y0 + 0.2, x0 + 4.8, y0 + 4.8)}, {{0, 2, 1.2}});
             spec.box = Box(x0 + 0.2, y0 + 0.2, x0 + 4.8, y0 + 5.4);
             break;
-        case 17: spec.type = API_SlabID; HostApp::SetPolygon(spec, {Rect(x0, y0, x0 + 5.0, y0 + 5.0)}); spec.box.reset(); break;
+        case 17:
+            spec.type = API_SlabID;
+            HostApp::SetPolygon(spec, {Rect(x0, y0, x0 + 5.0, y0 + 5.0)});
+            spec.box.reset();
+            break;
         case 18:
             out.push_back(HostApp::AddRoute(spec, HostApp::MepSystem::Ventilation,
                                             {{x0 + 0.5, y0 + 2.5, 2.8}, {x0 + 4.5, y0 + 2.5, 2.8}}, {0.4}, 2.8));
@@ -103,8 +131,8 @@ std::vector<API_Guid> Spread(const std::vector<API_Guid>& plan, int count, int f
 {
     std::vector<API_Guid> out;
     const std::size_t step = std::max<std::size_t>(1, plan.size() / static_cast<std::size_t>(count));
-    for (std::size_t i = static_cast<std::size_t>(first); i < plan.size() && out.size() < static_cast<std::size_t>(count);
-         i += step)
+    for (std::size_t i = static_cast<std::size_t>(first);
+         i < plan.size() && out.size() < static_cast<std::size_t>(count); i += step)
         out.push_back(plan[i]);
     return out;
 }

@@ -61,8 +61,8 @@ void BM_SelectionChange(benchmark::State& state)
         changes += t2 - t1;
         ++runs;
     }
-    if (page->ViewStack().GetSize() < static_cast<USize>(n) * 9 / 10 ||
-        page->Card().positions.IsEmpty() || page->Card().positions.GetSize() > static_cast<USize>(k))
+    if (page->ViewStack().GetSize() < static_cast<USize>(n) * 9 / 10 || page->Card().positions.IsEmpty() ||
+        page->Card().positions.GetSize() > static_cast<USize>(k))
         state.SkipWithError("the page did not show the selection");
     state.counters["stack_read_ms"] = 1000 * reads / static_cast<double>(runs);
     state.counters["change_ms"] = 1000 * changes / static_cast<double>(runs);

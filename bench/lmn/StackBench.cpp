@@ -28,7 +28,7 @@ void Boot()
         return;
     HostApp::Config config;
     config.resourcesDir = KXV_RESOURCES_DIR;
-    HostApp::Boot(HostApp::AddOnEntries {}, config);
+    HostApp::Boot(HostApp::AddOnEntries{}, config);
     booted = true;
 }
 
@@ -38,7 +38,7 @@ int PlainWalk()
     int count = 0;
     if (ACAPI_DrawOrder_DrawOrderInit() != NoError)
         return 0;
-    API_Elem_Head head {};
+    API_Elem_Head head{};
     while (ACAPI_DrawOrder_DrawOrderGetNext(0x3406, &head) == NoError)
         ++count;
     ACAPI_DrawOrder_DrawOrderTerm();
@@ -78,8 +78,9 @@ void Prepare(benchmark::State& state)
 void BM_StackRead(benchmark::State& state)
 {
     Prepare(state);
-    Compare(state, "stack", [] { benchmark::DoNotOptimize(PlainWalk()); },
-            [] { benchmark::DoNotOptimize(GetStack().GetSize()); });
+    Compare(
+        state, "stack", [] { benchmark::DoNotOptimize(PlainWalk()); },
+        [] { benchmark::DoNotOptimize(GetStack().GetSize()); });
 }
 
 void BM_UnchangedComparison(benchmark::State& state)
@@ -87,8 +88,9 @@ void BM_UnchangedComparison(benchmark::State& state)
     Prepare(state);
     const GS::Array<StackItem> shown = GetStack();
     const GS::Array<StackItem> fresh = GetStack();
-    Compare(state, "compare", [] { benchmark::DoNotOptimize(PlainWalk()); },
-            [&] { benchmark::DoNotOptimize(SameOrder(fresh, shown)); });
+    Compare(
+        state, "compare", [] { benchmark::DoNotOptimize(PlainWalk()); },
+        [&] { benchmark::DoNotOptimize(SameOrder(fresh, shown)); });
 }
 
 void BM_StackAtPoint(benchmark::State& state)
@@ -99,8 +101,8 @@ void BM_StackAtPoint(benchmark::State& state)
     const int room = rooms / 2 + 50;
     const double x = (room % 100) * 5.0 + 2.6, y = (room / 100) * 5.0 + 2.5;
     std::size_t hits = 0;
-    Compare(state, "point", [] { benchmark::DoNotOptimize(PlainWalk()); },
-            [&] { hits = GetStackAtPoint(x, y).GetSize(); });
+    Compare(
+        state, "point", [] { benchmark::DoNotOptimize(PlainWalk()); }, [&] { hits = GetStackAtPoint(x, y).GetSize(); });
     state.counters["rows"] = static_cast<double>(hits);
 }
 
@@ -130,14 +132,14 @@ API_Guid BigOutline()
 void BM_OutlinePoint(benchmark::State& state)
 {
     Boot();
-    API_Elem_Head head {};
+    API_Elem_Head head{};
     head.guid = BigOutline();
     head.type = API_ElemType(API_HatchID);
     Lmn::ElementOutline::Answer answer = Lmn::ElementOutline::NotTested;
     Compare(
         state, "point",
         [&] {
-            API_ElementMemo memo {};
+            API_ElementMemo memo{};
             benchmark::DoNotOptimize(ACAPI_Element_GetMemo(head.guid, &memo, APIMemoMask_Polygon));
             ACAPI_DisposeElemMemoHdls(&memo);
         },

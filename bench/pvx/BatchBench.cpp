@@ -25,10 +25,7 @@ constexpr int kTemplates = 5;
 constexpr int kProjects = 40;
 constexpr int kFields = 50;
 
-double Since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A template whose body holds every field once, in a sentence of its own.
 void WriteTemplate(const fs::path& root, int index)
@@ -47,7 +44,8 @@ void WriteTemplate(const fs::path& root, int index)
     std::ofstream(pkg / "[Content_Types].xml")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Types xmlns=\"http://schemas."
            "openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
-           "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+           "ContentType=\"application/xml\"/>"
            "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
            "wordprocessingml.document.main+xml\"/></Types>";
     std::ofstream(pkg / "_rels/.rels")
@@ -55,9 +53,9 @@ void WriteTemplate(const fs::path& root, int index)
            "openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas."
            "openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
            "</Relationships>";
-    Pvx::ProcessRunner::Run(
-        {"/usr/bin/zip", "-X", "-D", "-r", "-q", (root / ("Template " + std::to_string(index) + ".docx")).string(), "."},
-        pkg.string());
+    Pvx::ProcessRunner::Run({"/usr/bin/zip", "-X", "-D", "-r", "-q",
+                             (root / ("Template " + std::to_string(index) + ".docx")).string(), "."},
+                            pkg.string());
 }
 
 std::vector<Pvx::Batch::Project> Projects(const std::string& prefix)
@@ -96,15 +94,16 @@ void BM_GenerateAndResync200(benchmark::State& state)
         Pvx::Batch::GenerateRequest request;
         for (int t = 1; t <= kTemplates; ++t) {
             WriteTemplate(root, t);
-            request.templates.push_back({(root / ("Template " + std::to_string(t) + ".docx")).string(),
-                                         "Template " + std::to_string(t)});
+            request.templates.push_back(
+                {(root / ("Template " + std::to_string(t) + ".docx")).string(), "Template " + std::to_string(t)});
         }
         request.projects = Projects("Value ");
         request.folder = (root / "out").string();
         request.subfolders = true;
         request.pattern = "{project} - {template}";
         std::vector<std::string> names;
-        for (int f = 1; f <= kFields; ++f) names.push_back("Field " + std::to_string(f));
+        for (int f = 1; f <= kFields; ++f)
+            names.push_back("Field " + std::to_string(f));
 
         auto start = Clock::now();
         const Pvx::Batch::GeneratePlan plan = Pvx::Batch::PlanGenerate(request, names);

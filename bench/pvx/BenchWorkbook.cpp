@@ -1,7 +1,7 @@
 #include "BenchWorkbook.h"
 
-#include <zip.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +12,6 @@ namespace kxvbench {
 namespace {
 
 constexpr int kExtraRows = 100000;
-
-
 
 std::string Column(int col)
 {
@@ -59,22 +57,32 @@ std::map<std::string, std::string> MakeParts(bool extraSheet, bool categories)
                 sheet += "<c r=\"" + ref + "\" s=\"" + std::to_string(1 + f % 2) + "\"><v>" +
                          std::to_string(40000 + f * 13.25 + p) + "</v></c>";
             else
-                sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + text("Value of field " + std::to_string(f) + " in project " + std::to_string(p)) + "</v></c>";
+                sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" +
+                         text("Value of field " + std::to_string(f) + " in project " + std::to_string(p)) + "</v></c>";
         }
         sheet += "</row>";
     }
     sheet += "</sheetData></worksheet>";
 
     std::map<std::string, std::string> parts;
-    parts["[Content_Types].xml"] = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
-    parts["_rels/.rels"] = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                           "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    parts["[Content_Types].xml"] =
+        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+    parts["_rels/.rels"] =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" +
+        rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
     std::string workbook = "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
                            "\"><sheets><sheet name=\"Project Info\" sheetId=\"1\" r:id=\"rId1\"/>";
-    std::string rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                       "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                       "<Relationship Id=\"rIdS\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-                       "<Relationship Id=\"rIdT\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>";
+    std::string rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" +
+        rel +
+        "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rIdS\" Type=\"" +
+        rel +
+        "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+        "<Relationship Id=\"rIdT\" Type=\"" +
+        rel + "/styles\" Target=\"styles.xml\"/>";
     if (extraSheet) {
         workbook += "<sheet name=\"Log\" sheetId=\"2\" r:id=\"rId2\"/>";
         rels += "<Relationship Id=\"rId2\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>";
@@ -93,9 +101,11 @@ std::map<std::string, std::string> MakeParts(bool extraSheet, bool categories)
     parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
     parts["xl/sharedStrings.xml"] = "<?xml version=\"1.0\"?><sst xmlns=\"" + ns + "\" uniqueCount=\"" +
                                     std::to_string(strings) + "\">" + sst + "</sst>";
-    parts["xl/styles.xml"] = "<?xml version=\"1.0\"?><styleSheet xmlns=\"" + ns + "\"><numFmts count=\"1\">"
-                             "<numFmt numFmtId=\"164\" formatCode=\"#,##0.00 &quot;m&quot;\"/></numFmts>"
-                             "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    parts["xl/styles.xml"] =
+        "<?xml version=\"1.0\"?><styleSheet xmlns=\"" + ns +
+        "\"><numFmts count=\"1\">"
+        "<numFmt numFmtId=\"164\" formatCode=\"#,##0.00 &quot;m&quot;\"/></numFmts>"
+        "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
     parts["xl/worksheets/sheet1.xml"] = sheet;
     return parts;
 }
@@ -105,7 +115,7 @@ std::map<std::string, std::string> MakeParts(bool extraSheet, bool categories)
 std::string WorkbookPath(bool extraSheet, bool categories)
 {
     static std::map<std::pair<bool, bool>, std::string> paths;
-    const std::pair<bool, bool> key {extraSheet, categories};
+    const std::pair<bool, bool> key{extraSheet, categories};
     auto it = paths.find(key);
     if (it != paths.end())
         return it->second;
@@ -126,6 +136,5 @@ std::string WorkbookPath(bool extraSheet, bool categories)
         });
     return paths.emplace(key, path).first->second;
 }
-
 
 }  // namespace kxvbench

@@ -26,12 +26,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFields = 50;
-const std::string kCorpusDocument = KXV_SOURCE_DIR "/../shared/corpus/docx/word2010_sections_hdr_ftr_clause_bookmarks.docx";
+const std::string kCorpusDocument =
+    KXV_SOURCE_DIR "/../shared/corpus/docx/word2010_sections_hdr_ftr_clause_bookmarks.docx";
 
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 double CpuSeconds(int who)
 {
@@ -68,7 +66,8 @@ struct Workspace {
         for (int i = 1; i <= kFields; ++i) {
             const std::string name = "Field " + std::to_string(i);
             if (i % 5 == 0)
-                added += "<w:p><w:r><w:t xml:space=\"preserve\">" + name + ": {{Field</w:t></w:r><w:proofErr "
+                added += "<w:p><w:r><w:t xml:space=\"preserve\">" + name +
+                         ": {{Field</w:t></w:r><w:proofErr "
                          "w:type=\"spellStart\"/><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> " +
                          std::to_string(i) + "}} end</w:t></w:r></w:p>";
             else
@@ -115,13 +114,15 @@ void BM_FillAndResync50Fields(benchmark::State& state)
             Pvx::DocxPackage package;
             package.Open(w.templ.string(), Pvx::DocxPackage::Generate);
             const auto result = package.Save(w.first, {"P1", "", "Template.docx", "V"}, document.string());
-            if (!result.ok || result.outcome.changed.size() != kFields) state.SkipWithError("fill failed");
+            if (!result.ok || result.outcome.changed.size() != kFields)
+                state.SkipWithError("fill failed");
         }
         {
             Pvx::DocxPackage package;
             package.Open(document.string(), Pvx::DocxPackage::Resync);
             const auto result = package.Save(w.second, {"P1", "", "", "V"}, document.string());
-            if (!result.ok || result.outcome.changed.size() != kFields) state.SkipWithError("re-sync failed");
+            if (!result.ok || result.outcome.changed.size() != kFields)
+                state.SkipWithError("re-sync failed");
         }
         const double t = Seconds(start);
         ownCpu += CpuSeconds(RUSAGE_SELF) - cpuBefore;

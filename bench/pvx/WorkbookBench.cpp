@@ -16,10 +16,10 @@
 #include <map>
 #include <string>
 
-#include "macos/CFLocale.h"
-#include "pvx/ExcelReader.h"
 #include "BenchWorkbook.h"
 #include "CpuTime.h"
+#include "macos/CFLocale.h"
+#include "pvx/ExcelReader.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ using kxvbench::CpuSeconds;
 using kxvbench::kProjects;
 using kxvbench::WorkbookPath;
 
-const char* const kParts[] = {"_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
-                              "xl/sharedStrings.xml", "xl/styles.xml", "xl/worksheets/sheet1.xml"};
+const char* const kParts[] = {"_rels/.rels",          "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                              "xl/sharedStrings.xml", "xl/styles.xml",   "xl/worksheets/sheet1.xml"};
 
 // The reference: only inflating the parts the reader reads.
 size_t InflateParts(const std::string& path)
@@ -46,7 +46,6 @@ size_t InflateParts(const std::string& path)
     zip_discard(archive);
     return total;
 }
-
 
 void BM_ReadProjectColumn(benchmark::State& state)
 {

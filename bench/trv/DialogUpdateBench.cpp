@@ -52,8 +52,8 @@ std::string WriteSurvey(int n)
         double x = u(rng), y = u(rng);
         std::fputs("0\nPOLYLINE\n8\nRIDGE\n66\n1\n70\n8\n", out);
         for (int k = 0; k < 10; ++k, x += 1.7, y += 0.9)
-            std::fprintf(out, "0\nVERTEX\n8\nRIDGE\n10\n%.3f\n20\n%.3f\n30\n%.3f\n70\n32\n", 2600000 + x,
-                         1200000 + y, z(x, y));
+            std::fprintf(out, "0\nVERTEX\n8\nRIDGE\n10\n%.3f\n20\n%.3f\n30\n%.3f\n70\n32\n", 2600000 + x, 1200000 + y,
+                         z(x, y));
         std::fputs("0\nSEQEND\n8\nRIDGE\n", out);
     }
     std::fputs("0\nENDSEC\n0\nEOF\n", out);

@@ -43,18 +43,22 @@ struct Survey {
 std::vector<Survey> gSurveys;
 std::string gFolder;
 
-long KilobytesOf(const char* field) {
+long KilobytesOf(const char* field)
+{
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
     return 0;
 }
 
 // The reader's peak memory for one file, in a child with a fresh heap.
-double PeakOf(const std::string& path) {
+double PeakOf(const std::string& path)
+{
     int fds[2];
-    if (pipe(fds) != 0) return 0;
+    if (pipe(fds) != 0)
+        return 0;
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
@@ -79,21 +83,26 @@ double PeakOf(const std::string& path) {
     return got == sizeof grown ? static_cast<double>(grown) : 0.0;
 }
 
-pid_t Spawn(const std::vector<std::string>& args) {
+pid_t Spawn(const std::vector<std::string>& args)
+{
     std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
     return pid;
 }
 
-bool Generate(long points, long gridPoints, const char* existing) {
+bool Generate(long points, long gridPoints, const char* existing)
+{
     char folder[] = "/tmp/kxv-dxf-bench-XXXXXX";
     if (existing) {
         gFolder = existing;
     } else {
-        if (!mkdtemp(folder)) return false;
+        if (!mkdtemp(folder))
+            return false;
         gFolder = folder;
     }
     const std::string script = std::string(KXV_SOURCE_DIR) + "/tests/data/trv/make_survey.py";
@@ -102,25 +111,25 @@ bool Generate(long points, long gridPoints, const char* existing) {
         std::string lf = gFolder + "/survey_" + version + "_lf.dxf";
         std::string crlf = gFolder + "/survey_" + version + "_crlf.dxf";
         if (!existing)
-            jobs.push_back(Spawn({"/usr/bin/python3", script, lf, "--points", std::to_string(points),
-                                  "--version", version, "--crlf-copy", crlf}));
+            jobs.push_back(Spawn({"/usr/bin/python3", script, lf, "--points", std::to_string(points), "--version",
+                                  version, "--crlf-copy", crlf}));
         gSurveys.push_back({std::string(version) + "_LF", lf});
         gSurveys.push_back({std::string(version) + "_CRLF", crlf});
     }
     const std::string grid = gFolder + "/grid_R12.dxf";
     if (!existing)
-        jobs.push_back(Spawn({"/usr/bin/python3", script, grid, "--points", std::to_string(gridPoints),
-                              "--version", "R12", "--grid"}));
+        jobs.push_back(Spawn(
+            {"/usr/bin/python3", script, grid, "--points", std::to_string(gridPoints), "--version", "R12", "--grid"}));
     gSurveys.push_back({"R12_grid", grid});
     bool ok = true;
     for (pid_t pid : jobs) {
         int status = 0;
-        ok = ok && pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-             WEXITSTATUS(status) == 0;
+        ok = ok && pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     for (auto& s : gSurveys) {
         std::FILE* f = std::fopen(s.path.c_str(), "rb");
-        if (!f) return false;
+        if (!f)
+            return false;
         std::fseek(f, 0, SEEK_END);
         s.bytes = static_cast<double>(std::ftell(f));
         std::fclose(f);
@@ -129,9 +138,11 @@ bool Generate(long points, long gridPoints, const char* existing) {
 }
 
 // The reference: read the file in chunks and find every line.
-std::size_t PlainPass(const std::string& path) {
+std::size_t PlainPass(const std::string& path)
+{
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return 0;
+    if (!file)
+        return 0;
     std::vector<char> buffer(1 << 20);
     std::size_t lines = 0;
     std::size_t got;
@@ -146,7 +157,8 @@ std::size_t PlainPass(const std::string& path) {
     return lines;
 }
 
-void ReadSurvey(benchmark::State& state, const Survey* survey) {
+void ReadSurvey(benchmark::State& state, const Survey* survey)
+{
     double plain = 0;
     double parse = 0;
     std::size_t points = 0;
@@ -173,25 +185,27 @@ void ReadSurvey(benchmark::State& state, const Survey* survey) {
     state.counters["peak_x"] = survey->peak / survey->bytes;
     state.counters["file_MB"] = survey->bytes / 1e6;
     double load[1] = {0};
-    if (getloadavg(load, 1) == 1) state.counters["load"] = load[0];
+    if (getloadavg(load, 1) == 1)
+        state.counters["load"] = load[0];
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const char* env = std::getenv("KXV_BENCH_POINTS");
     long points = env ? std::atol(env) : 1000000;
     const char* gridEnv = std::getenv("KXV_BENCH_GRID_POINTS");
     long gridPoints = gridEnv ? std::atol(gridEnv) : 300000;
     const char* existing = std::getenv("KXV_BENCH_SURVEYS");
     if (!existing)
-        std::fprintf(stderr, "Generating surveys of %ld points and a grid of %ld with ezdxf…\n", points,
-                     gridPoints);
+        std::fprintf(stderr, "Generating surveys of %ld points and a grid of %ld with ezdxf…\n", points, gridPoints);
     if (!Generate(points, gridPoints, existing)) {
         std::fprintf(stderr, "Could not generate the surveys in %s.\n", gFolder.c_str());
         return 1;
     }
-    for (auto& s : gSurveys) s.peak = PeakOf(s.path);
+    for (auto& s : gSurveys)
+        s.peak = PeakOf(s.path);
     for (const auto& s : gSurveys)
         benchmark::RegisterBenchmark(("DxfRead/" + s.name).c_str(), ReadSurvey, &s)
             ->UseManualTime()
@@ -201,7 +215,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!existing) {
-        for (const auto& s : gSurveys) std::remove(s.path.c_str());
+        for (const auto& s : gSurveys)
+            std::remove(s.path.c_str());
         rmdir(gFolder.c_str());
     }
     return 0;

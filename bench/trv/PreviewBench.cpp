@@ -108,8 +108,7 @@ Art::Theme LightTheme()
     return theme;
 }
 
-template <typename Body>
-void Measure(benchmark::State& state, Survey& s, Body body)
+template <typename Body> void Measure(benchmark::State& state, Survey& s, Body body)
 {
     double total = 0;
     for (auto _ : state) {
@@ -211,9 +210,8 @@ void BM_Hit3D(benchmark::State& state)
     Art::PreviewView view;
     view.mode = Art::kShaded;
     view.highlightLayer = 3;
-    Measure(state, s, [&] {
-        benchmark::DoNotOptimize(Art::View3DHitAt(s.scene, view, kWidth, kHeight, 200, 150, false));
-    });
+    Measure(state, s,
+            [&] { benchmark::DoNotOptimize(Art::View3DHitAt(s.scene, view, kWidth, kHeight, 200, 150, false)); });
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <cmath>
 #include <map>
 #include <random>
 #include <tuple>
@@ -37,7 +37,7 @@ enum Kind { kUniform, kRoads, kGrid, kCurve };
 
 struct Survey {
     Trv::MeshPlan plan;
-    std::vector<K::Point_2> singles;                   // metres, as the plan
+    std::vector<K::Point_2> singles;  // metres, as the plan
     std::vector<K::Point_2> ridgePoints;
     std::vector<std::pair<size_t, size_t>> ridgeSegments;  // indices into ridgePoints
 };
@@ -154,8 +154,8 @@ double CgalSeconds(const Survey& s)
 
 void BM_Triangulate(benchmark::State& state)
 {
-    const Survey& s = CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)),
-                                   state.range(2) != 0);
+    const Survey& s =
+        CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
     double ours = 0, cgal = 0;
     for (auto _ : state) {
         const double start = Now();
@@ -224,8 +224,8 @@ void BM_SimpleRing(benchmark::State& state)
 // The dialog's update on every change: triangulate and trim.
 void BM_Replan(benchmark::State& state)
 {
-    const Survey& s = CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)),
-                                   state.range(2) != 0);
+    const Survey& s =
+        CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
     Trv::Terrain::TrimSettings settings;
     settings.enabled = true;
     settings.minAngle = 10;

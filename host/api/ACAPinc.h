@@ -43,8 +43,7 @@ GSErrCode WriteReportLine(const GS::UniString& text, bool withDial);
 
 // One line in the report window, formatted like printf ("%s" takes UTF-8 or a
 // GS::UniString); with `withDial` set the host also shows it in an alert.
-template <typename... Args>
-GSErrCode ACAPI_WriteReport(const GS::UniString& format, bool withDial, const Args&... args)
+template <typename... Args> GSErrCode ACAPI_WriteReport(const GS::UniString& format, bool withDial, const Args&... args)
 {
     return HostApi::WriteReportLine(GS::UniString::Printf(format, args...), withDial);
 }

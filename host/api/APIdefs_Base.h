@@ -3,8 +3,8 @@
 #include <cstring>
 #include <functional>
 
-#include "gs/Guid.h"
 #include "gs/GSTypes.h"
+#include "gs/Guid.h"
 #include "gs/UniString.h"
 
 // ---- result codes ---------------------------------------------------------
@@ -49,7 +49,7 @@ struct API_Guid {
 };
 static_assert(sizeof(API_Guid) == 16);
 
-constexpr API_Guid APINULLGuid {};
+constexpr API_Guid APINULLGuid{};
 
 inline API_Guid GSGuid2APIGuid(const GS::Guid& guid)
 {
@@ -67,8 +67,7 @@ inline API_Guid APIGuidFromString(const char* text) { return GSGuid2APIGuid(GS::
 inline GS::UniString APIGuidToString(const API_Guid& guid) { return APIGuid2GSGuid(guid).ToUniString(); }
 inline bool IsNullGuid(const API_Guid& guid) { return guid == APINULLGuid; }
 
-template <>
-struct std::hash<API_Guid> {
+template <> struct std::hash<API_Guid> {
     std::size_t operator()(const API_Guid& g) const
     {
         UInt64 a, b;
@@ -140,18 +139,17 @@ enum API_ElemVariationID : Int32 { APIVarId_Generic = 0 };
 struct API_ElemType {
     API_ElemTypeID typeID = API_ZombieElemID;
     API_ElemVariationID variationID = APIVarId_Generic;
-    API_Guid classID {};
+    API_Guid classID{};
 
     API_ElemType() = default;
-    API_ElemType(API_ElemTypeID id) : typeID(id) {}  // NOLINT: implicit like the host's
+    API_ElemType(API_ElemTypeID id) : typeID(id) { }  // NOLINT: implicit like the host's
     bool operator==(const API_ElemType& o) const
     {
         return typeID == o.typeID && variationID == o.variationID && classID == o.classID;
     }
 };
 
-template <>
-struct std::hash<API_ElemType> {
+template <> struct std::hash<API_ElemType> {
     std::size_t operator()(const API_ElemType& t) const
     {
         return std::hash<API_Guid>()(t.classID) ^ (static_cast<std::size_t>(t.typeID) * 0x9E3779B97F4A7C15ull) ^
@@ -161,7 +159,7 @@ struct std::hash<API_ElemType> {
 
 struct API_Elem_Head {
     API_ElemType type;
-    API_Guid guid {};
+    API_Guid guid{};
     Int32 drwIndex = 0;
     Int32 layer = 0;
     Int16 floorInd = 0;
@@ -172,7 +170,7 @@ struct API_Elem_Head {
 enum API_NeigID : Int32 { APINeig_None = 0 };
 struct API_Neig {
     API_NeigID neigID = APINeig_None;
-    API_Guid guid {};
+    API_Guid guid{};
     Int32 inIndex = 0;
     Int32 flags = 0;
     Int32 elemPartType = 0;
@@ -282,7 +280,7 @@ enum API_NavigatorMapID : Int32 {
 struct API_NotifyViewEventType {
     API_NotifyViewEventID notifID = APINotifyView_Opened;
     API_NavigatorMapID mapId = API_UndefinedMap;
-    API_Guid itemGuid {};
+    API_Guid itemGuid{};
 };
 
 // Tool-box item filter of the new-element catcher; null means every type.

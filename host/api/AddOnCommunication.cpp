@@ -48,9 +48,9 @@ GSErrCode ACAPI_AddOnAddOnCommunication_Test(const API_ModulID* mdid, GSType cmd
     HostApp::RequireMainThread("ACAPI_AddOnAddOnCommunication_Test");
     if (mdid == nullptr)
         return APIERR_BADPARS;
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_AddOnAddOnCommunication_Test",
-                                                       std::to_string(mdid->developerID) + "/" +
-                                                           std::to_string(mdid->localID)))
+    if (const GSErrCode err =
+            HostApp::InjectedFailure("ACAPI_AddOnAddOnCommunication_Test",
+                                     std::to_string(mdid->developerID) + "/" + std::to_string(mdid->localID)))
         return err;
     bool loaded = false;
     bool commandKnown = false;

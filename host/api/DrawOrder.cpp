@@ -83,9 +83,14 @@ GSErrCode ACAPI_Grouping_Tool(const GS::Array<API_Guid>& elemGuids, API_ToolCmdI
     if (elemGuids.IsEmpty())
         return APIERR_BADPARS;
     switch (typeID) {
-        case APITool_BringToFront: case APITool_SendToBack: case APITool_BringForward:
-        case APITool_SendBackward: case APITool_ResetOrder: break;
-        default: return APIERR_BADPARS;
+    case APITool_BringToFront:
+    case APITool_SendToBack:
+    case APITool_BringForward:
+    case APITool_SendBackward:
+    case APITool_ResetOrder:
+        break;
+    default:
+        return APIERR_BADPARS;
     }
     auto& d = HostApp::Store::TheData();
     std::vector<UInt32> targets;
@@ -100,9 +105,8 @@ GSErrCode ACAPI_Grouping_Tool(const GS::Array<API_Guid>& elemGuids, API_ToolCmdI
     targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
     // Keep the elements' order among themselves: walk them bottom first when
     // they go up, top first when they go down.
-    std::sort(targets.begin(), targets.end(), [&](UInt32 a, UInt32 b) {
-        return HostApp::Store::DrawsBelow(d.elements[a], d.elements[b]);
-    });
+    std::sort(targets.begin(), targets.end(),
+              [&](UInt32 a, UInt32 b) { return HostApp::Store::DrawsBelow(d.elements[a], d.elements[b]); });
     std::vector<Placement> before;
     for (UInt32 i : targets)
         before.push_back({i, d.elements[i].head.drwIndex, d.elements[i].seq});
@@ -114,11 +118,26 @@ GSErrCode ACAPI_Grouping_Tool(const GS::Array<API_Guid>& elemGuids, API_ToolCmdI
         Int32& index = e.head.drwIndex;
         const Int32 current = index >= 1 && index <= 14 ? index : e.defaultDrwIndex;
         switch (typeID) {
-            case APITool_BringToFront: index = 1; e.seq = ++d.topSeq; break;
-            case APITool_SendToBack: index = 14; e.seq = --d.bottomSeq; break;
-            case APITool_BringForward: index = std::max(1, current - 1); e.seq = ++d.topSeq; break;
-            case APITool_SendBackward: index = std::min(14, current + 1); e.seq = --d.bottomSeq; break;
-            default: index = e.defaultDrwIndex; e.seq = e.creation; break;
+        case APITool_BringToFront:
+            index = 1;
+            e.seq = ++d.topSeq;
+            break;
+        case APITool_SendToBack:
+            index = 14;
+            e.seq = --d.bottomSeq;
+            break;
+        case APITool_BringForward:
+            index = std::max(1, current - 1);
+            e.seq = ++d.topSeq;
+            break;
+        case APITool_SendBackward:
+            index = std::min(14, current + 1);
+            e.seq = --d.bottomSeq;
+            break;
+        default:
+            index = e.defaultDrwIndex;
+            e.seq = e.creation;
+            break;
         }
     }
     HostApp::Store::MarkAllDirty();

@@ -69,21 +69,62 @@ Int32 DefaultDrwIndex(API_ElemTypeID type)
 {
     int level = 7;
     switch (type) {
-        case API_HatchID: level = 2; break;
-        case API_ZoneID: level = 3; break;
-        case API_SlabID: case API_RoofID: case API_MeshID: case API_ShellID: case API_MorphID: level = 4; break;
-        case API_WallID: case API_ColumnID: case API_BeamID: case API_CurtainWallID: case API_StairID:
-        case API_RailingID: level = 6; break;
-        case API_ExternalElemID: level = 8; break;
-        case API_LineID: case API_PolyLineID: case API_ArcID: case API_CircleID: case API_SplineID:
-        case API_PictureID: level = 10; break;
-        case API_HotspotID: level = 11; break;
-        case API_DimensionID: case API_RadialDimensionID: case API_LevelDimensionID: case API_AngleDimensionID:
-            level = 12; break;
-        case API_TextID: case API_LabelID: level = 13; break;
-        case API_CutPlaneID: case API_CameraID: case API_DetailID: case API_ElevationID:
-        case API_InteriorElevationID: case API_WorksheetID: case API_ChangeMarkerID: level = 14; break;
-        default: break;
+    case API_HatchID:
+        level = 2;
+        break;
+    case API_ZoneID:
+        level = 3;
+        break;
+    case API_SlabID:
+    case API_RoofID:
+    case API_MeshID:
+    case API_ShellID:
+    case API_MorphID:
+        level = 4;
+        break;
+    case API_WallID:
+    case API_ColumnID:
+    case API_BeamID:
+    case API_CurtainWallID:
+    case API_StairID:
+    case API_RailingID:
+        level = 6;
+        break;
+    case API_ExternalElemID:
+        level = 8;
+        break;
+    case API_LineID:
+    case API_PolyLineID:
+    case API_ArcID:
+    case API_CircleID:
+    case API_SplineID:
+    case API_PictureID:
+        level = 10;
+        break;
+    case API_HotspotID:
+        level = 11;
+        break;
+    case API_DimensionID:
+    case API_RadialDimensionID:
+    case API_LevelDimensionID:
+    case API_AngleDimensionID:
+        level = 12;
+        break;
+    case API_TextID:
+    case API_LabelID:
+        level = 13;
+        break;
+    case API_CutPlaneID:
+    case API_CameraID:
+    case API_DetailID:
+    case API_ElevationID:
+    case API_InteriorElevationID:
+    case API_WorksheetID:
+    case API_ChangeMarkerID:
+        level = 14;
+        break;
+    default:
+        break;
     }
     return 15 - level;
 }
@@ -106,8 +147,7 @@ API_Box3D BoxOf(const std::vector<API_Coord>& coords)
     return box;
 }
 
-template <class T>
-T** HandleOf(const std::vector<T>& items, GSErrCode& err)
+template <class T> T** HandleOf(const std::vector<T>& items, GSErrCode& err)
 {
     if (items.empty() || err != NoError)
         return nullptr;

@@ -31,7 +31,7 @@ constexpr UInt64 APIMemoMask_Polygon = 0x0000000000000001;
 
 // Element masks: a field marked in the mask record is one the call writes.
 #define ACAPI_ELEMENT_MASK_CLEAR(rec) std::memset(static_cast<void*>(&(rec)), 0, sizeof(rec))
-#define ACAPI_ELEMENT_MASK_SET(rec, type, field) \
+#define ACAPI_ELEMENT_MASK_SET(rec, type, field)                                                                       \
     std::memset(&(reinterpret_cast<type*>(&(rec))->field), 0xFF, sizeof(reinterpret_cast<type*>(&(rec))->field))
 
 // Fills element->header from the element whose header.guid is set.
@@ -56,7 +56,7 @@ namespace HostApp {
 
 // An element to put into the project.
 struct ElementSpec {
-    API_Guid guid {};  // null: one is made
+    API_Guid guid{};  // null: one is made
     API_ElemType type;
     Int32 layer = 1;
     Int16 story = 0;

@@ -49,8 +49,7 @@ const API_Element* DefaultsOf(API_ElemTypeID type)
     return nullptr;
 }
 
-template <class T>
-bool Holds(T** handle, Int64 count)
+template <class T> bool Holds(T** handle, Int64 count)
 {
     return handle != nullptr && count >= 0 &&
            BMGetHandleSize(reinterpret_cast<GSHandle>(handle)) >= count * static_cast<Int64>(sizeof(T));
@@ -65,8 +64,8 @@ double Cross(const API_Coord& a, const API_Coord& b, const API_Coord& p)
 
 bool OnSegment(const API_Coord& a, const API_Coord& b, const API_Coord& p)
 {
-    return Cross(a, b, p) == 0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) &&
-           p.y >= std::min(a.y, b.y) && p.y <= std::max(a.y, b.y);
+    return Cross(a, b, p) == 0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+           p.y <= std::max(a.y, b.y);
 }
 
 // The host's polygon check: finite, no repeated vertex, non-zero area and no

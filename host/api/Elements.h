@@ -9,14 +9,13 @@
 #include "api/APIdefs_Base.h"
 #include "gs/BM.h"
 
-
 struct API_Coord {
     double x = 0.0;
     double y = 0.0;
 };
 
 struct API_Polygon {
-    Int32 nCoords = 0;    // vertices, the closing repetition included
+    Int32 nCoords = 0;  // vertices, the closing repetition included
     Int32 nSubPolys = 0;
     Int32 nArcs = 0;
 };
@@ -40,11 +39,11 @@ enum API_MeshSkirtType : UInt8 {
 };
 
 struct API_MeshType {
-    double level = 0.0;         // base level relative to the home story
+    double level = 0.0;  // base level relative to the home story
     UInt8 skirt = APIMeshSkirt_Full;
-    Int16 skirtLevel = 0;       // skirt depth in centimetres below the base
-    Int16 relativeStory = 0;    // base level measured from another story
-    UInt8 levelLinked = 0;      // base level follows that story
+    Int16 skirtLevel = 0;     // skirt depth in centimetres below the base
+    Int16 relativeStory = 0;  // base level measured from another story
+    UInt8 levelLinked = 0;    // base level follows that story
     API_Polygon poly;
     API_MeshLevel levelLines;
 };
@@ -102,7 +101,7 @@ enum API_AttrTypeID : Int32 { API_ZombieAttrID = 0, API_LayerID = 1, API_LayerCo
 struct API_AttributeHeader {
     API_AttrTypeID typeID = API_ZombieAttrID;
     Int32 index = 0;
-    char name[256] = {};  // UTF-8
+    char name[256] = {};                        // UTF-8
     GS::UniString* uniStringNamePtr = nullptr;  // the Unicode name, when the host gives one
 };
 
@@ -122,8 +121,8 @@ struct MeshRecord {
     Int32 layer = 0;
     Int16 floorInd = 0;
     API_MeshType mesh;
-    std::vector<API_Coord> polygon;            // without entry 0, closing vertex included
-    std::vector<double> heights;               // one per polygon vertex
+    std::vector<API_Coord> polygon;  // without entry 0, closing vertex included
+    std::vector<double> heights;     // one per polygon vertex
     std::vector<std::vector<API_MeshLevelCoord>> levelLines;
 };
 

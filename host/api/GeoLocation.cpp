@@ -52,7 +52,7 @@ GSErrCode ACAPI_SurveyPoint_GetSurveyPointTransformation(API_Tranmat* transforma
     const double s = std::sin(t);
     const double e = g.surveyPointEasting;
     const double n = g.surveyPointNorthing;
-    const double m[12] = {c, s, 0.0, -(c * e + s * n), -s, c, 0.0, s * e - c * n,
+    const double m[12] = {c,   s,   0.0, -(c * e + s * n),       -s, c, 0.0, s * e - c * n,
                           0.0, 0.0, 1.0, -g.surveyPointElevation};
     for (int i = 0; i < 12; ++i)
         transformation->tmx[i] = m[i];

@@ -156,7 +156,7 @@ API_Guid AddRoute(ElementSpec spec, MepSystem system, const std::vector<API_Coor
     if (!spec.box && !path.empty()) {
         // Half the widest section and 5 cm of insulation and flanges around it.
         const double half = (widths.empty() ? 0.0 : *std::max_element(widths.begin(), widths.end()) / 2) + 0.05;
-        API_Box3D box {path[0].x, path[0].y, path[0].z, path[0].x, path[0].y, path[0].z};
+        API_Box3D box{path[0].x, path[0].y, path[0].z, path[0].x, path[0].y, path[0].z};
         for (const API_Coord3D& p : path) {
             box.xMin = std::min(box.xMin, p.x - half);
             box.yMin = std::min(box.yMin, p.y - half);
@@ -190,8 +190,8 @@ API_Guid AddMepElement(ElementSpec spec, MepSystem system, MepKind kind, const A
 {
     spec.type = MepType(system, kind);
     if (!spec.box)
-        spec.box = API_Box3D {anchor.x - 0.2, anchor.y - 0.2, anchor.z - 0.2, anchor.x + 0.2, anchor.y + 0.2,
-                              anchor.z + 0.2};
+        spec.box =
+            API_Box3D{anchor.x - 0.2, anchor.y - 0.2, anchor.z - 0.2, anchor.x + 0.2, anchor.y + 0.2, anchor.z + 0.2};
     const API_Guid guid = AddElement(spec);
     MepRecord r;
     r.kind = kind;

@@ -15,10 +15,9 @@ API_Token ACAPI_GetToken();
 namespace ACAPI {
 
 // A value or the host's error code.
-template <class T>
-class Result {
+template <class T> class Result {
 public:
-    Result(T value) : value_(std::move(value)), error_(NoError) {}  // NOLINT
+    Result(T value) : value_(std::move(value)), error_(NoError) { }  // NOLINT
     static Result Error(GSErrCode code) { return Result(code); }
     bool IsOk() const { return error_ == NoError; }
     bool IsErr() const { return error_ != NoError; }
@@ -27,8 +26,8 @@ public:
     const T* operator->() const { return &value_; }
 
 private:
-    explicit Result(GSErrCode code) : error_(code) {}
-    T value_ {};
+    explicit Result(GSErrCode code) : error_(code) { }
+    T value_{};
     GSErrCode error_;
 };
 
@@ -36,8 +35,8 @@ namespace MEP {
 
 struct UniqueID {
     UniqueID() = default;
-    UniqueID(const API_Guid& guid, API_Token token) : guid(guid), token(token) {}
-    API_Guid guid {};
+    UniqueID(const API_Guid& guid, API_Token token) : guid(guid), token(token) { }
+    API_Guid guid{};
     API_Token token = 0;
 };
 

@@ -30,7 +30,7 @@ void SetStructureDisplay(Int32 mode);
 
 struct LayerCombination {
     API_AttributeIndex index = 0;
-    std::string name;       // plain name
+    std::string name;         // plain name
     bool unicodeName = true;  // the host also gives it as a Unicode name
     std::vector<Int32> hiddenLayers;
 };

@@ -11,7 +11,7 @@
 namespace {
 
 struct PreferenceState {
-    API_WorkingUnitPrefs units;  // a new project works in metres with 2 decimals
+    API_WorkingUnitPrefs units;        // a new project works in metres with 2 decimals
     std::map<Int16, double> cutPlane;  // by story index
 };
 
@@ -68,16 +68,19 @@ GSErrCode ACAPI_ProjectSetting_GetPreferences(void* data, API_PrefsTypeID prefsT
     HostApp::RequireMainThread("ACAPI_ProjectSetting_GetPreferences");
     if (data == nullptr)
         return APIERR_BADPARS;
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_ProjectSetting_GetPreferences", std::to_string(prefsType)))
+    if (const GSErrCode err =
+            HostApp::InjectedFailure("ACAPI_ProjectSetting_GetPreferences", std::to_string(prefsType)))
         return err;
     switch (prefsType) {
-        case APIPrefs_WorkingUnitsID: *static_cast<API_WorkingUnitPrefs*>(data) = gPrefs.units; return NoError;
-        case APIPrefs_FloorPlanCutPlaneDef: {
-            API_FloorPlanCutDefinition def;
-            def.currCutLevel = Current();
-            *static_cast<API_FloorPlanCutDefinition*>(data) = def;
-            return NoError;
-        }
+    case APIPrefs_WorkingUnitsID:
+        *static_cast<API_WorkingUnitPrefs*>(data) = gPrefs.units;
+        return NoError;
+    case APIPrefs_FloorPlanCutPlaneDef: {
+        API_FloorPlanCutDefinition def;
+        def.currCutLevel = Current();
+        *static_cast<API_FloorPlanCutDefinition*>(data) = def;
+        return NoError;
+    }
     }
     return APIERR_BADPARS;
 }
@@ -87,21 +90,24 @@ GSErrCode ACAPI_ProjectSetting_SetPreferences(void* data, API_PrefsTypeID prefsT
     HostApp::RequireMainThread("ACAPI_ProjectSetting_SetPreferences");
     if (data == nullptr)
         return APIERR_BADPARS;
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_ProjectSetting_SetPreferences", std::to_string(prefsType)))
+    if (const GSErrCode err =
+            HostApp::InjectedFailure("ACAPI_ProjectSetting_SetPreferences", std::to_string(prefsType)))
         return err;
     switch (prefsType) {
-        case APIPrefs_WorkingUnitsID: gPrefs.units = *static_cast<API_WorkingUnitPrefs*>(data); return NoError;
-        case APIPrefs_FloorPlanCutPlaneDef: {
-            const double h = static_cast<API_FloorPlanCutDefinition*>(data)->currCutLevel;
-            if (!std::isfinite(h))
-                return APIERR_BADPARS;
-            const Int16 story = HostApp::ActiveStory();
-            // The host keeps the cut plane within the story without saying so.
-            gPrefs.cutPlane[story] = std::clamp(h, 0.0, StoryHeight(story));
-            HostApp::AddJournal("ACAPI_ProjectSetting_SetPreferences cut plane " + Fixed(h, 3) + " kept " +
-                                Fixed(gPrefs.cutPlane[story], 3));
-            return NoError;
-        }
+    case APIPrefs_WorkingUnitsID:
+        gPrefs.units = *static_cast<API_WorkingUnitPrefs*>(data);
+        return NoError;
+    case APIPrefs_FloorPlanCutPlaneDef: {
+        const double h = static_cast<API_FloorPlanCutDefinition*>(data)->currCutLevel;
+        if (!std::isfinite(h))
+            return APIERR_BADPARS;
+        const Int16 story = HostApp::ActiveStory();
+        // The host keeps the cut plane within the story without saying so.
+        gPrefs.cutPlane[story] = std::clamp(h, 0.0, StoryHeight(story));
+        HostApp::AddJournal("ACAPI_ProjectSetting_SetPreferences cut plane " + Fixed(h, 3) + " kept " +
+                            Fixed(gPrefs.cutPlane[story], 3));
+        return NoError;
+    }
     }
     return APIERR_BADPARS;
 }
@@ -117,24 +123,51 @@ GSErrCode ACAPI_Conversion_GetConvertedUnitValue(API_UnitConversionData* convers
     const int dec = gPrefs.units.lenDecimals;
     std::string number, unit;
     switch (gPrefs.units.lengthUnit) {
-        case API_MeterLength: number = Fixed(m, dec); unit = "m"; break;
-        case API_DecimeterLength: number = Fixed(m * 10, dec); unit = "dm"; break;
-        case API_CentimeterLength: number = Fixed(m * 100, dec); unit = "cm"; break;
-        case API_MillimeterLength: number = Fixed(m * 1000, dec); unit = "mm"; break;
-        case API_KilometerLength: number = Fixed(m / 1000, dec); unit = "km"; break;
-        case API_DecFootLength: number = Fixed(m / 0.3048, dec); unit = "'"; break;
-        case API_DecInchLength: number = Fixed(m / 0.0254, dec); unit = "\""; break;
-        case API_YardLength: number = Fixed(m / 0.9144, dec); unit = "yd"; break;
-        case API_FracInchLength: number = FractionalInches(m / 0.0254, dec); break;
-        case API_FootDecInchLength:
-        case API_FootFracInchLength: {
-            const double inches = std::fabs(m) / 0.0254;
-            const long long feet = static_cast<long long>(inches / 12);
-            const double rest = inches - feet * 12.0;
-            number = (m < 0 ? "-" : "") + std::to_string(feet) + "'-" +
-                     (gPrefs.units.lengthUnit == API_FootDecInchLength ? Fixed(rest, dec) + "\"" : FractionalInches(rest, dec));
-            break;
-        }
+    case API_MeterLength:
+        number = Fixed(m, dec);
+        unit = "m";
+        break;
+    case API_DecimeterLength:
+        number = Fixed(m * 10, dec);
+        unit = "dm";
+        break;
+    case API_CentimeterLength:
+        number = Fixed(m * 100, dec);
+        unit = "cm";
+        break;
+    case API_MillimeterLength:
+        number = Fixed(m * 1000, dec);
+        unit = "mm";
+        break;
+    case API_KilometerLength:
+        number = Fixed(m / 1000, dec);
+        unit = "km";
+        break;
+    case API_DecFootLength:
+        number = Fixed(m / 0.3048, dec);
+        unit = "'";
+        break;
+    case API_DecInchLength:
+        number = Fixed(m / 0.0254, dec);
+        unit = "\"";
+        break;
+    case API_YardLength:
+        number = Fixed(m / 0.9144, dec);
+        unit = "yd";
+        break;
+    case API_FracInchLength:
+        number = FractionalInches(m / 0.0254, dec);
+        break;
+    case API_FootDecInchLength:
+    case API_FootFracInchLength: {
+        const double inches = std::fabs(m) / 0.0254;
+        const long long feet = static_cast<long long>(inches / 12);
+        const double rest = inches - feet * 12.0;
+        number =
+            (m < 0 ? "-" : "") + std::to_string(feet) + "'-" +
+            (gPrefs.units.lengthUnit == API_FootDecInchLength ? Fixed(rest, dec) + "\"" : FractionalInches(rest, dec));
+        break;
+    }
     }
     conversion->stringValue = GS::UniString(number);
     conversion->unitString = GS::UniString(unit);

@@ -28,9 +28,11 @@ GSErrCode ACAPI_ProcessWindow_InitProcessWindow(const GS::UniString* title, Int3
                                                 API_ProcessControlTypeID* processControlType)
 {
     HostApp::RequireMainThread("ACAPI_ProcessWindow_InitProcessWindow");
-    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_ProcessWindow_InitProcessWindow")) return err;
+    if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_ProcessWindow_InitProcessWindow"))
+        return err;
     Windows& w = TheWindows();
-    if (w.open) w.records.back().closed = true;  // a new window replaces the open one
+    if (w.open)
+        w.records.back().closed = true;  // a new window replaces the open one
     HostApp::ProcessWindowRecord record;
     record.title = title ? title->ToUtf8() : "";
     record.phases = nPhase ? *nPhase : 0;
@@ -56,7 +58,8 @@ GSErrCode ACAPI_ProcessWindow_SetNextProcessPhase(const GS::UniString* subtitle,
 {
     HostApp::RequireMainThread("ACAPI_ProcessWindow_SetNextProcessPhase");
     HostApp::ProcessWindowRecord* record = OpenWindow();
-    if (!record) return APIERR_GENERAL;
+    if (!record)
+        return APIERR_GENERAL;
     record->phaseTexts.push_back(subtitle ? subtitle->ToUtf8() : "");
     return NoError;
 }
@@ -65,19 +68,18 @@ GSErrCode ACAPI_ProcessWindow_IsProcessCanceled()
 {
     HostApp::RequireMainThread("ACAPI_ProcessWindow_IsProcessCanceled");
     HostApp::ProcessWindowRecord* record = OpenWindow();
-    if (!record) return NoError;
+    if (!record)
+        return NoError;
     ++record->polls;
     const int after = TheWindows().cancelAfter;
-    if (after >= 0 && static_cast<int>(record->phaseTexts.size()) >= after) record->cancelled = true;
+    if (after >= 0 && static_cast<int>(record->phaseTexts.size()) >= after)
+        record->cancelled = true;
     return record->cancelled ? APIERR_CANCEL : NoError;
 }
 
 namespace HostApp {
 
-std::vector<ProcessWindowRecord> ProcessWindows()
-{
-    return TheWindows().records;
-}
+std::vector<ProcessWindowRecord> ProcessWindows() { return TheWindows().records; }
 
 void ForgetProcessWindows()
 {
@@ -85,9 +87,6 @@ void ForgetProcessWindows()
     TheWindows().open = false;
 }
 
-void CancelProcessAfterPhases(int phases)
-{
-    TheWindows().cancelAfter = phases;
-}
+void CancelProcessAfterPhases(int phases) { TheWindows().cancelAfter = phases; }
 
 }  // namespace HostApp

@@ -15,8 +15,7 @@ enum API_ProcessControlTypeID : Int32 {
 GSErrCode ACAPI_ProcessWindow_InitProcessWindow(const GS::UniString* title, Int32* nPhase,
                                                 API_ProcessControlTypeID* processControlType);
 GSErrCode ACAPI_ProcessWindow_CloseProcessWindow();
-GSErrCode ACAPI_ProcessWindow_SetNextProcessPhase(const GS::UniString* subtitle, Int32* maxval,
-                                                  bool* showPercent);
+GSErrCode ACAPI_ProcessWindow_SetNextProcessPhase(const GS::UniString* subtitle, Int32* maxval, bool* showPercent);
 // APIERR_CANCEL once the user pressed the window's cancel button.
 GSErrCode ACAPI_ProcessWindow_IsProcessCanceled();
 

@@ -14,7 +14,7 @@ struct AutoTextExtra {
 };
 
 struct ProjectState {
-    HostApp::ProjectRecord record {true, false, false, "/Users/me/Projects/Sample House.pln", ""};
+    HostApp::ProjectRecord record{true, false, false, "/Users/me/Projects/Sample House.pln", ""};
     std::vector<HostApp::PIGroup> groups = HostApp::StandardProjectInfo();
     std::vector<AutoTextExtra> extraAutoTexts;
     HostApp::Reservation reservation;
@@ -71,7 +71,7 @@ std::optional<FieldPlace> FindField(const API_Guid& id)
     for (HostApp::PIGroup& group : State().groups)
         for (size_t i = 0; i < group.fields.size(); ++i)
             if (group.fields[i].guid == id)
-                return FieldPlace {&group, i};
+                return FieldPlace{&group, i};
     return std::nullopt;
 }
 
@@ -167,8 +167,8 @@ GSErrCode ACAPI_AutoText_GetAutoTexts(GS::Array<GS::Array<GS::UniString>>* autoT
     for (const HostApp::PIGroup& group : State().groups)
         for (const HostApp::PIField& field : group.fields) {
             if (type == APIAutoText_Fixed && !field.autotextKey.empty())
-                autoTexts->Push({GS::UniString(field.name), GS::UniString(field.autotextKey),
-                                 GS::UniString(field.value)});
+                autoTexts->Push(
+                    {GS::UniString(field.name), GS::UniString(field.autotextKey), GS::UniString(field.value)});
             if (type == APIAutoText_Custom && field.custom)
                 autoTexts->Push({GS::UniString(field.name), GS::UniString("<" + GuidText(field.guid) + ">"),
                                  GS::UniString(field.value)});
@@ -446,26 +446,26 @@ std::vector<PIGroup> ProjectInfo() { return State().groups; }
 
 std::vector<PIGroup> StandardProjectInfo()
 {
-    PIGroup project {APIGuidFromString("5063BA69-BE4B-4AA3-A3E9-AA6703BF0667"), "Project Details", {}};
+    PIGroup project{APIGuidFromString("5063BA69-BE4B-4AA3-A3E9-AA6703BF0667"), "Project Details", {}};
     project.fields = {Std("Project Name", "PROJECTNAME"), Std("Project Number", "PROJECTNUMBER"),
                       Std("Project Status", "PROJECTSTATUS"), Std("Keywords", "KEYWORDS"), Std("Notes", "NOTES")};
-    PIGroup site {APIGuidFromString("443E5C0B-F6C2-4140-883C-7B64D5212CB1"), "Site Details", {}};
+    PIGroup site{APIGuidFromString("443E5C0B-F6C2-4140-883C-7B64D5212CB1"), "Site Details", {}};
     AddPlace(site.fields, "Site", "SITE");
     site.fields.push_back(Std("Site Description", "SITEDESCRIPTION"));
-    PIGroup building {APIGuidFromString("CA065647-E4F1-41F6-B17A-BE1BE01CB37D"), "Building Details", {}};
+    PIGroup building{APIGuidFromString("CA065647-E4F1-41F6-B17A-BE1BE01CB37D"), "Building Details", {}};
     building.fields = {Std("Building Name", "BUILDINGNAME"), Std("Building Number", "BUILDINGNUMBER")};
-    PIGroup contact {APIGuidFromString("8423F49E-8C17-4039-BF01-59B00506FD12"), "Contact Details", {}};
+    PIGroup contact{APIGuidFromString("8423F49E-8C17-4039-BF01-59B00506FD12"), "Contact Details", {}};
     AddPerson(contact.fields, "Contact", "CONTACT");
     AddPerson(contact.fields, "CAD Technician", "CADTECHNICIAN");
     AddPlace(contact.fields, "Contact", "CONTACT");
     contact.fields.push_back(Std("Contact Company", "CONTACTCOMPANY"));
     contact.fields.push_back(Std("Contact Phone", "CONTACTPHONE"));
     contact.fields.push_back(Std("Contact Email", "CONTACTEMAIL"));
-    PIGroup client {APIGuidFromString("2677D262-95E5-41DE-AE41-707693E7F741"), "Client Details", {}};
+    PIGroup client{APIGuidFromString("2677D262-95E5-41DE-AE41-707693E7F741"), "Client Details", {}};
     AddPerson(client.fields, "Client", "CLIENT");
     AddPlace(client.fields, "Client", "CLIENT");
     client.fields.push_back(Std("Client Company", "CLIENTCOMPANY"));
-    std::vector<PIGroup> groups {project, site, building, contact, client};
+    std::vector<PIGroup> groups{project, site, building, contact, client};
     // The standard fields' ids are the host's own, the same in every project.
     UInt32 n = 0xF000;
     for (PIGroup& g : groups)

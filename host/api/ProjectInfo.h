@@ -72,17 +72,17 @@ GSErrCode ACAPI_Teamwork_GetUsernameFromId(short userId, GS::UniString* username
 namespace HostApp {
 
 struct PIField {
-    API_Guid guid {};          // zero: the host gives one
-    std::string name;          // UTF-8
+    API_Guid guid{};   // zero: the host gives one
+    std::string name;  // UTF-8
     std::string value;
-    std::string autotextKey;   // the standard autotext that shows it ("PROJECTNAME"); may be empty
-    bool calculated = false;   // composed by the host: writes are refused
-    bool immovable = false;    // moves are refused
-    bool custom = false;       // created by a user: listed in the custom autotexts
+    std::string autotextKey;  // the standard autotext that shows it ("PROJECTNAME"); may be empty
+    bool calculated = false;  // composed by the host: writes are refused
+    bool immovable = false;   // moves are refused
+    bool custom = false;      // created by a user: listed in the custom autotexts
 };
 
 struct PIGroup {
-    API_Guid guid {};  // zero: the host gives one
+    API_Guid guid{};  // zero: the host gives one
     std::string name;
     std::vector<PIField> fields;
 };
@@ -116,9 +116,9 @@ void AddAutoTextEntry(API_AutotextType type, const std::vector<std::string>& str
 
 // Teamwork reservation of the Project Info set ("ProjectInfo").
 struct Reservation {
-    bool setFound = true;           // the lockable set can be looked up
+    bool setFound = true;  // the lockable set can be looked up
     int status = APILockableStatus_Editable;
-    std::vector<short> holders;     // member ids
+    std::vector<short> holders;  // member ids
     std::map<short, std::string> userNames;
 };
 void SetProjectInfoReservation(const Reservation& reservation);

@@ -6,7 +6,7 @@ namespace {
 
 struct RenovationState {
     std::vector<HostApp::RenovationFilter> filters;
-    API_Guid actual {};
+    API_Guid actual{};
 };
 
 // The project's renovation filters; scenarios set them through HostApp.

@@ -14,7 +14,7 @@ GSErrCode ACAPI_Renovation_SetActualRenovationFilter(const API_Guid& filter);
 namespace HostApp {
 
 struct RenovationFilter {
-    API_Guid guid {};
+    API_Guid guid{};
     std::string name;
     bool nameReadable = true;
 };

@@ -50,7 +50,8 @@ GSErrCode ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GS::Array<API_Ne
     if (const GSErrCode err = HostApp::InjectedFailure("ACAPI_Selection_Get"))
         return err;
     // The host always hands over a marquee handle; the caller releases it.
-    selectionInfo->marquee.coords = reinterpret_cast<API_Coord**>(BMAllocateHandle(sizeof(API_Coord), ALLOCATE_CLEAR, 0));
+    selectionInfo->marquee.coords =
+        reinterpret_cast<API_Coord**>(BMAllocateHandle(sizeof(API_Coord), ALLOCATE_CLEAR, 0));
     selectionInfo->typeID = gSelection.guids.empty() ? API_SelEmpty : API_SelElems;
     selectionInfo->sel_nElem = static_cast<Int32>(gSelection.guids.size());
     if (selNeigs != nullptr) {

@@ -8,7 +8,7 @@ namespace {
 struct UndoState {
     std::vector<HostApp::UndoStep> log;
     bool running = false;
-    std::vector<std::function<void()>> rollback;  // of the running command
+    std::vector<std::function<void()>> rollback;             // of the running command
     std::vector<std::vector<std::function<void()>>> undoOf;  // per entry of `log`
 };
 

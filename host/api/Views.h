@@ -21,7 +21,7 @@ enum API_WindowTypeID : Int32 {
 struct API_WindowInfo {
     API_WindowTypeID typeID = APIWind_FloorPlanID;
     GS::IntPtr index = 0;
-    API_Guid databaseUnId {};
+    API_Guid databaseUnId{};
 };
 
 GSErrCode ACAPI_Window_GetCurrentWindow(API_WindowInfo* windowInfo);

@@ -10,13 +10,13 @@
 
 #include "app/Host.h"
 #include "app/HttpsServer.h"
-#include "app/SessionPictures.h"
 #include "app/OpensslTools.h"
+#include "app/SessionPictures.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
 #include "http/HostTrust.h"
-#include "seams/TestKeys.h"
 #include "seams/Clock.h"
+#include "seams/TestKeys.h"
 
 namespace HostApp {
 
@@ -25,13 +25,13 @@ namespace {
 constexpr const char* kFeedPath = "/download/vantor/messages.json";
 constexpr int64_t kDay = 86400;
 
-std::string gFolder;                    // keys and certificates of this run
-std::unique_ptr<HttpsServer> gServer;   // the maker's server for this run
+std::string gFolder;                   // keys and certificates of this run
+std::unique_ptr<HttpsServer> gServer;  // the maker's server for this run
 
 std::string FeedTime(int64_t unixSeconds)
 {
     const std::time_t t = static_cast<std::time_t>(unixSeconds);
-    std::tm utc {};
+    std::tm utc{};
     gmtime_r(&t, &utc);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
@@ -79,10 +79,7 @@ void Picture(SessionContext& context, DG::Panel& panel, const std::string& name)
 }
 
 // A click on the rail at the height of a tile.
-void ClickRail(DG::Panel& palette, short y)
-{
-    DG::Host::Apply(palette, DG::Host::MouseDown(1, 22, y));
-}
+void ClickRail(DG::Panel& palette, short y) { DG::Host::Apply(palette, DG::Host::MouseDown(1, 22, y)); }
 
 short BellY(DG::Panel& palette)
 {

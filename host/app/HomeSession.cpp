@@ -66,9 +66,13 @@ void MakeAddOn(const std::string& path, const std::string& identifier, const std
     fs::create_directories(path + "/Contents");
     Openssl::WriteWholeFile(path + "/Contents/Info.plist",
                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-                            "<key>CFBundleIdentifier</key><string>" + identifier + "</string>\n"
-                            "<key>CFBundleShortVersionString</key><string>" + version + "</string>\n"
-                            "</dict></plist>\n");
+                            "<key>CFBundleIdentifier</key><string>" +
+                                identifier +
+                                "</string>\n"
+                                "<key>CFBundleShortVersionString</key><string>" +
+                                version +
+                                "</string>\n"
+                                "</dict></plist>\n");
 }
 
 // Turns the event loop until the add-on's event log holds `text`, at most
@@ -151,7 +155,8 @@ void StillInstalledPictures(SessionContext& context)
     const bool written =
         HostCF::WriteAddOnManagerPreferences(kDomain, {"file://" + folder + "/Add-Ons%20elsewhere/"}, {}, true);
     setenv("HOME", saved.c_str(), 1);
-    const int status = written ? RunInNewStart(context, kStillInstalledStep, home, {"Legacy Trv: found", "Legacy Rvn: found"}) : -1;
+    const int status =
+        written ? RunInNewStart(context, kStillInstalledStep, home, {"Legacy Trv: found", "Legacy Rvn: found"}) : -1;
     context.notes.push_back("vantor-host: the start with the standalone Terrivo and Corvane ended with " +
                             std::to_string(status) + "; pictures home-standalone-*.png and still-installed-*.png");
     std::error_code ec;
@@ -169,8 +174,8 @@ void RunHomeInstall(SessionContext& context)
         }
         const int status = RunInNewStart(context, kHomeInstallStep, std::string(pattern) + "/home",
                                          {"Installer: ", "Palette: Home: "});
-        context.notes.push_back("vantor-host: the start that installed from Home ended with " +
-                                std::to_string(status) + "; pictures home-before-*.png, home-installing-*.png and "
+        context.notes.push_back("vantor-host: the start that installed from Home ended with " + std::to_string(status) +
+                                "; pictures home-before-*.png, home-installing-*.png and "
                                 "home-after-*.png");
         std::error_code ec;
         fs::remove_all(pattern, ec);
@@ -219,10 +224,11 @@ void RunHomeInstall(SessionContext& context)
         return;
     }
     const std::string zipPath = "releases/" + version + "/" + top + ".zip";
-    const std::string manifest = "{\"schema\": 1, \"latest\": \"" + version + "\", \"withdrawn\": [], \"sequence\": "
-                                 "40, \"platforms\": {\"macOS\": {\"zip\": \"" + zipPath + "\", \"size\": " +
-                                 std::to_string(zip.size()) + ", \"sha256\": \"" + Openssl::Sha256Hex(zip) +
-                                 "\", \"archicad\": {" + builds + "}}}}";
+    const std::string manifest = "{\"schema\": 1, \"latest\": \"" + version +
+                                 "\", \"withdrawn\": [], \"sequence\": "
+                                 "40, \"platforms\": {\"macOS\": {\"zip\": \"" +
+                                 zipPath + "\", \"size\": " + std::to_string(zip.size()) + ", \"sha256\": \"" +
+                                 Openssl::Sha256Hex(zip) + "\", \"archicad\": {" + builds + "}}}}";
     std::string signature;
     if (!Openssl::Sign(folder, manifest, signature)) {
         context.notes.push_back("vantor-host: openssl could not sign the release");
@@ -234,9 +240,9 @@ void RunHomeInstall(SessionContext& context)
         context.notes.push_back("vantor-host: the release's TLS server did not start");
         return;
     }
-    server->Answer("/download/vantor/update.json", {200, "{\"keyId\": \"r1\", \"manifest\": \"" +
-                                                             Openssl::Base64(manifest) + "\", \"signature\": \"" +
-                                                             Openssl::Base64(signature) + "\"}"});
+    server->Answer("/download/vantor/update.json",
+                   {200, "{\"keyId\": \"r1\", \"manifest\": \"" + Openssl::Base64(manifest) + "\", \"signature\": \"" +
+                             Openssl::Base64(signature) + "\"}"});
     server->Answer("/download/vantor/manifest.json", {200, manifest});
     server->Answer("/download/vantor/" + zipPath, {200, zip});
     HTTPClient::HostTrust::SetCAFile(folder + "/ca.pem");
@@ -258,7 +264,7 @@ void RunHomeInstall(SessionContext& context)
     if (palette == nullptr || home == nullptr) {
         context.notes.push_back("vantor-host: no palette for the Home pictures");
     } else {
-        WaitForUpdateAnswer(context);  // the start-up check, which finds no server
+        WaitForUpdateAnswer(context);                               // the start-up check, which finds no server
         DG::Host::Apply(*palette, DG::Host::MouseDown(1, 22, 24));  // the rail's Home tile
         DG::Host::Apply(*home, DG::Host::Click(kRefresh));
         TurnUntilLogged("] Worker: update check (Refresh) done", 30);
@@ -269,9 +275,11 @@ void RunHomeInstall(SessionContext& context)
         TurnUntilLogged("] Installer: " + version + " ", 120);
         PicturesLightAndDark(context, *palette, "home-after");
         for (const char* name : {"Archicad 28", "Archicad 29"})
-            context.notes.push_back(std::string("vantor-host: ") + name + (fs::exists(apps + "/" + name +
-                                    "/Add-Ons/KESTRIX-Vantor.bundle/Contents/MacOS/KESTRIX-Vantor")
-                                    ? " has KESTRIX Vantor now" : " has no KESTRIX Vantor"));
+            context.notes.push_back(
+                std::string("vantor-host: ") + name +
+                (fs::exists(apps + "/" + name + "/Add-Ons/KESTRIX-Vantor.bundle/Contents/MacOS/KESTRIX-Vantor")
+                     ? " has KESTRIX Vantor now"
+                     : " has no KESTRIX Vantor"));
     }
     Seams::SetApplicationsFolder("");
     unsetenv("CURL_CA_BUNDLE");

@@ -93,8 +93,8 @@ BootResult Boot(const AddOnEntries& entries, const Config& config)
     s.bundlePath = config.bundlePath;
     HostCF::SetMainBundlePath(config.applicationPath.empty() ? DefaultApplicationPath(config.bundlePath)
                                                              : config.applicationPath);
-    s.resModule = RS::OpenModule(config.resourcesDir.empty() ? config.bundlePath + "/Contents/Resources"
-                                                              : config.resourcesDir);
+    s.resModule =
+        RS::OpenModule(config.resourcesDir.empty() ? config.bundlePath + "/Contents/Resources" : config.resourcesDir);
     ReadModulID(s);
     s.loaded = true;
 

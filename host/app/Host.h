@@ -148,7 +148,7 @@ struct ModelessWindow {
     Int32 refId = 0;
     APIPaletteControlCallBackProc* callback = nullptr;
     GSFlags flags = 0;
-    API_Guid guid {};
+    API_Guid guid{};
 };
 std::vector<ModelessWindow> ModelessWindows();
 
@@ -157,4 +157,3 @@ bool HasCommandHandler(GSType command, Int32 version);
 bool HasSupportedService(GSType command, Int32 version);
 
 }  // namespace HostApp
-

@@ -19,10 +19,14 @@ namespace {
 const char* Reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -31,8 +35,7 @@ const char* Reason(int status)
 HttpsServer::HttpsServer(const std::string& certificateFile, const std::string& keyFile)
 {
     context_ = SSL_CTX_new(TLS_server_method());
-    if (context_ == nullptr ||
-        SSL_CTX_use_certificate_chain_file(context_, certificateFile.c_str()) != 1 ||
+    if (context_ == nullptr || SSL_CTX_use_certificate_chain_file(context_, certificateFile.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context_, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
         ERR_clear_error();
         return;
@@ -40,7 +43,7 @@ HttpsServer::HttpsServer(const std::string& certificateFile, const std::string& 
     listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
     if (listenFd_ < 0)
         return;
-    sockaddr_in addr {};
+    sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof addr;
@@ -63,10 +66,7 @@ HttpsServer::~HttpsServer()
         SSL_CTX_free(context_);
 }
 
-std::string HttpsServer::Host() const
-{
-    return "127.0.0.1:" + std::to_string(port_);
-}
+std::string HttpsServer::Host() const { return "127.0.0.1:" + std::to_string(port_); }
 
 void HttpsServer::Answer(const std::string& path, HttpsAnswer answer)
 {
@@ -88,7 +88,7 @@ void HttpsServer::AcceptLoop()
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!stopping_) {
-        pollfd p {listenFd_, POLLIN, 0};
+        pollfd p{listenFd_, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
             continue;
         const int fd = accept(listenFd_, nullptr, nullptr);
@@ -100,7 +100,7 @@ void HttpsServer::AcceptLoop()
 void HttpsServer::Serve(int fd)
 {
     // A silent client must not hold the server for long.
-    timeval timeout {2, 0};
+    timeval timeout{2, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     SSL* ssl = SSL_new(context_);
@@ -126,8 +126,7 @@ void HttpsServer::Serve(int fd)
     }
     const size_t first = data.find(' ');
     const size_t second = first == std::string::npos ? first : data.find(' ', first + 1);
-    const std::string target =
-        second == std::string::npos ? std::string() : data.substr(first + 1, second - first - 1);
+    const std::string target = second == std::string::npos ? std::string() : data.substr(first + 1, second - first - 1);
     if (target.empty()) {
         // With TLS 1.3 a client that refuses the certificate says so only
         // after the server's side of the handshake is done.
@@ -137,16 +136,17 @@ void HttpsServer::Serve(int fd)
         close(fd);
         return;
     }
-    HttpsAnswer answer {404, "not found\n"};
+    HttpsAnswer answer{404, "not found\n"};
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(target);
         if (auto it = answers_.find(target.substr(0, target.find('?'))); it != answers_.end())
             answer = it->second;
     }
-    const std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) +
-                              "\r\nContent-Type: application/json\r\nContent-Length: " +
-                              std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+    const std::string reply =
+        "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(answer.body.size()) +
+        "\r\nConnection: close\r\n\r\n" + answer.body;
     size_t sent = 0;
     while (sent < reply.size()) {
         const int n = SSL_write(ssl, reply.data() + sent, static_cast<int>(reply.size() - sent));

@@ -47,8 +47,8 @@ private:
     int listenFd_ = -1;
     int port_ = 0;
     bool running_ = false;
-    std::atomic<bool> stopping_ {false};
-    std::atomic<int> failedHandshakes_ {0};
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> failedHandshakes_{0};
     mutable std::mutex mutex_;
     std::map<std::string, HttpsAnswer> answers_;
     std::vector<std::string> requests_;

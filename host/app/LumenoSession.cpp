@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "app/Host.h"
-#include "app/SessionPictures.h"
 #include "app/SampleFloorPlan.h"
+#include "app/SessionPictures.h"
 #include "app/SignatureAddOn.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
@@ -61,7 +61,7 @@ void RunLumenoPage(SessionContext& context)
     SelectElements({plan.wall, plan.door, plan.duct, plan.terminal});
     TickIdle();
     PicturesLightAndDark(context, *palette, "lumeno-several-selected");
-    ScriptPoints({API_Coord {6.0, 9.1}});
+    ScriptPoints({API_Coord{6.0, 9.1}});
     DG::Host::Apply(*page, DG::Host::Click(kStackAtPoint));
     TickIdle();
     PicturesLightAndDark(context, *palette, "lumeno-stack-at-point");

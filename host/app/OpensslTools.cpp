@@ -74,12 +74,11 @@ bool MakeAuthority(const std::string& folder)
                folder);
 }
 
-bool MakeServerCertificate(const std::string& folder, const std::string& name, const std::string& altName,
-                           bool expired)
+bool MakeServerCertificate(const std::string& folder, const std::string& name, const std::string& altName, bool expired)
 {
-    std::vector<std::string> sign = {"openssl", "ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem",
-                                     "-keyfile", "ca.key", "-in", name + ".csr", "-out", name + ".pem",
-                                     "-extfile", name + ".ext", "-notext"};
+    std::vector<std::string> sign = {"openssl",     "ca",       "-batch",      "-config", "ca.cnf",      "-cert",
+                                     "ca.pem",      "-keyfile", "ca.key",      "-in",     name + ".csr", "-out",
+                                     name + ".pem", "-extfile", name + ".ext", "-notext"};
     if (expired)
         sign.insert(sign.end(), {"-startdate", "20200101000000Z", "-enddate", "20200102000000Z"});
     else

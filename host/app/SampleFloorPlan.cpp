@@ -12,7 +12,7 @@ constexpr int kRows = 4;
 
 API_Box3D Box(double x0, double y0, double x1, double y1, double z0 = 0.0, double z1 = 3.0)
 {
-    return API_Box3D {x0, y0, z0, x1, y1, z1};
+    return API_Box3D{x0, y0, z0, x1, y1, z1};
 }
 
 std::vector<API_Coord> Rect(double x0, double y0, double x1, double y1)
@@ -21,7 +21,7 @@ std::vector<API_Coord> Rect(double x0, double y0, double x1, double y1)
 }
 
 // A deterministic spread of small offsets, so the plan looks drawn by hand.
-double Jitter(int i) { return 0.35 * std::sin(i * 12.9898) ; }
+double Jitter(int i) { return 0.35 * std::sin(i * 12.9898); }
 
 }  // namespace
 
@@ -78,7 +78,8 @@ SampleFloorPlan SeedFloorPlan()
             zone.type = API_ZoneID;
             zone.layer = 1;
             if (r == 1 && c == 2) {
-                SetPolygon(zone, {Rect(x0 + 0.1, y0 + 0.1, x1 - 0.1, y1 - 0.1), Rect(x0 + 1.5, y0 + 1.5, x1 - 1.5, y1 - 1.5)});
+                SetPolygon(zone, {Rect(x0 + 0.1, y0 + 0.1, x1 - 0.1, y1 - 0.1),
+                                  Rect(x0 + 1.5, y0 + 1.5, x1 - 1.5, y1 - 1.5)});
                 plan.inHole = {x0 + 2.5, y0 + 2.5};
             } else {
                 SetPolygon(zone, {Rect(x0 + 0.1, y0 + 0.1, x1 - 0.1, y1 - 0.1)});
@@ -188,8 +189,8 @@ SampleFloorPlan SeedFloorPlan()
     // Services: a duct along the corridor with its terminals, pipes, cable trays.
     ElementSpec mep;
     mep.layer = 5;
-    plan.duct = AddRoute(mep, MepSystem::Ventilation, {{1.0, 9.0, 2.8}, {14.0, 9.0, 2.8}, {14.0, 16.0, 2.9}},
-                         {0.4, 0.3}, 2.8);
+    plan.duct =
+        AddRoute(mep, MepSystem::Ventilation, {{1.0, 9.0, 2.8}, {14.0, 9.0, 2.8}, {14.0, 16.0, 2.9}}, {0.4, 0.3}, 2.8);
     plan.all.push_back(plan.duct);
     for (int i = 0; i < 4; ++i)
         plan.all.push_back(AddMepElement(mep, MepSystem::Ventilation, MepKind::Terminal, {2.5 + i * 3.0, 8.2, 2.7}));

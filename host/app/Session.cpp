@@ -5,11 +5,11 @@
 #include "app/FeedSession.h"
 #include "app/HomeSession.h"
 #include "app/Host.h"
-#include "app/UpdateSession.h"
-#include "app/TerrivoPageSession.h"
-#include "app/TerrivoPreviewSession.h"
 #include "app/LumenoSession.h"
 #include "app/PavoxSession.h"
+#include "app/TerrivoPageSession.h"
+#include "app/TerrivoPreviewSession.h"
+#include "app/UpdateSession.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
 
@@ -61,7 +61,7 @@ void PalettePicture(SessionContext& context)
     std::string error;
     const std::string path = context.outFolder + "/palette.png";
     context.notes.push_back(DG::Host::RenderPng(*palette, path, error) ? "vantor-host: picture of the palette: " + path
-                                                                        : "vantor-host: " + error);
+                                                                       : "vantor-host: " + error);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace HostApp {
 
 struct SessionContext {
-    std::string outFolder;  // where steps may write pictures and files
+    std::string outFolder;           // where steps may write pictures and files
     std::vector<std::string> notes;  // lines printed after the session
 };
 

@@ -9,11 +9,11 @@ namespace HostApp {
 
 struct SignatureAddOnSetup {
     enum class Place {
-        MakerMenu,   // KESTRIX > Skribo
-        MenuBar,     // Skribo in the menu bar
-        Deep,        // KESTRIX > Signatures > Skribo
-        TooDeep,     // KESTRIX > Signatures > More > Skribo
-        NoItem,      // KESTRIX > Skribo without its item
+        MakerMenu,  // KESTRIX > Skribo
+        MenuBar,    // Skribo in the menu bar
+        Deep,       // KESTRIX > Signatures > Skribo
+        TooDeep,    // KESTRIX > Signatures > More > Skribo
+        NoItem,     // KESTRIX > Skribo without its item
     };
     Place place = Place::MakerMenu;
     bool itemEnabled = true;

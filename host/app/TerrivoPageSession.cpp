@@ -18,8 +18,15 @@ namespace {
 
 // Items of the import dialog and of the page as their resources number them.
 enum : short {
-    kMakeMesh = 1, kOpen = 5, kLayerList = 14, kOffset = 21, kTopView = 37, kShowSymbols = 42, kTrimBays = 54,
-    kMaxEdge = 56, kPickOrigin = 61
+    kMakeMesh = 1,
+    kOpen = 5,
+    kLayerList = 14,
+    kOffset = 21,
+    kTopView = 37,
+    kShowSymbols = 42,
+    kTrimBays = 54,
+    kMaxEdge = 56,
+    kPickOrigin = 61
 };
 constexpr GSResID kTerrivoPage = 31200;
 constexpr short kPageOpen = 2;
@@ -137,15 +144,13 @@ void RunTerrivoPage(SessionContext& context)
 
     bool dialogRan = false;
     DG::Host::Script({
-        DG::Host::Click(kOpen),
-        DG::Host::Choose({survey}),
-        DG::Host::HeaderClick(kLayerList, 3),   // Points: largest first
-        DG::Host::HeaderClick(kLayerList, 2),   // Layer: A to Z
-        DG::Host::Click(kShowSymbols),          // the benchmarks too
-        DG::Host::ListClick(kLayerList, 1, 1),  // BENCHMARKS ticked
-        DG::Host::ListClick(kLayerList, 2, 13), // RIDGES as ridge lines
-        DG::Host::Click(kPickOrigin),
-        DG::Host::Call([&] {
+        DG::Host::Click(kOpen), DG::Host::Choose({survey}),
+        DG::Host::HeaderClick(kLayerList, 3),    // Points: largest first
+        DG::Host::HeaderClick(kLayerList, 2),    // Layer: A to Z
+        DG::Host::Click(kShowSymbols),           // the benchmarks too
+        DG::Host::ListClick(kLayerList, 1, 1),   // BENCHMARKS ticked
+        DG::Host::ListClick(kLayerList, 2, 13),  // RIDGES as ridge lines
+        DG::Host::Click(kPickOrigin), DG::Host::Call([&] {
             if (DG::Host::ModalStack().empty())
                 return;
             DG::ModalDialog& dialog = *DG::Host::ModalStack().back();

@@ -53,9 +53,9 @@ void TakeTestKeys()
 // The bundle's short version as its Info.plist gives it.
 std::string BundleVersion(const std::string& bundlePath)
 {
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const unsigned char*>(bundlePath.data()), static_cast<CFIndex>(bundlePath.size()),
-        true);
+    CFURLRef url =
+        CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const unsigned char*>(bundlePath.data()),
+                                                static_cast<CFIndex>(bundlePath.size()), true);
     CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
     std::string version;
     CFStringRef key = CFStringCreateWithCString(nullptr, "CFBundleShortVersionString", kCFStringEncodingUTF8);
@@ -76,9 +76,9 @@ std::string BundleVersion(const std::string& bundlePath)
 // The bundle's executable as its Info.plist names it.
 std::string BundleExecutable(const std::string& bundlePath)
 {
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const unsigned char*>(bundlePath.data()), static_cast<CFIndex>(bundlePath.size()),
-        true);
+    CFURLRef url =
+        CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const unsigned char*>(bundlePath.data()),
+                                                static_cast<CFIndex>(bundlePath.size()), true);
     CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
     std::string path;
     if (CFURLRef exe = bundle ? CFBundleCopyExecutableURL(bundle) : nullptr) {
@@ -128,8 +128,7 @@ void* LoadExecutable(const std::string& path)
     return module;
 }
 
-template <typename T>
-bool Symbol(void* module, const char* name, T& out)
+template <typename T> bool Symbol(void* module, const char* name, T& out)
 {
     out = reinterpret_cast<T>(dlsym(module, name));
     if (out == nullptr)
@@ -205,8 +204,8 @@ int main(int argc, char** argv)
     dlclose(module);
 
     const char* home = std::getenv("HOME");
-    PrintFile("event log", std::string(home ? home : "") +
-                               "/Library/Application Support/KESTRIX/KESTRIX Vantor/events.log");
+    PrintFile("event log",
+              std::string(home ? home : "") + "/Library/Application Support/KESTRIX/KESTRIX Vantor/events.log");
     std::cout << "== report window\n";
     for (const auto& line : HostApp::ReportLines())
         std::cout << (line.alert ? "[alert] " : "") << line.text << "\n";

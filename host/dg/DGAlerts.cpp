@@ -10,8 +10,8 @@ std::vector<AlertRecord>& MutableAlerts();
 
 namespace {
 
-short ShowAlert(const char* kind, const GS::UniString& large, const GS::UniString& small,
-                const GS::UniString& b1, const GS::UniString& b2, const GS::UniString& b3)
+short ShowAlert(const char* kind, const GS::UniString& large, const GS::UniString& small, const GS::UniString& b1,
+                const GS::UniString& b2, const GS::UniString& b3)
 {
     Host::CheckMainThread("DG alert");
     Host::AlertRecord record{kind, large, small, {}, 0};

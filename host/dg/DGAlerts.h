@@ -7,8 +7,7 @@
 namespace DG {
 
 short InformationAlert(const GS::UniString& large, const GS::UniString& small, const GS::UniString& button1,
-                       const GS::UniString& button2 = GS::UniString(),
-                       const GS::UniString& button3 = GS::UniString());
+                       const GS::UniString& button2 = GS::UniString(), const GS::UniString& button3 = GS::UniString());
 short WarningAlert(const GS::UniString& large, const GS::UniString& small, const GS::UniString& button1,
                    const GS::UniString& button2 = GS::UniString(), const GS::UniString& button3 = GS::UniString());
 short ErrorAlert(const GS::UniString& large, const GS::UniString& small, const GS::UniString& button1,

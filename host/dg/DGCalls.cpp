@@ -57,7 +57,7 @@ void DGMoveGrowItem(DGMoveGrowHandle, short dialId, short item, short dx, short 
     }
 }
 
-void DGEndMoveGrowItems(DGMoveGrowHandle) {}
+void DGEndMoveGrowItems(DGMoveGrowHandle) { }
 
 bool DGGetItemRect(short dialId, short item, short* left, short* top, short* right, short* bottom)
 {

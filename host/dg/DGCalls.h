@@ -1,8 +1,8 @@
 #pragma once
 // The dialog manager's C-style calls, by dialog id and item number; they reach
 // items that exist only in the resource as well.
-#include "gs/Guid.h"
 #include "gs/GSTypes.h"
+#include "gs/Guid.h"
 
 using DGMoveGrowHandle = Int32;
 

@@ -12,7 +12,9 @@ namespace DG {
 // Dialog ---------------------------------------------------------------------
 
 Dialog::Dialog(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResModule iconModule)
-    : Panel(kind, module, resId, iconModule), width_(designWidth_), height_(designHeight_)
+    : Panel(kind, module, resId, iconModule),
+      width_(designWidth_),
+      height_(designHeight_)
 {
 }
 
@@ -78,9 +80,8 @@ void Dialog::HostResize(short width, short height, bool byUser, short fixPoint)
     width_ = width;
     height_ = height;
     // Raised at once, as the strictest host does; handlers must guard re-entry.
-    Detail::ForEachPanelObserver(*this, [&](PanelObserver& o) {
-        o.PanelResized(PanelResizeEvent(this, dx, dy, byUser));
-    });
+    Detail::ForEachPanelObserver(*this,
+                                 [&](PanelObserver& o) { o.PanelResized(PanelResizeEvent(this, dx, dy, byUser)); });
 }
 
 // ModalDialog ----------------------------------------------------------------
@@ -90,10 +91,7 @@ ModalDialog::ModalDialog(GSResModule module, GSResID resId, GSResModule iconModu
 {
 }
 
-void ModalDialog::PostCloseRequest(ModalResponse response)
-{
-    pendingCloses_.push_back(static_cast<short>(response));
-}
+void ModalDialog::PostCloseRequest(ModalResponse response) { pendingCloses_.push_back(static_cast<short>(response)); }
 
 bool ModalDialog::Invoke()
 {
@@ -206,7 +204,8 @@ ModelessDialog::ModelessDialog(GSResModule module, GSResID resId, GSResModule ic
 }
 
 Palette::Palette(GSResModule module, GSResID resId, GSResModule iconModule, const GS::Guid& guid)
-    : ModelessBase(Detail::PanelKind::Palette, module, resId, iconModule), guid_(guid)
+    : ModelessBase(Detail::PanelKind::Palette, module, resId, iconModule),
+      guid_(guid)
 {
 }
 
@@ -279,10 +278,11 @@ SimpleTab::~SimpleTab()
 
 // Tab pages --------------------------------------------------------------------
 
-TabPage::TabPage(const TabControl& tabControl, short tabItem, GSResModule module, GSResID resId,
-                 GSResModule iconModule)
+TabPage::TabPage(const TabControl& tabControl, short tabItem, GSResModule module, GSResID resId, GSResModule iconModule)
     : Panel(Detail::PanelKind::TabPage, module, resId, iconModule, Host::TabPageShiftX(), Host::TabPageShiftY()),
-      parent_(tabControl.GetPanel()), tabItemNumber_(tabControl.GetId()), tabItem_(tabItem)
+      parent_(tabControl.GetPanel()),
+      tabItemNumber_(tabControl.GetId()),
+      tabItem_(tabItem)
 {
     const Rect r = tabControl.GetRect();
     width_ = r.GetWidth();

@@ -15,8 +15,17 @@ public:
     short GetClientHeight() const { return height_; }
     // The fix point (1 top left … 9 bottom right, row by row) stays in place
     // on the screen; sizes below the minimum are raised to it.
-    enum FixPoint { TopLeft = 1, TopCenter, TopRight, CenterLeft, Center, CenterRight,
-                    BottomLeft, BottomCenter, BottomRight };
+    enum FixPoint {
+        TopLeft = 1,
+        TopCenter,
+        TopRight,
+        CenterLeft,
+        Center,
+        CenterRight,
+        BottomLeft,
+        BottomCenter,
+        BottomRight
+    };
     void SetClientWidth(short width, short fixPoint = TopLeft, bool keepOld = false);
     void SetClientHeight(short height, short fixPoint = TopLeft, bool keepOld = false);
     void SetClientSize(short width, short height, short fixPoint = TopLeft);

@@ -38,8 +38,7 @@ int AppearanceManager::Notifier::Add(std::function<void()> handler)
 
 void AppearanceManager::Notifier::Remove(int id)
 {
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
-                                   [id](const auto& h) { return h.first == id; }),
+    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [id](const auto& h) { return h.first == id; }),
                     handlers_.end());
 }
 

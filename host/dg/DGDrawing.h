@@ -15,7 +15,7 @@ namespace DG {
 class Icon {
 public:
     Icon() = default;
-    Icon(GSResModule module, short id) : module_(module), id_(id) {}
+    Icon(GSResModule module, short id) : module_(module), id_(id) { }
     short GetResourceId() const { return id_; }
     GSResModule GetModule() const { return module_; }
     bool IsEmpty() const { return id_ == 0; }
@@ -30,8 +30,8 @@ private:
 
 // Draws the icon scaled into rect; the last two numbers are the host's drawing
 // flags, recorded but not interpreted here.
-void DrawIcon(NewDisplay::NativeContext& context, const Icon& icon, const Rect& rect, bool disabled,
-              int flags1, int flags2);
+void DrawIcon(NewDisplay::NativeContext& context, const Icon& icon, const Rect& rect, bool disabled, int flags1,
+              int flags2);
 
 // The host's dialog font. Size codes: 0 large, the regular dialog font
 // (13 pt), 4 small (11 pt); style codes: 0 plain, 16 bold.
@@ -66,8 +66,9 @@ namespace NewDisplay {
 // The drawing context of one user-item update event.
 class UserItemUpdateNatPlane {
 public:
-    template <typename Event>
-    explicit UserItemUpdateNatPlane(const Event& event) : context_(&event.GetNativeContext()) {}
+    template <typename Event> explicit UserItemUpdateNatPlane(const Event& event) : context_(&event.GetNativeContext())
+    {
+    }
     NativeContext& GetContext() const { return *context_; }
 
 private:

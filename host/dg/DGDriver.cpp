@@ -89,10 +89,7 @@ bool IsPointerAction(ActionKind kind)
     }
 }
 
-bool IsAlertOrChooserAction(ActionKind kind)
-{
-    return kind == ActionKind::AlertAnswer || kind == ActionKind::Choose;
-}
+bool IsAlertOrChooserAction(ActionKind kind) { return kind == ActionKind::AlertAnswer || kind == ActionKind::Choose; }
 
 void ClickButton(Panel& panel, short item)
 {
@@ -289,8 +286,8 @@ bool ApplyMouse(Panel& panel, Detail::ItemState& s, const Action& a)
             const short rowHeight = s.list.rowHeight > 0 ? s.list.rowHeight : 16;
             const int offset = a.y - s.list.headerHeight;
             const int row = offset < 0 ? 0 : s.list.scroll + offset / rowHeight;
-            const short shown = row >= 1 && static_cast<std::size_t>(row) <= s.list.rows.size()
-                                    ? static_cast<short>(row) : 0;
+            const short shown =
+                row >= 1 && static_cast<std::size_t>(row) <= s.list.rows.size() ? static_cast<short>(row) : 0;
             const short field = FieldAt(s, a.x);
             Detail::ForEachItemObserver<ListBoxObserver>(panel, a.item, [&](ListBoxObserver& o, Item* src) {
                 o.ListBoxMouseMoved(ListBoxMouseMoveEvent(src, shown, field, a.x));
@@ -312,9 +309,7 @@ bool ApplyResize(Panel& panel, const Action& a)
     dialog->HostResize(w, h, true);
     if (!Detail::IsAlive(&panel))
         return true;
-    Detail::ForEachPanelObserver(panel, [&](PanelObserver& o) {
-        o.PanelResizeExited(PanelResizeExitEvent(&panel));
-    });
+    Detail::ForEachPanelObserver(panel, [&](PanelObserver& o) { o.PanelResizeExited(PanelResizeExitEvent(&panel)); });
     return true;
 }
 
@@ -544,12 +539,18 @@ bool Apply(Panel& panel, const Action& a)
             return false;
     }
     switch (a.kind) {
-    case ActionKind::Click: return ApplyClick(panel, *s, a);
-    case ActionKind::Type: return ApplyType(panel, *s, a);
-    case ActionKind::KeyIn: return ApplyKeyIn(panel, *s, a);
-    case ActionKind::Pick: return ApplyPick(panel, *s, a);
-    case ActionKind::ListClick: return ApplyListClick(panel, *s, a, false);
-    case ActionKind::ListDoubleClick: return ApplyListClick(panel, *s, a, true);
+    case ActionKind::Click:
+        return ApplyClick(panel, *s, a);
+    case ActionKind::Type:
+        return ApplyType(panel, *s, a);
+    case ActionKind::KeyIn:
+        return ApplyKeyIn(panel, *s, a);
+    case ActionKind::Pick:
+        return ApplyPick(panel, *s, a);
+    case ActionKind::ListClick:
+        return ApplyListClick(panel, *s, a, false);
+    case ActionKind::ListDoubleClick:
+        return ApplyListClick(panel, *s, a, true);
     case ActionKind::HeaderClick:
         // Header items are buttons only when the add-on made them pushable.
         if (s->kind != ItemKind::ListBox || !s->list.headerButtons || a.row < 1 ||
@@ -559,15 +560,18 @@ bool Apply(Panel& panel, const Action& a)
             o.ListBoxHeaderItemClicked(ListBoxHeaderItemClickEvent(src, a.row));
         });
         return true;
-    case ActionKind::Slide: return ApplySlide(panel, *s, a);
+    case ActionKind::Slide:
+        return ApplySlide(panel, *s, a);
     case ActionKind::MouseDown:
-    case ActionKind::MouseMove: return ApplyMouse(panel, *s, a);
+    case ActionKind::MouseMove:
+        return ApplyMouse(panel, *s, a);
     case ActionKind::Scroll:
         if (s->kind != ItemKind::ListBox)
             return false;
         s->list.scroll = std::clamp<short>(a.row, 1, static_cast<short>(std::max<std::size_t>(1, s->list.rows.size())));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

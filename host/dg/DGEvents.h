@@ -5,7 +5,9 @@
 #include "dg/DGTypes.h"
 #include "gs/UniString.h"
 
-namespace NewDisplay { class NativeContext; }
+namespace NewDisplay {
+class NativeContext;
+}
 
 namespace DG {
 
@@ -14,21 +16,32 @@ class Item;
 
 class PanelEvent {
 public:
-    explicit PanelEvent(Panel* source) : source_(source) {}
+    explicit PanelEvent(Panel* source) : source_(source) { }
     Panel* GetSource() const { return source_; }
 
 private:
     Panel* source_;
 };
 
-class PanelOpenEvent : public PanelEvent { using PanelEvent::PanelEvent; };
-class PanelIdleEvent : public PanelEvent { using PanelEvent::PanelEvent; };
-class PanelResizeExitEvent : public PanelEvent { using PanelEvent::PanelEvent; };
+class PanelOpenEvent : public PanelEvent {
+    using PanelEvent::PanelEvent;
+};
+class PanelIdleEvent : public PanelEvent {
+    using PanelEvent::PanelEvent;
+};
+class PanelResizeExitEvent : public PanelEvent {
+    using PanelEvent::PanelEvent;
+};
 
 class PanelResizeEvent : public PanelEvent {
 public:
     PanelResizeEvent(Panel* source, short dx, short dy, bool byUser)
-        : PanelEvent(source), dx_(dx), dy_(dy), byUser_(byUser) {}
+        : PanelEvent(source),
+          dx_(dx),
+          dy_(dy),
+          byUser_(byUser)
+    {
+    }
     short GetHorizontalChange() const { return dx_; }
     short GetVerticalChange() const { return dy_; }
     bool IsUserResize() const { return byUser_; }
@@ -42,7 +55,7 @@ private:
 // result 1 accept, 2 cancel.
 class PanelCloseRequestEvent : public PanelEvent {
 public:
-    PanelCloseRequestEvent(Panel* source, short result) : PanelEvent(source), result_(result) {}
+    PanelCloseRequestEvent(Panel* source, short result) : PanelEvent(source), result_(result) { }
     bool IsAccepted() const { return result_ == 1; }
     bool IsCancelled() const { return result_ != 1; }
 
@@ -52,7 +65,7 @@ private:
 
 class PanelCloseEvent : public PanelEvent {
 public:
-    PanelCloseEvent(Panel* source, short result) : PanelEvent(source), result_(result) {}
+    PanelCloseEvent(Panel* source, short result) : PanelEvent(source), result_(result) { }
     bool IsAccepted() const { return result_ == 1; }
     bool IsCancelled() const { return result_ != 1; }
 
@@ -62,7 +75,7 @@ private:
 
 class PanelHotKeyEvent : public PanelEvent {
 public:
-    PanelHotKeyEvent(Panel* source, short keyId) : PanelEvent(source), keyId_(keyId) {}
+    PanelHotKeyEvent(Panel* source, short keyId) : PanelEvent(source), keyId_(keyId) { }
     short GetKeyId() const { return keyId_; }
 
 private:
@@ -72,39 +85,59 @@ private:
 class PanelObserver {
 public:
     virtual ~PanelObserver() = default;
-    virtual void PanelOpened(const PanelOpenEvent&) {}
-    virtual void PanelResized(const PanelResizeEvent&) {}
-    virtual void PanelResizeExited(const PanelResizeExitEvent&) {}
+    virtual void PanelOpened(const PanelOpenEvent&) { }
+    virtual void PanelResized(const PanelResizeEvent&) { }
+    virtual void PanelResizeExited(const PanelResizeExitEvent&) { }
     // Leave *accepted true to let the panel close.
-    virtual void PanelCloseRequested(const PanelCloseRequestEvent&, bool* /*accepted*/) {}
-    virtual void PanelClosed(const PanelCloseEvent&) {}
-    virtual void PanelIdle(const PanelIdleEvent&) {}
-    virtual void PanelHotkeyPressed(const PanelHotKeyEvent&, bool* /*processed*/) {}
+    virtual void PanelCloseRequested(const PanelCloseRequestEvent&, bool* /*accepted*/) { }
+    virtual void PanelClosed(const PanelCloseEvent&) { }
+    virtual void PanelIdle(const PanelIdleEvent&) { }
+    virtual void PanelHotkeyPressed(const PanelHotKeyEvent&, bool* /*processed*/) { }
 };
 
 class ItemEvent {
 public:
-    explicit ItemEvent(Item* source) : source_(source) {}
+    explicit ItemEvent(Item* source) : source_(source) { }
     Item* GetSource() const { return source_; }
 
 private:
     Item* source_;
 };
 
-class ButtonClickEvent : public ItemEvent { using ItemEvent::ItemEvent; };
-class CheckItemChangeEvent : public ItemEvent { using ItemEvent::ItemEvent; };
-class RadioItemChangeEvent : public ItemEvent { using ItemEvent::ItemEvent; };
-class TextEditChangeEvent : public ItemEvent { using ItemEvent::ItemEvent; };
-class RealEditChangeEvent : public ItemEvent { using ItemEvent::ItemEvent; };
-class PopUpChangeEvent : public ItemEvent { using ItemEvent::ItemEvent; };
-class ItemMouseExitEvent : public ItemEvent { using ItemEvent::ItemEvent; };
-class UserItemMouseExitEvent : public ItemEvent { using ItemEvent::ItemEvent; };
-class UserItemMouseEnterEvent : public ItemEvent { using ItemEvent::ItemEvent; };
-class ListBoxSelectionEvent : public ItemEvent { using ItemEvent::ItemEvent; };
+class ButtonClickEvent : public ItemEvent {
+    using ItemEvent::ItemEvent;
+};
+class CheckItemChangeEvent : public ItemEvent {
+    using ItemEvent::ItemEvent;
+};
+class RadioItemChangeEvent : public ItemEvent {
+    using ItemEvent::ItemEvent;
+};
+class TextEditChangeEvent : public ItemEvent {
+    using ItemEvent::ItemEvent;
+};
+class RealEditChangeEvent : public ItemEvent {
+    using ItemEvent::ItemEvent;
+};
+class PopUpChangeEvent : public ItemEvent {
+    using ItemEvent::ItemEvent;
+};
+class ItemMouseExitEvent : public ItemEvent {
+    using ItemEvent::ItemEvent;
+};
+class UserItemMouseExitEvent : public ItemEvent {
+    using ItemEvent::ItemEvent;
+};
+class UserItemMouseEnterEvent : public ItemEvent {
+    using ItemEvent::ItemEvent;
+};
+class ListBoxSelectionEvent : public ItemEvent {
+    using ItemEvent::ItemEvent;
+};
 
 class ItemHelpEvent : public ItemEvent {
 public:
-    ItemHelpEvent(Item* source, Point pos) : ItemEvent(source), pos_(pos) {}
+    ItemHelpEvent(Item* source, Point pos) : ItemEvent(source), pos_(pos) { }
     // The pointer, relative to the item's top left.
     Point GetPosition() const { return pos_; }
 
@@ -114,19 +147,26 @@ private:
 
 class BarControlChangeEvent : public ItemEvent {
 public:
-    BarControlChangeEvent(Item* source, Int32 previous) : ItemEvent(source), previous_(previous) {}
+    BarControlChangeEvent(Item* source, Int32 previous) : ItemEvent(source), previous_(previous) { }
     Int32 GetPreviousValue() const { return previous_; }
 
 private:
     Int32 previous_;
 };
-class BarControlTrackEvent : public BarControlChangeEvent { using BarControlChangeEvent::BarControlChangeEvent; };
+class BarControlTrackEvent : public BarControlChangeEvent {
+    using BarControlChangeEvent::BarControlChangeEvent;
+};
 
 // Rows and tab fields are 1-based; row 0 is the header area, tab field 0 none.
 class ListBoxClickEvent : public ItemEvent {
 public:
     ListBoxClickEvent(Item* source, short row, short tabField, short x)
-        : ItemEvent(source), row_(row), tabField_(tabField), x_(x) {}
+        : ItemEvent(source),
+          row_(row),
+          tabField_(tabField),
+          x_(x)
+    {
+    }
     short GetListItem() const { return row_; }
     short GetTabFieldIndex() const { return tabField_; }
     short GetMouseX() const { return x_; }
@@ -136,12 +176,16 @@ private:
     short tabField_;
     short x_;
 };
-class ListBoxDoubleClickEvent : public ListBoxClickEvent { using ListBoxClickEvent::ListBoxClickEvent; };
-class ListBoxMouseMoveEvent : public ListBoxClickEvent { using ListBoxClickEvent::ListBoxClickEvent; };
+class ListBoxDoubleClickEvent : public ListBoxClickEvent {
+    using ListBoxClickEvent::ListBoxClickEvent;
+};
+class ListBoxMouseMoveEvent : public ListBoxClickEvent {
+    using ListBoxClickEvent::ListBoxClickEvent;
+};
 
 class ListBoxHeaderItemClickEvent : public ItemEvent {
 public:
-    ListBoxHeaderItemClickEvent(Item* source, short headerItem) : ItemEvent(source), headerItem_(headerItem) {}
+    ListBoxHeaderItemClickEvent(Item* source, short headerItem) : ItemEvent(source), headerItem_(headerItem) { }
     short GetHeaderItem() const { return headerItem_; }
 
 private:
@@ -151,7 +195,12 @@ private:
 class UserItemUpdateEvent : public ItemEvent {
 public:
     UserItemUpdateEvent(Item* source, NewDisplay::NativeContext* context, short width, short height)
-        : ItemEvent(source), context_(context), width_(width), height_(height) {}
+        : ItemEvent(source),
+          context_(context),
+          width_(width),
+          height_(height)
+    {
+    }
     NewDisplay::NativeContext& GetNativeContext() const { return *context_; }
     short GetClientWidth() const { return width_; }
     short GetClientHeight() const { return height_; }
@@ -164,75 +213,77 @@ private:
 
 class UserItemMouseDownEvent : public ItemEvent {
 public:
-    UserItemMouseDownEvent(Item* source, Point pos) : ItemEvent(source), pos_(pos) {}
+    UserItemMouseDownEvent(Item* source, Point pos) : ItemEvent(source), pos_(pos) { }
     // The pointer, relative to the item's top left.
     Point GetPosition() const { return pos_; }
 
 private:
     Point pos_;
 };
-class UserItemMouseMoveEvent : public UserItemMouseDownEvent { using UserItemMouseDownEvent::UserItemMouseDownEvent; };
+class UserItemMouseMoveEvent : public UserItemMouseDownEvent {
+    using UserItemMouseDownEvent::UserItemMouseDownEvent;
+};
 
 class ItemObserver {
 public:
     virtual ~ItemObserver() = default;
     // Leave *toolTip untouched when the item has no tooltip here.
-    virtual void ItemToolTipRequested(const ItemHelpEvent&, GS::UniString* /*toolTip*/) {}
-    virtual void ItemMouseExited(const ItemMouseExitEvent&) {}
+    virtual void ItemToolTipRequested(const ItemHelpEvent&, GS::UniString* /*toolTip*/) { }
+    virtual void ItemMouseExited(const ItemMouseExitEvent&) { }
 };
 
 class ButtonItemObserver : public virtual ItemObserver {
 public:
-    virtual void ButtonClicked(const ButtonClickEvent&) {}
+    virtual void ButtonClicked(const ButtonClickEvent&) { }
 };
 
 class CheckItemObserver : public virtual ItemObserver {
 public:
-    virtual void CheckItemChanged(const CheckItemChangeEvent&) {}
+    virtual void CheckItemChanged(const CheckItemChangeEvent&) { }
 };
 
 class RadioItemObserver : public virtual ItemObserver {
 public:
-    virtual void RadioItemChanged(const RadioItemChangeEvent&) {}
+    virtual void RadioItemChanged(const RadioItemChangeEvent&) { }
 };
 
 class TextEditBaseObserver : public virtual ItemObserver {
 public:
-    virtual void TextEditChanged(const TextEditChangeEvent&) {}
+    virtual void TextEditChanged(const TextEditChangeEvent&) { }
 };
 
 class RealEditObserver : public virtual ItemObserver {
 public:
-    virtual void RealEditChanged(const RealEditChangeEvent&) {}
+    virtual void RealEditChanged(const RealEditChangeEvent&) { }
 };
 
 class PopUpObserver : public virtual ItemObserver {
 public:
-    virtual void PopUpChanged(const PopUpChangeEvent&) {}
+    virtual void PopUpChanged(const PopUpChangeEvent&) { }
 };
 
 class BarControlObserver : public virtual ItemObserver {
 public:
-    virtual void BarControlChanged(const BarControlChangeEvent&) {}
-    virtual void BarControlTracked(const BarControlTrackEvent&) {}
+    virtual void BarControlChanged(const BarControlChangeEvent&) { }
+    virtual void BarControlTracked(const BarControlTrackEvent&) { }
 };
 
 class ListBoxObserver : public virtual ItemObserver {
 public:
-    virtual void ListBoxSelectionChanged(const ListBoxSelectionEvent&) {}
-    virtual void ListBoxClicked(const ListBoxClickEvent&) {}
-    virtual void ListBoxDoubleClicked(const ListBoxDoubleClickEvent&) {}
-    virtual void ListBoxHeaderItemClicked(const ListBoxHeaderItemClickEvent&) {}
-    virtual void ListBoxMouseMoved(const ListBoxMouseMoveEvent&) {}
+    virtual void ListBoxSelectionChanged(const ListBoxSelectionEvent&) { }
+    virtual void ListBoxClicked(const ListBoxClickEvent&) { }
+    virtual void ListBoxDoubleClicked(const ListBoxDoubleClickEvent&) { }
+    virtual void ListBoxHeaderItemClicked(const ListBoxHeaderItemClickEvent&) { }
+    virtual void ListBoxMouseMoved(const ListBoxMouseMoveEvent&) { }
 };
 
 class UserItemObserver : public virtual ItemObserver {
 public:
-    virtual void UserItemUpdate(const UserItemUpdateEvent&) {}
-    virtual void UserItemMouseDown(const UserItemMouseDownEvent&, bool* /*processed*/) {}
-    virtual void UserItemMouseMoved(const UserItemMouseMoveEvent&, bool* /*processed*/) {}
-    virtual void UserItemMouseEntered(const UserItemMouseEnterEvent&) {}
-    virtual void UserItemMouseExited(const UserItemMouseExitEvent&) {}
+    virtual void UserItemUpdate(const UserItemUpdateEvent&) { }
+    virtual void UserItemMouseDown(const UserItemMouseDownEvent&, bool* /*processed*/) { }
+    virtual void UserItemMouseMoved(const UserItemMouseMoveEvent&, bool* /*processed*/) { }
+    virtual void UserItemMouseEntered(const UserItemMouseEnterEvent&) { }
+    virtual void UserItemMouseExited(const UserItemMouseExitEvent&) { }
 };
 
 }  // namespace DG

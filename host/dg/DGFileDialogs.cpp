@@ -33,11 +33,11 @@ std::vector<std::string> Ask(DG::Host::ChooserRecord record)
 
 namespace DG {
 
-FileDialog::FileDialog(Type type) : type_(type) {}
+FileDialog::FileDialog(Type type) : type_(type) { }
 
 bool FileDialog::SetFolder(const IO::Location& folder)
 {
-    struct stat st {};
+    struct stat st { };
     const std::string path = PathOf(&folder);
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
@@ -82,8 +82,11 @@ bool FileDialog::Invoke()
 bool DGGetOpenFile(IO::Location* file, const GS::UniString& title, const DG::FileTypeEntry& type,
                    const IO::Location* startFolder)
 {
-    DG::Host::ChooserRecord record{"open file", title, PathOf(startFolder),
-                                   {type.text.ToUtf8(), type.extension.ToUtf8()}, {}};
+    DG::Host::ChooserRecord record{"open file",
+                                   title,
+                                   PathOf(startFolder),
+                                   {type.text.ToUtf8(), type.extension.ToUtf8()},
+                                   {}};
     const std::vector<std::string> chosen = Ask(record);
     if (chosen.empty() || file == nullptr)
         return false;

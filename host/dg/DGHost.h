@@ -15,30 +15,32 @@
 #include <string>
 #include <vector>
 
-namespace Gfx { class Canvas; }
+namespace Gfx {
+class Canvas;
+}
 
 namespace DG::Host {
 
 enum class ActionKind {
-    Click,           // buttons, checks, radios; a user item gets a mouse down at its centre
-    Type,            // text and number edits: the whole text at once (select all, paste)
-    KeyIn,           // a text edit: select all, then one key per character
-    Pick,            // pop-ups and lists: select entry `row`
-    ListClick,       // row, field, x
-    ListDoubleClick, // row, field
-    HeaderClick,     // row = header item
-    Slide,           // value; tracked = a drag step
-    MouseDown,       // x, y relative to the item
-    MouseMove,       // x, y
+    Click,            // buttons, checks, radios; a user item gets a mouse down at its centre
+    Type,             // text and number edits: the whole text at once (select all, paste)
+    KeyIn,            // a text edit: select all, then one key per character
+    Pick,             // pop-ups and lists: select entry `row`
+    ListClick,        // row, field, x
+    ListDoubleClick,  // row, field
+    HeaderClick,      // row = header item
+    Slide,            // value; tracked = a drag step
+    MouseDown,        // x, y relative to the item
+    MouseMove,        // x, y
     MouseExit,
-    Scroll,          // a list box: row = the first row shown
-    Resize,          // the dialog's client size: x = width, y = height
+    Scroll,  // a list box: row = the first row shown
+    Resize,  // the dialog's client size: x = width, y = height
     CloseBox,
     Escape,
     Enter,
-    AlertAnswer,     // row = 1-based button, 0 = closed
-    Choose,          // paths; empty = cancel
-    Call,            // runs `call` inside the modal loop
+    AlertAnswer,  // row = 1-based button, 0 = closed
+    Choose,       // paths; empty = cancel
+    Call,         // runs `call` inside the modal loop
 };
 
 struct Action {

@@ -15,8 +15,7 @@ bool RowOk(const Detail::ListModel& list, short row)
     return row >= 1 && static_cast<std::size_t>(row) <= list.rows.size();
 }
 
-template <typename ObserverT, typename Fn>
-void Raise(Panel* panel, short number, Fn fn)
+template <typename ObserverT, typename Fn> void Raise(Panel* panel, short number, Fn fn)
 {
     Detail::ForEachItemObserver<ObserverT>(*panel, number, fn);
 }
@@ -34,8 +33,7 @@ Item::~Item()
         return;
     if (Detail::ItemState* s = panel_->FindItem(item_)) {
         auto& obs = s->observers;
-        obs.erase(std::remove_if(obs.begin(), obs.end(), [this](const auto& e) { return e.first == this; }),
-                  obs.end());
+        obs.erase(std::remove_if(obs.begin(), obs.end(), [this](const auto& e) { return e.first == this; }), obs.end());
     }
 }
 
@@ -225,9 +223,8 @@ void RealEdit::SetValue(double value)
     if (s == nullptr || s->value == value)
         return;
     s->value = value;
-    Raise<RealEditObserver>(panel_, item_, [](RealEditObserver& o, Item* src) {
-        o.RealEditChanged(RealEditChangeEvent(src));
-    });
+    Raise<RealEditObserver>(panel_, item_,
+                            [](RealEditObserver& o, Item* src) { o.RealEditChanged(RealEditChangeEvent(src)); });
 }
 
 double RealEdit::GetValue() const
@@ -403,7 +400,7 @@ short PopUp::GetSelectedItem() const
     return s != nullptr ? s->popUpSelected : 0;
 }
 
-void PopUp::DisableDraw() {}
+void PopUp::DisableDraw() { }
 void PopUp::EnableDraw() { Redraw(); }
 
 // List boxes ---------------------------------------------------------------
@@ -489,8 +486,8 @@ void ListBox::SetTabFieldProperties(short field, short begin, short end, Justifi
     Detail::ItemState* s = State();
     if (s == nullptr || field < 1 || static_cast<std::size_t>(field) > s->list.fields.size())
         return;
-    s->list.fields[field - 1] = Detail::TabField{begin, end, static_cast<short>(just), static_cast<short>(trunc),
-                                                 separator, enabled};
+    s->list.fields[field - 1] =
+        Detail::TabField{begin, end, static_cast<short>(just), static_cast<short>(trunc), separator, enabled};
 }
 
 short ListBox::GetTabFieldBeginPosition(short field) const

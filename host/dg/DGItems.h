@@ -56,7 +56,7 @@ protected:
 
 class ItemText {
 public:
-    explicit ItemText(Item& item) : item_(item) {}
+    explicit ItemText(Item& item) : item_(item) { }
     void SetText(const GS::UniString& text);
     GS::UniString GetText() const;
 
@@ -75,8 +75,12 @@ public:
     void SetAlignment(Alignment alignment);
 };
 
-class Button : public ButtonItem { using ButtonItem::ButtonItem; };
-class IconButton : public ButtonItem { using ButtonItem::ButtonItem; };
+class Button : public ButtonItem {
+    using ButtonItem::ButtonItem;
+};
+class IconButton : public ButtonItem {
+    using ButtonItem::ButtonItem;
+};
 
 class CheckItem : public ButtonItem {
 public:
@@ -87,8 +91,12 @@ public:
     bool IsChecked() const;
 };
 
-class PushCheck : public CheckItem { using CheckItem::CheckItem; };
-class CheckBox : public CheckItem { using CheckItem::CheckItem; };
+class PushCheck : public CheckItem {
+    using CheckItem::CheckItem;
+};
+class CheckBox : public CheckItem {
+    using CheckItem::CheckItem;
+};
 
 class RadioItem : public ButtonItem {
 public:
@@ -98,8 +106,12 @@ public:
     bool IsSelected() const;
 };
 
-class PushRadio : public RadioItem { using RadioItem::RadioItem; };
-class RadioButton : public RadioItem { using RadioItem::RadioItem; };
+class PushRadio : public RadioItem {
+    using RadioItem::RadioItem;
+};
+class RadioButton : public RadioItem {
+    using RadioItem::RadioItem;
+};
 
 class StaticText : public Item {
 public:
@@ -108,11 +120,21 @@ public:
     GS::UniString GetText() const { return ItemText(const_cast<StaticText&>(*this)).GetText(); }
 };
 
-class LeftText : public StaticText { using StaticText::StaticText; };
-class CenterText : public StaticText { using StaticText::StaticText; };
-class RightText : public StaticText { using StaticText::StaticText; };
-class GroupBox : public StaticText { using StaticText::StaticText; };
-class Separator : public Item { using Item::Item; };
+class LeftText : public StaticText {
+    using StaticText::StaticText;
+};
+class CenterText : public StaticText {
+    using StaticText::StaticText;
+};
+class RightText : public StaticText {
+    using StaticText::StaticText;
+};
+class GroupBox : public StaticText {
+    using StaticText::StaticText;
+};
+class Separator : public Item {
+    using Item::Item;
+};
 
 class IconItem : public Item {
 public:
@@ -137,7 +159,9 @@ public:
     double GetValue() const;
 };
 
-class LengthEdit : public RealEdit { using RealEdit::RealEdit; };
+class LengthEdit : public RealEdit {
+    using RealEdit::RealEdit;
+};
 
 class UserItem : public Item {
 public:
@@ -245,6 +269,8 @@ private:
     Detail::ListCell* Cell(short row, short field) const;
 };
 
-class SingleSelListBox : public ListBox { using ListBox::ListBox; };
+class SingleSelListBox : public ListBox {
+    using ListBox::ListBox;
+};
 
 }  // namespace DG

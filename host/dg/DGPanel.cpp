@@ -24,16 +24,13 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {"button", ItemKind::Button},         {"iconButton", ItemKind::IconButton},
-    {"pushCheck", ItemKind::PushCheck},   {"checkBox", ItemKind::CheckBox},
-    {"pushRadio", ItemKind::PushRadio},   {"radioButton", ItemKind::RadioButton},
-    {"textEdit", ItemKind::TextEdit},     {"realEdit", ItemKind::RealEdit},
-    {"lengthEdit", ItemKind::RealEdit},   {"leftText", ItemKind::LeftText},
-    {"centerText", ItemKind::CenterText}, {"rightText", ItemKind::RightText},
-    {"userItem", ItemKind::UserItem},     {"listBox", ItemKind::ListBox},
-    {"popUp", ItemKind::PopUp},           {"slider", ItemKind::Slider},
-    {"tabControl", ItemKind::TabControl}, {"icon", ItemKind::IconItem},
-    {"separator", ItemKind::Separator},   {"groupBox", ItemKind::GroupBox},
+    {"button", ItemKind::Button},       {"iconButton", ItemKind::IconButton}, {"pushCheck", ItemKind::PushCheck},
+    {"checkBox", ItemKind::CheckBox},   {"pushRadio", ItemKind::PushRadio},   {"radioButton", ItemKind::RadioButton},
+    {"textEdit", ItemKind::TextEdit},   {"realEdit", ItemKind::RealEdit},     {"lengthEdit", ItemKind::RealEdit},
+    {"leftText", ItemKind::LeftText},   {"centerText", ItemKind::CenterText}, {"rightText", ItemKind::RightText},
+    {"userItem", ItemKind::UserItem},   {"listBox", ItemKind::ListBox},       {"popUp", ItemKind::PopUp},
+    {"slider", ItemKind::Slider},       {"tabControl", ItemKind::TabControl}, {"icon", ItemKind::IconItem},
+    {"separator", ItemKind::Separator}, {"groupBox", ItemKind::GroupBox},
 };
 
 std::optional<ItemKind> KindFromName(const char* name)
@@ -66,16 +63,18 @@ bool BoolMember(const rapidjson::Value& v, const char* key, bool fallback)
 std::string TextMember(const rapidjson::Value& v, const char* key)
 {
     auto it = v.FindMember(key);
-    return it != v.MemberEnd() && it->value.IsString()
-               ? std::string(it->value.GetString(), it->value.GetStringLength())
-               : std::string();
+    return it != v.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString(), it->value.GetStringLength())
+                                                       : std::string();
 }
 
 }  // namespace
 
 Panel::Panel(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResModule iconModule, short shiftX,
              short shiftY)
-    : kind_(kind), module_(module), resId_(resId), iconModule_(iconModule)
+    : kind_(kind),
+      module_(module),
+      resId_(resId),
+      iconModule_(iconModule)
 {
     Host::CheckMainThread("DG::Panel");
     id_ = ++gLastId;
@@ -109,12 +108,12 @@ Panel::Panel(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResMod
         const std::string kindName = v.IsObject() ? TextMember(v, "kind") : std::string();
         const auto itemKind = KindFromName(kindName.c_str());
         auto rect = v.IsObject() ? v.FindMember("rect") : v.MemberEnd();
-        const bool rectOk = v.IsObject() && rect != v.MemberEnd() && rect->value.IsArray() &&
-                            rect->value.Size() == 4 && rect->value[0].IsInt() && rect->value[1].IsInt() &&
-                            rect->value[2].IsInt() && rect->value[3].IsInt();
+        const bool rectOk = v.IsObject() && rect != v.MemberEnd() && rect->value.IsArray() && rect->value.Size() == 4 &&
+                            rect->value[0].IsInt() && rect->value[1].IsInt() && rect->value[2].IsInt() &&
+                            rect->value[3].IsInt();
         if (number != expected || !itemKind || !rectOk) {
-            loadError_ = "Item " + std::to_string(expected) + " of dialog resource " + std::to_string(resId) +
-                         " is not valid.";
+            loadError_ =
+                "Item " + std::to_string(expected) + " of dialog resource " + std::to_string(resId) + " is not valid.";
             Host::RecordError(loadError_);
             items_.clear();
             return;

@@ -94,7 +94,7 @@ struct ItemState {
     double value = 0.0;    // sliders, real edits
     double min = 0.0;
     double max = 100.0;
-    bool small = false;    // small font
+    bool small = false;  // small font
     short alignment = 0;
     bool mouseMoveEvents = false;
     bool dynamic = false;  // made at run time, not in the resource
@@ -104,7 +104,7 @@ struct ItemState {
     short popUpSelected = 0;
     std::vector<GS::UniString> tabs;  // tab control titles
     short tabSelected = 0;
-    std::vector<Panel*> tabPages;     // page of tab item k is tabPages[k - 1]
+    std::vector<Panel*> tabPages;  // page of tab item k is tabPages[k - 1]
     std::vector<std::pair<Item*, ItemObserver*>> observers;
 };
 
@@ -163,8 +163,8 @@ public:
     short GrowDirections() const { return grow_; }
 
 protected:
-    Panel(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResModule iconModule,
-          short shiftX = 0, short shiftY = 0);
+    Panel(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResModule iconModule, short shiftX = 0,
+          short shiftY = 0);
 
     GS::UniString title_;
     short designWidth_ = 0;
@@ -197,8 +197,7 @@ Panel* PanelById(short id);
 
 // Calls fn(observer) for each panel observer attached when the call began and
 // still attached, while the panel lives.
-template <typename Fn>
-void ForEachPanelObserver(Panel& panel, Fn fn)
+template <typename Fn> void ForEachPanelObserver(Panel& panel, Fn fn)
 {
     const std::vector<PanelObserver*> observers = panel.PanelObservers();
     for (PanelObserver* observer : observers) {
@@ -212,8 +211,7 @@ void ForEachPanelObserver(Panel& panel, Fn fn)
 
 // Calls fn(observer, sourceItem) for each observer of item `number` that is an
 // ObserverT, on a copy of the list, skipping those detached meanwhile.
-template <typename ObserverT, typename Fn>
-void ForEachItemObserver(Panel& panel, short number, Fn fn)
+template <typename ObserverT, typename Fn> void ForEachItemObserver(Panel& panel, short number, Fn fn)
 {
     ItemState* state = panel.FindItem(number);
     if (state == nullptr)

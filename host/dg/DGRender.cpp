@@ -79,7 +79,9 @@ GS::UniString Truncated(const GS::UniString& text, const TE::Font& font, double 
     if (truncation != 4096 && truncation != 8192)
         return text;
     const std::u16string units = text.Units();
-    auto wide = [&](const std::u16string& s) { return TE::textEngine.GetTextWidthUtf8(GS::UniString(s).ToUtf8(), font); };
+    auto wide = [&](const std::u16string& s) {
+        return TE::textEngine.GetTextWidthUtf8(GS::UniString(s).ToUtf8(), font);
+    };
     if (wide(units) <= width)
         return text;
     for (std::size_t keep = units.size(); keep-- > 0;) {
@@ -102,8 +104,7 @@ void DrawIconIn(Gfx::Canvas& canvas, const Panel& panel, short icon, const Gfx::
         canvas.Image(Icon(panel.GetIconModule(), icon).File(), box, enabled ? 1.0 : 0.45);
 }
 
-void DrawList(Gfx::Canvas& canvas, const Panel& panel, const Detail::ItemState& s, const Gfx::Box& b,
-              const Palette& c)
+void DrawList(Gfx::Canvas& canvas, const Panel& panel, const Detail::ItemState& s, const Gfx::Box& b, const Palette& c)
 {
     canvas.FillBox(b, c.field);
     canvas.StrokeBox(b, c.border);
@@ -163,8 +164,7 @@ void DrawList(Gfx::Canvas& canvas, const Panel& panel, const Detail::ItemState& 
     }
 }
 
-void DrawItem(Gfx::Canvas& canvas, Panel& panel, const Detail::ItemState& s, double ox, double oy,
-              const Palette& c);
+void DrawItem(Gfx::Canvas& canvas, Panel& panel, const Detail::ItemState& s, double ox, double oy, const Palette& c);
 
 void DrawPanelItems(Gfx::Canvas& canvas, Panel& panel, double ox, double oy, const Palette& c)
 {
@@ -182,8 +182,7 @@ void DrawPanelItems(Gfx::Canvas& canvas, Panel& panel, double ox, double oy, con
     }
 }
 
-void DrawItem(Gfx::Canvas& canvas, Panel& panel, const Detail::ItemState& s, double ox, double oy,
-              const Palette& c)
+void DrawItem(Gfx::Canvas& canvas, Panel& panel, const Detail::ItemState& s, double ox, double oy, const Palette& c)
 {
     const Gfx::Box b = BoxOf(s.rect, ox, oy);
     const bool enabled = s.enabled && !panel.ItemsDisabled();
@@ -246,9 +245,9 @@ void DrawItem(Gfx::Canvas& canvas, Panel& panel, const Detail::ItemState& s, dou
         double baseline = b.top + cap + (s.small ? 3 : 4);
         for (const std::string& line : StaticTextLines(s.text.ToUtf8(), font, b.right - b.left)) {
             const double w = TE::textEngine.GetTextWidthUtf8(line, font);
-            const double x = s.kind == ItemKind::CenterText ? (b.left + b.right - w) / 2
+            const double x = s.kind == ItemKind::CenterText  ? (b.left + b.right - w) / 2
                              : s.kind == ItemKind::RightText ? b.right - w
-                                                              : b.left;
+                                                             : b.left;
             canvas.Text(line, font, x, baseline, text, b);
             baseline += lineHeight;
         }

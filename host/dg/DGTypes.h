@@ -8,7 +8,7 @@ namespace DG {
 class Point {
 public:
     Point() = default;
-    Point(short x, short y) : x_(x), y_(y) {}
+    Point(short x, short y) : x_(x), y_(y) { }
     short GetX() const { return x_; }
     short GetY() const { return y_; }
     bool operator==(const Point&) const = default;
@@ -21,7 +21,7 @@ private:
 class Rect {
 public:
     Rect() = default;
-    Rect(short left, short top, short right, short bottom) : left_(left), top_(top), right_(right), bottom_(bottom) {}
+    Rect(short left, short top, short right, short bottom) : left_(left), top_(top), right_(right), bottom_(bottom) { }
 
     short GetLeft() const { return left_; }
     short GetTop() const { return top_; }
@@ -45,7 +45,7 @@ enum Special : short { Enter = -2, Return = -3, Escape = -5 };
 enum Modifier : short { NoModifier = 0, Command = 1, Shift = 2, Option = 4 };
 class Code {
 public:
-    Code(short key) : key_(key) {}  // NOLINT: a key converts to its code
+    Code(short key) : key_(key) { }  // NOLINT: a key converts to its code
     short GetValue() const { return key_; }
 
 private:
@@ -55,25 +55,25 @@ private:
 
 // What the resource format names each item kind.
 enum class ItemKind {
-    Button,      // "button"
-    IconButton,  // "iconButton"
-    PushCheck,   // "pushCheck"
-    CheckBox,    // "checkBox"
-    PushRadio,   // "pushRadio"
-    RadioButton, // "radioButton"
-    TextEdit,    // "textEdit"
-    RealEdit,    // "realEdit", "lengthEdit"
-    LeftText,    // "leftText"
-    CenterText,  // "centerText"
-    RightText,   // "rightText"
-    UserItem,    // "userItem"
-    ListBox,     // "listBox" (single selection)
-    PopUp,       // "popUp"
-    Slider,      // "slider"
-    TabControl,  // "tabControl" (also made at run time by DG::SimpleTab)
-    IconItem,    // "icon"
-    Separator,   // "separator"
-    GroupBox,    // "groupBox"
+    Button,       // "button"
+    IconButton,   // "iconButton"
+    PushCheck,    // "pushCheck"
+    CheckBox,     // "checkBox"
+    PushRadio,    // "pushRadio"
+    RadioButton,  // "radioButton"
+    TextEdit,     // "textEdit"
+    RealEdit,     // "realEdit", "lengthEdit"
+    LeftText,     // "leftText"
+    CenterText,   // "centerText"
+    RightText,    // "rightText"
+    UserItem,     // "userItem"
+    ListBox,      // "listBox" (single selection)
+    PopUp,        // "popUp"
+    Slider,       // "slider"
+    TabControl,   // "tabControl" (also made at run time by DG::SimpleTab)
+    IconItem,     // "icon"
+    Separator,    // "separator"
+    GroupBox,     // "groupBox"
 };
 
 // Fix points of tab pages: which corner stays when the page is resized.

@@ -16,7 +16,8 @@ TypeID gNextType = 1;
 }  // namespace
 
 FileType::FileType(const char* description, const char* extension, unsigned long, unsigned long, short)
-    : description_(description != nullptr ? description : ""), extension_(extension != nullptr ? extension : "")
+    : description_(description != nullptr ? description : ""),
+      extension_(extension != nullptr ? extension : "")
 {
 }
 

@@ -15,8 +15,8 @@ class FileType {
 public:
     // description and extension as the host takes them ("Word document", "docx");
     // the Mac type, creator and icon are not used here.
-    FileType(const char* description, const char* extension, unsigned long macType = 0,
-             unsigned long macCreator = 0, short iconId = 0);
+    FileType(const char* description, const char* extension, unsigned long macType = 0, unsigned long macCreator = 0,
+             short iconId = 0);
     const std::string& Description() const { return description_; }
     const std::string& Extension() const { return extension_; }
 

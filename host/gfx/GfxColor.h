@@ -8,7 +8,12 @@ class Color {
 public:
     constexpr Color() = default;
     constexpr Color(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
-        : red_(r), green_(g), blue_(b), alpha_(a) {}
+        : red_(r),
+          green_(g),
+          blue_(b),
+          alpha_(a)
+    {
+    }
 
     constexpr std::uint8_t GetRed() const { return red_; }
     constexpr std::uint8_t GetGreen() const { return green_; }

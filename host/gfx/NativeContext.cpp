@@ -47,8 +47,8 @@ void NativeContext::EndPolygon()
     inPolygon_ = false;
 }
 
-void NativeContext::FillRect(double left, double top, double right, double bottom, unsigned char r,
-                             unsigned char g, unsigned char b, unsigned char a)
+void NativeContext::FillRect(double left, double top, double right, double bottom, unsigned char r, unsigned char g,
+                             unsigned char b, unsigned char a)
 {
     Op op = MakeOp(OpKind::FillRect, {left, top, right, bottom});
     op.color = Gfx::Color(r, g, b, a);
@@ -61,7 +61,7 @@ void NativeContext::FrameRect(double left, double top, double right, double bott
 }
 
 void NativeContext::DrawPlainTextUtf8(std::string_view utf8, const TE::Font& font, double x, double baseline,
-                                  double angle)
+                                      double angle)
 {
     Op op = MakeOp(OpKind::Text, {x, baseline, angle});
     op.text = std::string(utf8);

@@ -29,7 +29,12 @@ class LinearGradientFillEffect {
 public:
     LinearGradientFillEffect() = default;
     LinearGradientFillEffect(const Gfx::Color& c1, const Gfx::Color& c2, Point start, Point end)
-        : c1_(c1), c2_(c2), start_(start), end_(end) {}
+        : c1_(c1),
+          c2_(c2),
+          start_(start),
+          end_(end)
+    {
+    }
     const Gfx::Color& GetStartColor() const { return c1_; }
     const Gfx::Color& GetEndColor() const { return c2_; }
     Point GetStart() const { return start_; }
@@ -44,18 +49,18 @@ private:
 };
 
 enum class OpKind {
-    ForeColor,    // color
-    LineWidth,    // v[0]
-    LineCap,      // v[0]
-    DashPattern,  // v = the pattern; empty clears it
-    MoveTo,       // v[0], v[1]
-    LineTo,       // v[0], v[1]
-    BeginPolygon, // fill
+    ForeColor,     // color
+    LineWidth,     // v[0]
+    LineCap,       // v[0]
+    DashPattern,   // v = the pattern; empty clears it
+    MoveTo,        // v[0], v[1]
+    LineTo,        // v[0], v[1]
+    BeginPolygon,  // fill
     EndPolygon,
-    FillRect,     // v = left, top, right, bottom; color
-    FrameRect,    // v = left, top, right, bottom
-    Text,         // text, font, color (the current one), v = x, baseline, angle
-    Icon,         // iconId, text = the icon's file, v = left, top, right, bottom, disabled
+    FillRect,   // v = left, top, right, bottom; color
+    FrameRect,  // v = left, top, right, bottom
+    Text,       // text, font, color (the current one), v = x, baseline, angle
+    Icon,       // iconId, text = the icon's file, v = left, top, right, bottom, disabled
 };
 
 struct Op {
@@ -77,7 +82,7 @@ struct RecordedPolygon {
 class NativeContext {
 public:
     // origin: where the drawing's (0, 0) lies in the picture it ends up in.
-    explicit NativeContext(Point origin = {}) : origin_(origin) {}
+    explicit NativeContext(Point origin = {}) : origin_(origin) { }
 
     void SetForeColor(const Gfx::Color& color);
     void SetLineWidth(float width);
@@ -91,8 +96,8 @@ public:
     void LineTo(double x, double y);
     void BeginPolygon(const LinearGradientFillEffect& fill);
     void EndPolygon();
-    void FillRect(double left, double top, double right, double bottom,
-                  unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    void FillRect(double left, double top, double right, double bottom, unsigned char r, unsigned char g,
+                  unsigned char b, unsigned char a);
     void FrameRect(double left, double top, double right, double bottom);
     void DrawPlainText(const GS::UniString& text, const TE::Font& font, double x, double baseline, double angle)
     {
@@ -100,8 +105,8 @@ public:
     }
     void DrawPlainTextUtf8(std::string_view utf8, const TE::Font& font, double x, double baseline, double angle);
     // Used by DG::DrawIcon.
-    void RecordIcon(int iconId, const std::string& file, double left, double top, double right,
-                    double bottom, bool disabled);
+    void RecordIcon(int iconId, const std::string& file, double left, double top, double right, double bottom,
+                    bool disabled);
 
     const std::vector<Op>& Records() const { return ops_; }
     Point Origin() const { return origin_; }

@@ -11,8 +11,7 @@ namespace {
 
 void SetColour(cairo_t* cr, const Color& c)
 {
-    cairo_set_source_rgba(cr, c.GetRed() / 255.0, c.GetGreen() / 255.0, c.GetBlue() / 255.0,
-                          c.GetAlpha() / 255.0);
+    cairo_set_source_rgba(cr, c.GetRed() / 255.0, c.GetGreen() / 255.0, c.GetBlue() / 255.0, c.GetAlpha() / 255.0);
 }
 
 void BoxPath(cairo_t* cr, const Box& b, double r)
@@ -48,7 +47,7 @@ void ApplyPen(cairo_t* cr, const Pen& pen)
 {
     SetColour(cr, pen.colour);
     cairo_set_line_width(cr, pen.width);
-    cairo_set_line_cap(cr, pen.cap == 1 ? CAIRO_LINE_CAP_ROUND
+    cairo_set_line_cap(cr, pen.cap == 1   ? CAIRO_LINE_CAP_ROUND
                            : pen.cap == 2 ? CAIRO_LINE_CAP_SQUARE
                                           : CAIRO_LINE_CAP_BUTT);
     cairo_set_dash(cr, pen.dash.empty() ? nullptr : pen.dash.data(), static_cast<int>(pen.dash.size()), 0);
@@ -57,7 +56,8 @@ void ApplyPen(cairo_t* cr, const Pen& pen)
 }  // namespace
 
 Canvas::Canvas(int width, int height, const Color& background)
-    : width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height)
+    : width_(width < 1 ? 1 : width),
+      height_(height < 1 ? 1 : height)
 {
     TE::Internal::KeepFontCachesTidy();
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
@@ -90,10 +90,18 @@ void Canvas::Paint(const NewDisplay::NativeContext& ctx, const Box& clip)
     NewDisplay::LinearGradientFillEffect fill;
     for (const NewDisplay::Op& op : ctx.Records()) {
         switch (op.kind) {
-        case OpKind::ForeColor: pen.colour = op.color; break;
-        case OpKind::LineWidth: pen.width = op.v[0]; break;
-        case OpKind::LineCap: pen.cap = static_cast<int>(op.v[0]); break;
-        case OpKind::DashPattern: pen.dash = op.v; break;
+        case OpKind::ForeColor:
+            pen.colour = op.color;
+            break;
+        case OpKind::LineWidth:
+            pen.width = op.v[0];
+            break;
+        case OpKind::LineCap:
+            pen.cap = static_cast<int>(op.v[0]);
+            break;
+        case OpKind::DashPattern:
+            pen.dash = op.v;
+            break;
         case OpKind::MoveTo:
             if (inPolygon)
                 cairo_move_to(cr_, op.v[0], op.v[1]);
@@ -126,14 +134,14 @@ void Canvas::Paint(const NewDisplay::NativeContext& ctx, const Box& clip)
         case OpKind::EndPolygon: {
             inPolygon = false;
             cairo_close_path(cr_);
-            cairo_pattern_t* pattern = cairo_pattern_create_linear(fill.GetStart().x, fill.GetStart().y,
-                                                                   fill.GetEnd().x, fill.GetEnd().y);
+            cairo_pattern_t* pattern =
+                cairo_pattern_create_linear(fill.GetStart().x, fill.GetStart().y, fill.GetEnd().x, fill.GetEnd().y);
             const Color& a = fill.GetStartColor();
             const Color& b = fill.GetEndColor();
-            cairo_pattern_add_color_stop_rgba(pattern, 0, a.GetRed() / 255.0, a.GetGreen() / 255.0,
-                                              a.GetBlue() / 255.0, a.GetAlpha() / 255.0);
-            cairo_pattern_add_color_stop_rgba(pattern, 1, b.GetRed() / 255.0, b.GetGreen() / 255.0,
-                                              b.GetBlue() / 255.0, b.GetAlpha() / 255.0);
+            cairo_pattern_add_color_stop_rgba(pattern, 0, a.GetRed() / 255.0, a.GetGreen() / 255.0, a.GetBlue() / 255.0,
+                                              a.GetAlpha() / 255.0);
+            cairo_pattern_add_color_stop_rgba(pattern, 1, b.GetRed() / 255.0, b.GetGreen() / 255.0, b.GetBlue() / 255.0,
+                                              b.GetAlpha() / 255.0);
             cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
             cairo_set_source(cr_, pattern);
             cairo_fill(cr_);
@@ -252,8 +260,8 @@ bool Canvas::WritePng(const std::string& path, std::string& error) const
     cairo_surface_flush(surface_);
     const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = "The picture could not be written to \xE2\x80\x9C" + path + "\xE2\x80\x9D: " +
-                cairo_status_to_string(status) + ".";
+        error = "The picture could not be written to \xE2\x80\x9C" + path +
+                "\xE2\x80\x9D: " + cairo_status_to_string(status) + ".";
         return false;
     }
     return true;
@@ -266,7 +274,8 @@ Color Canvas::Pixel(int x, int y) const
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
-    const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x);
+    const std::uint32_t p =
+        *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x);
     const unsigned a = p >> 24;
     auto channel = [a](unsigned v) { return static_cast<std::uint8_t>(a == 0 ? 0 : (v * 255 + a / 2) / a); };
     return Color(channel((p >> 16) & 0xFF), channel((p >> 8) & 0xFF), channel(p & 0xFF), static_cast<std::uint8_t>(a));

@@ -20,7 +20,7 @@ constexpr double kFixedCap = 0.7;
 
 class FontFamily {
 public:
-    explicit FontFamily(std::string name = kDialogFamily) : name_(std::move(name)) {}
+    explicit FontFamily(std::string name = kDialogFamily) : name_(std::move(name)) { }
     const std::string& GetName() const { return name_; }
     // Height of a capital I at the given size, in points.
     double GetCapISize(double size) const;
@@ -34,7 +34,7 @@ public:
     enum Style { Plain = 0, Bold = 1 };
 
     Font() = default;
-    Font(std::string family, double size, int style) : family_(std::move(family)), size_(size), style_(style) {}
+    Font(std::string family, double size, int style) : family_(std::move(family)), size_(size), style_(style) { }
 
     double GetSize() const { return size_; }
     void SetSize(double size) { size_ = size; }

@@ -8,11 +8,10 @@
 
 namespace GS {
 
-template <typename T>
-class Array {
+template <typename T> class Array {
 public:
     Array() = default;
-    Array(std::initializer_list<T> items) : items_(items) {}
+    Array(std::initializer_list<T> items) : items_(items) { }
 
     USize GetSize() const { return static_cast<USize>(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }
@@ -27,7 +26,10 @@ public:
 
     void Push(const T& item) { items_.push_back(item); }
     void Push(T&& item) { items_.push_back(std::move(item)); }
-    void Insert(USize at, const T& item) { items_.insert(items_.begin() + std::min<std::size_t>(at, items_.size()), item); }
+    void Insert(USize at, const T& item)
+    {
+        items_.insert(items_.begin() + std::min<std::size_t>(at, items_.size()), item);
+    }
     void Delete(USize at)
     {
         if (at < items_.size())

@@ -30,8 +30,7 @@ constexpr GSType GSTypeFromChars(const char (&text)[5])
 {
     return (static_cast<UInt32>(static_cast<UInt8>(text[0])) << 24) |
            (static_cast<UInt32>(static_cast<UInt8>(text[1])) << 16) |
-           (static_cast<UInt32>(static_cast<UInt8>(text[2])) << 8) |
-           static_cast<UInt32>(static_cast<UInt8>(text[3]));
+           (static_cast<UInt32>(static_cast<UInt8>(text[2])) << 8) | static_cast<UInt32>(static_cast<UInt8>(text[3]));
 }
 
 namespace GS {

@@ -54,8 +54,8 @@ UniString Guid::ToUniString() const
     std::memcpy(&d2, bytes_.data() + 4, 2);
     std::memcpy(&d3, bytes_.data() + 6, 2);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", d1, d2, d3, bytes_[8],
-                  bytes_[9], bytes_[10], bytes_[11], bytes_[12], bytes_[13], bytes_[14], bytes_[15]);
+    std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", d1, d2, d3, bytes_[8], bytes_[9],
+                  bytes_[10], bytes_[11], bytes_[12], bytes_[13], bytes_[14], bytes_[15]);
     return UniString(buf);
 }
 

@@ -8,8 +8,7 @@
 
 namespace GS {
 
-template <typename Key, typename Value>
-class HashTable {
+template <typename Key, typename Value> class HashTable {
 public:
     USize GetSize() const { return static_cast<USize>(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }
@@ -30,8 +29,7 @@ private:
     std::unordered_map<Key, Value> items_;
 };
 
-template <typename Key>
-class HashSet {
+template <typename Key> class HashSet {
 public:
     USize GetSize() const { return static_cast<USize>(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }

@@ -26,16 +26,19 @@ std::u16string Utf8To16(std::string_view utf8)
         } else if ((c >> 5) == 0x6 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
             cp = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
             len = cp >= 0x80 ? 2 : 1;
-            if (len == 1) cp = 0xFFFD;
+            if (len == 1)
+                cp = 0xFFFD;
         } else if ((c >> 4) == 0xE && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
             cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
             len = (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) ? 3 : 1;
-            if (len == 1) cp = 0xFFFD;
+            if (len == 1)
+                cp = 0xFFFD;
         } else if ((c >> 3) == 0x1E && end - p >= 4 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 &&
                    (p[3] & 0xC0) == 0x80) {
             cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
             len = (cp >= 0x10000 && cp <= 0x10FFFF) ? 4 : 1;
-            if (len == 1) cp = 0xFFFD;
+            if (len == 1)
+                cp = 0xFFFD;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
@@ -106,10 +109,10 @@ bool IsSpace(char16_t ch) { return u_isUWhiteSpace(ch); }
 
 }  // namespace
 
-UniString::UniString(const char* utf8) : text_(utf8 ? Utf8To16(utf8) : std::u16string()) {}
-UniString::UniString(const std::string& utf8) : text_(Utf8To16(utf8)) {}
-UniString::UniString(std::string_view utf8) : text_(Utf8To16(utf8)) {}
-UniString::UniString(const char16_t* text) : text_(text ? text : u"") {}
+UniString::UniString(const char* utf8) : text_(utf8 ? Utf8To16(utf8) : std::u16string()) { }
+UniString::UniString(const std::string& utf8) : text_(Utf8To16(utf8)) { }
+UniString::UniString(std::string_view utf8) : text_(Utf8To16(utf8)) { }
+UniString::UniString(const char16_t* text) : text_(text ? text : u"") { }
 
 UniString UniString::FromUtf8(std::string_view utf8) { return UniString(utf8); }
 std::string UniString::ToUtf8() const { return Utf16To8(text_); }
@@ -126,10 +129,7 @@ UniString& UniString::operator+=(UniChar ch)
     return *this;
 }
 
-bool UniString::IsEqual(const UniString& other, CaseComparison cs) const
-{
-    return Compare(other, cs) == 0;
-}
+bool UniString::IsEqual(const UniString& other, CaseComparison cs) const { return Compare(other, cs) == 0; }
 
 int UniString::Compare(const UniString& other, CaseComparison cs) const
 {

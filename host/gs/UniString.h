@@ -18,7 +18,7 @@ public:
     // A UTF-8 copy of the text, alive as long as this object.
     class CStr {
     public:
-        explicit CStr(std::string text) : text_(std::move(text)) {}
+        explicit CStr(std::string text) : text_(std::move(text)) { }
         const char* Get() const { return text_.c_str(); }
         operator const char*() const { return text_.c_str(); }
 
@@ -31,8 +31,8 @@ public:
     UniString(const std::string& utf8);
     UniString(std::string_view utf8);
     UniString(const char16_t* text);
-    UniString(std::u16string text) : text_(std::move(text)) {}
-    UniString(UniChar ch, USize count = 1) : text_(count, ch) {}
+    UniString(std::u16string text) : text_(std::move(text)) { }
+    UniString(UniChar ch, USize count = 1) : text_(count, ch) { }
 
     static UniString FromUtf8(std::string_view utf8);
     std::string ToUtf8() const;
@@ -85,8 +85,7 @@ public:
 
     // printf-style formatting over a UTF-8 format; "%s" takes UTF-8 texts or
     // UniStrings, "%d", "%u", "%.3f" and the rest are the C library's.
-    template <typename... Args>
-    static UniString Printf(const UniString& format, const Args&... args);
+    template <typename... Args> static UniString Printf(const UniString& format, const Args&... args);
 
     std::size_t Hash() const;
 
@@ -97,34 +96,29 @@ private:
 namespace PrintfDetail {
 UniString Format(const char* format, ...);
 
-template <typename T>
-struct Arg {
-    explicit Arg(const T& value) : value_(value) {}
+template <typename T> struct Arg {
+    explicit Arg(const T& value) : value_(value) { }
     T Get() const { return value_; }
     T value_;
 };
-template <>
-struct Arg<UniString> {
-    explicit Arg(const UniString& value) : text_(value.ToUtf8()) {}
+template <> struct Arg<UniString> {
+    explicit Arg(const UniString& value) : text_(value.ToUtf8()) { }
     const char* Get() const { return text_.c_str(); }
     std::string text_;
 };
-template <>
-struct Arg<std::string> {
-    explicit Arg(const std::string& value) : text_(value) {}
+template <> struct Arg<std::string> {
+    explicit Arg(const std::string& value) : text_(value) { }
     const char* Get() const { return text_.c_str(); }
     const std::string& text_;
 };
-template <std::size_t N>
-struct Arg<char[N]> {
-    explicit Arg(const char (&value)[N]) : text_(value) {}
+template <std::size_t N> struct Arg<char[N]> {
+    explicit Arg(const char (&value)[N]) : text_(value) { }
     const char* Get() const { return text_; }
     const char* text_;
 };
 }  // namespace PrintfDetail
 
-template <typename... Args>
-UniString UniString::Printf(const UniString& format, const Args&... args)
+template <typename... Args> UniString UniString::Printf(const UniString& format, const Args&... args)
 {
     const std::string fmt = format.ToUtf8();
     return PrintfDetail::Format(fmt.c_str(), PrintfDetail::Arg<Args>(args).Get()...);
@@ -134,7 +128,6 @@ inline UniString operator+(const char* a, const UniString& b) { return UniString
 
 }  // namespace GS
 
-template <>
-struct std::hash<GS::UniString> {
+template <> struct std::hash<GS::UniString> {
     std::size_t operator()(const GS::UniString& s) const { return s.Hash(); }
 };

@@ -148,8 +148,9 @@ Result Result::Ok(Response response)
 Pending Client::Get(const URI& uri, const HeaderMap& headers) const
 {
     // Runs when taken, on the taking thread.
-    return Pending(std::async(std::launch::deferred,
-                              [url = uri.Text(), options = options_, headers] { return Perform(url, options, headers); }));
+    return Pending(std::async(std::launch::deferred, [url = uri.Text(), options = options_, headers] {
+        return Perform(url, options, headers);
+    }));
 }
 
 }  // namespace HTTPClient

@@ -34,8 +34,8 @@ private:
 
 class URI {
 public:
-    explicit URI(const GS::UniString& text) : text_(text.ToUtf8()) {}
-    explicit URI(std::string text) : text_(std::move(text)) {}
+    explicit URI(const GS::UniString& text) : text_(text.ToUtf8()) { }
+    explicit URI(std::string text) : text_(std::move(text)) { }
     const std::string& Text() const { return text_; }
 
 private:
@@ -65,7 +65,7 @@ private:
 // A request on its way; Take() waits for it and gives its result once.
 class Pending {
 public:
-    explicit Pending(std::future<Result> future) : future_(std::move(future)) {}
+    explicit Pending(std::future<Result> future) : future_(std::move(future)) { }
     Result Take() { return future_.get(); }
 
 private:
@@ -74,7 +74,7 @@ private:
 
 class Client {
 public:
-    explicit Client(Options options) : options_(options) {}
+    explicit Client(Options options) : options_(options) { }
     Pending Get(const URI& uri, const HeaderMap& headers) const;
 
 private:

@@ -23,7 +23,7 @@ GSErrCode FileSystem::Contains(const Location& location, bool* result) const
     const std::string utf8 = path.ToUtf8();
     if (const GSErrCode err = HostApp::InjectedFailure("IO::FileSystem::Contains", utf8))
         return err;
-    struct stat st {};
+    struct stat st { };
     if (lstat(utf8.c_str(), &st) == 0) {
         *result = true;
         return NoError;

@@ -6,7 +6,7 @@ constexpr GSErrCode kBadLocation = -2130705400;  // the file system's "bad locat
 }
 
 // Kept as given: a folder's location may end with "/", as the host gives it.
-Location::Location(const GS::UniString& path) : path_(path) {}
+Location::Location(const GS::UniString& path) : path_(path) { }
 
 GSErrCode Location::ToPath(GS::UniString* path) const
 {

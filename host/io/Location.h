@@ -8,7 +8,7 @@ namespace IO {
 class Name {
 public:
     Name() = default;
-    explicit Name(const GS::UniString& text) : text_(text) {}
+    explicit Name(const GS::UniString& text) : text_(text) { }
     GS::UniString ToString() const { return text_; }
 
 private:
@@ -19,7 +19,7 @@ class Location {
 public:
     Location() = default;
     explicit Location(const GS::UniString& path);
-    explicit Location(const char* utf8Path) : Location(GS::UniString(utf8Path)) {}
+    explicit Location(const char* utf8Path) : Location(GS::UniString(utf8Path)) { }
 
     bool IsEmpty() const { return path_.IsEmpty(); }
     // The path; an error for an empty location.

@@ -8,19 +8,13 @@
 
 namespace {
 
-const HostCF::Object* AsObject(CFTypeRef ref)
-{
-    return static_cast<const HostCF::Object*>(ref);
-}
+const HostCF::Object* AsObject(CFTypeRef ref) { return static_cast<const HostCF::Object*>(ref); }
 
 }  // namespace
 
 namespace HostCF {
 
-CFStringRef MakeString(const std::string& utf8)
-{
-    return new __CFString(utf8);
-}
+CFStringRef MakeString(const std::string& utf8) { return new __CFString(utf8); }
 
 CFArrayRef MakeArray(const std::vector<CFTypeRef>& values)
 {
@@ -53,15 +47,9 @@ CFTypeRef CFRetain(CFTypeRef object)
     return object;
 }
 
-CFTypeID CFGetTypeID(CFTypeRef object)
-{
-    return object == nullptr ? 0 : AsObject(object)->typeId;
-}
+CFTypeID CFGetTypeID(CFTypeRef object) { return object == nullptr ? 0 : AsObject(object)->typeId; }
 
-CFTypeID CFStringGetTypeID()
-{
-    return HostCF::kString;
-}
+CFTypeID CFStringGetTypeID() { return HostCF::kString; }
 
 CFIndex CFStringGetLength(CFStringRef string)
 {
@@ -80,8 +68,7 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
     return encoding == kCFStringEncodingUTF8 ? length * 3 : length;
 }
 
-Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
-                           CFStringEncoding encoding)
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding)
 {
     if (string == nullptr || buffer == nullptr || encoding != kCFStringEncodingUTF8)
         return false;
@@ -100,15 +87,9 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFString
     return HostCF::MakeString(text);
 }
 
-CFTypeID CFArrayGetTypeID()
-{
-    return HostCF::kArray;
-}
+CFTypeID CFArrayGetTypeID() { return HostCF::kArray; }
 
-CFIndex CFArrayGetCount(CFArrayRef array)
-{
-    return array == nullptr ? 0 : static_cast<CFIndex>(array->values.size());
-}
+CFIndex CFArrayGetCount(CFArrayRef array) { return array == nullptr ? 0 : static_cast<CFIndex>(array->values.size()); }
 
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index)
 {

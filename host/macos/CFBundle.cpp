@@ -14,12 +14,12 @@
 #include "macos/CFPropertyList.h"
 
 struct __CFURL : HostCF::Object {
-    explicit __CFURL(std::string p) : Object(HostCF::kURL), path(std::move(p)) {}
+    explicit __CFURL(std::string p) : Object(HostCF::kURL), path(std::move(p)) { }
     std::string path;
 };
 
 struct __CFBundle : HostCF::Object {
-    __CFBundle() : Object(HostCF::kBundle) {}
+    __CFBundle() : Object(HostCF::kBundle) { }
     ~__CFBundle() override { HostCF::Release(info); }
     std::string path;
     CFDictionaryRef info = nullptr;
@@ -34,13 +34,13 @@ constexpr off_t kMaxListFileSize = 32 * 1024 * 1024;
 // shorter path, which is another file.
 bool IsFolder(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return path.find('\0') == std::string::npos && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool IsFile(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return path.find('\0') == std::string::npos && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -60,7 +60,7 @@ CFTypeRef ReadPropertyListFile(const std::string& path)
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat info {};
+    struct stat info { };
     std::string bytes;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= kMaxListFileSize) {
         bytes.resize(static_cast<std::size_t>(info.st_size));
@@ -76,8 +76,8 @@ CFTypeRef ReadPropertyListFile(const std::string& path)
     close(fd);
     if (bytes.empty())
         return nullptr;
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<CFIndex>(bytes.size()));
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
     CFTypeRef out = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
     HostCF::Release(data);
     return out;

@@ -10,8 +10,8 @@
 typedef const struct __CFURL* CFURLRef;
 typedef struct __CFBundle* CFBundleRef;
 
-CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, const unsigned char* buffer,
-                                                 CFIndex bufLen, Boolean isDirectory);
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, const unsigned char* buffer, CFIndex bufLen,
+                                                 Boolean isDirectory);
 // Copies the path and a terminating zero; false when it does not fit.
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, unsigned char* buffer,
                                          CFIndex maxBufLen);

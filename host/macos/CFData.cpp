@@ -14,10 +14,7 @@ CFDataRef CFDataCreate(CFAllocatorRef, const unsigned char* bytes, CFIndex lengt
     return data;
 }
 
-CFIndex CFDataGetLength(CFDataRef data)
-{
-    return data == nullptr ? 0 : static_cast<CFIndex>(data->bytes.size());
-}
+CFIndex CFDataGetLength(CFDataRef data) { return data == nullptr ? 0 : static_cast<CFIndex>(data->bytes.size()); }
 
 const unsigned char* CFDataGetBytePtr(CFDataRef data)
 {

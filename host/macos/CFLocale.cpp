@@ -49,10 +49,9 @@ struct __CFLocale : HostCF::Object {
         UErrorCode status = U_ZERO_ERROR;
         icu::DecimalFormatSymbols symbols(locale, status);
         if (U_SUCCESS(status)) {
-            decimal = HostCF::MakeString(
-                ToUtf8(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol)));
-            grouping = HostCF::MakeString(
-                ToUtf8(symbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol)));
+            decimal = HostCF::MakeString(ToUtf8(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol)));
+            grouping =
+                HostCF::MakeString(ToUtf8(symbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol)));
         }
     }
     ~__CFLocale() override
@@ -66,7 +65,7 @@ struct __CFLocale : HostCF::Object {
 };
 
 struct __CFDateFormatter : HostCF::Object {
-    __CFDateFormatter() : Object(HostCF::kDateFormatter) {}
+    __CFDateFormatter() : Object(HostCF::kDateFormatter) { }
     ~__CFDateFormatter() override { HostCF::Release(pattern); }
     std::unique_ptr<icu::DateFormat> format;
     CFStringRef pattern = nullptr;
@@ -100,24 +99,27 @@ CFTypeRef CFLocaleGetValue(CFLocaleRef locale, CFLocaleKey key)
     return nullptr;
 }
 
-CFDateFormatterRef CFDateFormatterCreate(CFAllocatorRef, CFLocaleRef locale,
-                                         CFDateFormatterStyle dateStyle,
+CFDateFormatterRef CFDateFormatterCreate(CFAllocatorRef, CFLocaleRef locale, CFDateFormatterStyle dateStyle,
                                          CFDateFormatterStyle timeStyle)
 {
     if (locale == nullptr)
         return nullptr;
     auto styleOf = [](CFDateFormatterStyle style) {
         switch (style) {
-        case kCFDateFormatterShortStyle: return icu::DateFormat::kShort;
-        case kCFDateFormatterMediumStyle: return icu::DateFormat::kMedium;
-        case kCFDateFormatterLongStyle: return icu::DateFormat::kLong;
-        case kCFDateFormatterFullStyle: return icu::DateFormat::kFull;
-        default: return icu::DateFormat::kNone;
+        case kCFDateFormatterShortStyle:
+            return icu::DateFormat::kShort;
+        case kCFDateFormatterMediumStyle:
+            return icu::DateFormat::kMedium;
+        case kCFDateFormatterLongStyle:
+            return icu::DateFormat::kLong;
+        case kCFDateFormatterFullStyle:
+            return icu::DateFormat::kFull;
+        default:
+            return icu::DateFormat::kNone;
         }
     };
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(styleOf(dateStyle), styleOf(timeStyle),
-                                                locale->locale));
+        icu::DateFormat::createDateTimeInstance(styleOf(dateStyle), styleOf(timeStyle), locale->locale));
     auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
     if (simple == nullptr)
         return nullptr;

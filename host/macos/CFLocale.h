@@ -29,8 +29,7 @@ CFLocaleRef CFLocaleCopyCurrent();
 // A value of the locale (not retained: owned by the locale), or null.
 CFTypeRef CFLocaleGetValue(CFLocaleRef locale, CFLocaleKey key);
 
-CFDateFormatterRef CFDateFormatterCreate(CFAllocatorRef allocator, CFLocaleRef locale,
-                                         CFDateFormatterStyle dateStyle,
+CFDateFormatterRef CFDateFormatterCreate(CFAllocatorRef allocator, CFLocaleRef locale, CFDateFormatterStyle dateStyle,
                                          CFDateFormatterStyle timeStyle);
 // The formatter's pattern (owned by the formatter).
 CFStringRef CFDateFormatterGetFormat(CFDateFormatterRef formatter);

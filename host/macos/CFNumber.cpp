@@ -7,8 +7,7 @@
 
 namespace {
 
-template <typename Int>
-Boolean StoreInteger(double value, void* out)
+template <typename Int> Boolean StoreInteger(double value, void* out)
 {
     const double low = static_cast<double>(std::numeric_limits<Int>::min());
     const double high = static_cast<double>(std::numeric_limits<Int>::max());
@@ -35,11 +34,16 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* valueP
     if (valuePtr == nullptr)
         return nullptr;
     switch (type) {
-    case kCFNumberSInt32Type: return new __CFNumber(*static_cast<const int32_t*>(valuePtr));
-    case kCFNumberIntType: return new __CFNumber(*static_cast<const int*>(valuePtr));
-    case kCFNumberSInt64Type: return new __CFNumber(static_cast<double>(*static_cast<const int64_t*>(valuePtr)));
-    case kCFNumberDoubleType: return new __CFNumber(*static_cast<const double*>(valuePtr));
-    default: return nullptr;
+    case kCFNumberSInt32Type:
+        return new __CFNumber(*static_cast<const int32_t*>(valuePtr));
+    case kCFNumberIntType:
+        return new __CFNumber(*static_cast<const int*>(valuePtr));
+    case kCFNumberSInt64Type:
+        return new __CFNumber(static_cast<double>(*static_cast<const int64_t*>(valuePtr)));
+    case kCFNumberDoubleType:
+        return new __CFNumber(*static_cast<const double*>(valuePtr));
+    default:
+        return nullptr;
     }
 }
 
@@ -48,10 +52,16 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr)
     if (number == nullptr || valuePtr == nullptr)
         return false;
     switch (type) {
-    case kCFNumberSInt32Type: return StoreInteger<int32_t>(number->value, valuePtr);
-    case kCFNumberIntType: return StoreInteger<int>(number->value, valuePtr);
-    case kCFNumberSInt64Type: return StoreInteger<int64_t>(number->value, valuePtr);
-    case kCFNumberDoubleType: *static_cast<double*>(valuePtr) = number->value; return true;
-    default: return false;
+    case kCFNumberSInt32Type:
+        return StoreInteger<int32_t>(number->value, valuePtr);
+    case kCFNumberIntType:
+        return StoreInteger<int>(number->value, valuePtr);
+    case kCFNumberSInt64Type:
+        return StoreInteger<int64_t>(number->value, valuePtr);
+    case kCFNumberDoubleType:
+        *static_cast<double*>(valuePtr) = number->value;
+        return true;
+    default:
+        return false;
     }
 }

@@ -4,8 +4,12 @@
 #include "macos/CFBase.h"
 
 typedef CFIndex CFNumberType;
-enum : CFNumberType { kCFNumberSInt32Type = 3, kCFNumberSInt64Type = 4, kCFNumberIntType = 9,
-                      kCFNumberDoubleType = 13 };
+enum : CFNumberType {
+    kCFNumberSInt32Type = 3,
+    kCFNumberSInt64Type = 4,
+    kCFNumberIntType = 9,
+    kCFNumberDoubleType = 13
+};
 
 CFTypeID CFNumberGetTypeID();
 CFTypeID CFBooleanGetTypeID();

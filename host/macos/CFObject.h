@@ -25,7 +25,7 @@ enum TypeId : CFTypeID {
 };
 
 struct Object {
-    explicit Object(CFTypeID id, bool immortal = false) : typeId(id), immortal(immortal) {}
+    explicit Object(CFTypeID id, bool immortal = false) : typeId(id), immortal(immortal) { }
     virtual ~Object() = default;
     CFTypeID typeId;
     bool immortal;  // constants such as the locale keys are never freed
@@ -36,12 +36,15 @@ struct Object {
 
 struct __CFString : HostCF::Object {
     explicit __CFString(std::string text, bool immortal = false)
-        : Object(HostCF::kString, immortal), utf8(std::move(text)) {}
+        : Object(HostCF::kString, immortal),
+          utf8(std::move(text))
+    {
+    }
     std::string utf8;
 };
 
 struct __CFDictionary : HostCF::Object {
-    __CFDictionary() : Object(HostCF::kDictionary) {}
+    __CFDictionary() : Object(HostCF::kDictionary) { }
     ~__CFDictionary() override
     {
         for (auto& [key, value] : entries)
@@ -54,22 +57,22 @@ struct __CFDictionary : HostCF::Object {
 };
 
 struct __CFNumber : HostCF::Object {
-    explicit __CFNumber(double v) : Object(HostCF::kNumber), value(v) {}
+    explicit __CFNumber(double v) : Object(HostCF::kNumber), value(v) { }
     double value;
 };
 
 struct __CFBoolean : HostCF::Object {
-    explicit __CFBoolean(bool v) : Object(HostCF::kBoolean), value(v) {}
+    explicit __CFBoolean(bool v) : Object(HostCF::kBoolean), value(v) { }
     bool value;
 };
 
 struct __CFData : HostCF::Object {
-    __CFData() : Object(HostCF::kData) {}
+    __CFData() : Object(HostCF::kData) { }
     std::string bytes;
 };
 
 struct __CFArray : HostCF::Object {
-    __CFArray() : Object(HostCF::kArray) {}
+    __CFArray() : Object(HostCF::kArray) { }
     ~__CFArray() override
     {
         for (CFTypeRef value : values)

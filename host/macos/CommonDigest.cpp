@@ -12,10 +12,7 @@ static_assert(alignof(SHA256_CTX) <= 8, "SHA-256 state needs a larger alignment"
 
 namespace {
 
-SHA256_CTX* State(CC_SHA256_CTX* context)
-{
-    return reinterpret_cast<SHA256_CTX*>(context->opaque);
-}
+SHA256_CTX* State(CC_SHA256_CTX* context) { return reinterpret_cast<SHA256_CTX*>(context->opaque); }
 
 }  // namespace
 

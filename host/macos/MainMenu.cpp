@@ -15,9 +15,9 @@ MenuState gMenus;
 
 void Build()
 {
-    gMenus.bar = AppMenu {"Main Menu", {}};
-    const char* const tops[] = {"Archicad", "File", "Edit", "View", "Design", "Document",
-                                "Options", "Teamwork", "Window", "Help"};
+    gMenus.bar = AppMenu{"Main Menu", {}};
+    const char* const tops[] = {"Archicad", "File",    "Edit",     "View",   "Design",
+                                "Document", "Options", "Teamwork", "Window", "Help"};
     for (const char* title : tops) {
         auto menu = AddSubmenu(gMenus.bar, title);
         menu->items.push_back({std::string("About ") + title, true, nullptr, nullptr});

@@ -13,8 +13,8 @@ struct objc_object {
     enum Kind { ApplicationClass, Application, MenuObject, ItemObject, StringObject } kind;
     std::shared_ptr<HostApp::AppMenu> menu;  // menus, and the menu of an item
     HostApp::AppMenu* bar = nullptr;         // the main menu (not shared)
-    long index = 0;                       // items
-    std::string text;                     // strings
+    long index = 0;                          // items
+    std::string text;                        // strings
 };
 
 struct objc_selector {
@@ -70,7 +70,7 @@ Class objc_getClass(const char* name)
 {
     if (name == nullptr || std::strcmp(name, "NSApplication") != 0)
         return nullptr;
-    static objc_object applicationClass {objc_object::ApplicationClass, nullptr, nullptr, 0, {}};
+    static objc_object applicationClass{objc_object::ApplicationClass, nullptr, nullptr, 0, {}};
     return reinterpret_cast<Class>(&applicationClass);
 }
 
@@ -96,53 +96,53 @@ id objc_msgSend(id self, SEL op, ...)
         va_end(args);
     }
     switch (self->kind) {
-        case objc_object::ApplicationClass:
-            if (m == "sharedApplication")
-                return Make({objc_object::Application, nullptr, nullptr, 0, {}});
-            return nullptr;
-        case objc_object::Application:
-            if (m == "mainMenu")
-                return Make({objc_object::MenuObject, nullptr, &HostApp::MainMenu(), 0, {}});
-            return nullptr;
-        case objc_object::MenuObject: {
-            HostApp::AppMenu* menu = MenuOf(self);
-            if (m == "numberOfItems")
-                return AsId(static_cast<long>(menu->items.size()));
-            if (m == "title")
-                return Make({objc_object::StringObject, nullptr, nullptr, 0, menu->title});
-            if (m == "itemAtIndex:") {
-                if (argument < 0 || argument >= static_cast<long>(menu->items.size()))
-                    return nullptr;
-                return Make({objc_object::ItemObject, self->menu, self->bar, argument, {}});
-            }
-            if (m == "performActionForItemAtIndex:") {
-                if (argument >= 0 && argument < static_cast<long>(menu->items.size())) {
-                    HostApp::NotePerformed(*menu, argument);
-                    // The action is the item's own, as a copy: it may change the menus.
-                    const auto action = menu->items[static_cast<std::size_t>(argument)].action;
-                    if (action)
-                        action();
-                }
+    case objc_object::ApplicationClass:
+        if (m == "sharedApplication")
+            return Make({objc_object::Application, nullptr, nullptr, 0, {}});
+        return nullptr;
+    case objc_object::Application:
+        if (m == "mainMenu")
+            return Make({objc_object::MenuObject, nullptr, &HostApp::MainMenu(), 0, {}});
+        return nullptr;
+    case objc_object::MenuObject: {
+        HostApp::AppMenu* menu = MenuOf(self);
+        if (m == "numberOfItems")
+            return AsId(static_cast<long>(menu->items.size()));
+        if (m == "title")
+            return Make({objc_object::StringObject, nullptr, nullptr, 0, menu->title});
+        if (m == "itemAtIndex:") {
+            if (argument < 0 || argument >= static_cast<long>(menu->items.size()))
                 return nullptr;
+            return Make({objc_object::ItemObject, self->menu, self->bar, argument, {}});
+        }
+        if (m == "performActionForItemAtIndex:") {
+            if (argument >= 0 && argument < static_cast<long>(menu->items.size())) {
+                HostApp::NotePerformed(*menu, argument);
+                // The action is the item's own, as a copy: it may change the menus.
+                const auto action = menu->items[static_cast<std::size_t>(argument)].action;
+                if (action)
+                    action();
             }
             return nullptr;
         }
-        case objc_object::ItemObject: {
-            const HostApp::MenuEntry* entry = EntryOf(self);
-            if (entry == nullptr)
-                return nullptr;
-            if (m == "title")
-                return Make({objc_object::StringObject, nullptr, nullptr, 0, entry->title});
-            if (m == "isEnabled")
-                return AsId(entry->enabled ? 1 : 0);
-            if (m == "submenu")
-                return entry->submenu ? Make({objc_object::MenuObject, entry->submenu, nullptr, 0, {}}) : nullptr;
+        return nullptr;
+    }
+    case objc_object::ItemObject: {
+        const HostApp::MenuEntry* entry = EntryOf(self);
+        if (entry == nullptr)
             return nullptr;
-        }
-        case objc_object::StringObject:
-            if (m == "UTF8String")
-                return reinterpret_cast<id>(const_cast<char*>(self->text.c_str()));
-            return nullptr;
+        if (m == "title")
+            return Make({objc_object::StringObject, nullptr, nullptr, 0, entry->title});
+        if (m == "isEnabled")
+            return AsId(entry->enabled ? 1 : 0);
+        if (m == "submenu")
+            return entry->submenu ? Make({objc_object::MenuObject, entry->submenu, nullptr, 0, {}}) : nullptr;
+        return nullptr;
+    }
+    case objc_object::StringObject:
+        if (m == "UTF8String")
+            return reinterpret_cast<id>(const_cast<char*>(self->text.c_str()));
+        return nullptr;
     }
     return nullptr;
 }

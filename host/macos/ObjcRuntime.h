@@ -16,5 +16,4 @@ typedef long NSInteger;
 Class objc_getClass(const char* name);
 SEL sel_registerName(const char* name);
 id objc_msgSend(id self, SEL op, ...);
-
 }

@@ -23,7 +23,7 @@ const CFTypeRef kSkipped = &kSkippedTag;  // a kind left out (null, dates, UIDs)
 
 class BinaryReader {
 public:
-    explicit BinaryReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit BinaryReader(std::string_view bytes) : bytes_(bytes) { }
 
     ~BinaryReader()
     {
@@ -253,9 +253,6 @@ private:
 
 namespace HostCF {
 
-CFTypeRef ParseBinaryPropertyList(std::string_view bytes)
-{
-    return BinaryReader(bytes).Document();
-}
+CFTypeRef ParseBinaryPropertyList(std::string_view bytes) { return BinaryReader(bytes).Document(); }
 
 }  // namespace HostCF

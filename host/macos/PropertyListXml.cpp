@@ -21,7 +21,7 @@ const CFTypeRef kSkipped = &kSkippedTag;
 class Ref {
 public:
     Ref() = default;
-    explicit Ref(CFTypeRef value) : value_(value) {}
+    explicit Ref(CFTypeRef value) : value_(value) { }
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     ~Ref() { HostCF::Release(value_); }
@@ -54,7 +54,7 @@ int Base64Value(char c)
 
 class XmlReader {
 public:
-    explicit XmlReader(std::string_view text) : text_(text) {}
+    explicit XmlReader(std::string_view text) : text_(text) { }
 
     CFTypeRef Document()
     {
@@ -352,7 +352,6 @@ private:
         return data;
     }
 
-
     std::string_view text_;
     std::size_t pos_ = 0;
 };
@@ -361,9 +360,6 @@ private:
 
 namespace HostCF {
 
-CFTypeRef ParseXmlPropertyList(std::string_view bytes)
-{
-    return XmlReader(bytes).Document();
-}
+CFTypeRef ParseXmlPropertyList(std::string_view bytes) { return XmlReader(bytes).Document(); }
 
 }  // namespace HostCF

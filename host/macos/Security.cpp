@@ -10,11 +10,11 @@
 #include "macos/CFObject.h"
 
 struct __CFError : HostCF::Object {
-    __CFError() : Object(HostCF::kError) {}
+    __CFError() : Object(HostCF::kError) { }
 };
 
 struct __SecKey : HostCF::Object {
-    explicit __SecKey(EVP_PKEY* k) : Object(HostCF::kSecKey), key(k) {}
+    explicit __SecKey(EVP_PKEY* k) : Object(HostCF::kSecKey), key(k) { }
     ~__SecKey() override { EVP_PKEY_free(key); }
     EVP_PKEY* key;
 };
@@ -83,10 +83,7 @@ EVP_PKEY* DecodePoint(const std::string& point)
     return key;
 }
 
-bool IsData(CFTypeRef value)
-{
-    return value != nullptr && CFGetTypeID(value) == CFDataGetTypeID();
-}
+bool IsData(CFTypeRef value) { return value != nullptr && CFGetTypeID(value) == CFDataGetTypeID(); }
 
 void SetError(CFErrorRef* error, bool failed)
 {
@@ -110,20 +107,19 @@ SecKeyRef SecKeyCreateWithData(CFDataRef keyData, CFDictionaryRef attributes, CF
     return key == nullptr ? nullptr : new __SecKey(key);
 }
 
-Boolean SecKeyVerifySignature(SecKeyRef key, SecKeyAlgorithm algorithm, CFDataRef signedData,
-                              CFDataRef signature, CFErrorRef* error)
+Boolean SecKeyVerifySignature(SecKeyRef key, SecKeyAlgorithm algorithm, CFDataRef signedData, CFDataRef signature,
+                              CFErrorRef* error)
 {
     bool valid = false;
     if (key != nullptr && CFGetTypeID(key) == HostCF::kSecKey &&
-        Is(algorithm, kSecKeyAlgorithmECDSASignatureMessageX962SHA256) && IsData(signedData) &&
-        IsData(signature) && !signature->bytes.empty()) {
+        Is(algorithm, kSecKeyAlgorithmECDSASignatureMessageX962SHA256) && IsData(signedData) && IsData(signature) &&
+        !signature->bytes.empty()) {
         MdCtxPtr ctx(EVP_MD_CTX_new());
         if (ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key->key) == 1) {
             const std::string& sig = signature->bytes;
             const std::string& message = signedData->bytes;
             valid = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig.data()), sig.size(),
-                                     reinterpret_cast<const unsigned char*>(message.data()),
-                                     message.size()) == 1;
+                                     reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
         }
         ERR_clear_error();
     }

@@ -27,5 +27,5 @@ SecKeyRef SecKeyCreateWithData(CFDataRef keyData, CFDictionaryRef attributes, CF
 // True only when `signature` (X9.62 DER, strictly encoded) is a valid ECDSA
 // signature over SHA-256 of `signedData` under `key` with the one algorithm
 // above; any other algorithm fails. Thread-safe.
-Boolean SecKeyVerifySignature(SecKeyRef key, SecKeyAlgorithm algorithm, CFDataRef signedData,
-                              CFDataRef signature, CFErrorRef* error);
+Boolean SecKeyVerifySignature(SecKeyRef key, SecKeyAlgorithm algorithm, CFDataRef signedData, CFDataRef signature,
+                              CFErrorRef* error);

@@ -10,7 +10,7 @@ struct ClockState {
     bool frozen = false;
     std::chrono::steady_clock::time_point frozenSteady;
     std::chrono::system_clock::time_point frozenWall;
-    std::chrono::nanoseconds offset {0};
+    std::chrono::nanoseconds offset{0};
 };
 
 ClockState& State()
@@ -62,7 +62,7 @@ void ResetClocks()
     ClockState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.frozen = false;
-    s.offset = std::chrono::nanoseconds {0};
+    s.offset = std::chrono::nanoseconds{0};
 }
 
 }  // namespace Seams

@@ -17,7 +17,7 @@ std::map<std::string, std::uint32_t> gFlags;
 
 bool StatFlags(const std::string& path, std::uint32_t* flags)
 {
-    struct stat st {};
+    struct stat st { };
     if (stat(path.c_str(), &st) != 0)
         return false;
     std::lock_guard<std::mutex> lock(gLock);

@@ -13,15 +13,24 @@ std::string DefaultPath(Tool tool)
 {
     const std::string tools = KXV_HOST_TOOLS_DIR;
     switch (tool) {
-    case Tool::Open: return tools + "/open";
-    case Tool::Sh: return "/bin/sh";
-    case Tool::Curl: return "/usr/bin/curl";
-    case Tool::Shasum: return "/usr/bin/shasum";
-    case Tool::Ditto: return tools + "/ditto";
-    case Tool::Unzip: return "/usr/bin/unzip";
-    case Tool::Zip: return "/usr/bin/zip";
-    case Tool::Osascript: return tools + "/osascript";
-    case Tool::Stat: return tools + "/stat";
+    case Tool::Open:
+        return tools + "/open";
+    case Tool::Sh:
+        return "/bin/sh";
+    case Tool::Curl:
+        return "/usr/bin/curl";
+    case Tool::Shasum:
+        return "/usr/bin/shasum";
+    case Tool::Ditto:
+        return tools + "/ditto";
+    case Tool::Unzip:
+        return "/usr/bin/unzip";
+    case Tool::Zip:
+        return "/usr/bin/zip";
+    case Tool::Osascript:
+        return tools + "/osascript";
+    case Tool::Stat:
+        return tools + "/stat";
     }
     return std::string();
 }

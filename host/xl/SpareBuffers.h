@@ -10,16 +10,14 @@ namespace Xlsx::Spare {
 
 constexpr size_t kMaxSpareBytes = size_t(64) << 20;
 
-template <class Buffer>
-Buffer& Slot()
+template <class Buffer> Buffer& Slot()
 {
     thread_local Buffer slot;
     return slot;
 }
 
 // Swaps the spare in when it is larger than `into`; `into` ends up empty.
-template <class Buffer>
-void Take(Buffer& into)
+template <class Buffer> void Take(Buffer& into)
 {
     Buffer& slot = Slot<Buffer>();
     into.clear();
@@ -30,13 +28,11 @@ void Take(Buffer& into)
 
 // Keeps `from`'s storage as the spare when it is the larger and within the
 // cap; `from` is left empty either way.
-template <class Buffer>
-void Give(Buffer& from)
+template <class Buffer> void Give(Buffer& from)
 {
     Buffer& slot = Slot<Buffer>();
     from.clear();
-    if (from.capacity() > slot.capacity() &&
-        from.capacity() * sizeof(typename Buffer::value_type) <= kMaxSpareBytes)
+    if (from.capacity() > slot.capacity() && from.capacity() * sizeof(typename Buffer::value_type) <= kMaxSpareBytes)
         from.swap(slot);
     from.clear();
 }

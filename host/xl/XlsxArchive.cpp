@@ -19,15 +19,9 @@ std::string ZipErrorText(int code)
 
 }  // namespace
 
-Archive::~Archive()
-{
-    Close();
-}
+Archive::~Archive() { Close(); }
 
-Archive::Archive(Archive&& other) noexcept : zip_(other.zip_)
-{
-    other.zip_ = nullptr;
-}
+Archive::Archive(Archive&& other) noexcept : zip_(other.zip_) { other.zip_ = nullptr; }
 
 Archive& Archive::operator=(Archive&& other) noexcept
 {
@@ -77,8 +71,7 @@ unsigned long long Archive::Size(const std::string& name) const
     return st.size;
 }
 
-bool Archive::Stream(const std::string& name,
-                     const std::function<bool(const char*, size_t)>& sink,
+bool Archive::Stream(const std::string& name, const std::function<bool(const char*, size_t)>& sink,
                      std::string& error) const
 {
     if (zip_ == nullptr) {

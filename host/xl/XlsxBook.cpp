@@ -92,7 +92,4 @@ private:
 
 }  // namespace Xlsx
 
-libxl::IBookT<char>* xlCreateXMLBookA()
-{
-    return new Xlsx::BookImpl;
-}
+libxl::IBookT<char>* xlCreateXMLBookA() { return new Xlsx::BookImpl; }

@@ -53,9 +53,8 @@ void ParseReference(std::string_view ref, long& row, long& col)
 // same value the general conversion gives, at a fraction of its cost.
 bool ParsePlainDecimal(const std::string& text, double& value)
 {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = text.data();
     const char* end = p + text.size();
     const bool negative = p < end && *p == '-';
@@ -167,8 +166,7 @@ bool SerialFromIso(const std::string& text, bool date1904, double& serial)
     double fraction = 0;
     bool hasDate = false;
     if (*p != 'T') {
-        if (!ReadDigits(p, 4, year) || *p++ != '-' || !ReadDigits(p, 2, month) || *p++ != '-' ||
-            !ReadDigits(p, 2, day))
+        if (!ReadDigits(p, 4, year) || *p++ != '-' || !ReadDigits(p, 2, month) || *p++ != '-' || !ReadDigits(p, 2, day))
             return false;
         if (month < 1 || month > 12 || day < 1 || day > 31)
             return false;
@@ -212,7 +210,11 @@ class SheetHandler : public XmlHandler {
 public:
     // `cellBound`: the most cells the part's size allows.
     SheetHandler(SheetImpl& sheet, const Workbook& workbook, size_t cellBound)
-        : sheet_(sheet), workbook_(workbook), cellBound_(cellBound) {}
+        : sheet_(sheet),
+          workbook_(workbook),
+          cellBound_(cellBound)
+    {
+    }
 
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
@@ -285,7 +287,8 @@ private:
         long row = static_cast<long>(row_) + 1;
         if (const auto r = Attr(attrs, "r")) {
             long parsed = 0;
-            for (size_t i = 0; i < r->size() && (*r)[i] >= '0' && (*r)[i] <= '9' && parsed <= static_cast<long>(kMaxRows); ++i)
+            for (size_t i = 0;
+                 i < r->size() && (*r)[i] >= '0' && (*r)[i] <= '9' && parsed <= static_cast<long>(kMaxRows); ++i)
                 parsed = parsed * 10 + ((*r)[i] - '0');
             if (parsed >= 1 && parsed <= static_cast<long>(kMaxRows))
                 row = parsed - 1;
@@ -426,7 +429,8 @@ private:
 };
 
 SheetImpl::SheetImpl(const Workbook& workbook, std::vector<FormatImpl>& formats)
-    : workbook_(workbook), formats_(formats)
+    : workbook_(workbook),
+      formats_(formats)
 {
     Spare::Take(cells_);
 }
@@ -456,9 +460,7 @@ bool SheetImpl::Read(const Archive& archive, const std::string& part, std::strin
 
 void SheetImpl::Index()
 {
-    const auto before = [](const Cell& a, const Cell& b) {
-        return a.row != b.row ? a.row < b.row : a.col < b.col;
-    };
+    const auto before = [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; };
     if (!inOrder_ && !std::is_sorted(cells_.begin(), cells_.end(), before))
         std::stable_sort(cells_.begin(), cells_.end(), before);
     // A cell given twice: the later one wins (the sort kept file order).
@@ -500,8 +502,8 @@ const Cell* SheetImpl::Find(int row, int col) const
     if (r < rows_.size() && rows_[r].row == r) {
         span = &rows_[r];
     } else {
-        const auto it = std::lower_bound(rows_.begin(), rows_.end(), r,
-                                         [](const RowSpan& s, uint32_t v) { return s.row < v; });
+        const auto it =
+            std::lower_bound(rows_.begin(), rows_.end(), r, [](const RowSpan& s, uint32_t v) { return s.row < v; });
         if (it == rows_.end() || it->row != r)
             return nullptr;
         span = &*it;
@@ -553,9 +555,6 @@ bool SheetImpl::readBool(int row, int col, libxl::IFormatT<char>** format) const
     return cell != nullptr && cell->type == libxl::CELLTYPE_BOOLEAN && cell->number != 0;
 }
 
-libxl::IFormatT<char>* SheetImpl::cellFormat(int row, int col) const
-{
-    return FormatOf(Find(row, col));
-}
+libxl::IFormatT<char>* SheetImpl::cellFormat(int row, int col) const { return FormatOf(Find(row, col)); }
 
 }  // namespace Xlsx

@@ -12,7 +12,7 @@ namespace Xlsx {
 
 class FormatImpl : public libxl::IFormatT<char> {
 public:
-    explicit FormatImpl(int id) : id_(id) {}
+    explicit FormatImpl(int id) : id_(id) { }
     ~FormatImpl() override = default;
     int numFormat() const override { return id_; }
 
@@ -23,10 +23,10 @@ private:
 // 24 bytes: a large sheet holds hundreds of thousands.
 struct Cell {
     uint32_t row;
-    uint32_t xf;       // index into the workbook's cell formats
+    uint32_t xf;  // index into the workbook's cell formats
     uint16_t col;
-    uint8_t type;      // libxl::CellType
-    bool sharedText;   // text indexes the shared strings
+    uint8_t type;     // libxl::CellType
+    bool sharedText;  // text indexes the shared strings
     union {
         double number;  // number cells; booleans as 0 or 1
         uint32_t text;  // string cells: index into shared or own strings
@@ -64,10 +64,10 @@ private:
 
     const Workbook& workbook_;
     std::vector<FormatImpl>& formats_;
-    std::vector<Cell> cells_;           // by row, then column
-    bool inOrder_ = true;               // cells_ read in strictly increasing order
-    std::vector<RowSpan> rows_;         // by row
-    StringPool strings_;                // inline and formula strings
+    std::vector<Cell> cells_;    // by row, then column
+    bool inOrder_ = true;        // cells_ read in strictly increasing order
+    std::vector<RowSpan> rows_;  // by row
+    StringPool strings_;         // inline and formula strings
     int lastRow_ = 0;
     int lastCol_ = 0;
 };

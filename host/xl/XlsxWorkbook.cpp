@@ -57,8 +57,7 @@ std::string ResolveTarget(const std::string& baseDir, const std::string& target)
 
 class RelsHandler : public XmlHandler {
 public:
-    RelsHandler(std::string baseDir, std::vector<Relationship>& rels)
-        : baseDir_(std::move(baseDir)), rels_(rels) {}
+    RelsHandler(std::string baseDir, std::vector<Relationship>& rels) : baseDir_(std::move(baseDir)), rels_(rels) { }
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
         if (!NameIs(name, "Relationship"))
@@ -70,8 +69,8 @@ public:
         rels_.push_back({std::string(*id), std::string(Attr(attrs, "Type").value_or("")),
                          ResolveTarget(baseDir_, std::string(*target))});
     }
-    void End(std::string_view) override {}
-    void Text(const char*, size_t) override {}
+    void End(std::string_view) override { }
+    void Text(const char*, size_t) override { }
 
 private:
     std::string baseDir_;
@@ -79,8 +78,7 @@ private:
 };
 
 // The relationships of `part`; a missing .rels part gives none.
-bool ReadRels(const Archive& archive, const std::string& part, std::vector<Relationship>& rels,
-              std::string& error)
+bool ReadRels(const Archive& archive, const std::string& part, std::vector<Relationship>& rels, std::string& error)
 {
     const std::string dir = DirectoryOf(part);
     const std::string relsPart = dir + "_rels/" + part.substr(dir.size()) + ".rels";
@@ -100,7 +98,7 @@ size_t ToNumber(std::string_view text)
 
 class WorkbookHandler : public XmlHandler {
 public:
-    explicit WorkbookHandler(Workbook& workbook) : workbook_(workbook) {}
+    explicit WorkbookHandler(Workbook& workbook) : workbook_(workbook) { }
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
         if (NameIs(name, "workbook")) {
@@ -113,8 +111,8 @@ public:
             sheets.emplace_back(Attr(attrs, "name").value_or(""), Attr(attrs, "id").value_or(""));
         }
     }
-    void End(std::string_view) override {}
-    void Text(const char*, size_t) override {}
+    void End(std::string_view) override { }
+    void Text(const char*, size_t) override { }
 
     bool sawWorkbook = false;
     std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
@@ -125,7 +123,7 @@ private:
 
 class SharedStringsHandler : public XmlHandler {
 public:
-    SharedStringsHandler(StringPool& strings, size_t partSize) : strings_(strings), partSize_(partSize) {}
+    SharedStringsHandler(StringPool& strings, size_t partSize) : strings_(strings), partSize_(partSize) { }
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
         if (NameIs(name, "si")) {
@@ -172,7 +170,7 @@ private:
 
 class StylesHandler : public XmlHandler {
 public:
-    explicit StylesHandler(Workbook& workbook) : workbook_(workbook) {}
+    explicit StylesHandler(Workbook& workbook) : workbook_(workbook) { }
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
         if (NameIs(name, "cellXfs")) {
@@ -191,7 +189,7 @@ public:
         if (NameIs(name, "cellXfs"))
             inCellXfs_ = false;
     }
-    void Text(const char*, size_t) override {}
+    void Text(const char*, size_t) override { }
 
 private:
     Workbook& workbook_;
@@ -220,7 +218,7 @@ long EscapeAt(std::string_view text, size_t pos)
 void AppendDecodedEscapes(std::string_view text, std::string& out)
 {
     bool escaped = false;
-    for (const char* u = text.data(), *end = u + text.size();
+    for (const char *u = text.data(), *end = u + text.size();
          (u = static_cast<const char*>(std::memchr(u, '_', static_cast<size_t>(end - u)))) != nullptr; ++u) {
         if (u + 1 < end && u[1] == 'x') {
             escaped = true;
@@ -274,8 +272,7 @@ void StringPool::AddDecoded(std::string_view text)
     bytes_ += '\0';
 }
 
-bool ParsePart(const Archive& archive, const std::string& part, XmlHandler& handler,
-               std::string& error)
+bool ParsePart(const Archive& archive, const std::string& part, XmlHandler& handler, std::string& error)
 {
     XmlStreamParser parser(handler);
     bool xmlOk = true;

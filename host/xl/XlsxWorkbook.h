@@ -51,8 +51,7 @@ class XmlHandler;
 
 // Parses a part of the package as it is inflated. False with `error` set
 // when the part is missing, damaged or not well-formed XML.
-bool ParsePart(const Archive& archive, const std::string& part, XmlHandler& handler,
-               std::string& error);
+bool ParsePart(const Archive& archive, const std::string& part, XmlHandler& handler, std::string& error);
 
 // Reads everything but the worksheets. False with `error` set when the
 // package is not a SpreadsheetML workbook or a structure part is damaged.

@@ -14,10 +14,10 @@ namespace {
 
 // Character classes, looked up once per byte on the hot paths.
 enum : unsigned char {
-    kSpace = 1,       // XML white space
-    kNameEnd = 2,     // ends a tag or attribute name
-    kTextStop = 4,    // '<', or what plain text must not hold: '&', CR
-    kValueStop = 8,   // a quote, '<', or what a plain attribute value must not hold
+    kSpace = 1,      // XML white space
+    kNameEnd = 2,    // ends a tag or attribute name
+    kTextStop = 4,   // '<', or what plain text must not hold: '&', CR
+    kValueStop = 8,  // a quote, '<', or what a plain attribute value must not hold
 };
 
 constexpr auto kClasses = [] {
@@ -35,20 +35,11 @@ constexpr auto kClasses = [] {
     return table;
 }();
 
-inline bool Is(char c, unsigned char classes)
-{
-    return (kClasses.bits[static_cast<unsigned char>(c)] & classes) != 0;
-}
+inline bool Is(char c, unsigned char classes) { return (kClasses.bits[static_cast<unsigned char>(c)] & classes) != 0; }
 
-inline bool IsSpace(char c)
-{
-    return Is(c, kSpace);
-}
+inline bool IsSpace(char c) { return Is(c, kSpace); }
 
-inline bool IsNameEnd(char c)
-{
-    return Is(c, kNameEnd);
-}
+inline bool IsNameEnd(char c) { return Is(c, kNameEnd); }
 
 // The first '<' in [p, end), or end; `plain` turns false when a reference or
 // a CR comes before it. Sixteen bytes at a time: texts are most of a
@@ -86,10 +77,7 @@ inline const char* FindTextEnd(const char* p, const char* end, bool& plain)
 }
 
 #ifdef __SSE2__
-inline __m128i Equal(__m128i block, char c)
-{
-    return _mm_cmpeq_epi8(block, _mm_set1_epi8(c));
-}
+inline __m128i Equal(__m128i block, char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); }
 #endif
 
 // The end of the name starting at p: the first name-end byte, or end. Names
@@ -134,11 +122,11 @@ inline const char* FindValueEnd(const char* p, const char* end, char quote, bool
 #ifdef __SSE2__
     while (end - p >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto stop = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(Equal(block, quote), Equal(block, '<'))));
-        const auto special = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(Equal(block, '&'), Equal(block, '\r')),
-                         _mm_or_si128(Equal(block, '\n'), Equal(block, '\t')))));
+        const auto stop =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(Equal(block, quote), Equal(block, '<'))));
+        const auto special = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(Equal(block, '&'), Equal(block, '\r')),
+                                           _mm_or_si128(Equal(block, '\n'), Equal(block, '\t')))));
         if (stop != 0) {
             const auto at = static_cast<unsigned>(__builtin_ctz(stop));
             if ((special & ((1u << at) - 1)) != 0)
@@ -161,7 +149,6 @@ inline const char* FindValueEnd(const char* p, const char* end, char quote, bool
     }
     return end;
 }
-
 
 // Appends [p, end) to `out` with entity and character references decoded and
 // line ends normalised; `attribute` also turns white space into blanks.
@@ -263,7 +250,7 @@ bool FromUtf16(const std::string& in, std::string& out)
 // the buffer for the next one.
 class XmlReader {
 public:
-    explicit XmlReader(XmlHandler& handler) : handler_(handler) {}
+    explicit XmlReader(XmlHandler& handler) : handler_(handler) { }
 
     bool Feed(const char* data, size_t size, bool last, std::string& error)
     {
@@ -683,9 +670,9 @@ private:
     }
 
     XmlHandler& handler_;
-    std::string buffer_;    // an unfinished construct carried to the next piece
-    std::string pending_;   // the first bytes, until the encoding is known
-    size_t offset_ = 0;     // bytes of the document already parsed
+    std::string buffer_;   // an unfinished construct carried to the next piece
+    std::string pending_;  // the first bytes, until the encoding is known
+    size_t offset_ = 0;    // bytes of the document already parsed
     const char* p_ = nullptr;
     const char* end_ = nullptr;
     bool last_ = false;
@@ -702,14 +689,11 @@ private:
     std::string text_;
 };
 
-XmlStreamParser::XmlStreamParser(XmlHandler& handler) : reader_(std::make_unique<XmlReader>(handler)) {}
+XmlStreamParser::XmlStreamParser(XmlHandler& handler) : reader_(std::make_unique<XmlReader>(handler)) { }
 
 XmlStreamParser::~XmlStreamParser() = default;
 
-bool XmlStreamParser::Feed(const char* data, size_t size, bool last)
-{
-    return reader_->Feed(data, size, last, error_);
-}
+bool XmlStreamParser::Feed(const char* data, size_t size, bool last) { return reader_->Feed(data, size, last, error_); }
 
 std::optional<std::string_view> Attr(const XmlAttributes& attrs, std::string_view name)
 {

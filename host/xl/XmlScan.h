@@ -46,8 +46,7 @@ using HostText::AppendUtf8;
 // Whether `name` is `expected`. Handlers compare names on every tag; with the
 // length known here the comparison is a few inline instructions rather than a
 // library call.
-template <size_t N>
-inline bool NameIs(std::string_view name, const char (&expected)[N])
+template <size_t N> inline bool NameIs(std::string_view name, const char (&expected)[N])
 {
     if (name.size() != N - 1)
         return false;

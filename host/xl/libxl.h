@@ -5,17 +5,9 @@
 // handed out belong to the book and live until release().
 namespace libxl {
 
-enum CellType {
-    CELLTYPE_EMPTY,
-    CELLTYPE_NUMBER,
-    CELLTYPE_STRING,
-    CELLTYPE_BOOLEAN,
-    CELLTYPE_BLANK,
-    CELLTYPE_ERROR
-};
+enum CellType { CELLTYPE_EMPTY, CELLTYPE_NUMBER, CELLTYPE_STRING, CELLTYPE_BOOLEAN, CELLTYPE_BLANK, CELLTYPE_ERROR };
 
-template <class TCHAR>
-class IFormatT {
+template <class TCHAR> class IFormatT {
 public:
     // 0-163: built-in formats; 164 and above: the workbook's own codes.
     virtual int numFormat() const = 0;
@@ -24,8 +16,7 @@ protected:
     virtual ~IFormatT() = default;
 };
 
-template <class TCHAR>
-class ISheetT {
+template <class TCHAR> class ISheetT {
 public:
     // Any row and column, used or not; cells never touched are EMPTY.
     virtual CellType cellType(int row, int col) const = 0;
@@ -42,8 +33,7 @@ protected:
     virtual ~ISheetT() = default;
 };
 
-template <class TCHAR>
-class IBookT {
+template <class TCHAR> class IBookT {
 public:
     // Reads the workbook's structure; sheets are read when first asked for.
     virtual bool load(const TCHAR* filename, const TCHAR* tempFile = nullptr) = 0;

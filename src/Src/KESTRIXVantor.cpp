@@ -32,12 +32,23 @@ GSErrCode MenuCommandHandler(const API_MenuParams* menuParams)
     const API_MenuItemRef& item = menuParams->menuItemRef;
     if (item.menuResID == kSuiteMenuId) {
         switch (item.itemIndex) {
-        case 1: Shell::VantorPalette::Toggle(); break;
-        case 2: Shell::VantorPalette::ShowAbout(); break;
-        case 4: RunToolCommand(Core::Terrivo); break;
-        case 5: RunToolCommand(Core::Lumeno); break;
-        case 6: RunToolCommand(Core::Pavox); break;
-        default: break;
+        case 1:
+            Shell::VantorPalette::Toggle();
+            break;
+        case 2:
+            Shell::VantorPalette::ShowAbout();
+            break;
+        case 4:
+            RunToolCommand(Core::Terrivo);
+            break;
+        case 5:
+            RunToolCommand(Core::Lumeno);
+            break;
+        case 6:
+            RunToolCommand(Core::Pavox);
+            break;
+        default:
+            break;
         }
     } else if (item.menuResID == kPalettesMenuId && item.itemIndex == 1) {
         Shell::VantorPalette::Toggle();

@@ -14,9 +14,9 @@
 // 2 Shaded). The theme follows the host's appearance. Returns the number of
 // points in the scene, or -1 when the survey cannot be read.
 extern "C" __attribute__((visibility("default"))) int KxvStandInTerrivoPreview(const char* dxfPath,
-                                                                              const char* ridgeLayer, int view,
-                                                                              int mode, float width, float height,
-                                                                              NewDisplay::NativeContext* context)
+                                                                               const char* ridgeLayer, int view,
+                                                                               int mode, float width, float height,
+                                                                               NewDisplay::NativeContext* context)
 {
     if (dxfPath == nullptr || context == nullptr)
         return -1;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/LinkedAddOn.h"
-#include "support/TempDir.h"
 #include "core/BundleInfo.h"
 #include "seams/Spawn.h"
+#include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -119,8 +119,8 @@ TEST(BundleInfo, Arm64FromCraftedMachOHeaders)
         {"fat, arm64 second", Fat(0xCAFEBABE, {kX86_64, kArm64}), true},
         {"fat written little-endian", Fat(0xCAFEBABE, {kX86_64, kArm64}, false), true},
         {"fat x86 only", Fat(0xCAFEBABE, {kX86_64}), false},
-        {"fat, arm64 eighth",
-         Fat(0xCAFEBABE, {kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kArm64}), true},
+        {"fat, arm64 eighth", Fat(0xCAFEBABE, {kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kArm64}),
+         true},
         {"fat, arm64 ninth",
          Fat(0xCAFEBABE, {kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kX86_64, kArm64}), false},
         {"64-bit fat form", Fat(0xCAFEBABF, {kArm64}), false},
@@ -128,7 +128,10 @@ TEST(BundleInfo, Arm64FromCraftedMachOHeaders)
         {"fat, entries cut short", Fat(0xCAFEBABE, {kX86_64, kArm64}).substr(0, 8 + 20 + 10), false},
         {"fat with no entries", Words({0xCAFEBABE, 0}, true), false},
         {"four bytes", Words({0xFEEDFACF}, false), false},
-        {"ELF", "\x7f" "ELF\2\1\1\0", false},
+        {"ELF",
+         "\x7f"
+         "ELF\2\1\1\0",
+         false},
     };
     kxvtest::TempDir dir;
     int n = 0;
@@ -149,11 +152,10 @@ TEST(BundleInfo, Arm64FromRealCompilerOutput)
     };
     ASSERT_EQ(compile("arm64-apple-macos11", dir / "arm64.o"), 0);
     ASSERT_EQ(compile("x86_64-apple-macos11", dir / "x86.o"), 0);
-    ASSERT_EQ(Seams::SpawnAndWait({LipoPath(), "-create", dir / "arm64.o", dir / "x86.o", "-output",
-                                   dir / "fat.o"}),
+    ASSERT_EQ(Seams::SpawnAndWait({LipoPath(), "-create", dir / "arm64.o", dir / "x86.o", "-output", dir / "fat.o"}),
               0);
     ASSERT_EQ(Seams::SpawnAndWait({LipoPath(), "-create", dir / "x86.o", "-output", dir / "fatx86.o"}), 0);
-    for (auto [file, arm64] : {std::pair {"arm64.o", true}, {"x86.o", false}, {"fat.o", true}, {"fatx86.o", false}}) {
+    for (auto [file, arm64] : {std::pair{"arm64.o", true}, {"x86.o", false}, {"fat.o", true}, {"fatx86.o", false}}) {
         const std::string bundle =
             MakeBundle(dir, std::string(file) + ".bundle", true, true, kxvtest::ReadFile(dir / file));
         Core::BundleInfo info;
@@ -174,7 +176,7 @@ TEST(BundleInfo, TheBuiltBundle)
 
 TEST(BundleInfo, OwnBundlePathDropsTrailingSlashes)
 {
-    for (auto [given, expected] : {std::pair {"/A/Add-Ons/KESTRIX-Vantor.bundle//", "/A/Add-Ons/KESTRIX-Vantor.bundle"},
+    for (auto [given, expected] : {std::pair{"/A/Add-Ons/KESTRIX-Vantor.bundle//", "/A/Add-Ons/KESTRIX-Vantor.bundle"},
                                    {"/", "/"},
                                    {"///", "/"}}) {
         HostApp::Config config = kxvtest::LinkedConfig();

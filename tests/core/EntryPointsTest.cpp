@@ -4,12 +4,12 @@
 #include <future>
 #include <thread>
 
-#include "support/LinkedAddOn.h"
-#include "support/TempDir.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "core/Worker.h"
 #include "seams/Spawn.h"
+#include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
 
 using kxvtest::EventLogLines;
 
@@ -24,7 +24,9 @@ TEST(EntryPoints, StartRegistersMenusServiceAndHub)
     EXPECT_EQ(boot.initializeResult, NoError);
 
     const auto journal = HostApp::Journal();
-    auto at = [&](const std::string& line) { return std::find(journal.begin(), journal.end(), line) - journal.begin(); };
+    auto at = [&](const std::string& line) {
+        return std::find(journal.begin(), journal.end(), line) - journal.begin();
+    };
     EXPECT_LT(at("ACAPI_MenuItem_RegisterMenu 32500 0 0 0"), at("ACAPI_MenuItem_RegisterMenu 32501 0 12 0"));
     EXPECT_LT(at("ACAPI_MenuItem_InstallMenuHandler 32500"), at("ACAPI_MenuItem_InstallMenuHandler 32501"));
     EXPECT_LT(at("ACAPI_MenuItem_InstallMenuHandler 32501"), static_cast<long>(journal.size()));
@@ -49,11 +51,15 @@ TEST(EntryPoints, QuitStopsTheWorkerAndLogsTheStop)
     kxvtest::BootLinkedAddOn();
     std::promise<void> started, release;
     std::shared_future<void> released = release.get_future().share();
-    Core::Worker::Post("slow", [&started, released] {
-        started.set_value();
-        released.wait();
-    }, [] { ADD_FAILURE() << "delivered after quit"; });
-    Core::Worker::Post("waiting", [] {}, [] { ADD_FAILURE() << "delivered after quit"; });
+    Core::Worker::Post(
+        "slow",
+        [&started, released] {
+            started.set_value();
+            released.wait();
+        },
+        [] { ADD_FAILURE() << "delivered after quit"; });
+    Core::Worker::Post(
+        "waiting", [] {}, [] { ADD_FAILURE() << "delivered after quit"; });
     started.get_future().wait();
     // Still running when Archicad quits: FreeData waits for it.
     std::thread releaser([&release] {
@@ -81,7 +87,7 @@ TEST(EntryPoints, RegistrationFailuresGoToTheDebugOutput)
     // The host then never calls Initialize: nothing starts.
     EXPECT_FALSE(boot.initialized);
     EXPECT_TRUE(EventLogLines().empty());
-    EXPECT_EQ(HostApp::DebugLines(), (std::vector<std::string> {
+    EXPECT_EQ(HostApp::DebugLines(), (std::vector<std::string>{
                                          "KESTRIX Vantor:: RegisterInterface () KESTRIX menu failed: -2130313215",
                                      }));
     HostApp::Unload();
@@ -94,10 +100,11 @@ TEST(EntryPoints, PalettesMenuFailuresAreOnlyPrinted)
     EXPECT_EQ(boot.registerResult, NoError);
     EXPECT_EQ(boot.initializeResult, NoError);
     EXPECT_TRUE(HostApp::HasSupportedService(Core::Worker::kResultCommand, 1));
-    EXPECT_EQ(HostApp::DebugLines(), (std::vector<std::string> {
-                                         "KESTRIX Vantor:: RegisterInterface () Window > Palettes menu failed: -2130313215",
-                                         "KESTRIX Vantor:: Initialize () Window > Palettes handler failed",
-                                     }));
+    EXPECT_EQ(HostApp::DebugLines(),
+              (std::vector<std::string>{
+                  "KESTRIX Vantor:: RegisterInterface () Window > Palettes menu failed: -2130313215",
+                  "KESTRIX Vantor:: Initialize () Window > Palettes handler failed",
+              }));
     HostApp::Unload();
     EXPECT_EQ(EventLogLines().back(), "[AC30] --- KESTRIX Vantor stopped (FreeData)");
 }
@@ -108,8 +115,8 @@ TEST(EntryPoints, VantorHostLoadsTheBuiltBundle)
     // vantor-host's output goes to a file through a small shell step with fixed arguments.
     const std::string log = out / "stdout.txt";
     const std::string script = "HOME=\"$1\" \"$2\" --out \"$3\" > \"$4\" 2>&1";
-    const int status = Seams::SpawnAndWait({"/bin/sh", "-c", script, "sh", home.Path(), KXV_BINARY_DIR "/vantor-host",
-                                            out.Path(), log});
+    const int status = Seams::SpawnAndWait(
+        {"/bin/sh", "-c", script, "sh", home.Path(), KXV_BINARY_DIR "/vantor-host", out.Path(), log});
     const std::string printed = kxvtest::ReadFile(log);
     EXPECT_EQ(status, 0) << printed;
     EXPECT_NE(printed.find("loaded KESTRIX Vantor 1.2.0.0 (type 2)"), std::string::npos) << printed;

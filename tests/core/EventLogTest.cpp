@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 
-#include "support/TempDir.h"
 #include "core/EventLog.h"
 #include "core/SupportFolder.h"
+#include "support/TempDir.h"
 
 namespace {
 
-std::string SuiteFolder() { return std::string(std::getenv("HOME")) + "/Library/Application Support/KESTRIX/KESTRIX Vantor"; }
+std::string SuiteFolder()
+{
+    return std::string(std::getenv("HOME")) + "/Library/Application Support/KESTRIX/KESTRIX Vantor";
+}
 
 }  // namespace
 
@@ -69,7 +72,10 @@ TEST(EventLog, WithoutHomeUsesTheUserDatabaseNeverTmp)
 TEST(EventLog, OutsideTextIsQuotedOnOneShortLine)
 {
     EXPECT_EQ(Core::LogQuote("ok \xC3\xA9"), "ok \xC3\xA9");
-    EXPECT_EQ(Core::LogQuote("a\nb\rc\td\x7F" "e\xC2\x85" "f\x1B"), "a?b?c?d?e?f?");
+    EXPECT_EQ(Core::LogQuote("a\nb\rc\td\x7F"
+                             "e\xC2\x85"
+                             "f\x1B"),
+              "a?b?c?d?e?f?");
     // Cut at 200 bytes, never inside a character: "é" is two bytes.
     const std::string accents = "x" + [] {
         std::string s;

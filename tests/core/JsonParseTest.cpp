@@ -14,9 +14,7 @@ TEST(JsonParse, NestingBeyondTheLimitAndNulBytesAreRefusedWithoutCrashing)
     EXPECT_FALSE(Core::ParseJson(std::string(100000, '[') + std::string(100000, ']'), doc));
     EXPECT_TRUE(doc.IsNull());
 
-    const auto nested = [](unsigned depth) {
-        return std::string(depth, '[') + std::string(depth, ']');
-    };
+    const auto nested = [](unsigned depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_TRUE(Core::ParseJson(nested(Core::kMaxJsonDepth), doc));
     EXPECT_FALSE(Core::ParseJson(nested(Core::kMaxJsonDepth + 1), doc));
     EXPECT_TRUE(Core::ParseJson("{\"a\": [{\"b\": {}}]}", doc));

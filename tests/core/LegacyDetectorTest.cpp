@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/LinkedAddOn.h"
-#include "support/TempDir.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "core/LegacyDetector.h"
 #include "macos/CFBundle.h"
 #include "macos/CFPreferences.h"
+#include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
 
 using kxvtest::EventLogLines;
 
@@ -24,9 +24,13 @@ void MakeBundle(const std::string& path, const std::string& identifier, const st
     std::filesystem::create_directories(path + "/Contents");
     kxvtest::WriteFile(path + "/Contents/Info.plist",
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-                       "<key>CFBundleIdentifier</key><string>" + identifier + "</string>\n"
-                       "<key>CFBundleShortVersionString</key><string>" + version + "</string>\n"
-                       "</dict></plist>\n");
+                       "<key>CFBundleIdentifier</key><string>" +
+                           identifier +
+                           "</string>\n"
+                           "<key>CFBundleShortVersionString</key><string>" +
+                           version +
+                           "</string>\n"
+                           "</dict></plist>\n");
 }
 
 bool HasLine(const std::string& line)
@@ -87,7 +91,10 @@ TEST(Legacy, BundlesAreFoundAtMostThreeFolderLevelsDownAndNeverEntered)
     EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Corvane).found);
 
     const std::string summary = LineStartingWith("Legacy scan: ");
-    EXPECT_EQ(summary.rfind("Legacy scan: Add-Ons " + app.addOns + "; Add-On Manager domain '', include 0, disable 0; took ", 0), 0u)
+    EXPECT_EQ(summary.rfind("Legacy scan: Add-Ons " + app.addOns +
+                                "; Add-On Manager domain '', include 0, disable 0; took ",
+                            0),
+              0u)
         << summary;
     EXPECT_EQ(summary.substr(summary.size() - 3), " ms");
     EXPECT_TRUE(HasLine("Legacy Trv: found 2.4.1 via Add-Ons folder at " + app.addOns +
@@ -105,11 +112,11 @@ TEST(Legacy, OwnFolderAndIncludeListAreScannedAfterTheAddOnsFolder)
     MakeBundle(elsewhere / "Extra/Terrivo.bundle", "com.kestrix.terrivo", "2.9");
     MakeBundle(elsewhere / "Extra/deep/Pavox.bundle", "com.kestrix.pavox", "3.1");
     MakeBundle(elsewhere / "Single Ones/Lumeno.bundle", "com.graphisoft.lumeno", "1.2");
-    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(
-        kDomain,
-        {"file://" + elsewhere.Path() + "/Extra/", "file://" + elsewhere.Path() + "/Single%20Ones/Lumeno.bundle/",
-         "no scheme here", "file://" + elsewhere.Path() + "/missing/"},
-        {}, true));
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain,
+                                                     {"file://" + elsewhere.Path() + "/Extra/",
+                                                      "file://" + elsewhere.Path() + "/Single%20Ones/Lumeno.bundle/",
+                                                      "no scheme here", "file://" + elsewhere.Path() + "/missing/"},
+                                                     {}, true));
     app.Boot();
 
     EXPECT_EQ(Core::AddOnManagerDomain(), kDomain);
@@ -129,8 +136,10 @@ TEST(Legacy, EscapesThatAreNotTwoHexDigitsStayAsTheyStand)
     MakeBundle(elsewhere / "Odd%zzName/Pavox.bundle", "com.kestrix.pavox", "3.1");
     MakeBundle(elsewhere / "Odd%00/Lumeno.bundle", "com.graphisoft.lumeno", "1.2");
     MakeBundle(elsewhere / "Odd/Terrivo.bundle", "com.kestrix.terrivo", "2.9");
-    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(
-        kDomain, {"file://" + elsewhere.Path() + "/Odd%zzName/", "file://" + elsewhere.Path() + "/Odd%00/"}, {}, false));
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain,
+                                                     {"file://" + elsewhere.Path() + "/Odd%zzName/",
+                                                      "file://" + elsewhere.Path() + "/Odd%00/"},
+                                                     {}, false));
     app.Boot();
     EXPECT_EQ(Core::Legacy(Core::LegacyTool::Pavox).path, elsewhere / "Odd%zzName/Pavox.bundle");
     EXPECT_EQ(Core::Legacy(Core::LegacyTool::Lumeno).path, elsewhere / "Odd%00/Lumeno.bundle");
@@ -143,19 +152,20 @@ TEST(Legacy, DisableEntriesNameTheBundleOrAFolderHoldingIt)
     MakeBundle(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
     MakeBundle(app.addOns + "/Maker/Pavox.bundle", "com.kestrix.pavox", "3.0");
     MakeBundle(app.addOns + "/Tools2/Lumeno.bundle", "com.graphisoft.lumeno", "1.0");
-    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(
-        kDomain, {},
-        {"file://" + app.addOns + "/Terrivo.bundle/", "file://" + app.addOns + "/Maker",
-         "file://" + app.addOns + "/Tools", "file:///nowhere/Corvane.bundle"},
-        false));
+    ASSERT_TRUE(
+        HostCF::WriteAddOnManagerPreferences(kDomain, {},
+                                             {"file://" + app.addOns + "/Terrivo.bundle/",
+                                              "file://" + app.addOns + "/Maker", "file://" + app.addOns + "/Tools",
+                                              "file:///nowhere/Corvane.bundle"},
+                                             false));
     app.Boot();
 
     EXPECT_EQ(Core::DisableCount(), 4);
     EXPECT_TRUE(Core::Legacy(Core::LegacyTool::Terrivo).disabledAtStart);
     EXPECT_TRUE(Core::Legacy(Core::LegacyTool::Pavox).disabledAtStart);
     EXPECT_TRUE(Core::Legacy(Core::LegacyTool::Pavox).disabledNow);
-    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Lumeno).disabledAtStart);  // "Tools" is only a prefix of "Tools2"
-    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Corvane).disabledAtStart);       // not found
+    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Lumeno).disabledAtStart);   // "Tools" is only a prefix of "Tools2"
+    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Corvane).disabledAtStart);  // not found
     EXPECT_TRUE(HasLine("Legacy Pvx: found 3.0 via Add-Ons folder at " + app.addOns +
                         "/Maker/Pavox.bundle, DISABLED in the Add-On Manager; Test at start: not loaded "
                         "(-2130312815)"));
@@ -214,7 +224,8 @@ TEST(Legacy, ProbeResultsAndTheRetestAfterSwitchingOff)
                          "after a restart"),
               1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[AC30] Legacy Rvn: Test later: not loaded (-2130312815)"), 2);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[AC30] Legacy Trv: Test later: loaded (has the probe command?) (0)"),
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "[AC30] Legacy Trv: Test later: loaded (has the probe command?) (0)"),
               2);
     HostApp::Unload();
 }

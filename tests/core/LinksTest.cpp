@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "support/TempDir.h"
 #include "core/Links.h"
 #include "seams/Spawn.h"
 #include "seams/ToolPaths.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -24,9 +24,8 @@ TEST(Links, OpenStartsTheToolByAbsolutePathNotThroughPath)
     Core::RevealInFinder("/Users/a b/Archicad 30/Add-Ons/KESTRIX-Vantor.bundle");
     Core::RevealInFinder("");
     setenv("PATH", savedPath.c_str(), 1);
-    EXPECT_EQ(OpenCalls(),
-              "https://kestrix.example/courses/terrivo?lang=de&x=1 2\n"
-              "-R\t/Users/a b/Archicad 30/Add-Ons/KESTRIX-Vantor.bundle\n");
+    EXPECT_EQ(OpenCalls(), "https://kestrix.example/courses/terrivo?lang=de&x=1 2\n"
+                           "-R\t/Users/a b/Archicad 30/Add-Ons/KESTRIX-Vantor.bundle\n");
 }
 
 TEST(Links, TextsThatWouldBeOptionsAreNotPassed)
@@ -42,7 +41,8 @@ TEST(Links, TextsThatWouldBeOptionsAreNotPassed)
     Core::OpenURL("mailto:support@kestrix.example");
     Seams::SetSpawnHook(nullptr);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (std::vector<std::string> {Seams::ToolPath(Seams::Tool::Open), "mailto:support@kestrix.example"}));
+    EXPECT_EQ(started[0],
+              (std::vector<std::string>{Seams::ToolPath(Seams::Tool::Open), "mailto:support@kestrix.example"}));
 }
 
 TEST(Links, AMissingToolIsIgnored)

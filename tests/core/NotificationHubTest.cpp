@@ -3,10 +3,10 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "support/LinkedAddOn.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "core/NotificationHub.h"
+#include "support/LinkedAddOn.h"
 
 using namespace std::chrono_literals;
 using kxvtest::EventLogLines;
@@ -62,9 +62,8 @@ TEST_F(HubTest, InstallCatchesFiveKindsAndReportsEachResult)
 TEST_F(HubTest, ProjectEventsReachMatchingMasksInOrder)
 {
     std::vector<std::string> calls;
-    Core::Hub::Subscribe(Core::HubProject, APINotify_Open | APINotify_Close, "Pvx", [&](const Core::HubEvent& e) {
-        calls.push_back("Pvx " + std::to_string(e.param));
-    });
+    Core::Hub::Subscribe(Core::HubProject, APINotify_Open | APINotify_Close, "Pvx",
+                         [&](const Core::HubEvent& e) { calls.push_back("Pvx " + std::to_string(e.param)); });
     Core::Hub::Subscribe(Core::HubProject, 0, "Never", [&](const Core::HubEvent&) { calls.push_back("Never"); });
     Core::Hub::Subscribe(Core::HubSelection, 0xFFFFFFFF, "Sel", [&](const Core::HubEvent&) { calls.push_back("Sel"); });
     Core::Hub::Subscribe(Core::HubProject, 0x00190067, "Trv", [&](const Core::HubEvent& e) {
@@ -76,12 +75,12 @@ TEST_F(HubTest, ProjectEventsReachMatchingMasksInOrder)
     HostApp::RaiseProjectEvent(APINotify_Open, 42);
     HostApp::RaiseProjectEvent(APINotify_ChangeWindow);
     HostApp::RaiseViewEvent(APINotifyView_Opened, API_PublicViewMap, APINULLGuid);
-    EXPECT_EQ(calls, (std::vector<std::string> {"Pvx 42", "Trv Open", "Trv ChangeWindow"}));
-    EXPECT_EQ(hooked, (std::vector<Core::HubKind> {Core::HubProject, Core::HubProject, Core::HubViewOpened}));
-    EXPECT_EQ(HubLines(), (std::vector<std::string> {"Hub: project Open -> Pvx, Trv", "Hub: project ChangeWindow -> Trv",
-                                                     "Hub: view opened"}));
-    for (auto [event, name] : {std::pair {0x2u, "NewAndReset"}, {0x10000u, "ReceiveChanges"}, {0x41u, "other"},
-                               {0x8u, "other"}})
+    EXPECT_EQ(calls, (std::vector<std::string>{"Pvx 42", "Trv Open", "Trv ChangeWindow"}));
+    EXPECT_EQ(hooked, (std::vector<Core::HubKind>{Core::HubProject, Core::HubProject, Core::HubViewOpened}));
+    EXPECT_EQ(HubLines(), (std::vector<std::string>{"Hub: project Open -> Pvx, Trv", "Hub: project ChangeWindow -> Trv",
+                                                    "Hub: view opened"}));
+    for (auto [event, name] :
+         {std::pair{0x2u, "NewAndReset"}, {0x10000u, "ReceiveChanges"}, {0x41u, "other"}, {0x8u, "other"}})
         EXPECT_STREQ(Core::Hub::ProjectEventName(static_cast<API_NotifyEventID>(event)), name);
 }
 
@@ -96,7 +95,8 @@ TEST_F(HubTest, EventRecordsCarryTheHostsValues)
     Select(&neig);
     Select(nullptr);
     NewElement();
-    HostApp::RaiseViewEvent(APINotifyView_Opened, API_PublicViewMap, APIGuidFromString("BBBBBBBB-0000-0000-0000-000000000002"));
+    HostApp::RaiseViewEvent(APINotifyView_Opened, API_PublicViewMap,
+                            APIGuidFromString("BBBBBBBB-0000-0000-0000-000000000002"));
     HostApp::RaiseLockChange(APIGuidFromString("CCCCCCCC-0000-0000-0000-000000000003"), -7);
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0].guid, neig.guid);
@@ -124,7 +124,7 @@ TEST_F(HubTest, BurstsAreSummarisedPerKind)
     Select();  // 2001 ms later: a new run
     HostApp::MoveClocks(10ms);
     HostApp::RaiseProjectEvent(APINotify_Open);
-    EXPECT_EQ(HubLines(), (std::vector<std::string> {
+    EXPECT_EQ(HubLines(), (std::vector<std::string>{
                               "Hub: 2 selection events in 2000 ms -> Lmn, Shell",
                               "Hub: 1 selection event in 0 ms -> Lmn, Shell",
                               "Hub: 1 new element event in 0 ms",
@@ -152,10 +152,10 @@ TEST_F(HubTest, AThrowingSubscriberIsLoggedAndSkipped)
     Select();
     Select();
     Core::Hub::Uninstall();  // writes the pending run
-    EXPECT_EQ(calls, (std::vector<std::string> {"Good", "hook", "Good", "hook"}));
-    EXPECT_EQ(HubLines(), (std::vector<std::string> {"Hub: subscriber Bad threw; skipped",
-                                                     "Hub: subscriber Bad threw; skipped",
-                                                     "Hub: 2 selection events in 0 ms -> Good"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Good", "hook", "Good", "hook"}));
+    EXPECT_EQ(HubLines(),
+              (std::vector<std::string>{"Hub: subscriber Bad threw; skipped", "Hub: subscriber Bad threw; skipped",
+                                        "Hub: 2 selection events in 0 ms -> Good"}));
 }
 
 TEST_F(HubTest, AllSubscribersThrowingLeavesABareSummary)
@@ -169,21 +169,23 @@ TEST_F(HubTest, AllSubscribersThrowingLeavesABareSummary)
 TEST_F(HubTest, SubscriptionIdsAndChangesDuringDispatch)
 {
     std::vector<std::string> calls;
-    const Int32 a = Core::Hub::Subscribe(Core::HubLockChange, 0, "A", [&](const Core::HubEvent&) { calls.push_back("A"); });
+    const Int32 a =
+        Core::Hub::Subscribe(Core::HubLockChange, 0, "A", [&](const Core::HubEvent&) { calls.push_back("A"); });
     Int32 late = 0;
     const Int32 b = Core::Hub::Subscribe(Core::HubLockChange, 0, nullptr, [&](const Core::HubEvent&) {
         calls.push_back("B");
         Core::Hub::Unsubscribe(a);  // A already ran; the removal shows next time
         if (late == 0)
-            late = Core::Hub::Subscribe(Core::HubLockChange, 0, "Late", [&](const Core::HubEvent&) { calls.push_back("Late"); });
+            late = Core::Hub::Subscribe(Core::HubLockChange, 0, "Late",
+                                        [&](const Core::HubEvent&) { calls.push_back("Late"); });
     });
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
     HostApp::RaiseLockChange(APINULLGuid, 0);
     HostApp::RaiseLockChange(APINULLGuid, 0);
     EXPECT_EQ(late, 3);
-    EXPECT_EQ(calls, (std::vector<std::string> {"A", "B", "B", "Late"}));
-    EXPECT_EQ(HubLines(), (std::vector<std::string> {"Hub: lock change -> A, ?", "Hub: lock change -> ?, Late"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"A", "B", "B", "Late"}));
+    EXPECT_EQ(HubLines(), (std::vector<std::string>{"Hub: lock change -> A, ?", "Hub: lock change -> ?, Late"}));
     Core::Hub::Unsubscribe(99);
     Core::Hub::Unsubscribe(late);
     EXPECT_EQ(Core::Hub::Subscribe(Core::HubLockChange, 0, "D", nullptr), 4);
@@ -194,12 +196,12 @@ TEST_F(HubTest, SubscriptionIdsAndChangesDuringDispatch)
 
 TEST_F(HubTest, NestedDispatchCompletesFirst)
 {
-    Core::Hub::Subscribe(Core::HubProject, APINotify_Open, "Outer", [](const Core::HubEvent&) {
-        HostApp::RaiseProjectEvent(APINotify_ChangeWindow);
-    });
+    Core::Hub::Subscribe(Core::HubProject, APINotify_Open, "Outer",
+                         [](const Core::HubEvent&) { HostApp::RaiseProjectEvent(APINotify_ChangeWindow); });
     Core::Hub::Subscribe(Core::HubProject, APINotify_ChangeWindow, "Inner", [](const Core::HubEvent&) {});
     HostApp::RaiseProjectEvent(APINotify_Open);
-    EXPECT_EQ(HubLines(), (std::vector<std::string> {"Hub: project ChangeWindow -> Inner", "Hub: project Open -> Outer"}));
+    EXPECT_EQ(HubLines(),
+              (std::vector<std::string>{"Hub: project ChangeWindow -> Inner", "Hub: project Open -> Outer"}));
 }
 
 TEST_F(HubTest, UninstallReleasesTheNotifications)

@@ -9,18 +9,21 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "core/Settings.h"
+#include "support/TempDir.h"
 
 namespace {
 
-std::string SuiteFolder() { return std::string(std::getenv("HOME")) + "/Library/Application Support/KESTRIX/KESTRIX Vantor"; }
+std::string SuiteFolder()
+{
+    return std::string(std::getenv("HOME")) + "/Library/Application Support/KESTRIX/KESTRIX Vantor";
+}
 
 // Exits 0 when the write failed and left the old text in place.
 void WriteWithFullDisk(const std::string& path)
 {
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit {4096, 4096};
+    const rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     const bool ok = Core::Settings::WriteTextAtomic(path, std::string(1 << 20, 'n'));
     std::exit(ok ? 1 : (kxvtest::ReadFile(path) == "old" ? 0 : 2));

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "support/HttpTestServer.h"
 #include "core/WebGet.h"
+#include "support/HttpTestServer.h"
 
 using kxvtest::HttpAnswer;
 

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/LinkedAddOn.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "core/Worker.h"
+#include "support/LinkedAddOn.h"
 
 using namespace std::chrono_literals;
 
@@ -46,11 +46,11 @@ TEST_F(WorkerTest, JobsRunInOrderAndComeBackThroughTheEventLoop)
     Core::Worker::Post("feed check", Note("work 2"), Note("done 2"));
     EXPECT_TRUE(Core::Worker::IsBusy());
     WaitForRequests(2);
-    EXPECT_EQ(log_, (std::vector<std::string> {"work 1 (worker)", "work 2 (worker)"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"work 1 (worker)", "work 2 (worker)"}));
     EXPECT_EQ(HostApp::TurnEventLoop(), 2);  // the first call delivers both, the second finds nothing
-    EXPECT_EQ(log_, (std::vector<std::string> {"work 1 (worker)", "work 2 (worker)", "done 1 (main)", "done 2 (main)"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"work 1 (worker)", "work 2 (worker)", "done 1 (main)", "done 2 (main)"}));
     EXPECT_FALSE(Core::Worker::IsBusy());
-    EXPECT_EQ(WorkerLines(), (std::vector<std::string> {
+    EXPECT_EQ(WorkerLines(), (std::vector<std::string>{
                                  "Worker: update check done in 0 ms, back via event loop after 0 ms",
                                  "Worker: feed check done in 0 ms, back via event loop after 0 ms",
                              }));
@@ -58,7 +58,8 @@ TEST_F(WorkerTest, JobsRunInOrderAndComeBackThroughTheEventLoop)
 
 TEST_F(WorkerTest, IdleFallbackAfter2001MsNot2000)
 {
-    Core::Worker::Post("installer", [] { HostApp::MoveClocks(40ms); }, Note("done"));
+    Core::Worker::Post(
+        "installer", [] { HostApp::MoveClocks(40ms); }, Note("done"));
     WaitForRequests(1);
     Core::Worker::OnIdle();
     HostApp::MoveClocks(2000ms);
@@ -66,10 +67,10 @@ TEST_F(WorkerTest, IdleFallbackAfter2001MsNot2000)
     EXPECT_TRUE(log_.empty());
     HostApp::MoveClocks(1ms);
     Core::Worker::OnIdle();
-    EXPECT_EQ(log_, (std::vector<std::string> {"done (main)"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"done (main)"}));
     HostApp::TurnEventLoop();  // the late request finds nothing left
-    EXPECT_EQ(WorkerLines(), (std::vector<std::string> {
-                                 "Worker: installer done in 40 ms, back via idle (fallback) after 2041 ms"}));
+    EXPECT_EQ(WorkerLines(),
+              (std::vector<std::string>{"Worker: installer done in 40 ms, back via idle (fallback) after 2041 ms"}));
 }
 
 TEST_F(WorkerTest, AFailedRequestIsDeliveredAtTheNextIdleTick)
@@ -81,7 +82,7 @@ TEST_F(WorkerTest, AFailedRequestIsDeliveredAtTheNextIdleTick)
         Core::Worker::OnIdle();  // the clock stands still: only the failed request lets it through
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(log_, (std::vector<std::string> {"done (main)"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"done (main)"}));
     EXPECT_EQ(WorkerLines().back(), "Worker: feed check done in 0 ms, back via idle (fallback) after 0 ms");
 }
 
@@ -100,17 +101,18 @@ TEST(WorkerInstall, WithoutItsCommandHandlerOnlyIdleDelivers)
     Core::Worker::OnIdle();
     EXPECT_TRUE(done);
     Core::Worker::WaitAtQuit();
-    EXPECT_EQ(WorkerLines(), (std::vector<std::string> {
-                                 "Worker: command handler not installed: -2130312813",
-                                 "Worker: update check done in 0 ms, back via idle (fallback) after 2001 ms"}));
+    EXPECT_EQ(WorkerLines(),
+              (std::vector<std::string>{"Worker: command handler not installed: -2130312813",
+                                        "Worker: update check done in 0 ms, back via idle (fallback) after 2001 ms"}));
 }
 
 TEST_F(WorkerTest, AThrowingJobIsStillDelivered)
 {
-    Core::Worker::Post("bad", [] { throw std::runtime_error("network"); }, Note("done"));
+    Core::Worker::Post(
+        "bad", [] { throw std::runtime_error("network"); }, Note("done"));
     WaitForRequests(1);
     HostApp::TurnEventLoop();
-    EXPECT_EQ(log_, (std::vector<std::string> {"done (main)"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"done (main)"}));
 }
 
 TEST_F(WorkerTest, AThrowingDoneFunctionDoesNotBlockLaterDeliveries)
@@ -122,7 +124,7 @@ TEST_F(WorkerTest, AThrowingDoneFunctionDoesNotBlockLaterDeliveries)
     Core::Worker::Post("third", nullptr, Note("done 3"));
     WaitForRequests(1);
     HostApp::TurnEventLoop();
-    EXPECT_EQ(log_, (std::vector<std::string> {"done 2 (main)", "done 3 (main)"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"done 2 (main)", "done 3 (main)"}));
     EXPECT_EQ(WorkerLines()[1], "Worker: first failed in its done function");
 }
 
@@ -133,13 +135,14 @@ TEST_F(WorkerTest, DoneFunctionsMayPostAndDoNotReenterDelivery)
     Core::Worker::Post("one", nullptr, [this, released] {
         log_.push_back("done one");
         HostApp::TurnEventLoop();  // the host calls again while one is delivered: returns at once
-        Core::Worker::Post("three", [released] { released.wait(); }, [this] { log_.push_back("done three"); });
+        Core::Worker::Post(
+            "three", [released] { released.wait(); }, [this] { log_.push_back("done three"); });
         log_.push_back("busy " + std::to_string(Core::Worker::IsBusy()));
     });
     Core::Worker::Post("two", nullptr, [this] { log_.push_back("done two"); });
     WaitForRequests(2);
     HostApp::TurnEventLoop();
-    EXPECT_EQ(log_, (std::vector<std::string> {"done one", "busy 1", "done two"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"done one", "busy 1", "done two"}));
     release.set_value();
     WaitForRequests(1);
     HostApp::TurnEventLoop();
@@ -162,10 +165,13 @@ TEST_F(WorkerTest, WaitAtQuitWaitsForTheRunningJobAndDropsTheWaiting)
 {
     std::promise<void> started, release;
     auto releaseFuture = release.get_future().share();
-    Core::Worker::Post("update check", [&] {
-        started.set_value();
-        releaseFuture.wait();
-    }, Note("done running"));
+    Core::Worker::Post(
+        "update check",
+        [&] {
+            started.set_value();
+            releaseFuture.wait();
+        },
+        Note("done running"));
     Core::Worker::Post("feed check", Note("work 2"), Note("done 2"));
     Core::Worker::Post("installer", Note("work 3"), Note("done 3"));
     started.get_future().wait();
@@ -187,7 +193,8 @@ TEST_F(WorkerTest, WaitAtQuitWaitsForTheRunningJobAndDropsTheWaiting)
 TEST(WorkerQuit, AnUnusedWorkerQuitsSilently)
 {
     Core::Worker::WaitAtQuit();
-    Core::Worker::Post("late", [] {}, [] {});
+    Core::Worker::Post(
+        "late", [] {}, [] {});
     EXPECT_FALSE(Core::Worker::IsBusy());
     EXPECT_TRUE(kxvtest::EventLogLines().empty());
 }

@@ -6,8 +6,17 @@ GSResModule DgModule() { return RS::OpenModule(std::string(KXV_TEST_DATA_DIR) + 
 
 RecordingDialog::RecordingDialog(GSResID resId)
     : DG::ModalDialog(DgModule(), resId, DgModule()),
-      ok(*this, 1), cancel(*this, 2), check(*this, 3), radioA(*this, 4), radioB(*this, 5), edit(*this, 6),
-      slider(*this, 7), popUp(*this, 8), list(*this, 9), user(*this, 10), number(*this, 12)
+      ok(*this, 1),
+      cancel(*this, 2),
+      check(*this, 3),
+      radioA(*this, 4),
+      radioB(*this, 5),
+      edit(*this, 6),
+      slider(*this, 7),
+      popUp(*this, 8),
+      list(*this, 9),
+      user(*this, 10),
+      number(*this, 12)
 {
     Attach(static_cast<DG::PanelObserver&>(*this));
     for (DG::Item* item : std::initializer_list<DG::Item*>{&ok, &cancel, &check, &radioA, &radioB, &edit, &slider,
@@ -93,7 +102,10 @@ void RecordingDialog::RadioItemChanged(const DG::RadioItemChangeEvent& ev)
     log.push_back(std::string("radio ") + (ev.GetSource() == &radioA ? "A" : "B"));
 }
 
-void RecordingDialog::TextEditChanged(const DG::TextEditChangeEvent&) { log.push_back("text " + edit.GetText().ToUtf8()); }
+void RecordingDialog::TextEditChanged(const DG::TextEditChangeEvent&)
+{
+    log.push_back("text " + edit.GetText().ToUtf8());
+}
 
 void RecordingDialog::RealEditChanged(const DG::RealEditChangeEvent&)
 {

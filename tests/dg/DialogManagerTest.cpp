@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
-#include "support/TempDir.h"
 #include "app/Host.h"
 #include "gfx/Raster.h"
+#include "support/TempDir.h"
 
 #include <sys/stat.h>
 
@@ -55,10 +55,16 @@ TEST(DgModal, RunsEndAsTheScriptSays)
         {"button", {Host::Click(1)}, false, true, {"opened", "ok", "close request accept", "closed accept"}},
         {"no script", {}, false, false, {"opened", "close request cancel", "closed cancel"}},
         {"close box", {Host::CloseBox()}, false, false, {"opened", "close request cancel", "closed cancel"}},
-        {"Escape, hot key", {Host::Escape()}, true, false,
+        {"Escape, hot key",
+         {Host::Escape()},
+         true,
+         false,
          {"opened", "hot key 1", "close request cancel", "closed cancel"}},
         // Without the add-on's hot key Escape does nothing: the button then closes.
-        {"Escape, no hot key", {Host::Escape(), Host::Click(1)}, false, true,
+        {"Escape, no hot key",
+         {Host::Escape(), Host::Click(1)},
+         false,
+         true,
          {"opened", "ok", "close request accept", "closed accept"}},
         {"Enter", {Host::Enter()}, false, true, {"opened", "close request accept", "closed accept"}},
     };
@@ -103,8 +109,8 @@ TEST(DgModal, NestedAlertsAndDialogsTakeTheNextActions)
     EXPECT_TRUE(outer.Invoke());
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(depthInside, 2u);
-    EXPECT_EQ(innerLog, (std::vector<std::string>{"opened", "text inner", "ok", "close request accept",
-                                                  "closed accept"}));
+    EXPECT_EQ(innerLog,
+              (std::vector<std::string>{"opened", "text inner", "ok", "close request accept", "closed accept"}));
     ASSERT_EQ(Host::Alerts().size(), 1u);
     EXPECT_EQ(Host::Alerts()[0].kind, "warning");
     EXPECT_EQ(Host::Alerts()[0].buttons, (std::vector<GS::UniString>{"Continue", "Cancel"}));
@@ -119,11 +125,11 @@ TEST(DgItems, ChangesMadeByTheAddOnRaiseEventsLikeTheHost)
     RecordingDialog d;
     d.edit.SetText("start");  // unchanged: no event
     d.edit.SetText("next");
-    d.slider.SetValue(20);    // kept in [0, 10]
-    d.slider.SetValue(10);    // unchanged
-    d.slider.SetMax(5);       // the value follows the range
+    d.slider.SetValue(20);  // kept in [0, 10]
+    d.slider.SetValue(10);  // unchanged
+    d.slider.SetMax(5);     // the value follows the range
     d.number.SetValue(3);
-    d.check.Check();          // checks and pop-ups stay silent
+    d.check.Check();  // checks and pop-ups stay silent
     EXPECT_EQ(d.log, (std::vector<std::string>{"text next", "slider 10 was 2", "slider 5 was 10", "number 3"}));
     EXPECT_TRUE(d.check.IsChecked());
 
@@ -170,8 +176,8 @@ TEST(DgItems, UserActionsReachTheObservers)
     for (const auto& step : steps)
         EXPECT_EQ(Host::Apply(d, step.action), step.fits) << static_cast<int>(step.action.kind);
     EXPECT_EQ(d.log, (std::vector<std::string>{"check on", "radio B", "number 2", "pop-up 3", "list click 2/2",
-                                                "list double 3/1", "header 2", "list move 2/1", "slider tracked 4",
-                                                "mouse 5,6"}));
+                                               "list double 3/1", "header 2", "list move 2/1", "slider tracked 4",
+                                               "mouse 5,6"}));
     EXPECT_FALSE(d.radioA.IsSelected());
     EXPECT_EQ(d.list.GetSelectedItem(), 3);
 
@@ -364,7 +370,7 @@ TEST(DgRender, PicturesShowNativeItemsAndTheAddOnsDrawing)
     kxvtest::TempDir dir;
     std::string error;
     ASSERT_TRUE(Host::RenderPng(d, dir / "dialog.png", error)) << error;
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat((dir / "dialog.png").c_str(), &st), 0);
     EXPECT_GT(st.st_size, 1000);
     EXPECT_FALSE(Host::RenderPng(d, dir / "missing/dialog.png", error));

@@ -29,7 +29,7 @@ TEST(DgPointer, ItemsHearThePointerComeAndGo)
     EXPECT_TRUE(Host::Apply(d, Host::MouseDown(10, 1, 1)));
     EXPECT_TRUE(Host::Apply(d, Host::Click(3)));  // clicking the check box leaves the user item
     EXPECT_EQ(d.log, (std::vector<std::string>{"user entered", "user left", "left 10", "list move 1/1", "left 9",
-                                                "user entered", "mouse 1,1", "user left", "left 10", "check on"}));
+                                               "user entered", "mouse 1,1", "user left", "left 10", "check on"}));
 
     // Typing moves no pointer.
     d.log.clear();
@@ -59,7 +59,7 @@ TEST(DgResize, DragsStopAtTheMinimumSizeAndEnd)
     EXPECT_EQ(d.GetClientWidth(), 380);
     EXPECT_EQ(d.GetClientHeight(), 280);
     EXPECT_EQ(d.log, (std::vector<std::string>{"resized 100,50 by user", "resize ended", "resized -120,-70 by user",
-                                                "resize ended"}));
+                                               "resize ended"}));
 
     // A dialog that does not grow cannot be dragged.
     RecordingDialog fixed(104);
@@ -110,8 +110,8 @@ TEST(DgModal, CloseRequestsQueueAndARefusedOneKeepsTheRest)
     d.Attach(refuser);
     EXPECT_FALSE(d.Invoke());
     d.Detach(refuser);
-    EXPECT_EQ(d.log, (std::vector<std::string>{"opened", "close request accept", "close request cancel",
-                                                "closed cancel"}));
+    EXPECT_EQ(d.log,
+              (std::vector<std::string>{"opened", "close request accept", "close request cancel", "closed cancel"}));
     EXPECT_EQ(d.PendingClose(), 0);
 }
 

@@ -39,10 +39,7 @@ std::string EntryReason(const std::string& entry)
     return feed.leftOut.empty() ? std::string() : feed.leftOut[0];
 }
 
-std::string Obj(const std::string& members)
-{
-    return "{" + members + "}";
-}
+std::string Obj(const std::string& members) { return "{" + members + "}"; }
 
 const std::string kWindow = "\"type\": \"news\", \"from\": \"2026-12-10T09:00+02:00\", "
                             "\"until\": \"2026-12-31T23:59+02:00\", ";
@@ -145,7 +142,7 @@ TEST(FeedDocument, EntriesLeftOutOneByOne)
     std::vector<std::string> entries;
     for (int i = 1; i <= 25; ++i)
         entries.push_back(i == 21 ? "not even an object" : Entry("m" + std::to_string(i), kT, kT + kDay));
-    entries[2] = "{\"type\": \"news\"}";  // position 3: no id
+    entries[2] = "{\"type\": \"news\"}";      // position 3: no id
     entries[4] = Entry("m2", kT, kT + kDay);  // the id of entry 2 again
     entries[5] = Entry("Caps", kT, kT + kDay);
     entries[20] = "7";  // position 21 is never looked at
@@ -182,7 +179,8 @@ TEST(FeedDocument, EntryRules)
         {Obj("\"id\": \"" + std::string(41, 'a') + "\", " + kWindow + kRo),
          std::string(41, 'a') + ": id must be 1-40 of a-z, 0-9 and -"},
         {Obj("\"id\": \"" + std::string(40, 'a') + "\", " + kWindow + kRo), ""},
-        {Obj("\"id\": \"a\\u0000b\", " + kWindow + kRo), std::string("a\0b", 3) + ": id must be 1-40 of a-z, 0-9 and -"},
+        {Obj("\"id\": \"a\\u0000b\", " + kWindow + kRo),
+         std::string("a\0b", 3) + ": id must be 1-40 of a-z, 0-9 and -"},
         {Obj(id + "\"type\": \"News\", \"from\": \"2026-12-10T09:00Z\", \"until\": \"2026-12-11T09:00Z\", " + kRo),
          "a-1: unknown type"},
         {Obj(id + kWindow + "\"priority\": 2, " + kRo), "a-1: unknown priority"},
@@ -196,8 +194,7 @@ TEST(FeedDocument, EntryRules)
          "a-1: until is not after from"},
         {Obj(id + "\"type\": \"course\", \"from\": \"2024-01-01T00:00Z\", \"until\": \"2025-01-01T00:00Z\", " + kRo),
          ""},  // exactly 366 days, a leap year
-        {Obj(id + "\"type\": \"course\", \"from\": \"2024-01-01T00:00Z\", \"until\": \"2025-01-01T00:00:01Z\", " +
-             kRo),
+        {Obj(id + "\"type\": \"course\", \"from\": \"2024-01-01T00:00Z\", \"until\": \"2025-01-01T00:00:01Z\", " + kRo),
          "a-1: until is more than a year after from"},
         {Obj(id + kWindow + "\"audience\": [], " + kRo), "a-1: audience is not an object"},
         {Obj(id + kWindow + "\"audience\": {\"tools\": \"Pavox\"}, " + kRo), "a-1: tools is not a list of names"},
@@ -229,14 +226,14 @@ TEST(FeedDocument, EntryRules)
 
 TEST(FeedDocument, AcceptedEntryCarriesItsFields)
 {
-    const std::string entry = Obj(
-        "\"id\": \"x1\", \"type\": \"maintenance\", \"priority\": \"important\", "
-        "\"from\": \"2026-12-10T09:00+02:00\", \"until\": \"2026-12-31T23:59+02:00\", "
-        "\"audience\": {\"tools\": [\"Terrivo\", \"Skribo\"], \"archicad\": [29, 30], \"os\": [\"macOS\"], "
-        "\"versions\": {\"min\": \"1.0.0.0\", \"below\": \"2.0.0.0\"}, \"languages\": [\"hu\", \"en\"]}, "
-        "\"link\": \"https://www.kestrix.com/x\", "
-        "\"text\": {\"en\": {\"title\": \"E\", \"button\": \"Go\"}, \"ro\": {\"title\": \"R\", \"body\": \"b\", "
-        "\"button\": \"Du-te\", \"title\": \"ignored\"}, \"de\": 5}, \"id\": \"ignored\"");
+    const std::string entry =
+        Obj("\"id\": \"x1\", \"type\": \"maintenance\", \"priority\": \"important\", "
+            "\"from\": \"2026-12-10T09:00+02:00\", \"until\": \"2026-12-31T23:59+02:00\", "
+            "\"audience\": {\"tools\": [\"Terrivo\", \"Skribo\"], \"archicad\": [29, 30], \"os\": [\"macOS\"], "
+            "\"versions\": {\"min\": \"1.0.0.0\", \"below\": \"2.0.0.0\"}, \"languages\": [\"hu\", \"en\"]}, "
+            "\"link\": \"https://www.kestrix.com/x\", "
+            "\"text\": {\"en\": {\"title\": \"E\", \"button\": \"Go\"}, \"ro\": {\"title\": \"R\", \"body\": \"b\", "
+            "\"button\": \"Du-te\", \"title\": \"ignored\"}, \"de\": 5}, \"id\": \"ignored\"");
     const Model::Feed feed = ParseOk(Document(2, {entry}));
     ASSERT_EQ(feed.messages.size(), 1u);
     const Model::Message& m = feed.messages[0];
@@ -366,7 +363,4 @@ TEST_F(FeedEnvelope, SizeLimitIsTestedFirst)
     EXPECT_EQ(Open(padded + " "), "over 96 KB");
 }
 
-TEST(FeedSignature, SelfTestPasses)
-{
-    EXPECT_TRUE(Core::MessageSignature::SelfTest());
-}
+TEST(FeedSignature, SelfTestPasses) { EXPECT_TRUE(Core::MessageSignature::SelfTest()); }

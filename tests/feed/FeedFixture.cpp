@@ -16,10 +16,7 @@ FeedSigner::FeedSigner()
     Seams::SetTestKeys(Core::MessageKeys::kTestTable, {{"m1", PublicBase64()}});
 }
 
-std::string FeedSigner::PublicBase64() const
-{
-    return HostApp::Openssl::Base64(point_);
-}
+std::string FeedSigner::PublicBase64() const { return HostApp::Openssl::Base64(point_); }
 
 std::string FeedSigner::Sign(const std::string& bytes) const
 {
@@ -42,7 +39,7 @@ std::string EnvelopeOf(const std::string& keyId, const std::string& document, co
 std::string FeedTime(int64_t unixSeconds)
 {
     const std::time_t t = static_cast<std::time_t>(unixSeconds);
-    std::tm utc {};
+    std::tm utc{};
     gmtime_r(&t, &utc);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);

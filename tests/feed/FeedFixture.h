@@ -33,7 +33,7 @@ std::string FeedTime(int64_t unixSeconds);
 struct EntryParts {
     std::string type = "news";
     std::string text = "{\"ro\": {\"title\": \"Title\"}}";  // the "text" object
-    std::string extra;  // further members, with a leading comma
+    std::string extra;                                      // further members, with a leading comma
 };
 
 // One message entry, live from `from` to `until`.

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -39,15 +39,9 @@ using kxvtest::Entry;
 const std::string kPath = "/download/vantor/messages.json";
 constexpr int64_t kDay = 86400;
 
-int64_t Now()
-{
-    return static_cast<int64_t>(Seams::WallNow());
-}
+int64_t Now() { return static_cast<int64_t>(Seams::WallNow()); }
 
-std::string Quoted(const std::string& text)
-{
-    return Core::MessagesModel::JsonQuote(text);
-}
+std::string Quoted(const std::string& text) { return Core::MessagesModel::JsonQuote(text); }
 
 kxvtest::EntryParts Extra(const std::string& members)
 {
@@ -60,10 +54,9 @@ kxvtest::EntryParts Extra(const std::string& members)
 std::string CacheOf(int64_t checkedAt, int64_t attemptAt, int64_t sequence, int64_t highest,
                     const std::string& envelope, const std::string& url)
 {
-    return "{\n  \"checkedAt\": " + std::to_string(checkedAt) + ",\n  \"attemptAt\": " +
-           std::to_string(attemptAt) + ",\n  \"feedUrl\": " + Quoted(url) + ",\n  \"sequence\": " +
-           std::to_string(sequence) + ",\n  \"highestSequence\": " + std::to_string(highest) +
-           ",\n  \"feed\": " + Quoted(envelope) + "\n}\n";
+    return "{\n  \"checkedAt\": " + std::to_string(checkedAt) + ",\n  \"attemptAt\": " + std::to_string(attemptAt) +
+           ",\n  \"feedUrl\": " + Quoted(url) + ",\n  \"sequence\": " + std::to_string(sequence) +
+           ",\n  \"highestSequence\": " + std::to_string(highest) + ",\n  \"feed\": " + Quoted(envelope) + "\n}\n";
 }
 
 class FeedServiceTest : public testing::Test {
@@ -125,9 +118,10 @@ protected:
     std::string LiveFeed(int64_t sequence) const
     {
         const int64_t now = Now();
-        return signer_.Envelope(Document(
-            sequence, {Entry("first", now - kDay, now + kDay), Entry("Bad", now, now + kDay),
-                       Entry("second", now - 2 * kDay, now + kDay, Extra(", \"link\": \"http://insecure.example/\""))}));
+        return signer_.Envelope(
+            Document(sequence,
+                     {Entry("first", now - kDay, now + kDay), Entry("Bad", now, now + kDay),
+                      Entry("second", now - 2 * kDay, now + kDay, Extra(", \"link\": \"http://insecure.example/\""))}));
     }
 
     kxvtest::TempDir certs_;
@@ -163,7 +157,8 @@ TEST_F(FeedServiceTest, FirstStartChecksAtTheFirstIdleTick)
     EXPECT_EQ(Feed::Unread(), 2);
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2], "Messages: signed (m1), feed sequence 4, 2 messages, 1 left out; 2 for this computer, 2 unread");
+    EXPECT_EQ(lines[2],
+              "Messages: signed (m1), feed sequence 4, 2 messages, 1 left out; 2 for this computer, 2 unread");
     EXPECT_EQ(lines[3], "Messages: left out: Bad: id must be 1-40 of a-z, 0-9 and -");
     EXPECT_EQ(lines[4], "Messages: second: link refused, shown without a button");
     EXPECT_EQ(Cache(), CacheText(Now(), Now(), 4, 4, envelope));
@@ -212,7 +207,7 @@ TEST_F(FeedServiceTest, OnlyATrustedCertificateForTheAddressIsAccepted)
     }
     // A plain HTTP server on the feed's address answers whatever comes first.
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
+    sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof addr;
@@ -284,8 +279,8 @@ TEST_F(FeedServiceTest, FailedChecksKeepTheLastFeed)
     };
     const Case cases[] = {
         {tampered, "refused: the signature does not match (key m1), " + std::to_string(tampered.size()) + " bytes"},
-        {LiveFeed(5), "refused: an older feed (sequence 5, already seen 6), " + std::to_string(LiveFeed(5).size()) +
-                          " bytes"},
+        {LiveFeed(5),
+         "refused: an older feed (sequence 5, already seen 6), " + std::to_string(LiveFeed(5).size()) + " bytes"},
         {"{}", "refused: not signed (no keyId), 2 bytes"},
         {std::string(98305, ' '), "refused: over 96 KB, 98305 bytes"},
     };
@@ -315,18 +310,14 @@ struct CacheCase {
     const char* name;
     // The cache file's text, from now, the served envelope and the fixture.
     std::function<std::string(int64_t, const std::string&, const std::string&)> cache;
-    int state;  // after Start
+    int state;            // after Start
     std::string logLine;  // the third "Messages: " line, empty for none
     bool checksAtFirstTick;
 };
 
-void PrintTo(const CacheCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const CacheCase& c, std::ostream* out) { *out << c.name; }
 
-class FeedCacheTest : public FeedServiceTest, public testing::WithParamInterface<CacheCase> {
-};
+class FeedCacheTest : public FeedServiceTest, public testing::WithParamInterface<CacheCase> { };
 
 TEST_P(FeedCacheTest, AtStart)
 {
@@ -359,29 +350,35 @@ constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 INSTANTIATE_TEST_SUITE_P(
     Cases, FeedCacheTest,
     testing::Values(
-        CacheCase{"Fresh", [](int64_t now, const std::string& e, const std::string& u) {
+        CacheCase{"Fresh",
+                  [](int64_t now, const std::string& e, const std::string& u) {
                       return CacheOf(now - 5400, now - 5400, 4, 4, e, u);
                   },
                   Feed::kChecked, "Messages: cached feed from 90 min ago: sequence 4, 2 messages", false},
-        CacheCase{"ADayOld", [](int64_t now, const std::string& e, const std::string& u) {
+        CacheCase{"ADayOld",
+                  [](int64_t now, const std::string& e, const std::string& u) {
                       return CacheOf(now - kDay, now - kDay, 4, 4, e, u);
                   },
                   Feed::kChecked, "Messages: cached feed from 1440 min ago: sequence 4, 2 messages", true},
-        CacheCase{"ClockSetBack", [](int64_t now, const std::string& e, const std::string& u) {
+        CacheCase{"ClockSetBack",
+                  [](int64_t now, const std::string& e, const std::string& u) {
                       return CacheOf(now + 600, now + 600, 4, 4, e, u);
                   },
                   Feed::kChecked, "Messages: cached feed from -10 min ago: sequence 4, 2 messages", false},
-        CacheCase{"AnotherAddress", [](int64_t now, const std::string& e, const std::string&) {
+        CacheCase{"AnotherAddress",
+                  [](int64_t now, const std::string& e, const std::string&) {
                       return CacheOf(now, now, 4, 4, e, "https://elsewhere.example" + kPath);
                   },
                   Feed::kIdle, "", true},
         CacheCase{"NotJson", [](int64_t, const std::string&, const std::string&) { return "{\"checkedAt\": "; },
                   Feed::kIdle, "", true},
-        CacheCase{"NoCheckedAt", [](int64_t, const std::string& e, const std::string& u) {
+        CacheCase{"NoCheckedAt",
+                  [](int64_t, const std::string& e, const std::string& u) {
                       return "{\"feedUrl\": " + Quoted(u) + ", \"feed\": " + Quoted(e) + "}";
                   },
                   Feed::kIdle, "", true},
-        CacheCase{"UnknownKey", [](int64_t now, const std::string& e, const std::string& u) {
+        CacheCase{"UnknownKey",
+                  [](int64_t now, const std::string& e, const std::string& u) {
                       std::string other = e;
                       other.replace(other.find("\"m1\""), 4, "\"m9\"");
                       return CacheOf(now, now, 4, 4, other, u);
@@ -390,25 +387,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "Messages: the cached feed is not used (key \"m9\" is not one of this build's keys); checking "
                   "again at once",
                   true},
-        CacheCase{"OlderThanSeen", [](int64_t now, const std::string& e, const std::string& u) {
-                      return CacheOf(now, now, 4, 9, e, u);
-                  },
+        CacheCase{"OlderThanSeen",
+                  [](int64_t now, const std::string& e, const std::string& u) { return CacheOf(now, now, 4, 9, e, u); },
                   Feed::kIdle,
                   "Messages: the cached feed is not used (an older feed (sequence 4, already seen 9)); checking "
                   "again at once",
                   true},
         // A failed check with no feed held leaves an empty feed: its attempt still counts.
-        CacheCase{"EmptyFeedRecentAttempt", [](int64_t now, const std::string&, const std::string& u) {
+        CacheCase{"EmptyFeedRecentAttempt",
+                  [](int64_t now, const std::string&, const std::string& u) {
                       return CacheOf(0, now - 60, 0, 0, "", u);
                   },
                   Feed::kIdle, "", false},
-        CacheCase{"EmptyFeedOldAttempt", [](int64_t now, const std::string&, const std::string& u) {
+        CacheCase{"EmptyFeedOldAttempt",
+                  [](int64_t now, const std::string&, const std::string& u) {
                       return CacheOf(0, now - kDay, 0, 0, "", u);
                   },
                   Feed::kIdle, "", true},
-        CacheCase{"SmallestTimes", [](int64_t, const std::string& e, const std::string& u) {
-                      return CacheOf(kMin, kMin, 4, 4, e, u);
-                  },
+        CacheCase{"SmallestTimes",
+                  [](int64_t, const std::string& e, const std::string& u) { return CacheOf(kMin, kMin, 4, 4, e, u); },
                   Feed::kChecked,
                   "Messages: cached feed from " + std::to_string(std::numeric_limits<int64_t>::max() / 60) +
                       " min ago: sequence 4, 2 messages",
@@ -482,7 +479,7 @@ TEST_F(FeedServiceTest, MarksAreMergedWithOtherInstancesAndWritten)
     EXPECT_EQ(kxvtest::ReadFile(folder_ + "/messages-state.json").find("elsewhere") != std::string::npos, true);
 
     Feed::Dismiss("first");
-    Feed::Dismiss("first");  // dismissed already: nothing
+    Feed::Dismiss("first");      // dismissed already: nothing
     Feed::SetShowOffers(false);  // unchanged: nothing
     HostApp::MoveClocks(5s);
     Feed::SetShowOffers(true);
@@ -493,11 +490,11 @@ TEST_F(FeedServiceTest, MarksAreMergedWithOtherInstancesAndWritten)
               (std::vector<std::string>{"Messages: read first", "Messages: read second", "Messages: dismissed first",
                                         "Messages: offers shown"}));
     // The earliest read time of each id wins; "elsewhere" is a year older than now and pruned.
-    EXPECT_EQ(StateFile(), "{\n  \"read\": {\n    \"first\": " + std::to_string(t0 - 100) + ",\n    \"second\": " +
-                               std::to_string(t0 + 5) + "\n  },\n  \"dismissed\": {\n    \"first\": " +
-                               std::to_string(t0 + 5) + ",\n    \"second\": " + std::to_string(t0) +
-                               "\n  },\n  \"showOffers\": true,\n  \"offersAt\": " + std::to_string(t0 + 10) +
-                               "\n}\n");
+    EXPECT_EQ(StateFile(), "{\n  \"read\": {\n    \"first\": " + std::to_string(t0 - 100) +
+                               ",\n    \"second\": " + std::to_string(t0 + 5) +
+                               "\n  },\n  \"dismissed\": {\n    \"first\": " + std::to_string(t0 + 5) +
+                               ",\n    \"second\": " + std::to_string(t0) +
+                               "\n  },\n  \"showOffers\": true,\n  \"offersAt\": " + std::to_string(t0 + 10) + "\n}\n");
 }
 
 TEST_F(FeedServiceTest, LanguageFromTheHostAndTheSystem)

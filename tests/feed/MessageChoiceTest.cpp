@@ -23,10 +23,7 @@ Model::Message Msg(const std::string& id, int64_t from, bool important = false, 
     return m;
 }
 
-Model::Context Here(const std::string& language = "ro")
-{
-    return {kNow, 30, "macOS", "1.2.0.0", language};
-}
+Model::Context Here(const std::string& language = "ro") { return {kNow, 30, "macOS", "1.2.0.0", language}; }
 
 std::vector<std::string> Ids(const std::vector<Model::Shown>& shown)
 {
@@ -47,10 +44,18 @@ TEST(MessageChoice, Audience)
     };
     const Case cases[] = {
         {"everyone", [](Model::Message&) {}, true},
-        {"Archicad 29 and 30", [](Model::Message& m) { m.archicad = {29, 30}; }, true},
+        {"Archicad 29 and 30",
+         [](Model::Message& m) {
+             m.archicad = {29, 30};
+         },
+         true},
         {"Archicad 29", [](Model::Message& m) { m.archicad = {29}; }, false},
         {"Windows", [](Model::Message& m) { m.os = {"Windows"}; }, false},
-        {"macOS", [](Model::Message& m) { m.os = {"Windows", "macOS"}; }, true},
+        {"macOS",
+         [](Model::Message& m) {
+             m.os = {"Windows", "macOS"};
+         },
+         true},
         {"min 1.2.0.0", [](Model::Message& m) { m.versionMin = "1.2.0.0"; }, true},
         {"min 1.2.0.1", [](Model::Message& m) { m.versionMin = "1.2.0.1"; }, false},
         {"below 1.2.0.0", [](Model::Message& m) { m.versionBelow = "1.2.0.0"; }, false},
@@ -74,8 +79,8 @@ TEST(MessageChoice, WindowOrderAndLimit)
         Msg("a", kNow - kDay),
         Msg("ab", kNow - kDay),
         Msg("today", kNow),
-        Msg("gone", kNow - 11 * kDay),     // its window ended
-        Msg("future", kNow + 1),           // not yet
+        Msg("gone", kNow - 11 * kDay),  // its window ended
+        Msg("future", kNow + 1),        // not yet
         Msg("dismissed", kNow - 2 * kDay),
         Msg("last", kNow - 3 * kDay),
         Msg("dropped", kNow - 4 * kDay),

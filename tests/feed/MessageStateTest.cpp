@@ -92,12 +92,16 @@ TEST(MessageState, PruneByAgeWithoutOverflow)
     const int64_t min = std::numeric_limits<int64_t>::min();
     const int64_t max = std::numeric_limits<int64_t>::max();
     Model::State state;
-    state.read = {{"366 days", now - 31622400}, {"a second more", now - 31622401}, {"tomorrow", now + 86400},
-                  {"smallest", min}, {"largest", max}};
+    state.read = {{"366 days", now - 31622400},
+                  {"a second more", now - 31622401},
+                  {"tomorrow", now + 86400},
+                  {"smallest", min},
+                  {"largest", max}};
     state.dismissed = {{"old", 0}};
     state.offersAt = min;
     Model::Prune(state, now);
-    EXPECT_EQ(state.read, (std::map<std::string, int64_t>{{"366 days", now - 31622400}, {"largest", max},
+    EXPECT_EQ(state.read, (std::map<std::string, int64_t>{{"366 days", now - 31622400},
+                                                          {"largest", max},
                                                           {"tomorrow", now + 86400}}));
     EXPECT_TRUE(state.dismissed.empty());
     EXPECT_EQ(state.offersAt, min);

@@ -40,17 +40,35 @@ TEST(MessageText, CleanRemovesInvisibleAndDirectionCharacters)
         std::string out;
     };
     const Case cases[] = {
-        {"abc\xE2\x80\xAE" "def", false, "abcdef"},                          // right-to-left override
-        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD" "x", false, "x"},  // embeddings and pop
-        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9" "x", false, "x"},  // isolates
-        {"a\xE2\x80\x8E" "b\xE2\x80\x8F" "c", false, "abc"},                    // marks
-        {"\xEF\xBB\xBFzero\xEF\xBB\xBF", false, "zero"},                     // zero-width no-break space
-        {"zero\xE2\x80\x8Bwidth", false, "zero\xE2\x80\x8Bwidth"},           // zero-width space stays
-        {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", false, "abc"},                    // line and paragraph separators
-        {std::string("t\tab\r\n\0x\x7F\xC2\x85\xC2\x9F", 13), false, "tabx"},   // C0, DEL, C1
+        {"abc\xE2\x80\xAE"
+         "def",
+         false, "abcdef"},  // right-to-left override
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD"
+         "x",
+         false, "x"},  // embeddings and pop
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9"
+         "x",
+         false, "x"},  // isolates
+        {"a\xE2\x80\x8E"
+         "b\xE2\x80\x8F"
+         "c",
+         false, "abc"},                                             // marks
+        {"\xEF\xBB\xBFzero\xEF\xBB\xBF", false, "zero"},            // zero-width no-break space
+        {"zero\xE2\x80\x8Bwidth", false, "zero\xE2\x80\x8Bwidth"},  // zero-width space stays
+        {"a\xE2\x80\xA8"
+         "b\xE2\x80\xA9"
+         "c",
+         false, "abc"},                                                        // line and paragraph separators
+        {std::string("t\tab\r\n\0x\x7F\xC2\x85\xC2\x9F", 13), false, "tabx"},  // C0, DEL, C1
         {"one\r\ntwo\nthree", true, "one\ntwo\nthree"},
-        {" \xC5\x9E" "ir \xF0\x9F\x98\x80 ", false, " \xC5\x9E" "ir \xF0\x9F\x98\x80 "},  // kept, blanks too
-        {"\xED\xA0\x80" "x", false, "x"},  // an encoded surrogate
+        {" \xC5\x9E"
+         "ir \xF0\x9F\x98\x80 ",
+         false,
+         " \xC5\x9E"
+         "ir \xF0\x9F\x98\x80 "},  // kept, blanks too
+        {"\xED\xA0\x80"
+         "x",
+         false, "x"},                   // an encoded surrogate
         {"cut\xE2\x80", false, "cut"},  // a sequence cut at the end is never read past
     };
     for (const Case& c : cases)

@@ -19,9 +19,9 @@
 
 namespace {
 
-using Shell::VantorPalette;
 using kxvtest::Document;
 using kxvtest::Entry;
+using Shell::VantorPalette;
 
 constexpr int64_t kDay = 86400;
 
@@ -51,8 +51,9 @@ protected:
     void StartWith(const std::vector<std::string>& entries, const std::string& state = "")
     {
         const std::string envelope = signer_.Envelope(Document(3, entries));
-        const std::string cache = "{\"checkedAt\": " + std::to_string(now_) + ", \"attemptAt\": " +
-                                  std::to_string(now_) + ", \"feedUrl\": \"" + Core::Messages::FeedUrl() +
+        const std::string cache = "{\"checkedAt\": " + std::to_string(now_) +
+                                  ", \"attemptAt\": " + std::to_string(now_) + ", \"feedUrl\": \"" +
+                                  Core::Messages::FeedUrl() +
                                   "\", \"feed\": " + Core::MessagesModel::JsonQuote(envelope) + "}";
         ASSERT_TRUE(kxvtest::WriteFile(folder_ + "/messages-cache.json", cache));
         if (!state.empty()) {
@@ -144,7 +145,7 @@ TEST_F(MessagesPageTest, NoCardShowsTheEmptyBox)
     EXPECT_EQ(Texts(12).at(0).rfind("No notifications from KESTRI", 0), 0u);
     EXPECT_EQ(Texts(1), (std::vector<std::string>{"Notifications", "checked " + [] {
                                                       const std::time_t t = Seams::WallNow();
-                                                      std::tm local {};
+                                                      std::tm local{};
                                                       localtime_r(&t, &local);
                                                       char text[8];
                                                       std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour,

@@ -34,9 +34,8 @@ void Write(const std::string& path, const uint8_t* data, size_t size)
     }
 }
 
-const char kPlist[] =
-    "<plist><dict><key>CFBundleIdentifier</key><string>com.kestrix.KESTRIXVantor</string>"
-    "<key>CFBundleExecutable</key><string>KESTRIX-Vantor</string></dict></plist>";
+const char kPlist[] = "<plist><dict><key>CFBundleIdentifier</key><string>com.kestrix.KESTRIXVantor</string>"
+                      "<key>CFBundleExecutable</key><string>KESTRIX-Vantor</string></dict></plist>";
 
 }  // namespace
 

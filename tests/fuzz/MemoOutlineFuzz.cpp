@@ -14,12 +14,11 @@ namespace {
 
 class Reader {
 public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) { }
     bool More() const { return at_ < size_; }
-    template <typename T>
-    T Take()
+    template <typename T> T Take()
     {
-        T value {};
+        T value{};
         const size_t n = size_ - at_ < sizeof(T) ? size_ - at_ : sizeof(T);
         std::memcpy(&value, data_ + at_, n);
         at_ += n;
@@ -40,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HostApp::ElementSpec spec;
     spec.type = (in.Take<uint8_t>() & 1) ? API_SlabID : API_ZoneID;
     spec.onFloorPlan = false;
-    spec.box = API_Box3D {-1e9, -1e9, 0, 1e9, 1e9, 0};
+    spec.box = API_Box3D{-1e9, -1e9, 0, 1e9, 1e9, 0};
     const unsigned coords = in.Take<uint8_t>();
     const unsigned pends = in.Take<uint8_t>() % 16;
     const unsigned arcs = in.Take<uint8_t>() % 16;

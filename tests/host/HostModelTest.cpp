@@ -67,7 +67,7 @@ TEST(HostModel, ResourcesIdentityAndReports)
     ASSERT_EQ(HostApp::ReportLines().size(), 2u);
     EXPECT_EQ(HostApp::ReportLines()[0].text, "Terrivo: 3 points");
     EXPECT_TRUE(HostApp::ReportLines()[1].alert);
-    EXPECT_EQ(HostApp::DebugLines(), (std::vector<std::string> {"KESTRIX Vantor: first", "part two"}));
+    EXPECT_EQ(HostApp::DebugLines(), (std::vector<std::string>{"KESTRIX Vantor: first", "part two"}));
     EXPECT_STREQ(ErrID_To_Name(APIERR_MODULCMDNOTSUPPORTED), "APIERR_MODULCMDNOTSUPPORTED");
     EXPECT_STREQ(ErrID_To_Name(12345), "Unknown Error");
 }
@@ -88,7 +88,7 @@ TEST(HostModel, MenusAndInjectedFailures)
     EXPECT_EQ(gLastMenu.menuResID, 32500);
     EXPECT_EQ(gLastMenu.itemIndex, 4);
 
-    API_MenuItemRef item {32500, 1};
+    API_MenuItemRef item{32500, 1};
     EXPECT_EQ(ACAPI_MenuItem_SetMenuItemText(&item, "Hide KESTRIX Vantor"), NoError);
     GSFlags flags = API_MenuItemChecked;
     EXPECT_EQ(ACAPI_MenuItem_SetMenuItemFlags(&item, &flags), NoError);
@@ -116,7 +116,7 @@ TEST(HostModel, ProjectEventsOnlyInsideTheMask)
     EXPECT_TRUE(HostApp::RaiseProjectEvent(APINotify_Quit));
     ACAPI_ProjectOperation_CatchProjectEvent(APINotify_Open, nullptr);
     EXPECT_FALSE(HostApp::RaiseProjectEvent(APINotify_Open));
-    EXPECT_EQ(gProjectEvents, (std::vector<API_NotifyEventID> {APINotify_Open, APINotify_Quit}));
+    EXPECT_EQ(gProjectEvents, (std::vector<API_NotifyEventID>{APINotify_Open, APINotify_Quit}));
 }
 
 TEST(HostModel, EventLoopDeliversOnlyTheOwnModulesCommands)
@@ -129,7 +129,7 @@ TEST(HostModel, EventLoopDeliversOnlyTheOwnModulesCommands)
 
     const API_ModulID own = HostApp::OwnModulID();
     EXPECT_NE(own.developerID, 0u);
-    const API_ModulID other {own.developerID, own.localID + 1};
+    const API_ModulID other{own.developerID, own.localID + 1};
     std::thread worker([&] {
         ACAPI_AddOnAddOnCommunication_CallFromEventLoop(&own, cmd, 1, nullptr, true, nullptr);
         ACAPI_AddOnAddOnCommunication_CallFromEventLoop(&other, cmd, 1, nullptr, true, nullptr);
@@ -143,7 +143,7 @@ TEST(HostModel, EventLoopDeliversOnlyTheOwnModulesCommands)
     EXPECT_EQ(HostApp::PendingEventLoopRequests(), 0u);
 
     HostApp::AddForeignModule({7, 8}, GSTypeFromChars("KxVt"), 1);
-    const API_ModulID foreign {7, 8}, absent {7, 9};
+    const API_ModulID foreign{7, 8}, absent{7, 9};
     EXPECT_EQ(ACAPI_AddOnAddOnCommunication_Test(&foreign, GSTypeFromChars("KxVt"), 1), NoError);
     EXPECT_EQ(ACAPI_AddOnAddOnCommunication_Test(&foreign, GSTypeFromChars("KxVt"), 2),
               APIERR_MODULCMDVERSNOTSUPPORTED);

@@ -10,7 +10,7 @@ namespace {
 
 // Owns one CF reference for the length of a test.
 struct Ref {
-    explicit Ref(CFTypeRef o) : object(o) {}
+    explicit Ref(CFTypeRef o) : object(o) { }
     ~Ref()
     {
         if (object != nullptr)
@@ -90,8 +90,8 @@ TEST(SecurityStandIn, VerifiesOnlyWithTheX962Sha256MessageAlgorithm)
     const std::string message = "signed bytes";
     Ref attributes(Attributes(kSecAttrKeyTypeECSECPrimeRandom, kSecAttrKeyClassPublic, 256));
     Ref point(Data(signer.PublicPoint()));
-    Ref key(SecKeyCreateWithData(static_cast<CFDataRef>(point.object),
-                                 static_cast<CFDictionaryRef>(attributes.object), nullptr));
+    Ref key(SecKeyCreateWithData(static_cast<CFDataRef>(point.object), static_cast<CFDictionaryRef>(attributes.object),
+                                 nullptr));
     ASSERT_NE(key.object, nullptr);
     Ref data(Data(message));
     Ref signature(Data(signer.Sign(message)));
@@ -131,8 +131,7 @@ TEST(CommonDigestStandIn, Sha256MatchesKnownDigestsInOneCallAndInPieces)
         CC_SHA256_CTX context;
         EXPECT_EQ(CC_SHA256_Init(&context), 1);
         for (size_t at = 0, step = 1; at < c.text.size(); at += step, ++step)
-            CC_SHA256_Update(&context, c.text.data() + at,
-                             static_cast<CC_LONG>(std::min(step, c.text.size() - at)));
+            CC_SHA256_Update(&context, c.text.data() + at, static_cast<CC_LONG>(std::min(step, c.text.size() - at)));
         unsigned char pieces[CC_SHA256_DIGEST_LENGTH] = {};
         EXPECT_EQ(CC_SHA256_Final(pieces, &context), 1);
         EXPECT_EQ(Hex(pieces, sizeof pieces), c.hex);

@@ -8,7 +8,7 @@ TEST(UniString, Utf8RoundTripKeepsEveryPlane)
     const std::string text = "Terrivo — “Höhe” −1.5 m · 𝄞 ✓";
     GS::UniString s(text);
     EXPECT_EQ(s.ToUtf8(), text);
-    EXPECT_EQ(s.GetLength(), 30u);  // the clef is two UTF-16 units
+    EXPECT_EQ(s.GetLength(), 30u);                              // the clef is two UTF-16 units
     EXPECT_EQ(GS::UniString("\xC3").ToUtf8(), "\xEF\xBF\xBD");  // a cut sequence becomes U+FFFD
 }
 

@@ -135,8 +135,8 @@ TEST(XmlScan, LongNamesValuesAndTextsAcrossBlocks)
             text.insert(at, "&amp;");
             std::string crText(length, 'c');
             crText.insert(at, "\r\n");
-            const std::string doc = "<" + name + " " + attr + "=\"" + value + "\" q='" + std::string(length, '"') + "'>" +
-                                    text + "<x:" + name + ">" + crText + "</x:" + name + "></" + name + ">";
+            const std::string doc = "<" + name + " " + attr + "=\"" + value + "\" q='" + std::string(length, '"') +
+                                    "'>" + text + "<x:" + name + ">" + crText + "</x:" + name + "></" + name + ">";
             std::string plainValue = value;
             plainValue[at] = ' ';
             std::string decodedText = text;

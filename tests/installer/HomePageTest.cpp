@@ -161,9 +161,9 @@ TEST_F(HomePageTest, ButtonsFollowTheServicesAndTheirClicksDriveThem)
     fs::create_directories(apps / "Archicad 28/Archicad 28.app");
     fs::create_directories(apps / "Archicad 28/Add-Ons");
     Open();
-    EXPECT_EQ(Buttons(), (std::vector<std::string>{"Go Back to 1.1.0.0", "Install in Archicad 28",
-                                                   "Retire Corvane When I Quit", "Put Back Retired Add-Ons (3)",
-                                                   "Refresh"}));
+    EXPECT_EQ(Buttons(),
+              (std::vector<std::string>{"Go Back to 1.1.0.0", "Install in Archicad 28", "Retire Corvane When I Quit",
+                                        "Put Back Retired Add-Ons (3)", "Refresh"}));
     // The sections and rows at their places; the buttons one below the other under the text.
     const short offset = static_cast<short>(DG::UserItem(Page(), kToolsTitle).GetRect().GetTop() - 64);
     for (short i = 0; i < 4; ++i)
@@ -194,9 +194,9 @@ TEST_F(HomePageTest, ButtonsFollowTheServicesAndTheirClicksDriveThem)
     EXPECT_EQ(Caption(kPutBack), "Put Back Retired Add-Ons (3)");  // hidden, its label kept
     // Put Back's message takes the Corvane line's place for the life of the page.
     EXPECT_EQ(Text().substr(Text().rfind('\n') + 1), "Put back 3 add-on(s); they load at the next start");
-    const std::vector<std::string> expected {"Palette: Home: Corvane will be retired when Archicad quits",
-                                             "Palette: Home: Go Back to 1.1.0.0", "Palette: Home: Cancel Go Back",
-                                             "Palette: Home: Corvane kept"};
+    const std::vector<std::string> expected{"Palette: Home: Corvane will be retired when Archicad quits",
+                                            "Palette: Home: Go Back to 1.1.0.0", "Palette: Home: Cancel Go Back",
+                                            "Palette: Home: Corvane kept"};
     EXPECT_EQ(HomeLines(), expected);
 
     // A tool row opens its page; Skribo's is page 4.
@@ -221,7 +221,8 @@ TEST_F(HomePageTest, AStagedReleaseOffersDontInstallOrInstallNow)
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"Install When I Quit", "Refresh"}));
     Click(kInstall);
     EXPECT_EQ(Text(), staged);
-    EXPECT_EQ(HomeLines(), (std::vector<std::string>{"Palette: Home: Don't Install 1.3.0.0", "Palette: Home: Install 1.3.0.0 When I Quit"}));
+    EXPECT_EQ(HomeLines(), (std::vector<std::string>{"Palette: Home: Don't Install 1.3.0.0",
+                                                     "Palette: Home: Install 1.3.0.0 When I Quit"}));
 
     // This copy cannot replace itself: Install Now hands it to the installer,
     // which waits for a fresh answer first and then finds nothing to update.
@@ -258,29 +259,40 @@ TEST_F(HomePageTest, TheUpdatesTextInEachSwapAndDownloadState)
         std::vector<std::string> buttons;
     };
     const std::string available = "Version 1.3.0.0 is available.";
-    const std::vector<std::string> download {"Download KESTRIX Vantor 1.3.0.0…", "Refresh"};
+    const std::vector<std::string> download{"Download KESTRIX Vantor 1.3.0.0…", "Refresh"};
     const Case cases[] = {
         {"updated",
-         [](HomePageTest& t) { WriteAt(t.world.updates + "/last-swap.txt", "rename|1.1.0.0|1.2.0.0|2026-03-01 18:00:05\n"); },
-         "Updated to 1.2.0.0 (from 1.1.0.0).\nChecking for updates…", {"Refresh"}},
+         [](HomePageTest& t) {
+             WriteAt(t.world.updates + "/last-swap.txt", "rename|1.1.0.0|1.2.0.0|2026-03-01 18:00:05\n");
+         },
+         "Updated to 1.2.0.0 (from 1.1.0.0).\nChecking for updates…",
+         {"Refresh"}},
         {"went back",
-         [](HomePageTest& t) { WriteAt(t.world.updates + "/last-swap.txt", "helper|1.3.0.0|1.2.0.0|2026-03-01 18:00:05\n"); },
-         "Went back to 1.2.0.0 (from 1.3.0.0).\nChecking for updates…", {"Refresh"}},
+         [](HomePageTest& t) {
+             WriteAt(t.world.updates + "/last-swap.txt", "helper|1.3.0.0|1.2.0.0|2026-03-01 18:00:05\n");
+         },
+         "Went back to 1.2.0.0 (from 1.3.0.0).\nChecking for updates…",
+         {"Refresh"}},
         {"swap failed",
          [](HomePageTest& t) {
              WriteAt(t.world.updates + "/last-swap.txt",
                      "failed|1.2.0.0|1.3.0.0|2026-03-01 18:00:05|the staged copy was gone\n");
          },
-         "Version 1.3.0.0 could not be installed: the staged copy was gone.\nChecking for updates…", {"Refresh"}},
+         "Version 1.3.0.0 could not be installed: the staged copy was gone.\nChecking for updates…",
+         {"Refresh"}},
         {"swap undone",
-         [](HomePageTest& t) { WriteAt(t.world.updates + "/last-swap.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n"); },
-         "Checking for updates…", {"Refresh"}},
+         [](HomePageTest& t) {
+             WriteAt(t.world.updates + "/last-swap.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
+         },
+         "Checking for updates…",
+         {"Refresh"}},
         {"downloading",
          [](HomePageTest& t) {
              t.CachedAnswer(ManifestFor(t.release, 1));
              Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; });
          },
-         "Downloading version 1.3.0.0…", {"Refresh"}},
+         "Downloading version 1.3.0.0…",
+         {"Refresh"}},
         {"download failed",
          [](HomePageTest& t) {
              t.CachedAnswer(ManifestFor(t.release, 1));
@@ -305,7 +317,8 @@ TEST_F(HomePageTest, TheUpdatesTextInEachSwapAndDownloadState)
              WriteAt(t.world.updates + "/go-back.txt", "1.1.0.0\n");
              t.CachedAnswer(ManifestFor(t.release, 1));
          },
-         "Version 1.1.0.0 comes back when you quit Archicad.", {"Cancel Go Back", "Refresh"}},
+         "Version 1.1.0.0 comes back when you quit Archicad.",
+         {"Cancel Go Back", "Refresh"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,7 +361,7 @@ TEST_F(HomePageTest, TheToolRowsAndTheUpdatesNoteAsDrawn)
     // Switched on at start, it pauses the suite's Terrivo.
     ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain, {}, {}, false));
     // The answer in the cache was checked on 3 March: start-up checks again.
-    std::tm march {};
+    std::tm march{};
     march.tm_year = 2026 - 1900;
     march.tm_mon = 2;
     march.tm_mday = 3;

@@ -81,17 +81,23 @@ TEST_F(HomeStatusTextTest, CheckAndInstallerStates)
     EXPECT_EQ(Text(), kHead + "Couldn’t check for updates." + kNotIn + k27);
 
     Core::Installer::InstallAll();
-    EXPECT_EQ(Text(), kHead + "Checking for updates…\nLooking for the newest version to install in Archicad 28 and "
-                              "29…" + k27);
+    EXPECT_EQ(Text(), kHead +
+                          "Checking for updates…\nLooking for the newest version to install in Archicad 28 and "
+                          "29…" +
+                          k27);
     Deliver();  // the update check's callback starts the waiting job, which is refused
-    EXPECT_EQ(Text(), kHead + "Couldn’t check for updates.\nCouldn’t install it in the other Archicads: KESTRIX "
-                              "Vantor hasn’t reached its download server yet: click Refresh." + kNotIn + k27);
+    EXPECT_EQ(Text(), kHead +
+                          "Couldn’t check for updates.\nCouldn’t install it in the other Archicads: KESTRIX "
+                          "Vantor hasn’t reached its download server yet: click Refresh." +
+                          kNotIn + k27);
 
     Core::Installer::UpdateAll();
     EXPECT_EQ(Text(), kHead + "Looking for the newest version…" + kNotIn + k27);
     Deliver();
-    EXPECT_EQ(Text(), kHead + "Couldn’t check for updates.\nThe update was not installed: every KESTRIX Vantor on "
-                              "this computer has the newest version already." + kNotIn + k27);
+    EXPECT_EQ(Text(), kHead +
+                          "Couldn’t check for updates.\nThe update was not installed: every KESTRIX Vantor on "
+                          "this computer has the newest version already." +
+                          kNotIn + k27);
 }
 
 TEST_F(HomeStatusTextTest, UpToDateAndTheStandaloneCorvane)
@@ -105,8 +111,7 @@ TEST_F(HomeStatusTextTest, UpToDateAndTheStandaloneCorvane)
     manifest.body = "{\"schema\": 1, \"latest\": \"1.2.0.0\", \"withdrawn\": []}";
     server.Answer("/download/vantor/manifest.json", manifest);
     ASSERT_TRUE(kxvtest::WriteFile(Core::Settings::VantorFolder() + "/servers.json",
-                                   "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server.Port()) +
-                                       "\"}"));
+                                   "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server.Port()) + "\"}"));
     Core::UpdateCheck::CheckNow("Refresh");
     Deliver();
     EXPECT_EQ(Text(), kHead + "Up to date.\nThe standalone Corvane is still installed. KESTRIX Vantor replaces it.");

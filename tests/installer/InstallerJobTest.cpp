@@ -39,8 +39,7 @@ const std::string kVersion = "1.3.0.0";
 const std::string kZipName = "KESTRIX-Vantor-1.3.0.0-macOS.zip";
 
 // Runs `body` with root's rights, from a test acting as an ordinary user.
-template <typename F>
-void AsRoot(F body)
+template <typename F> void AsRoot(F body)
 {
     ASSERT_EQ(setresuid(-1, 0, -1), 0);
     body();
@@ -212,22 +211,22 @@ TEST_F(InstallerJobTest, CopiesWhereTheUserMayWriteAndAsksOnceForTheRest)
     EXPECT_EQ(changes, 2);
     for (const auto& [archicad, addOns] : {std::pair{27, a27}, {28, a28}, {29, a29}})
         ExpectInstalled(release, archicad, addOns);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat((a28 + "/KESTRIX-Vantor.bundle").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, static_cast<uid_t>(kUnprivileged));
     ASSERT_EQ(stat((a29 + "/KESTRIX-Vantor.bundle").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);  // copied by the administrator
 
     const std::string url = server_.Url(std::string(kDownloadFolder) + release.zipPath);
-    const std::vector<std::string> expected {
-        "Installer: other Archicads without KESTRIX Vantor: Archicad 27 at " + apps_.Path() +
-            "/Archicad 27, Archicad 28 at " + apps_.Path() + "/Archicad 28, Archicad 29 at " + apps_.Path() +
-            "/Kestrix's Apps/Archicad 29",
-        "Installer: installing 1.3.0.0 in Archicad 27, 28 and 29 from " + url,
-        "Installer: downloaded " + kZipName,
-        "Installer: asks for an administrator for Archicad 29",
-        "Installer: 1.3.0.0 in Archicad 27, 28 and 29",
-        "Installer: other Archicads without KESTRIX Vantor: none"};
+    const std::vector<std::string> expected{"Installer: other Archicads without KESTRIX Vantor: Archicad 27 at " +
+                                                apps_.Path() + "/Archicad 27, Archicad 28 at " + apps_.Path() +
+                                                "/Archicad 28, Archicad 29 at " + apps_.Path() +
+                                                "/Kestrix's Apps/Archicad 29",
+                                            "Installer: installing 1.3.0.0 in Archicad 27, 28 and 29 from " + url,
+                                            "Installer: downloaded " + kZipName,
+                                            "Installer: asks for an administrator for Archicad 29",
+                                            "Installer: 1.3.0.0 in Archicad 27, 28 and 29",
+                                            "Installer: other Archicads without KESTRIX Vantor: none"};
     EXPECT_EQ(Lines(), expected);
     const std::string source = "KESTRIX-Vantor-1.3.0.0-macOS/Archicad 29/KESTRIX-Vantor.bundle";
     const std::string recorded = Recorded();
@@ -236,8 +235,9 @@ TEST_F(InstallerJobTest, CopiesWhereTheUserMayWriteAndAsksOnceForTheRest)
                              0),
               0u)
         << recorded;
-    EXPECT_NE(recorded.find(source + "' '" + apps_.Path() + "/Kestrix'\\''s Apps/Archicad 29/Add-Ons/"
-                                                            "KESTRIX-Vantor.bundle'\n"),
+    EXPECT_NE(recorded.find(source + "' '" + apps_.Path() +
+                            "/Kestrix'\\''s Apps/Archicad 29/Add-Ons/"
+                            "KESTRIX-Vantor.bundle'\n"),
               std::string::npos)
         << recorded;
     // The zip stays for the next job; the unpacked tree and any partial file do not.
@@ -371,8 +371,8 @@ TEST_F(InstallerJobTest, ProvesEachBuildBeforeAndEveryFileAfterTheCopy)
     // 27 holds Archicad 28's build, 28's executable is not the signed one, 29 is missing from the zip.
     Release release = Make({{27, "28"}, {28, "28"}});
     release.builds[1].binarySha256 = std::string(64, 'a');
-    release.builds.push_back({29, "KESTRIX-Vantor-1.3.0.0-macOS/Archicad 29/KESTRIX-Vantor.bundle",
-                              std::string(64, 'b'), 10});
+    release.builds.push_back(
+        {29, "KESTRIX-Vantor-1.3.0.0-macOS/Archicad 29/KESTRIX-Vantor.bundle", std::string(64, 'b'), 10});
     Serve(release);
     Archicad("Archicad 27", true);
     Archicad("Archicad 28", true);
@@ -437,12 +437,12 @@ TEST(InstallerJobArguments, CurlAndOsascript)
     // The script names argument positions only; every path is an argument.
     const std::vector<std::string> argv =
         Installer::Detail::AdministratorArguments({{"/s/a", "/d/a"}, {"/s/b", "/d/'b"}}, "Prompt.");
-    EXPECT_EQ(argv, (std::vector<std::string>{
-                        Seams::ToolPath(Seams::Tool::Osascript), "-e", "on run argv", "-e",
-                        "do shell script quoted form of (item 2 of argv) & \" \" & quoted form of (item 3 of argv) & "
-                        "\" \" & quoted form of (item 4 of argv) & \" && \" & quoted form of (item 2 of argv) & \" \" "
-                        "& quoted form of (item 5 of argv) & \" \" & quoted form of (item 6 of argv) with prompt "
-                        "(item 1 of argv) with administrator privileges",
-                        "-e", "end run", "Prompt.", Seams::ToolPath(Seams::Tool::Ditto), "/s/a", "/d/a", "/s/b",
-                        "/d/'b"}));
+    EXPECT_EQ(argv,
+              (std::vector<std::string>{
+                  Seams::ToolPath(Seams::Tool::Osascript), "-e", "on run argv", "-e",
+                  "do shell script quoted form of (item 2 of argv) & \" \" & quoted form of (item 3 of argv) & "
+                  "\" \" & quoted form of (item 4 of argv) & \" && \" & quoted form of (item 2 of argv) & \" \" "
+                  "& quoted form of (item 5 of argv) & \" \" & quoted form of (item 6 of argv) with prompt "
+                  "(item 1 of argv) with administrator privileges",
+                  "-e", "end run", "Prompt.", Seams::ToolPath(Seams::Tool::Ditto), "/s/a", "/d/a", "/s/b", "/d/'b"}));
 }

@@ -48,7 +48,8 @@ protected:
         if (!bundleVersion.empty())
             kxvtest::WriteFile(folder + "/" + name + ".app/Contents/Info.plist",
                                "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleVersion</key>"
-                               "<string>" + bundleVersion + "</string></dict></plist>");
+                               "<string>" +
+                                   bundleVersion + "</string></dict></plist>");
         return folder;
     }
 
@@ -71,8 +72,8 @@ TEST_F(InstallerTest, ScanFindsArchicadsWithoutTheSuite)
 {
     const std::string a28 = Archicad("Archicad 28");
     const std::string a29 = Archicad("Graphisoft/archicad 29");  // one level down, lower case
-    Archicad("Deep/Er/Archicad 27");                              // two levels down: not searched
-    Archicad("Archicad 30");                                      // this build's own version
+    Archicad("Deep/Er/Archicad 27");                             // two levels down: not searched
+    Archicad("Archicad 30");                                     // this build's own version
     Archicad("Archicad 2028");
     Archicad("Archicad 28.app");
     std::filesystem::create_directories(apps_ / "Archicad 26/Add-Ons");  // no application
@@ -150,7 +151,7 @@ TEST_F(InstallerTest, AJobWaitsForAFreshAnswerAndIsRefusedWithout)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(Lines().back(), "Installer: checking for the newest release first (last check never)");
     ASSERT_EQ(Core::UpdateCheck::Current().state, Core::UpdateCheck::kChecking);
-    Installer::InstallAll();  // busy: nothing
+    Installer::InstallAll();            // busy: nothing
     Installer::OnUpdateCheckChanged();  // the check still runs: the job keeps waiting
     EXPECT_EQ(Installer::Current().state, Installer::kBusy);
     ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
@@ -158,8 +159,7 @@ TEST_F(InstallerTest, AJobWaitsForAFreshAnswerAndIsRefusedWithout)
     Installer::OnUpdateCheckChanged();
     EXPECT_EQ(Installer::Current().state, Installer::kFailed);
     EXPECT_EQ(Installer::Current().kind, Installer::kInstall);
-    EXPECT_EQ(Installer::Current().message,
-              "KESTRIX Vantor hasn’t reached its download server yet: click Refresh");
+    EXPECT_EQ(Installer::Current().message, "KESTRIX Vantor hasn’t reached its download server yet: click Refresh");
     EXPECT_EQ(Lines().back(), "Installer: not now: KESTRIX Vantor hasn’t reached its download server yet: click "
                               "Refresh");
     EXPECT_EQ(changes, 2);
@@ -181,10 +181,14 @@ namespace {
 std::string Manifest()
 {
     const std::string latest = "1.3.0.0";
-    return "{\"schema\": 1, \"latest\": \"" + latest + "\", \"withdrawn\": [], \"sequence\": 3, \"platforms\": "
-           "{\"macOS\": {\"zip\": \"releases/" + latest + "/KESTRIX-Vantor-" + latest + "-macOS.zip\", \"size\": "
-           "2048, \"sha256\": \"" + std::string(64, 'c') + "\", \"archicad\": {\"30\": {\"path\": \"KESTRIX-Vantor-" +
-           latest + "-macOS/Archicad 30/KESTRIX-Vantor.bundle\", \"binarySha256\": \"" + std::string(64, 'd') +
+    return "{\"schema\": 1, \"latest\": \"" + latest +
+           "\", \"withdrawn\": [], \"sequence\": 3, \"platforms\": "
+           "{\"macOS\": {\"zip\": \"releases/" +
+           latest + "/KESTRIX-Vantor-" + latest +
+           "-macOS.zip\", \"size\": "
+           "2048, \"sha256\": \"" +
+           std::string(64, 'c') + "\", \"archicad\": {\"30\": {\"path\": \"KESTRIX-Vantor-" + latest +
+           "-macOS/Archicad 30/KESTRIX-Vantor.bundle\", \"binarySha256\": \"" + std::string(64, 'd') +
            "\", \"binarySize\": 512}}}}}";
 }
 
@@ -200,8 +204,7 @@ TEST_F(InstallerTest, RefusalsJudgeTheAnswerInForce)
     Seams::SetTestKeys("release", {{"r1", HostApp::Openssl::Base64(point)}});
     kxvtest::HttpTestServer server;
     ASSERT_TRUE(kxvtest::WriteFile(Core::Settings::VantorFolder() + "/servers.json",
-                                   "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server.Port()) +
-                                       "\"}"));
+                                   "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server.Port()) + "\"}"));
     kxvtest::HttpAnswer manifest;
     manifest.body = Manifest();
     server.Answer("/download/vantor/manifest.json", manifest);

@@ -105,18 +105,44 @@ TEST(DrawOrder, InfoGivesPositionCountIndexAndName)
 TEST(DrawOrder, TypeNamesFromTheTableThenTheHostOnceEach)
 {
     const std::pair<API_ElemTypeID, const char*> rows[] = {
-        {API_WallID, "Wall"}, {API_ColumnID, "Column"}, {API_BeamID, "Beam"}, {API_WindowID, "Window"},
-        {API_DoorID, "Door"}, {API_ObjectID, "Object"}, {API_LampID, "Lamp"}, {API_SlabID, "Slab"},
-        {API_RoofID, "Roof"}, {API_MeshID, "Mesh"}, {API_DimensionID, "Dimension"},
-        {API_RadialDimensionID, "Radial Dimension"}, {API_LevelDimensionID, "Level Dimension"},
-        {API_AngleDimensionID, "Angle Dimension"}, {API_TextID, "Text"}, {API_LabelID, "Label"},
-        {API_ZoneID, "Zone"}, {API_HatchID, "Fill"}, {API_LineID, "Line"}, {API_PolyLineID, "Polyline"},
-        {API_ArcID, "Arc"}, {API_CircleID, "Circle"}, {API_SplineID, "Spline"}, {API_HotspotID, "Hotspot"},
-        {API_CutPlaneID, "Section"}, {API_CameraID, "Camera"}, {API_PictureID, "Picture"}, {API_DetailID, "Detail"},
-        {API_ElevationID, "Elevation"}, {API_InteriorElevationID, "Interior Elevation"},
-        {API_WorksheetID, "Worksheet"}, {API_CurtainWallID, "Curtain Wall"}, {API_ShellID, "Shell"},
-        {API_MorphID, "Morph"}, {API_ChangeMarkerID, "Change Marker"}, {API_StairID, "Stair"},
-        {API_RailingID, "Railing"}, {API_OpeningID, "Opening"},
+        {API_WallID, "Wall"},
+        {API_ColumnID, "Column"},
+        {API_BeamID, "Beam"},
+        {API_WindowID, "Window"},
+        {API_DoorID, "Door"},
+        {API_ObjectID, "Object"},
+        {API_LampID, "Lamp"},
+        {API_SlabID, "Slab"},
+        {API_RoofID, "Roof"},
+        {API_MeshID, "Mesh"},
+        {API_DimensionID, "Dimension"},
+        {API_RadialDimensionID, "Radial Dimension"},
+        {API_LevelDimensionID, "Level Dimension"},
+        {API_AngleDimensionID, "Angle Dimension"},
+        {API_TextID, "Text"},
+        {API_LabelID, "Label"},
+        {API_ZoneID, "Zone"},
+        {API_HatchID, "Fill"},
+        {API_LineID, "Line"},
+        {API_PolyLineID, "Polyline"},
+        {API_ArcID, "Arc"},
+        {API_CircleID, "Circle"},
+        {API_SplineID, "Spline"},
+        {API_HotspotID, "Hotspot"},
+        {API_CutPlaneID, "Section"},
+        {API_CameraID, "Camera"},
+        {API_PictureID, "Picture"},
+        {API_DetailID, "Detail"},
+        {API_ElevationID, "Elevation"},
+        {API_InteriorElevationID, "Interior Elevation"},
+        {API_WorksheetID, "Worksheet"},
+        {API_CurtainWallID, "Curtain Wall"},
+        {API_ShellID, "Shell"},
+        {API_MorphID, "Morph"},
+        {API_ChangeMarkerID, "Change Marker"},
+        {API_StairID, "Stair"},
+        {API_RailingID, "Railing"},
+        {API_OpeningID, "Opening"},
     };
     EXPECT_EQ(std::size(rows), 38u);
     for (const auto& [id, name] : rows)
@@ -127,8 +153,7 @@ TEST(DrawOrder, TypeNamesFromTheTableThenTheHostOnceEach)
     using HostApp::MepSystem;
     EXPECT_EQ(ElemTypeName(HostApp::MepType(MepSystem::Ventilation, MepKind::Route)), GS::UniString("Duct"));
     EXPECT_EQ(ElemTypeName(HostApp::MepType(MepSystem::Piping, MepKind::Route)), GS::UniString("Pipe"));
-    EXPECT_EQ(ElemTypeName(HostApp::MepType(MepSystem::CableCarrier, MepKind::Route)),
-              GS::UniString("Cable Carrier"));
+    EXPECT_EQ(ElemTypeName(HostApp::MepType(MepSystem::CableCarrier, MepKind::Route)), GS::UniString("Cable Carrier"));
     EXPECT_EQ(HostApp::CallCount("ACAPI_Element_GetElemTypeName"), 0);
 
     // Other MEP types go to the host; what it cannot name is "Element".

@@ -103,7 +103,8 @@ TEST_F(LmnPageTest, ListHoldsTheTopOfAStackLargerThanTheListBox)
     // Position 65 538 has no row: none is tinted for it, and the card counts it.
     HostApp::SelectElements({page.ViewStack()[65537].guid});
     EXPECT_EQ(page.Card().text, GS::UniString("Position 65538 of 65540"));
-    EXPECT_TRUE(std::none_of(list.rows.begin(), list.rows.end(), [](const auto& r) { return r.background.has_value(); }));
+    EXPECT_TRUE(
+        std::none_of(list.rows.begin(), list.rows.end(), [](const auto& r) { return r.background.has_value(); }));
     HostApp::SelectElements({page.ViewStack()[2].guid});
     EXPECT_TRUE(list.rows[2].background.has_value());
     // The next selection takes the tint away from the row it leaves.
@@ -203,12 +204,12 @@ TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
     EXPECT_FALSE(Lmn::State()->pickOn);
     EXPECT_EQ(page.BarTitle(12), GS::UniString("Draw Order Stack"));
 
-    HostApp::ScriptPoints({API_Coord {plan.inHole.x, plan.inHole.y}});
+    HostApp::ScriptPoints({API_Coord{plan.inHole.x, plan.inHole.y}});
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(11)));
     EXPECT_TRUE(Lmn::State()->pickOn);
     EXPECT_EQ(page.BarTitle(12), GS::UniString("Stack at Point"));
-    EXPECT_EQ(page.BarNote(12).ToUtf8(), std::to_string(page.ListStack().GetSize()) + " of " +
-                                             std::to_string(page.ViewStack().GetSize()));
+    EXPECT_EQ(page.BarNote(12).ToUtf8(),
+              std::to_string(page.ListStack().GetSize()) + " of " + std::to_string(page.ViewStack().GetSize()));
     for (const auto& item : page.ListStack())
         EXPECT_NE(item.guid, plan.hallZone);
     // Tints go to the rows of the list, which here are not the view's rows.
@@ -223,14 +224,14 @@ TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
     ASSERT_GE(page.ListStack().GetSize(), 2u);
     ASSERT_NE(page.ListStack()[1].guid, page.ViewStack()[1].guid);
     HostApp::SelectElements({page.ListStack()[1].guid});
-    EXPECT_EQ(tinted(), std::vector<std::size_t> {1});
+    EXPECT_EQ(tinted(), std::vector<std::size_t>{1});
 
     // A new project turns pick mode off; until the page reads everything
     // again, the list and its tints stay those of the point.
     HostApp::RaiseProjectEvent(APINotify_Open);
     EXPECT_FALSE(Lmn::State()->pickOn);
     HostApp::SelectElements({page.ListStack()[0].guid});
-    EXPECT_EQ(tinted(), std::vector<std::size_t> {0});
+    EXPECT_EQ(tinted(), std::vector<std::size_t>{0});
 }
 
 TEST_F(LmnPageTest, SectionsSetTheWantedHeight)
@@ -270,7 +271,9 @@ TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
     const auto lines = kxvtest::EventLogTexts("Lmn: ");
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& l) { return l.find("everything read after a switch") != std::string::npos; }),
+                           [](const std::string& l) {
+                               return l.find("everything read after a switch") != std::string::npos;
+                           }),
               lines.end());
 }
 
@@ -284,9 +287,17 @@ TEST(LmnArt, CardTextStepsDownBeforeItIsShortened)
         double size;
         const char* drawn;
     } rows[] = {
-        {"Position 1 of 5", 17, "Position 1 of 5"},               // 153 at 17 pt
-        {"Positions 2\u2013" "9 of 20", 15, "Positions 2\u2013" "9 of 20"},  // 194 at 17, 171 at 15
-        {"Positions 112\u2013" "116 of 416", 13, "Positions 112\u2013" "116 of \u2026"},
+        {"Position 1 of 5", 17, "Position 1 of 5"},  // 153 at 17 pt
+        {"Positions 2\u2013"
+         "9 of 20",
+         15,
+         "Positions 2\u2013"
+         "9 of 20"},  // 194 at 17, 171 at 15
+        {"Positions 112\u2013"
+         "116 of 416",
+         13,
+         "Positions 112\u2013"
+         "116 of \u2026"},
     };
     for (const auto& row : rows) {
         Lmn::Art::CardContent card;
@@ -294,7 +305,7 @@ TEST(LmnArt, CardTextStepsDownBeforeItIsShortened)
         card.title = "Wall";
         card.text = GS::UniString(row.text);
         NewDisplay::NativeContext ctx;
-        Lmn::Art::DrawCard(ctx, 260, 56, Lmn::Art::Theme {}, card);
+        Lmn::Art::DrawCard(ctx, 260, 56, Lmn::Art::Theme{}, card);
         const auto texts = ctx.OpsOf(NewDisplay::OpKind::Text);
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[1]->font.GetSize(), row.size) << row.text;
@@ -312,10 +323,10 @@ TEST(LmnArt, StripMarksAndGlyphs)
         return Lmn::Art::StripMarks(a, n);
     };
     using Runs = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(marks({1, 2}, 100), (Runs {{0, 1}}));
-    EXPECT_EQ(marks({1, 100}, 100), (Runs {{0, 1}, {35, 1}}));
-    EXPECT_EQ(marks({1}, 1), (Runs {{0, 1}}));
-    EXPECT_EQ(marks({1, 2, 3}, 3), (Runs {{0, 1}, {12, 1}, {24, 1}}));
+    EXPECT_EQ(marks({1, 2}, 100), (Runs{{0, 1}}));
+    EXPECT_EQ(marks({1, 100}, 100), (Runs{{0, 1}, {35, 1}}));
+    EXPECT_EQ(marks({1}, 1), (Runs{{0, 1}}));
+    EXPECT_EQ(marks({1, 2, 3}, 3), (Runs{{0, 1}, {12, 1}, {24, 1}}));
     EXPECT_TRUE(marks({}, 10).empty());
     EXPECT_TRUE(marks({3}, 0).empty());
 
@@ -332,8 +343,11 @@ TEST(LmnArt, StripMarksAndGlyphs)
 TEST(SkriboMenu, FoundAtTheDepthsTheMakerUses)
 {
     using Place = HostApp::SignatureAddOnSetup::Place;
-    const std::pair<Place, bool> rows[] = {{Place::MenuBar, true}, {Place::MakerMenu, true}, {Place::Deep, true},
-                                           {Place::TooDeep, false}, {Place::NoItem, false}};
+    const std::pair<Place, bool> rows[] = {{Place::MenuBar, true},
+                                           {Place::MakerMenu, true},
+                                           {Place::Deep, true},
+                                           {Place::TooDeep, false},
+                                           {Place::NoItem, false}};
     for (const auto& [place, found] : rows) {
         HostApp::ResetMainMenu();
         HostApp::LoadSignatureAddOn({place, true});
@@ -343,7 +357,8 @@ TEST(SkriboMenu, FoundAtTheDepthsTheMakerUses)
     EXPECT_EQ(Skribo::ShowPalette(), "Skribo: KESTRIX > Skribo > Show/Hide Palette not found in the menus");
     // A "Skribo" item without a submenu and a "Skribo Tools" submenu do not count.
     HostApp::MainMenu().items.push_back({"Skribo", true, nullptr, nullptr});
-    HostApp::AddSubmenu(HostApp::MainMenu(), "Skribo Tools")->items.push_back({"Show/Hide Palette", true, nullptr, nullptr});
+    HostApp::AddSubmenu(HostApp::MainMenu(), "Skribo Tools")
+        ->items.push_back({"Show/Hide Palette", true, nullptr, nullptr});
     EXPECT_FALSE(Skribo::HasPaletteItem());
 
     HostApp::LoadSignatureAddOn({Place::MakerMenu, false});

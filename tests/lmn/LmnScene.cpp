@@ -4,7 +4,7 @@
 
 namespace lmntest {
 
-API_Box3D Box(double x0, double y0, double x1, double y1) { return API_Box3D {x0, y0, 0.0, x1, y1, 3.0}; }
+API_Box3D Box(double x0, double y0, double x1, double y1) { return API_Box3D{x0, y0, 0.0, x1, y1, 3.0}; }
 
 API_Guid Put(API_ElemTypeID type, Int32 drwIndex, Int32 layer)
 {

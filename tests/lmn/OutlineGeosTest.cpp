@@ -74,9 +74,9 @@ GEOSGeometry* GeosRing(GEOSContextHandle_t h, const std::vector<API_Coord>& poin
 }
 
 struct Verdict {
-    int answer;       // what the outline test must say
-    bool tolerance;   // decided by the 0.01 m rule, not by containment
-    bool ambiguous;   // within rounding of the tolerance's border
+    int answer;      // what the outline test must say
+    bool tolerance;  // decided by the 0.01 m rule, not by containment
+    bool ambiguous;  // within rounding of the tolerance's border
 };
 
 class Reference {
@@ -86,7 +86,8 @@ public:
         std::vector<GEOSGeometry*> holes;
         for (std::size_t i = 1; i < rings.size(); ++i)
             holes.push_back(GeosRing(h_, rings[i]));
-        polygon_ = GEOSGeom_createPolygon_r(h_, GeosRing(h_, rings[0]), holes.data(), static_cast<unsigned>(holes.size()));
+        polygon_ =
+            GEOSGeom_createPolygon_r(h_, GeosRing(h_, rings[0]), holes.data(), static_cast<unsigned>(holes.size()));
         boundary_ = GEOSBoundary_r(h_, polygon_);
         prepared_ = GEOSPrepare_r(h_, polygon_);
     }
@@ -134,7 +135,7 @@ std::vector<API_Coord> Probes(std::mt19937& rng, const std::vector<std::vector<A
             if (len < 1e-6)
                 continue;
             const double nx = -(b.y - a.y) / len, ny = (b.x - a.x) / len;
-            const API_Coord m {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            const API_Coord m{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
             for (double off : {0.0, 0.005, -0.005, 0.0099, -0.0099, 0.0101, -0.0101, 0.02, -0.02, 0.5, -0.5})
                 out.push_back({m.x + off * nx, m.y + off * ny});
             out.push_back(a);
@@ -150,7 +151,7 @@ TEST(OutlineGeos, AgreesWithGeosExceptWhereTheToleranceDecides)
     int polygons = 0, points = 0, byTolerance = 0, skipped = 0;
     for (int trial = 0; trial < 60 && polygons < 40; ++trial) {
         const Ring outer = StarRing(rng, 0, 0, 25, 50, 8 + trial % 30, false);
-        std::vector<Ring> rings {outer};
+        std::vector<Ring> rings{outer};
         std::vector<HostApp::ContourArc> arcs;
         // Holes well inside the outer ring's smallest radius, clockwise.
         const int holes = trial % 4;
@@ -194,8 +195,8 @@ TEST(OutlineGeos, AgreesWithGeosExceptWhereTheToleranceDecides)
 // Where the tolerance and not containment decides: outside yet within 0.01 m.
 TEST(OutlineGeos, ToleranceCases)
 {
-    const std::vector<API_Coord> square {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    const std::vector<API_Coord> hole {{4, 4}, {4, 6}, {6, 6}, {6, 4}};
+    const std::vector<API_Coord> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const std::vector<API_Coord> hole{{4, 4}, {4, 6}, {6, 6}, {6, 4}};
     const API_Guid zone = lmntest::Filled(API_ZoneID, {square, hole});
     const API_Elem_Head head = *HostApp::ElementHead(zone);
     const Reference reference({square, hole});
@@ -205,8 +206,8 @@ TEST(OutlineGeos, ToleranceCases)
         int outline;  // the tolerance rule
     };
     const Row rows[] = {
-        {10.005, 5, 2, 1}, {-0.0099, 5, 2, 1}, {5, 4.005, 2, 1}, {5, 5.995, 2, 1},
-        {10.007, 10.007, 2, 1}, {10.0071, 10.0071, 2, 2}, {10.02, 5, 2, 2}, {5, 4.02, 2, 2}, {5, 3.99, 1, 1},
+        {10.005, 5, 2, 1},        {-0.0099, 5, 2, 1}, {5, 4.005, 2, 1}, {5, 5.995, 2, 1}, {10.007, 10.007, 2, 1},
+        {10.0071, 10.0071, 2, 2}, {10.02, 5, 2, 2},   {5, 4.02, 2, 2},  {5, 3.99, 1, 1},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Lmn::ElementOutline::Test(head, row.x, row.y), row.outline) << row.x << ", " << row.y;

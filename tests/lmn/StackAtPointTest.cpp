@@ -40,9 +40,10 @@ TEST(Outline, StraightEdgesHolesAndTolerance)
         int answer;
     };
     const Row rows[] = {
-        {slab, 5, 5, 1},          {slab, 10.005, 5, 1}, {slab, 10.02, 5, 2},   {slab, 10, 5, 1},
-        {slab, -0.0099, -0.0099, 2}, {slab, -0.007, -0.007, 1}, {zone, 5, 5, 2}, {zone, 4.0, 5, 1},
-        {zone, 3.985, 5, 1},      {zone, 3.5, 5, 1},    {zone, 4.5, 4.5, 2},   {zone, 30, 5, 2},
+        {slab, 5, 5, 1},   {slab, 10.005, 5, 1},        {slab, 10.02, 5, 2},
+        {slab, 10, 5, 1},  {slab, -0.0099, -0.0099, 2}, {slab, -0.007, -0.007, 1},
+        {zone, 5, 5, 2},   {zone, 4.0, 5, 1},           {zone, 3.985, 5, 1},
+        {zone, 3.5, 5, 1}, {zone, 4.5, 4.5, 2},         {zone, 30, 5, 2},
     };
     for (const Row& row : rows)
         EXPECT_EQ(Outline(HeadOf(row.element), row.x, row.y), row.answer) << row.x << ", " << row.y;
@@ -146,7 +147,8 @@ int PlainRule(const HostApp::ElementSpec& memo, double x, double y)
     };
     for (std::size_t k = 1; k < memo.pends.size(); ++k)
         for (Int32 j = memo.pends[k - 1] + 1; j < memo.pends[k]; ++j) {
-            const API_Coord p = memo.coords[static_cast<std::size_t>(j)], q = memo.coords[static_cast<std::size_t>(j) + 1];
+            const API_Coord p = memo.coords[static_cast<std::size_t>(j)],
+                            q = memo.coords[static_cast<std::size_t>(j) + 1];
             const double a = angle[static_cast<std::size_t>(j)];
             const double dx = q.x - p.x, dy = q.y - p.y;
             if (a == 0.0 || std::fabs(a) < 1e-9 || dx * dx + dy * dy < 1e-9) {
@@ -179,7 +181,7 @@ TEST(Outline, LargeOutlinesAnswerAsThePlainRule)
         HostApp::ElementSpec memo;
         memo.type = API_HatchID;
         memo.box = lmntest::Box(-1000, -1000, 1000, 1000);
-        memo.coords.assign(1, API_Coord {});
+        memo.coords.assign(1, API_Coord{});
         memo.pends.assign(1, 0);
         for (const double radius : {40.0, 8.0}) {
             const int n = radius > 10 ? 150 + 90 * trial : 70 + trial;
@@ -222,8 +224,14 @@ TEST(Outline, LargeOutlinesAnswerAsThePlainRule)
         std::vector<API_Coord> probes;
         for (std::size_t i = 1; i < memo.coords.size(); i += 5) {
             const API_Coord v = memo.coords[i];
-            for (const API_Coord d : std::initializer_list<API_Coord> {
-                     {0, 0}, {0.005, 0}, {-0.3, 0}, {0.2, 0.01}, {-0.2, -0.01}, {0.1, 0.0100001}, {0, 0.02}, {0.5, 0.3}})
+            for (const API_Coord d : std::initializer_list<API_Coord>{{0, 0},
+                                                                      {0.005, 0},
+                                                                      {-0.3, 0},
+                                                                      {0.2, 0.01},
+                                                                      {-0.2, -0.01},
+                                                                      {0.1, 0.0100001},
+                                                                      {0, 0.02},
+                                                                      {0.5, 0.3}})
                 probes.push_back({v.x + d.x, v.y + d.y});
         }
         for (int i = 0; i < 300; ++i)
@@ -266,10 +274,10 @@ TEST(StackAtPoint, BoxEdgesCountAndOutlinesDecide)
 
     const auto full = GetStack();
     ASSERT_EQ(full.GetSize(), 3u);
-    EXPECT_EQ(lmntest::GuidsOf(GetStackAtPoint(1.0, 1.0)), (std::vector<API_Guid> {w}));
+    EXPECT_EQ(lmntest::GuidsOf(GetStackAtPoint(1.0, 1.0)), (std::vector<API_Guid>{w}));
     const auto both = GetStackAtPoint(0.2, 0.2);
-    EXPECT_EQ(lmntest::GuidsOf(both), (std::vector<API_Guid> {w, s}));
-    EXPECT_EQ(lmntest::PositionsOf(both), (std::vector<int> {2, 3}));
+    EXPECT_EQ(lmntest::GuidsOf(both), (std::vector<API_Guid>{w, s}));
+    EXPECT_EQ(lmntest::PositionsOf(both), (std::vector<int>{2, 3}));
     EXPECT_TRUE(GetStackAtPoint(1.0001, 0.5).IsEmpty());
 }
 
@@ -311,7 +319,8 @@ TEST(StackAtPoint, NearestEdgeGivesTheHeightAndTheFirstOfEqualEdgesWins)
     HostApp::ElementSpec spec;
     spec.story = 1;
     spec.box = lmntest::Box(-1, -1, 11, 1);
-    const API_Guid route = HostApp::AddRoute(spec, MepSystem::Piping, {{0, 0, 1}, {10, 0, 1}, {0, 0, 3}}, {0.1, 0.1}, 0.5);
+    const API_Guid route =
+        HostApp::AddRoute(spec, MepSystem::Piping, {{0, 0, 1}, {10, 0, 1}, {0, 0, 3}}, {0.1, 0.1}, 0.5);
     HostApp::ShowInView(HostApp::FloorPlanViewId(0), route);
     const auto hit = Lmn::MepTypes::RouteAt(route, spec.box.value(), 5.0, 0.03);
     EXPECT_TRUE(hit.valid);
@@ -329,12 +338,13 @@ TEST(StackAtPoint, UnreadableRoutesStayListedWithoutAnOffset)
     HostApp::ElementSpec spec;
     spec.box = lmntest::Box(-1, -1, 11, 1);
     // Widths that do not match the edges: every edge takes the widest.
-    const API_Guid mixed = HostApp::AddRoute(spec, MepSystem::Piping, {{0, 0, 1}, {5, 0, 1}, {10, 0, 1}},
-                                             {0.1, 0.6, 0.2}, 0.0);
+    const API_Guid mixed =
+        HostApp::AddRoute(spec, MepSystem::Piping, {{0, 0, 1}, {5, 0, 1}, {10, 0, 1}}, {0.1, 0.6, 0.2}, 0.0);
     EXPECT_TRUE(Lmn::MepTypes::RouteAt(mixed, spec.box.value(), 2.0, 0.3).hit);
     const auto segments = HostApp::RouteSegments(scene.duct);
     ASSERT_EQ(segments.size(), 1u);
-    HostApp::FailCall("ACAPI::MEP::RoutingSegment::Get", APIERR_GENERAL, {APIGuidToString(segments[0]).ToUtf8(), 0, -1});
+    HostApp::FailCall("ACAPI::MEP::RoutingSegment::Get", APIERR_GENERAL,
+                      {APIGuidToString(segments[0]).ToUtf8(), 0, -1});
     const auto r = Lmn::MepTypes::RouteAt(scene.duct, *HostApp::ElementBox(scene.duct), 5.0, 0.15);
     EXPECT_FALSE(r.valid);
     // Path outside its own box: not valid either.
@@ -403,7 +413,7 @@ TEST(StackAtPoint, RefreshElevationTellsChanges)
 
 TEST(StackAtPoint, PointInputAsksWithThePromptAndPassesCancel)
 {
-    HostApp::ScriptPoints({API_Coord {3.5, -2.25}, std::nullopt});
+    HostApp::ScriptPoints({API_Coord{3.5, -2.25}, std::nullopt});
     double x = 0, y = 0;
     EXPECT_EQ(PickPointFromUser(x, y), NoError);
     EXPECT_EQ(x, 3.5);

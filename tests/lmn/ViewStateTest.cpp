@@ -20,12 +20,12 @@ GSResModule LmnModule() { return RS::OpenModule(std::string(KXV_TEST_DATA_DIR) +
 
 // The five controls on a panel of their own, as the page holds them.
 struct Controls {
-    DG::ModalDialog panel {LmnModule(), 110, LmnModule()};
-    CutPlaneControl cut {panel, 17};
-    StructureDisplayPopup structure {panel, 20};
-    RenovationQuickSwitch renovation {panel, 23};
-    LayerCombQuickSwitch combinations {panel, 26};
-    LayerActions layers {panel, 29};
+    DG::ModalDialog panel{LmnModule(), 110, LmnModule()};
+    CutPlaneControl cut{panel, 17};
+    StructureDisplayPopup structure{panel, 20};
+    RenovationQuickSwitch renovation{panel, 23};
+    LayerCombQuickSwitch combinations{panel, 26};
+    LayerActions layers{panel, 29};
 };
 
 std::vector<std::string> Items(DG::PopUp& popUp)
@@ -142,7 +142,7 @@ TEST(StructureDisplay, ItemsFollowTheHostsModes)
 {
     Controls c;
     EXPECT_EQ(Items(c.structure.PopUp()), (std::vector<std::string>{"Entire Model", "Without Finishes", "Core Only",
-                                                                     "Core of Load-Bearing Elements Only"}));
+                                                                    "Core of Load-Bearing Elements Only"}));
     const std::pair<Int32, short> rows[] = {{0, 1}, {1, 3}, {2, 2}, {3, 4}};
     for (const auto& [mode, item] : rows) {
         HostApp::SetStructureDisplay(mode);
@@ -220,8 +220,8 @@ TEST(MoveToLayer, OneUndoStepThatSkipsUnreadableElements)
     const API_Guid a = lmntest::Put(API_ObjectID), b = lmntest::Put(API_ObjectID), d = lmntest::Put(API_ObjectID);
     Controls c;
     c.layers.RefreshFromAC();
-    EXPECT_EQ(Items(c.layers.PopUp()),
-              (std::vector<std::string>{"\u2014 pick a layer \u2014", "Archicad Layer", "Furniture", "(unnamed layer)"}));
+    EXPECT_EQ(Items(c.layers.PopUp()), (std::vector<std::string>{"\u2014 pick a layer \u2014", "Archicad Layer",
+                                                                 "Furniture", "(unnamed layer)"}));
     EXPECT_EQ(c.layers.PopUp().GetSelectedItem(), 1);
 
     c.layers.ApplyToSelection(lmntest::Guids({a}));

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "DocxFixture.h"
-#include "support/TempDir.h"
 #include "pvx/BatchRunners.h"
 #include "pvx/ProcessRunner.h"
+#include "support/TempDir.h"
 
 namespace Pvx {
 namespace {
@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 TEST(BatchLibreOffice, AGeneratedBatchConvertsToItsValues)
 {
     const std::string soffice = "/usr/bin/soffice";
-    if (!fs::exists(soffice)) GTEST_SKIP() << "LibreOffice is not installed";
+    if (!fs::exists(soffice))
+        GTEST_SKIP() << "LibreOffice is not installed";
     kxvtest::TempDir dir;
     kxvtest::TempDir tmp;
     setenv("TMPDIR", tmp.Path().c_str(), 1);
@@ -31,9 +32,15 @@ TEST(BatchLibreOffice, AGeneratedBatchConvertsToItsValues)
     const BatchSummary summary = RunGenerateBatch(setup);
     unsetenv("TMPDIR");
     ASSERT_EQ(summary.done, 3);
-    std::vector<std::string> argv{soffice, "-env:UserInstallation=file://" + dir.Path() + "/profile", "--headless",
-                                  "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir / "txt"};
-    for (const char* name : {"Villa Sol", "Barn Loft", "Harbour Office"}) argv.push_back(dir / (std::string(name) + ".docx"));
+    std::vector<std::string> argv{soffice,
+                                  "-env:UserInstallation=file://" + dir.Path() + "/profile",
+                                  "--headless",
+                                  "--convert-to",
+                                  "txt:Text (encoded):UTF8",
+                                  "--outdir",
+                                  dir / "txt"};
+    for (const char* name : {"Villa Sol", "Barn Loft", "Harbour Office"})
+        argv.push_back(dir / (std::string(name) + ".docx"));
     ASSERT_EQ(ProcessRunner::Run(argv, dir.Path()), 0);
     const std::pair<const char*, std::vector<std::string>> expected[] = {
         {"Villa Sol", {"Dear Ana Moreau,", "12 Chemin des Vignes, Lausanne", "VD-88123"}},
@@ -42,7 +49,8 @@ TEST(BatchLibreOffice, AGeneratedBatchConvertsToItsValues)
     };
     for (const auto& [name, values] : expected) {
         const std::string text = kxvtest::FileBytes(dir / ("txt/" + std::string(name) + ".txt"));
-        for (const std::string& value : values) EXPECT_NE(text.find(value), std::string::npos) << value << " in:\n" << text;
+        for (const std::string& value : values)
+            EXPECT_NE(text.find(value), std::string::npos) << value << " in:\n" << text;
     }
 }
 

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "support/TempDir.h"
 #include "pvx/BatchNames.h"
+#include "support/TempDir.h"
 
 namespace Pvx::Batch {
 namespace {
@@ -15,7 +15,8 @@ TEST(BatchNames, SafeFileNames)
 {
     const std::string e = "\xC3\xA9";
     std::string manyE;
-    for (int i = 0; i < 120; ++i) manyE += e;
+    for (int i = 0; i < 120; ++i)
+        manyE += e;
     const std::pair<std::string, std::string> cases[] = {
         {"  Report: Q1/Q2 . ", "Report- Q1-Q2"},
         {"...", "Document"},
@@ -35,7 +36,8 @@ TEST(BatchNames, SafeFileNames)
         {"../../etc", "..-..-etc"},
         {std::string(300, 'n') + "/x", std::string(120, 'n')},
     };
-    for (const auto& [text, safe] : cases) EXPECT_EQ(SafeFileName(text, "Document"), safe) << text;
+    for (const auto& [text, safe] : cases)
+        EXPECT_EQ(SafeFileName(text, "Document"), safe) << text;
 }
 
 TEST(BatchNames, CheckPattern)
@@ -53,11 +55,13 @@ TEST(BatchNames, CheckPattern)
         {"{{  }}", "Write the Field Name between {{ and }}."},
         {"{{Phone}}", "The workbook has no field \xE2\x80\x9CPhone\xE2\x80\x9D."},
         {"{ date", "Close the token with }."},
-        {"{client}", "\xE2\x80\x9C{client}\xE2\x80\x9D isn't a token. Use {project}, {template}, {date} or {{Field Name}}."},
+        {"{client}",
+         "\xE2\x80\x9C{client}\xE2\x80\x9D isn't a token. Use {project}, {template}, {date} or {{Field Name}}."},
         {"a/b", "File names can't contain / \\ : * ? \" < > |"},
         {"a\tb", "File names can't contain / \\ : * ? \" < > |"},
     };
-    for (const auto& [pattern, problem] : cases) EXPECT_EQ(CheckPattern(pattern, fields), problem) << pattern;
+    for (const auto& [pattern, problem] : cases)
+        EXPECT_EQ(CheckPattern(pattern, fields), problem) << pattern;
 }
 
 TEST(BatchNames, ExpandPattern)
@@ -76,7 +80,8 @@ TEST(BatchNames, ExpandPattern)
         {"{x} {project", "{x} {project.docx"},
         {"{{..}}/{{..}}", "-.docx"},
     };
-    for (const auto& [pattern, name] : cases) EXPECT_EQ(ExpandPattern(pattern, parts), name) << pattern;
+    for (const auto& [pattern, name] : cases)
+        EXPECT_EQ(ExpandPattern(pattern, parts), name) << pattern;
 }
 
 TEST(BatchNames, Paths)

@@ -7,13 +7,13 @@
 
 #include "DocxFixture.h"
 #include "app/Host.h"
-#include "support/TempDir.h"
 #include "pvx/BatchNames.h"
 #include "pvx/BatchRunners.h"
 #include "pvx/DocumentSearch.h"
 #include "pvx/OnlineOnly.h"
 #include "pvx/ProcessRunner.h"
 #include "pvx/WorkbookSnapshot.h"
+#include "support/TempDir.h"
 
 namespace Pvx {
 namespace {
@@ -27,7 +27,8 @@ using kxvtest::PythonText;
 
 TEST(BatchRealDocuments, GenerateEditChangeTheWorkbookAndResync)
 {
-    if (PythonText(kResources + "sample-template.docx") == "(skipped)") GTEST_SKIP() << "python-docx is not installed";
+    if (PythonText(kResources + "sample-template.docx") == "(skipped)")
+        GTEST_SKIP() << "python-docx is not installed";
     kxvtest::TempDir dir;
     kxvtest::TempDir tmp;
     setenv("TMPDIR", tmp.Path().c_str(), 1);
@@ -38,9 +39,9 @@ TEST(BatchRealDocuments, GenerateEditChangeTheWorkbookAndResync)
 
     GenerateSetup generate;
     generate.workbook = GS::UniString(workbook.c_str());
-    for (const std::string& path : {kResources + "sample-template.docx",
-                                   kCorpus + "word2016_jinja_tags_split_runs_hdr_ftr.docx",
-                                   kCorpus + "word2010_small_template.dotx"})
+    for (const std::string& path :
+         {kResources + "sample-template.docx", kCorpus + "word2016_jinja_tags_split_runs_hdr_ftr.docx",
+          kCorpus + "word2010_small_template.dotx"})
         generate.templates.push_back({path, Batch::BaseName(path)});
     generate.projects = {"Villa Sol", "Barn Loft", "Harbour Office"};
     generate.folder = out;
@@ -51,8 +52,8 @@ TEST(BatchRealDocuments, GenerateEditChangeTheWorkbookAndResync)
     EXPECT_EQ(made.done, 9);
     EXPECT_EQ(made.attention, 6);  // {{Office Contact}} and the corpus template's own names
     for (const std::string project : {"Villa Sol", "Barn Loft", "Harbour Office"}) {
-        for (const std::string templ : {"sample-template", "word2016_jinja_tags_split_runs_hdr_ftr",
-                                        "word2010_small_template"}) {
+        for (const std::string templ :
+             {"sample-template", "word2016_jinja_tags_split_runs_hdr_ftr", "word2010_small_template"}) {
             const std::string path = out + "/" + project + "/" + project + " - " + templ + ".docx";
             EXPECT_NE(PythonText(path), "(unreadable)") << path;
         }
@@ -74,24 +75,27 @@ TEST(BatchRealDocuments, GenerateEditChangeTheWorkbookAndResync)
     const std::vector<Batch::FoundDocument> found = Batch::FindDocuments(out, true, 500, truncated);
     ASSERT_EQ(found.size(), 9u);
     std::vector<std::string> paths;
-    for (const Batch::FoundDocument& f : found) paths.push_back(f.path);
+    for (const Batch::FoundDocument& f : found)
+        paths.push_back(f.path);
     const WorkbookSnapshot snapshot = ReadWorkbookSnapshot(GS::UniString(workbook.c_str()));
     ASSERT_TRUE(snapshot.ok);
     std::vector<DocxPackage::Glance> glances;
     GS::UniString message;
     ASSERT_TRUE(ReadDocuments(paths, snapshot.numberField, glances, message));
     std::vector<Batch::Column> columns;
-    for (const Batch::Project& p : snapshot.projects) columns.push_back({p.column, p.number});
+    for (const Batch::Project& p : snapshot.projects)
+        columns.push_back({p.column, p.number});
     ResyncSetup resync;
     resync.workbook = generate.workbook;
     resync.folder = out;
     resync.subfolders = true;
     for (size_t i = 0; i < found.size(); ++i) {
-        const Batch::Classified c = Batch::Classify(glances[i], Batch::IsOnlineOnly(found[i].path),
-                                                    DocxPackage::WordOwnerFileExists(found[i].path), columns,
-                                                    snapshot.projects.front().fields);
+        const Batch::Classified c =
+            Batch::Classify(glances[i], Batch::IsOnlineOnly(found[i].path),
+                            DocxPackage::WordOwnerFileExists(found[i].path), columns, snapshot.projects.front().fields);
         EXPECT_EQ(c.status, Batch::WillUpdate) << found[i].name;
-        resync.documents.push_back({found[i].path, found[i].name, c.ticked ? columns[static_cast<size_t>(c.column)].name : "",
+        resync.documents.push_back({found[i].path, found[i].name,
+                                    c.ticked ? columns[static_cast<size_t>(c.column)].name : "",
                                     c.ticked ? "" : Batch::NotRunReason(c), false});
     }
     const BatchSummary synced = RunResyncBatch(resync);

@@ -10,10 +10,10 @@
 #include "WorkbookFixture.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
-#include "seams/Spawn.h"
-#include "support/TempDir.h"
 #include "pvx/BatchNames.h"
 #include "pvx/BatchRunners.h"
+#include "seams/Spawn.h"
+#include "support/TempDir.h"
 
 namespace Pvx {
 namespace {
@@ -44,9 +44,10 @@ protected:
         grid[2].push_back("Client last");
         ASSERT_TRUE(pvxtest::WorkbookBuilder().Sheet("Project Info", pvxtest::GridSheetXml(grid)).Write(workbook_));
         template_ = dir_ / "Letter.docx";
-        ASSERT_TRUE(kxvtest::MakeDocx(template_, kxvtest::MinimalDocx(
-            "<w:document " + kW + "><w:body><w:p><w:r><w:t>{{Project Number}}: {{Client}}</w:t></w:r></w:p>"
-            "</w:body></w:document>")));
+        ASSERT_TRUE(kxvtest::MakeDocx(
+            template_, kxvtest::MinimalDocx("<w:document " + kW +
+                                            "><w:body><w:p><w:r><w:t>{{Project Number}}: {{Client}}</w:t></w:r></w:p>"
+                                            "</w:body></w:document>")));
     }
     void TearDown() override
     {
@@ -70,7 +71,8 @@ protected:
     {
         Strings lines;
         const std::vector<HostApp::ReportLine> all = HostApp::ReportLines();
-        for (size_t i = from; i < all.size(); ++i) lines.push_back((all[i].alert ? "! " : "") + all[i].text);
+        for (size_t i = from; i < all.size(); ++i)
+            lines.push_back((all[i].alert ? "! " : "") + all[i].text);
         return lines;
     }
 
@@ -127,7 +129,8 @@ TEST_F(BatchRunners, GenerateShowsItsProgressReportsAndSummarises)
 TEST_F(BatchRunners, CancelStopsBetweenDocumentsAndLosesNothing)
 {
     Strings projects;
-    for (int i = 0; i < 8; ++i) projects.push_back("P" + std::to_string(i));
+    for (int i = 0; i < 8; ++i)
+        projects.push_back("P" + std::to_string(i));
     kxvtest::WriteFile(out_ + "/P7 - Letter.docx", "the user's P7");
     GenerateSetup setup = Setup(projects);
     setup.existing = 1;
@@ -142,7 +145,8 @@ TEST_F(BatchRunners, CancelStopsBetweenDocumentsAndLosesNothing)
         EXPECT_EQ(kxvtest::FileBytes(out_ + "/P7 - Letter.docx"), "the user's P7");
     }
     int written = 0;
-    for (int i = 0; i < 7; ++i) written += fs::exists(out_ + "/P" + std::to_string(i) + " - Letter.docx");
+    for (int i = 0; i < 7; ++i)
+        written += fs::exists(out_ + "/P" + std::to_string(i) + " - Letter.docx");
     EXPECT_EQ(written, std::min(summary.done, 7));
     EXPECT_NE(kxvtest::FileBytes(summary.report.ToUtf8()).find("stopped before it"), std::string::npos);
 }
@@ -179,9 +183,8 @@ TEST_F(BatchRunners, RefusalsWriteNothing)
 TEST_F(BatchRunners, AJobThatThrowsIsNeverShownAsAResult)
 {
     ASSERT_TRUE(RunGenerateBatch(Setup({"P1"})).ok);
-    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> {
-        throw std::runtime_error("spawn failed");
-    });
+    Seams::SetSpawnHook(
+        [](const std::vector<std::string>&, bool) -> std::optional<int> { throw std::runtime_error("spawn failed"); });
     const size_t from = HostApp::ReportLines().size();
     const BatchSummary summary = RunGenerateBatch(Setup({"P2"}));
     EXPECT_TRUE(summary.ok);

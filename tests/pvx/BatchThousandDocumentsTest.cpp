@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -15,12 +15,12 @@
 #include "WorkbookFixture.h"
 #include "api/ProcessWindow.h"
 #include "app/Host.h"
-#include "support/TempDir.h"
 #include "pvx/BatchNames.h"
 #include "pvx/BatchRunners.h"
 #include "pvx/DocumentSearch.h"
 #include "pvx/OnlineOnly.h"
 #include "pvx/WorkbookSnapshot.h"
+#include "support/TempDir.h"
 
 namespace Pvx {
 namespace {
@@ -51,10 +51,7 @@ std::string LetterName(int i)
 
 // Mostly the first three projects; every fiftieth letter, from the eighth
 // on, is for the project whose client changes.
-int ProjectOf(int i)
-{
-    return i % 50 == 7 ? 3 : i % 3;
-}
+int ProjectOf(int i) { return i % 50 == 7 ? 3 : i % 3; }
 
 class BatchThousandDocuments : public testing::Test {
 protected:
@@ -81,9 +78,11 @@ TEST_F(BatchThousandDocuments, ResyncOfTheListedDocumentsLosesNothing)
     fs::create_directories(made);
     fs::create_directories(docs + "/Pvx Backups/2026-01-01");
     const std::string letter = dir_ / "Letter.docx";
-    ASSERT_TRUE(kxvtest::MakeDocx(letter, kxvtest::MinimalDocx(
-        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
-        "<w:t>{{Project Number}}: {{Client}}</w:t></w:r></w:p></w:body></w:document>")));
+    ASSERT_TRUE(kxvtest::MakeDocx(
+        letter,
+        kxvtest::MinimalDocx(
+            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
+            "<w:t>{{Project Number}}: {{Client}}</w:t></w:r></w:p></w:body></w:document>")));
     GenerateSetup generate;
     generate.workbook = GS::UniString(workbook.c_str());
     generate.templates = {{letter, "Letter"}};
@@ -97,9 +96,11 @@ TEST_F(BatchThousandDocuments, ResyncOfTheListedDocumentsLosesNothing)
 
     // Not ours: a plain Word document, a file that only has the name, and
     // around them what the search passes by.
-    ASSERT_TRUE(kxvtest::MakeDocx(docs + "/Alien.docx", kxvtest::MinimalDocx(
-        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
-        "<w:t>Minutes</w:t></w:r></w:p></w:body></w:document>")));
+    ASSERT_TRUE(kxvtest::MakeDocx(
+        docs + "/Alien.docx",
+        kxvtest::MinimalDocx(
+            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
+            "<w:t>Minutes</w:t></w:r></w:p></w:body></w:document>")));
     ASSERT_TRUE(kxvtest::WriteFile(docs + "/Broken.docx", "not a Word document"));
     ASSERT_TRUE(kxvtest::WriteFile(docs + "/~$tter 0002.docx", "owner"));  // Word has Letter 0002 open
     ASSERT_TRUE(kxvtest::WriteFile(docs + "/.Letter.docx", "hidden"));
@@ -108,7 +109,8 @@ TEST_F(BatchThousandDocuments, ResyncOfTheListedDocumentsLosesNothing)
 
     std::map<std::string, std::string> before;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(docs))
-        if (e.is_regular_file()) before[e.path().string()] = FileBytes(e.path().string());
+        if (e.is_regular_file())
+            before[e.path().string()] = FileBytes(e.path().string());
 
     ASSERT_TRUE(WriteWorkbook(workbook, "Client 3 (moved)"));
     const WorkbookSnapshot snapshot = ReadWorkbookSnapshot(GS::UniString(workbook.c_str()));
@@ -125,14 +127,16 @@ TEST_F(BatchThousandDocuments, ResyncOfTheListedDocumentsLosesNothing)
     EXPECT_EQ(found.back().name, LetterName(kListed - 3));
 
     std::vector<std::string> paths;
-    for (const Batch::FoundDocument& d : found) paths.push_back(d.path);
+    for (const Batch::FoundDocument& d : found)
+        paths.push_back(d.path);
     std::vector<DocxPackage::Glance> glances;
     GS::UniString message;
     ASSERT_TRUE(ReadDocuments(paths, snapshot.numberField, glances, message)) << message.ToUtf8();
     ASSERT_EQ(glances.size(), kListed);
 
     std::vector<Batch::Column> columns;
-    for (const Batch::Project& p : snapshot.projects) columns.push_back({p.column, p.number});
+    for (const Batch::Project& p : snapshot.projects)
+        columns.push_back({p.column, p.number});
     ResyncSetup setup;
     setup.workbook = GS::UniString(workbook.c_str());
     setup.folder = docs;
@@ -149,8 +153,10 @@ TEST_F(BatchThousandDocuments, ResyncOfTheListedDocumentsLosesNothing)
         setup.documents.push_back({paths[i], found[i].name, c.ticked ? columns[c.column].name : "",
                                    c.ticked ? "" : Batch::NotRunReason(c), false});
     }
-    EXPECT_EQ(statuses, (std::map<Batch::Status, int>{
-                            {Batch::WillUpdate, 497}, {Batch::OpenInWord, 1}, {Batch::NotFromPvx, 1}, {Batch::CantBeRead, 1}}));
+    EXPECT_EQ(statuses, (std::map<Batch::Status, int>{{Batch::WillUpdate, 497},
+                                                      {Batch::OpenInWord, 1},
+                                                      {Batch::NotFromPvx, 1},
+                                                      {Batch::CantBeRead, 1}}));
 
     const size_t from = HostApp::ReportLines().size();
     const BatchSummary summary = RunResyncBatch(setup);
@@ -169,7 +175,8 @@ TEST_F(BatchThousandDocuments, ResyncOfTheListedDocumentsLosesNothing)
     EXPECT_EQ(windows[1].phaseTexts.back(), "497 of 497: " + LetterName(kListed - 3));
 
     std::vector<std::string> report;
-    for (size_t i = from; i < HostApp::ReportLines().size(); ++i) report.push_back(HostApp::ReportLines()[i].text);
+    for (size_t i = from; i < HostApp::ReportLines().size(); ++i)
+        report.push_back(HostApp::ReportLines()[i].text);
     const auto has = [&](const std::string& line) {
         return std::find(report.begin(), report.end(), line) != report.end();
     };
@@ -189,7 +196,8 @@ TEST_F(BatchThousandDocuments, ResyncOfTheListedDocumentsLosesNothing)
     int updated = 0;
     for (const auto& [path, bytes] : before) {
         const std::string name = fs::path(path).filename().string();
-        const int i = name.rfind("Letter ", 0) == 0 && fs::path(path).parent_path() == docs ? std::stoi(name.substr(7)) : -1;
+        const int i =
+            name.rfind("Letter ", 0) == 0 && fs::path(path).parent_path() == docs ? std::stoi(name.substr(7)) : -1;
         if (i >= 0 && i < static_cast<int>(kListed) - 2 && ProjectOf(i) == 3) {
             ++updated;
             EXPECT_EQ(FileBytes(backups + name), bytes) << name;
@@ -200,9 +208,11 @@ TEST_F(BatchThousandDocuments, ResyncOfTheListedDocumentsLosesNothing)
         }
     }
     EXPECT_EQ(updated, 10);
-    EXPECT_NE(kxvtest::ReadPart(docs + "/" + LetterName(507), "word/document.xml").find(">Client 3<"), std::string::npos);
+    EXPECT_NE(kxvtest::ReadPart(docs + "/" + LetterName(507), "word/document.xml").find(">Client 3<"),
+              std::string::npos);
     size_t files = 0;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(docs)) files += e.is_regular_file();
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(docs))
+        files += e.is_regular_file();
     EXPECT_EQ(files, before.size() + 10 + 1);  // the backups and the report
 }
 

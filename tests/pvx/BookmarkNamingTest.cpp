@@ -17,7 +17,11 @@ TEST(BookmarkNaming, NamesFromFieldNames)
     };
     const Case cases[] = {
         {"Project Number", 7, "Project_Number__7"},
-        {"Stra\xC3\x9F" "e & Hausnummer", 12, "Stra\xC3\x9F" "e_Hausnummer__12"},
+        {"Stra\xC3\x9F"
+         "e & Hausnummer",
+         12,
+         "Stra\xC3\x9F"
+         "e_Hausnummer__12"},
         {"2nd Address", 3, "F_2nd_Address__3"},
         {"&%$!", 4, "Field__4"},
         {"\xE5\x9C\xB0\xE5\x9D\x80", 4, "Field__4"},
@@ -25,7 +29,8 @@ TEST(BookmarkNaming, NamesFromFieldNames)
         {"A _ B", 1, "A_B__1"},
         {std::string(36, 'a'), 12, std::string(36, 'a') + "__12"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MakeBookmarkName(c.field, c.number, false), c.name) << c.field;
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeBookmarkName(c.field, c.number, false), c.name) << c.field;
 }
 
 TEST(BookmarkNaming, LongAndSharedNamesAreHashed)
@@ -50,7 +55,8 @@ TEST(BookmarkNaming, LongAndSharedNamesAreHashed)
     EXPECT_EQ(big.substr(31), "__1000000");
     // Code points, not bytes, are counted.
     std::string umlaut36;
-    for (int i = 0; i < 36; ++i) umlaut36 += "\xC3\xA4";
+    for (int i = 0; i < 36; ++i)
+        umlaut36 += "\xC3\xA4";
     const std::string umlauts = MakeBookmarkName(umlaut36, 12, false);
     EXPECT_EQ(CodePoints(umlauts), 40u);
     EXPECT_EQ(umlauts.substr(umlauts.size() - 4), "__12");

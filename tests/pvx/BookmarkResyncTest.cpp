@@ -32,13 +32,15 @@ Synced Sync(const std::string& xml, const std::vector<Field>& fields)
 std::vector<SkipReason> Reasons(const Outcome& outcome)
 {
     std::vector<SkipReason> reasons;
-    for (const Skip& s : outcome.skips) reasons.push_back(s.reason);
+    for (const Skip& s : outcome.skips)
+        reasons.push_back(s.reason);
     return reasons;
 }
 
 TEST(BookmarkResync, UnchangedValueLeavesThePartAlone)
 {
-    const std::string xml = Para(Bookmark(3, "Client_Name__3", TextRun("a") + "<w:r><w:t>b</w:t><w:br/><w:tab/></w:r>"));
+    const std::string xml =
+        Para(Bookmark(3, "Client_Name__3", TextRun("a") + "<w:r><w:t>b</w:t><w:br/><w:tab/></w:r>"));
     const Synced s = Sync(xml, {{"Client Name", "ab\r\n\t"}});
     EXPECT_EQ(s.xml, xml);
     EXPECT_EQ(s.outcome.changedParts, 0);
@@ -58,8 +60,9 @@ TEST(BookmarkResync, ReplacesTheStretchByOneRunWithTheFirstRunsFormatting)
                               TextRun("l", kItalic) + TextRun("d");
     const Synced s = Sync(Para(Bookmark(3, "Client_Name__3", three)), {{"Client Name", "a\r\nb"}});
     EXPECT_EQ(s.xml, Para(Bookmark(3, "Client_Name__3",
-                                   "<w:r w:rsidR=\"7\">" + kBold + "<w:t xml:space=\"preserve\">a</w:t><w:br/>"
-                                   "<w:t xml:space=\"preserve\">b</w:t></w:r>")));
+                                   "<w:r w:rsidR=\"7\">" + kBold +
+                                       "<w:t xml:space=\"preserve\">a</w:t><w:br/>"
+                                       "<w:t xml:space=\"preserve\">b</w:t></w:r>")));
 }
 
 TEST(BookmarkResync, KeepsCommentAndPermissionMarkersAroundTheNewRun)
@@ -76,13 +79,15 @@ TEST(BookmarkResync, KeepsCommentAndPermissionMarkersAroundTheNewRun)
 TEST(BookmarkResync, EmptyBookmarks)
 {
     const std::string inParagraph = Para(TextRun("x", kItalic) + Bookmark(3, "A__3", ""));
-    EXPECT_EQ(Sync(inParagraph, {{"A", "v"}}).xml, Para(TextRun("x", kItalic) + Bookmark(3, "A__3", ValueRun("v", kItalic))));
+    EXPECT_EQ(Sync(inParagraph, {{"A", "v"}}).xml,
+              Para(TextRun("x", kItalic) + Bookmark(3, "A__3", ValueRun("v", kItalic))));
     const Synced empty = Sync(inParagraph, {{"A", ""}});
     EXPECT_EQ(empty.xml, inParagraph);
     EXPECT_TRUE(empty.outcome.skips.empty());
 
     const std::string inLink = Para("<w:hyperlink>" + Bookmark(3, "A__3", "") + "</w:hyperlink>");
-    EXPECT_EQ(Sync(inLink, {{"A", "v"}}).xml, Para("<w:hyperlink>" + Bookmark(3, "A__3", ValueRun("v")) + "</w:hyperlink>"));
+    EXPECT_EQ(Sync(inLink, {{"A", "v"}}).xml,
+              Para("<w:hyperlink>" + Bookmark(3, "A__3", ValueRun("v")) + "</w:hyperlink>"));
 
     const std::string between = Body("<w:p/>" + Bookmark(3, "A__3", "") + "<w:p/>");
     const Synced s = Sync(between, {{"A", "v"}});
@@ -133,10 +138,8 @@ TEST(BookmarkResync, NestedFieldBookmarksOverlap)
     const Synced s = Sync(xml, {{"A", "1"}, {"B", "2"}});
     EXPECT_EQ(s.xml, xml);
     ASSERT_EQ(s.outcome.skips.size(), 2u);
-    EXPECT_EQ(Describe(s.outcome.skips[0]),
-              "A: the bookmark overlaps the one of B (a document made before 1.2.0.0)");
-    EXPECT_EQ(Describe(s.outcome.skips[1]),
-              "B: the bookmark overlaps the one of A (a document made before 1.2.0.0)");
+    EXPECT_EQ(Describe(s.outcome.skips[0]), "A: the bookmark overlaps the one of B (a document made before 1.2.0.0)");
+    EXPECT_EQ(Describe(s.outcome.skips[1]), "B: the bookmark overlaps the one of A (a document made before 1.2.0.0)");
 }
 
 TEST(BookmarkResync, NamesThatFitSeveralFieldsOrNone)
@@ -172,7 +175,8 @@ TEST(BookmarkResync, FindsFieldsOfEveryBookmarkNameForm)
         {"Client__" + digits38, "Client", false},
         {"Client_Name_" + digits38, "Client_Name_" + digits38, true},
         {std::string(40, 'y'), std::string(45, 'y'), true},  // cut at 40 code points, number lost
-        {"Direcci\xC3\xB3n_" + std::string(30, 'y'), "Direcci\xC3\xB3n " + std::string(40, 'y'), true},  // cut, accent kept
+        {"Direcci\xC3\xB3n_" + std::string(30, 'y'), "Direcci\xC3\xB3n " + std::string(40, 'y'),
+         true},  // cut, accent kept
         {"_GoBack", "GoBack", false},
     };
     for (const Case& c : cases) {
@@ -216,8 +220,7 @@ TEST(BookmarkResync, ReadingBookmarks)
                            "Project Number"),
               "P");
     EXPECT_EQ(BookmarkNames(xml), (std::vector<std::string>{"_GoBack", "Project_Number__2", ""}));
-    EXPECT_EQ(BookmarkNames(xml.substr(0, xml.find("Project_Number") + 5)),
-              (std::vector<std::string>{"_GoBack"}));
+    EXPECT_EQ(BookmarkNames(xml.substr(0, xml.find("Project_Number") + 5)), (std::vector<std::string>{"_GoBack"}));
 }
 
 TEST(BookmarkResync, DescribesEveryReason)
@@ -225,12 +228,14 @@ TEST(BookmarkResync, DescribesEveryReason)
     const std::pair<SkipReason, std::string> cases[] = {
         {SpansParagraphs, "F: the bookmark spans several paragraphs"},
         {SpansTableCells, "F: the bookmark spans several table cells"},
-        {MoreThanText, "F: the bookmark holds more than text (a picture, field, link, content control or tracked change)"},
+        {MoreThanText,
+         "F: the bookmark holds more than text (a picture, field, link, content control or tracked change)"},
         {EmptyBetweenParagraphs, "F: the bookmark is empty and lies between paragraphs, where the value can't go"},
         {static_cast<SkipReason>(42),
          "F: the bookmark holds more than text (a picture, field, link, content control or tracked change)"},
     };
-    for (const auto& [reason, sentence] : cases) EXPECT_EQ(Describe({"F", reason, ""}), sentence);
+    for (const auto& [reason, sentence] : cases)
+        EXPECT_EQ(Describe({"F", reason, ""}), sentence);
 }
 
 TEST(BookmarkResync, BracesInAValueAreNeverFilledAsAPlaceholder)

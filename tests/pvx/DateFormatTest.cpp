@@ -18,8 +18,7 @@ constexpr double k2024 = 45292;  // 2024-01-01, 1900 system
 void ExpectAll(const std::vector<Case>& cases, const Locale& locale = Locale(), bool date1904 = false)
 {
     for (const Case& c : cases) {
-        EXPECT_EQ(Format(c.value, c.code, locale, date1904), c.text)
-            << c.code << " with " << c.value;
+        EXPECT_EQ(Format(c.value, c.code, locale, date1904), c.text) << c.code << " with " << c.value;
     }
 }
 
@@ -93,9 +92,19 @@ TEST(DateFormat, TimesTwelveHourElapsedAndFractions)
 TEST(DateFormat, SystemNamesWithEnglishStandIns)
 {
     Locale french;
-    french.monthNames = {"janvier", "f\xC3\xA9vrier", "mars", "avril", "mai", "juin",
-                         "juillet", "ao\xC3\xBBt", "septembre", "octobre", "novembre",
-                         "d\xC3\xA9" "cembre"};
+    french.monthNames = {"janvier",
+                         "f\xC3\xA9vrier",
+                         "mars",
+                         "avril",
+                         "mai",
+                         "juin",
+                         "juillet",
+                         "ao\xC3\xBBt",
+                         "septembre",
+                         "octobre",
+                         "novembre",
+                         "d\xC3\xA9"
+                         "cembre"};
     french.weekdayNames = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
     french.shortWeekdayNames = {"dim.", ""};  // short list with an empty entry
     ExpectAll({{"dddd mmmm", k2024, "lundi janvier"},
@@ -123,16 +132,36 @@ TEST(DateFormat, BuiltInCodes)
         int id;
         double value;
         const char* text;
-    } shown[] = {{1, 3.7, "4"},         {3, 1234.5, "1,235"},       {4, -1234.5, "-1,234.50"},
-                 {5, -12, "-12"},       {7, 1.5, "1.50"},           {9, 0.255, "26%"},
-                 {10, 0.255, "25.50%"}, {11, 12345, "1.23E+04"},    {12, 0.75, "0.75"},
-                 {14, k2024, "1/1/2024"}, {15, k2024, "1-Jan-24"},  {16, k2024, "1-Jan"},
-                 {17, k2024, "Jan-24"}, {18, 0.75, "6:00 PM"},      {19, 0.5, "12:00:00 PM"},
-                 {20, 0.75, "18:00"},   {21, 0.75, "18:00:00"},     {22, 45292.5, "1/1/2024 12:00"},
-                 {37, -12, "(12)"},     {38, 12, "12 "},            {39, -1.5, "(1.50)"},
-                 {41, 0, "-"},          {43, 0, "-"},               {44, 1234, "1,234.00 "},
-                 {45, 0.5 / 24, "30:00"}, {46, 1.25, "30:00:00"},   {47, 0.5 / 86400, "00:00.5"},
-                 {48, 12345, "12.3E+3"}, {49, 7.5, "7.5"},          {40, 3, "3.00"}};
+    } shown[] = {{1, 3.7, "4"},
+                 {3, 1234.5, "1,235"},
+                 {4, -1234.5, "-1,234.50"},
+                 {5, -12, "-12"},
+                 {7, 1.5, "1.50"},
+                 {9, 0.255, "26%"},
+                 {10, 0.255, "25.50%"},
+                 {11, 12345, "1.23E+04"},
+                 {12, 0.75, "0.75"},
+                 {14, k2024, "1/1/2024"},
+                 {15, k2024, "1-Jan-24"},
+                 {16, k2024, "1-Jan"},
+                 {17, k2024, "Jan-24"},
+                 {18, 0.75, "6:00 PM"},
+                 {19, 0.5, "12:00:00 PM"},
+                 {20, 0.75, "18:00"},
+                 {21, 0.75, "18:00:00"},
+                 {22, 45292.5, "1/1/2024 12:00"},
+                 {37, -12, "(12)"},
+                 {38, 12, "12 "},
+                 {39, -1.5, "(1.50)"},
+                 {41, 0, "-"},
+                 {43, 0, "-"},
+                 {44, 1234, "1,234.00 "},
+                 {45, 0.5 / 24, "30:00"},
+                 {46, 1.25, "30:00:00"},
+                 {47, 0.5 / 86400, "00:00.5"},
+                 {48, 12345, "12.3E+3"},
+                 {49, 7.5, "7.5"},
+                 {40, 3, "3.00"}};
     Locale defaults;
     for (const auto& s : shown)
         EXPECT_EQ(Format(s.value, BuiltInCode(s.id, defaults), defaults, false), s.text) << s.id;
@@ -152,7 +181,8 @@ TEST(DateFormat, PatternsBecomeExcelCodes)
         {"y/M/d", "yyyy/m/d"},
         {"", ""},
         {"EEEE d LLLL uuuu", "dddd d mmmm yyyy"},
-        {"y\xE5\xB9\xB4M\xE6\x9C\x88" "d\xE6\x97\xA5",
+        {"y\xE5\xB9\xB4M\xE6\x9C\x88"
+         "d\xE6\x97\xA5",
          "yyyy\"\xE5\xB9\xB4\"m\"\xE6\x9C\x88\"d\"\xE6\x97\xA5\""},
         {"d.M.yy G", "d.m.yy "},
         {"dd''MM", "dd\"'\"mm"},

@@ -13,7 +13,7 @@
 namespace {
 
 struct KitDialog : DG::ModalDialog {
-    KitDialog() : DG::ModalDialog(Module(), 100, Module()), popup(*this, 1), list(*this, 2) {}
+    KitDialog() : DG::ModalDialog(Module(), 100, Module()), popup(*this, 1), list(*this, 2) { }
     static GSResModule Module() { return RS::OpenModule(std::string(KXV_TEST_DATA_DIR) + "/pvx/kit"); }
     DG::PopUp popup;
     DG::SingleSelListBox list;
@@ -79,20 +79,20 @@ TEST(DialogKit, FolderPopupsCodeEveryItem)
     KitDialog dialog;
     DG::PopUp& p = dialog.popup;
     std::vector<int> codes = Pvx::DialogKit::FillFolderPopup(p, {}, "", {"Choose Folder…"}, "");
-    EXPECT_EQ(Items(p), (std::vector<std::string> {"No folder", "-", "Choose Folder…"}));
-    EXPECT_EQ(codes, (std::vector<int> {-1, -1, -100}));
+    EXPECT_EQ(Items(p), (std::vector<std::string>{"No folder", "-", "Choose Folder…"}));
+    EXPECT_EQ(codes, (std::vector<int>{-1, -1, -100}));
     EXPECT_EQ(p.GetSelectedItem(), 1);
 
     codes = Pvx::DialogKit::FillFolderPopup(p, List({"/d/One", "/d/Two"}), "/d/Two", {"A", "B"}, "");
-    EXPECT_EQ(Items(p), (std::vector<std::string> {"One", "Two", "-", "A", "B"}));
-    EXPECT_EQ(codes, (std::vector<int> {0, 1, -1, -100, -99}));
+    EXPECT_EQ(Items(p), (std::vector<std::string>{"One", "Two", "-", "A", "B"}));
+    EXPECT_EQ(codes, (std::vector<int>{0, 1, -1, -100, -99}));
     EXPECT_EQ(p.GetSelectedItem(), 2);
     p.SelectItem(5);
     EXPECT_EQ(Pvx::DialogKit::SelectedEntry(p, codes), -99);
 
     codes = Pvx::DialogKit::FillFolderPopup(p, List({"/d/One"}), "/d/One", {}, "3 documents");
-    EXPECT_EQ(Items(p), (std::vector<std::string> {"3 documents", "One"}));
-    EXPECT_EQ(codes, (std::vector<int> {-2, 0}));
+    EXPECT_EQ(Items(p), (std::vector<std::string>{"3 documents", "One"}));
+    EXPECT_EQ(codes, (std::vector<int>{-2, 0}));
     EXPECT_EQ(p.GetSelectedItem(), 1);  // the pinned item stays selected
 
     p.DeleteAllItems();
@@ -129,10 +129,10 @@ TEST(DialogKit, DocumentChooserOffersWordFilesByGroup)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].kind, "open files");
     EXPECT_EQ(shown[0].startFolder, dir.Path());
-    EXPECT_EQ(shown[0].filters, (std::vector<std::string> {"Word Documents (.docx)", "docx"}));
+    EXPECT_EQ(shown[0].filters, (std::vector<std::string>{"Word Documents (.docx)", "docx"}));
     EXPECT_EQ(shown[1].startFolder, "");
     EXPECT_EQ(shown[1].filters,
-              (std::vector<std::string> {"Word Templates and Documents (.dotx, .docx)", "docx", "dotx"}));
+              (std::vector<std::string>{"Word Templates and Documents (.dotx, .docx)", "docx", "dotx"}));
 }
 
 TEST(DialogKit, RevealStartsTheBrowserByItsAbsolutePath)
@@ -146,5 +146,5 @@ TEST(DialogKit, RevealStartsTheBrowserByItsAbsolutePath)
     Pvx::RevealInFileBrowser("/w/-n Report.txt");
     Seams::SetSpawnHook(nullptr);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (std::vector<std::string> {Seams::ToolPath(Seams::Tool::Open), "-R", "/w/-n Report.txt"}));
+    EXPECT_EQ(started[0], (std::vector<std::string>{Seams::ToolPath(Seams::Tool::Open), "-R", "/w/-n Report.txt"}));
 }

@@ -15,8 +15,7 @@ namespace kxvtest {
 void BootForPavoxDialogs();
 
 // The innermost modal dialog as T; throws when another runs.
-template <class T>
-T& Live()
+template <class T> T& Live()
 {
     auto* dialog = DG::Host::ModalStack().empty() ? nullptr : dynamic_cast<T*>(DG::Host::ModalStack().back());
     if (dialog == nullptr)
@@ -25,8 +24,7 @@ T& Live()
 }
 
 // A script step that runs the check on the live dialog.
-template <class T>
-DG::Host::Action Check(std::function<void(T&)> check)
+template <class T> DG::Host::Action Check(std::function<void(T&)> check)
 {
     return DG::Host::Call([check] { check(Live<T>()); });
 }

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "DocxFixture.h"
-#include "support/TempDir.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/DocxXml.h"
 #include "pvx/ProcessRunner.h"
+#include "support/TempDir.h"
 
 namespace Pvx {
 namespace {
@@ -23,7 +23,8 @@ std::vector<std::string> CorpusFiles()
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(kCorpus)) {
         const std::string ext = entry.path().extension().string();
-        if (ext == ".docx" || ext == ".dotx") files.push_back(entry.path().string());
+        if (ext == ".docx" || ext == ".dotx")
+            files.push_back(entry.path().string());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -80,7 +81,8 @@ std::map<std::string, std::string> Entries(const std::string& docx)
     std::map<std::string, std::string> entries;
     std::error_code ec;
     fs::copy_file(docx, out / "in.zip", ec);
-    if (ec || ProcessRunner::Run({"/usr/bin/unzip", "-qq", out / "in.zip", "-d", out / "x"}) != 0) return entries;
+    if (ec || ProcessRunner::Run({"/usr/bin/unzip", "-qq", out / "in.zip", "-d", out / "x"}) != 0)
+        return entries;
     const fs::path root = out / "x";
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file())
@@ -91,7 +93,8 @@ std::map<std::string, std::string> Entries(const std::string& docx)
 
 TEST(DocxCorpus, FillingLeavesEveryPartItDoesNotEditAsItWas)
 {
-    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is needed to add the placeholders";
+    if (!fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "python3 is needed to add the placeholders";
     kxvtest::TempDir out;
     const std::set<std::string> edited{"word/document.xml", "docProps/custom.xml", "_rels/.rels",
                                        "[Content_Types].xml"};
@@ -101,9 +104,11 @@ TEST(DocxCorpus, FillingLeavesEveryPartItDoesNotEditAsItWas)
         const std::string source = out / ("in-" + name);
         const int status = ProcessRunner::Run(
             {"/usr/bin/python3", std::string(KXV_TEST_DATA_DIR) + "/pvx/docx_add_placeholder.py", file, source});
-        if (status == 77) GTEST_SKIP() << "python-docx is not installed";
+        if (status == 77)
+            GTEST_SKIP() << "python-docx is not installed";
         // python-docx refuses the template whose relationships name a missing thumbnail.
-        if (status == 3) continue;
+        if (status == 3)
+            continue;
         ASSERT_EQ(status, 0) << name;
         const std::string target = out / ("out-" + name);
         DocxPackage package;
@@ -151,9 +156,9 @@ TEST(DocxCorpus, PlaceholdersSplitByWordFillInBodyHeaderAndFooter)
             << missing;
     }
     const std::string text = PythonText(target);
-    if (text == "(skipped)") GTEST_SKIP() << "python-docx is not installed";
-    for (const std::string wanted : {"Hello Ada!", "Your age is 36 years", "degree in Civil Engineering.",
-                                     "by Kim"})
+    if (text == "(skipped)")
+        GTEST_SKIP() << "python-docx is not installed";
+    for (const std::string wanted : {"Hello Ada!", "Your age is 36 years", "degree in Civil Engineering.", "by Kim"})
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted << " in:\n" << text;
 
     // The user edits the document outside the fields; a re-sync keeps that.

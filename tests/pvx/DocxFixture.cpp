@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/TempDir.h"
 #include "pvx/ProcessRunner.h"
+#include "support/TempDir.h"
 
 namespace kxvtest {
 
@@ -30,7 +30,8 @@ Parts MinimalDocx(const std::string& documentXml, const Parts& extra)
          "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
         {"word/document.xml", documentXml},
     };
-    for (const auto& [name, text] : extra) parts[name] = text;
+    for (const auto& [name, text] : extra)
+        parts[name] = text;
     return parts;
 }
 
@@ -40,7 +41,8 @@ bool MakeDocx(const std::string& path, const Parts& parts)
     for (const auto& [name, text] : parts) {
         const fs::path file = fs::path(staging.Path()) / name;
         fs::create_directories(file.parent_path());
-        if (!WriteFile(file.string(), text)) return false;
+        if (!WriteFile(file.string(), text))
+            return false;
     }
     fs::remove(path);
     return Pvx::ProcessRunner::Run({"/usr/bin/zip", "-X", "-r", "-q", fs::absolute(path).string(), "."},
@@ -53,7 +55,8 @@ std::string ReadPart(const std::string& docx, const std::string& part)
     TempDir out;
     std::error_code ec;
     fs::copy_file(docx, out / "in.zip", ec);
-    if (ec || Pvx::ProcessRunner::Run({"/usr/bin/unzip", "-qq", out / "in.zip", "-d", out / "x"}) != 0) return "";
+    if (ec || Pvx::ProcessRunner::Run({"/usr/bin/unzip", "-qq", out / "in.zip", "-d", out / "x"}) != 0)
+        return "";
     return FileBytes(out / ("x/" + part));
 }
 
@@ -61,7 +64,8 @@ namespace {
 
 int RunPython(const std::string& script, const std::vector<std::string>& args)
 {
-    if (!fs::exists("/usr/bin/python3")) return 77;
+    if (!fs::exists("/usr/bin/python3"))
+        return 77;
     std::vector<std::string> argv{"/usr/bin/python3", std::string(KXV_TEST_DATA_DIR) + "/pvx/" + script};
     argv.insert(argv.end(), args.begin(), args.end());
     return Pvx::ProcessRunner::Run(argv);
@@ -74,7 +78,8 @@ bool PythonDocxText(const std::string& docx, std::string& text, bool& skip)
     TempDir out;
     const int status = RunPython("docx_text.py", {docx, out / "text.txt"});
     skip = status == 77;
-    if (status != 0) return false;
+    if (status != 0)
+        return false;
     text = FileBytes(out / "text.txt");
     return true;
 }
@@ -90,8 +95,10 @@ bool SetReadOnlyFolder(const std::string& folder, bool readOnly)
 {
     std::error_code ec;
     fs::permissions(folder, readOnly ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all, ec);
-    if (ec) return false;
-    if (geteuid() != 0) return true;
+    if (ec)
+        return false;
+    if (geteuid() != 0)
+        return true;
     return Pvx::ProcessRunner::Run({"/usr/bin/chattr", readOnly ? "+i" : "-i", folder}) == 0;
 }
 

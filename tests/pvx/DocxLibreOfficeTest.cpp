@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "DocxFixture.h"
-#include "support/TempDir.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/ProcessRunner.h"
+#include "support/TempDir.h"
 
 namespace Pvx {
 namespace {
@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 std::string FindSoffice()
 {
     for (const char* candidate : {"/usr/bin/soffice", "/usr/lib/libreoffice/program/soffice"}) {
-        if (fs::exists(candidate)) return candidate;
+        if (fs::exists(candidate))
+            return candidate;
     }
     return "";
 }
@@ -25,7 +26,8 @@ std::string FindSoffice()
 TEST(DocxLibreOffice, FilledAndResyncedDocumentsConvertToTheirValues)
 {
     const std::string soffice = FindSoffice();
-    if (soffice.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    if (soffice.empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
     kxvtest::TempDir dir;
     const std::string source = std::string(KXV_CORPUS_DIR) + "/docx/word2016_jinja_tags_split_runs_hdr_ftr.docx";
     const std::vector<DocxXml::Field> fields{{" name ", "Ada Lovelace"}, {" age ", "36"}, {" author ", "Kim Ödegaard"}};

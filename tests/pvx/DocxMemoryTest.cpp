@@ -10,8 +10,8 @@
 #include <new>
 
 #include "DocxFixture.h"
-#include "support/TempDir.h"
 #include "pvx/DocxPackage.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -20,21 +20,17 @@ std::atomic<size_t> gFailAbove{0};
 void* Allocate(size_t size)
 {
     const size_t limit = gFailAbove.load(std::memory_order_relaxed);
-    if (limit != 0 && size > limit) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (limit != 0 && size > limit)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
     throw std::bad_alloc();
 }
 
 }  // namespace
 
-void* operator new(size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](size_t size)
-{
-    return Allocate(size);
-}
+void* operator new(size_t size) { return Allocate(size); }
+void* operator new[](size_t size) { return Allocate(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
     try {
@@ -43,34 +39,13 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace Pvx {
 namespace {
@@ -101,11 +76,13 @@ protected:
     std::string LargeDocument()
     {
         std::string body;
-        for (int i = 0; i < 40000; ++i) body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + " {{Client Name}}</w:t></w:r></w:p>";
+        for (int i = 0; i < 40000; ++i)
+            body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + " {{Client Name}}</w:t></w:r></w:p>";
         const std::string path = dir_ / "Large.docx";
-        EXPECT_TRUE(kxvtest::MakeDocx(path, kxvtest::MinimalDocx(
-            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + body +
-            "</w:body></w:document>")));
+        EXPECT_TRUE(kxvtest::MakeDocx(
+            path, kxvtest::MinimalDocx(
+                      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                      body + "</w:body></w:document>")));
         return path;
     }
 

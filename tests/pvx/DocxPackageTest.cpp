@@ -14,11 +14,11 @@
 #include <optional>
 
 #include "DocxFixture.h"
-#include "support/TempDir.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/ProcessRunner.h"
 #include "seams/Spawn.h"
 #include "seams/ToolPaths.h"
+#include "support/TempDir.h"
 
 namespace Pvx {
 namespace {
@@ -39,11 +39,11 @@ std::string Document(const std::string& body)
 
 // A template as Word writes it: one placeholder whole, one split over runs
 // by a proofing mark and a change of formatting, one naming no field.
-const std::string kTemplateXml = Document(
-    "<w:p><w:r><w:t>Project: {{Project Number}}</w:t></w:r></w:p>"
-    "<w:p><w:r><w:t xml:space=\"preserve\">Dear {{Client</w:t></w:r><w:proofErr w:type=\"spellStart\"/>"
-    "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> Name}}, welcome</w:t></w:r></w:p>"
-    "<w:p><w:r><w:t>{{Unknown}}</w:t></w:r></w:p>");
+const std::string kTemplateXml =
+    Document("<w:p><w:r><w:t>Project: {{Project Number}}</w:t></w:r></w:p>"
+             "<w:p><w:r><w:t xml:space=\"preserve\">Dear {{Client</w:t></w:r><w:proofErr w:type=\"spellStart\"/>"
+             "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> Name}}, welcome</w:t></w:r></w:p>"
+             "<w:p><w:r><w:t>{{Unknown}}</w:t></w:r></w:p>");
 
 const std::vector<DocxXml::Field> kFields{{"Project Number", "P-7"}, {"Client Name", "ACME & Sons"}};
 
@@ -107,10 +107,12 @@ protected:
         std::string text;
         bool skip = false;
         if (!kxvtest::PythonDocxText(document, text, skip)) {
-            if (skip) GTEST_SKIP() << "python-docx is not installed";
+            if (skip)
+                GTEST_SKIP() << "python-docx is not installed";
             FAIL() << "python-docx could not read " << document;
         }
-        for (const std::string& w : wanted) EXPECT_NE(text.find(w), std::string::npos) << w << " in:\n" << text;
+        for (const std::string& w : wanted)
+            EXPECT_NE(text.find(w), std::string::npos) << w << " in:\n" << text;
     }
 
     kxvtest::TempDir dir_;
@@ -149,7 +151,8 @@ TEST_F(DocxPackageTest, ResyncAfterUserEditsKeepsTheEdits)
     ASSERT_TRUE(Generate(MakeTemplate(), At("Offer.docx")).ok);
     bool skip = false;
     if (!kxvtest::PythonDocxEdit(At("Offer.docx"), skip)) {
-        if (skip) GTEST_SKIP() << "python-docx is not installed";
+        if (skip)
+            GTEST_SKIP() << "python-docx is not installed";
         FAIL() << "python-docx could not edit the document";
     }
     const std::string edited = FileBytes(At("Offer.docx"));
@@ -192,14 +195,16 @@ TEST_F(DocxPackageTest, BackupsAreNumberedWithinTheDay)
     const std::string source = MakeTemplate();
     ASSERT_TRUE(MakeDocx(At("Report.docx"), MinimalDocx(Document("<w:p/>"))));
     const std::string original = FileBytes(At("Report.docx"));
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Generate(source, At("Report.docx")).ok);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Generate(source, At("Report.docx")).ok);
     const std::string day = At("Pvx Backups/" + Today());
     EXPECT_EQ(FileBytes(day + "/Report.docx"), original);
     EXPECT_TRUE(fs::exists(day + "/Report (2).docx"));
     EXPECT_TRUE(fs::exists(day + "/Report (3).docx"));
     EXPECT_FALSE(fs::exists(day + "/Report (4).docx"));
 
-    for (int i = 4; i <= 999; ++i) kxvtest::WriteFile(day + "/Report (" + std::to_string(i) + ").docx", "x");
+    for (int i = 4; i <= 999; ++i)
+        kxvtest::WriteFile(day + "/Report (" + std::to_string(i) + ").docx", "x");
     const std::string current = FileBytes(At("Report.docx"));
     const DocxPackage::Result full = Generate(source, At("Report.docx"));
     EXPECT_FALSE(full.ok);
@@ -238,7 +243,7 @@ TEST_F(DocxPackageTest, DocumentsThatAreNoWordDocumentsAreRefused)
 TEST_F(DocxPackageTest, EditThatWouldDamageThePartIsNotSaved)
 {
     // Not well formed, yet the split placeholder is joined in the raw text.
-    const std::string broken = Document("<w:p><w:r><w:t>{{Client</w:t></w:r><w:r><w:t> Name}}</w:t></w:r>") ;
+    const std::string broken = Document("<w:p><w:r><w:t>{{Client</w:t></w:r><w:r><w:t> Name}}</w:t></w:r>");
     ASSERT_TRUE(MakeDocx(At("broken.docx"), MinimalDocx(broken)));
     ASSERT_TRUE(MakeDocx(At("Offer.docx"), MinimalDocx(Document("<w:p/>"))));
     const std::string before = FileBytes(At("Offer.docx"));
@@ -281,15 +286,15 @@ TEST_F(DocxPackageTest, FileNamesReachTheArchiveProgramsUnchanged)
 
 TEST_F(DocxPackageTest, ArchiveEntriesCannotLeaveThePackageFolder)
 {
-    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is needed to write such an archive";
+    if (!fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "python3 is needed to write such an archive";
     // zip itself refuses to store such names; Python's zipfile writes them as given.
-    const std::string script =
-        "import sys, zipfile\n"
-        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-        "    z.writestr('[Content_Types].xml', '<Types/>')\n"
-        "    z.writestr('word/document.xml', '<w:document/>')\n"
-        "    z.writestr('../../escaped.txt', 'x')\n"
-        "    z.writestr(sys.argv[2], 'x')\n";
+    const std::string script = "import sys, zipfile\n"
+                               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                               "    z.writestr('[Content_Types].xml', '<Types/>')\n"
+                               "    z.writestr('word/document.xml', '<w:document/>')\n"
+                               "    z.writestr('../../escaped.txt', 'x')\n"
+                               "    z.writestr(sys.argv[2], 'x')\n";
     const std::string absolute = tmp_ / "absolute.txt";
     ASSERT_EQ(ProcessRunner::Run({"/usr/bin/python3", "-c", script, At("escape.docx"), absolute}), 0);
     DocxPackage package;
@@ -311,9 +316,13 @@ TEST_F(DocxPackageTest, PartNamesOutsideThePackageAreSkipped)
     const std::string main = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
     kxvtest::Parts parts = MinimalDocx(kTemplateXml);
     std::string& types = parts["[Content_Types].xml"];
-    types.insert(types.find("</Types>"), "<Override PartName=\"/word/../../victim.xml\" ContentType=\"" + main + "\"/>"
-                                         "<Override PartName=\"//" + victim + "\" ContentType=\"" + main + "\"/>"
-                                         "<Override PartName=\"/word\\x.xml\" ContentType=\"" + main + "\"/>");
+    types.insert(types.find("</Types>"), "<Override PartName=\"/word/../../victim.xml\" ContentType=\"" + main +
+                                             "\"/>"
+                                             "<Override PartName=\"//" +
+                                             victim + "\" ContentType=\"" + main +
+                                             "\"/>"
+                                             "<Override PartName=\"/word\\x.xml\" ContentType=\"" +
+                                             main + "\"/>");
     ASSERT_TRUE(MakeDocx(At("evil.docx"), parts));
     const DocxPackage::Result result = Generate(At("evil.docx"), At("out.docx"));
     ASSERT_TRUE(result.ok) << result.error;
@@ -333,7 +342,7 @@ TEST_F(DocxPackageTest, TemporaryFolderIsPrivateAndRemoved)
         const std::string name = fs::path(root).filename().string();
         EXPECT_EQ(name.size(), 28u);
         EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 12), std::string::npos);
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(stat(root.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         EXPECT_TRUE(fs::exists(fs::path(root) / "pkg" / "[Content_Types].xml"));
@@ -432,14 +441,15 @@ TEST_F(DocxPackageTest, PeekReadsRecordedValuesOnly)
     EXPECT_EQ(TempFolders(), 0);
 
     ASSERT_TRUE(Generate(MakeTemplate(), At("Offer.docx")).ok);
-    ASSERT_TRUE(MakeDocx(At("plain.docx"),
-                         MinimalDocx(Document("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"Job_No__4\"/><w:r><w:t>J-1</w:t>"
-                                              "</w:r><w:bookmarkEnd w:id=\"1\"/></w:p>"))));
+    ASSERT_TRUE(
+        MakeDocx(At("plain.docx"),
+                 MinimalDocx(Document("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"Job_No__4\"/><w:r><w:t>J-1</w:t>"
+                                      "</w:r><w:bookmarkEnd w:id=\"1\"/></w:p>"))));
     ASSERT_TRUE(MakeDocx(At("nomain.docx"), {{"[Content_Types].xml", "<Types/>"}}));
     ASSERT_TRUE(MakeDocx(At("empty.docx"), MinimalDocx("")));
     kxvtest::WriteFile(At("text.docx"), "text");
-    const std::vector<std::string> paths{At("Offer.docx"), At("plain.docx"), At("nomain.docx"), At("empty.docx"),
-                                         At("text.docx"), At("missing.docx")};
+    const std::vector<std::string> paths{At("Offer.docx"), At("plain.docx"), At("nomain.docx"),
+                                         At("empty.docx"), At("text.docx"),  At("missing.docx")};
     std::vector<size_t> reported;
     ASSERT_TRUE(DocxPackage::Peek(paths, "Job No", glances, error,
                                   [&](size_t i, size_t n) { reported.push_back(i * 10 + n); }));
@@ -452,7 +462,8 @@ TEST_F(DocxPackageTest, PeekReadsRecordedValuesOnly)
     EXPECT_TRUE(glances[1].readable);
     EXPECT_EQ(glances[1].info.column, "");
     EXPECT_EQ(glances[1].info.numberShown, "J-1");
-    for (size_t i = 2; i < 6; ++i) EXPECT_FALSE(glances[i].readable) << paths[i];
+    for (size_t i = 2; i < 6; ++i)
+        EXPECT_FALSE(glances[i].readable) << paths[i];
     EXPECT_EQ(TempFolders(), 0);
 }
 
@@ -462,11 +473,15 @@ TEST_F(DocxPackageTest, WordOwnerFiles)
         const char* owner;
         bool open;
     };
-    const Case cases[] = {{"~$Offer.docx", true}, {"~$ffer.docx", true}, {"~$fer.docx", true}, {"~$er.docx", false},
+    const Case cases[] = {{"~$Offer.docx", true},
+                          {"~$ffer.docx", true},
+                          {"~$fer.docx", true},
+                          {"~$er.docx", false},
                           {nullptr, false}};
     for (const Case& c : cases) {
         kxvtest::TempDir folder;
-        if (c.owner) kxvtest::WriteFile(folder / c.owner, "");
+        if (c.owner)
+            kxvtest::WriteFile(folder / c.owner, "");
         EXPECT_EQ(DocxPackage::WordOwnerFileExists(folder / "Offer.docx"), c.open) << (c.owner ? c.owner : "none");
     }
     kxvtest::TempDir folder;
@@ -476,7 +491,7 @@ TEST_F(DocxPackageTest, WordOwnerFiles)
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
@@ -510,7 +525,8 @@ TEST_F(DocxPackageTest, ReplacementKeepsTheTargetsPermissions)
 
 TEST_F(DocxPackageTest, ArchivesThatUnpackBeyondSaneSizesAreRefused)
 {
-    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is needed to write such archives";
+    if (!fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "python3 is needed to write such archives";
     struct Case {
         std::string kind;
         bool mainPartReadable;  // Peek reads only the main and custom properties parts
@@ -518,8 +534,8 @@ TEST_F(DocxPackageTest, ArchivesThatUnpackBeyondSaneSizesAreRefused)
     const Case cases[] = {{"big-part", true}, {"big-package", true}, {"high-ratio", false}, {"understated", false}};
     for (const Case& c : cases) {
         const std::string path = At(c.kind + ".docx");
-        ASSERT_EQ(ProcessRunner::Run({"/usr/bin/python3", std::string(KXV_TEST_DATA_DIR) + "/pvx/hostile_docx.py",
-                                      c.kind, path}),
+        ASSERT_EQ(ProcessRunner::Run(
+                      {"/usr/bin/python3", std::string(KXV_TEST_DATA_DIR) + "/pvx/hostile_docx.py", c.kind, path}),
                   0);
         DocxPackage package;
         EXPECT_FALSE(package.Open(path, DocxPackage::Generate)) << c.kind;
@@ -537,10 +553,11 @@ TEST_F(DocxPackageTest, ArchivesThatUnpackBeyondSaneSizesAreRefused)
 // Sizes, offsets and counts that only zip64 records carry are read as such.
 TEST_F(DocxPackageTest, Zip64PackagesOpenAndFill)
 {
-    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is needed to write such archives";
+    if (!fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "python3 is needed to write such archives";
     const std::string path = At("zip64.docx");
-    ASSERT_EQ(ProcessRunner::Run({"/usr/bin/python3", std::string(KXV_TEST_DATA_DIR) + "/pvx/hostile_docx.py",
-                                  "zip64", path}),
+    ASSERT_EQ(ProcessRunner::Run(
+                  {"/usr/bin/python3", std::string(KXV_TEST_DATA_DIR) + "/pvx/hostile_docx.py", "zip64", path}),
               0);
     DocxPackage package;
     ASSERT_TRUE(package.Open(path, DocxPackage::Generate)) << package.error;
@@ -559,10 +576,12 @@ TEST_F(DocxPackageTest, Zip64PackagesOpenAndFill)
 bool ReturnsWithoutWaiting(const std::function<void()>& call, const std::string& fifo)
 {
     auto done = std::async(std::launch::async, call);
-    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return true;
     while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
         const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
     }
     return false;
 }
@@ -594,12 +613,17 @@ TEST_F(DocxPackageTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting)
 TEST_F(DocxPackageTest, CharactersXmlCannotHoldAreDroppedFromValues)
 {
     // "_xFFFE_" in a workbook cell reads as U+FFFE; a reader refuses a part holding it.
-    const std::vector<DocxXml::Field> fields{{"Project Number", "P-\xEF\xBF\xBF" "7"},
+    const std::vector<DocxXml::Field> fields{{"Project Number", "P-\xEF\xBF\xBF"
+                                                                "7"},
                                              {"Client Name", "ACME\xEF\xBF\xBE & Sons"}};
     DocxPackage package;
     ASSERT_TRUE(package.Open(MakeTemplate(), DocxPackage::Generate));
-    const DocxPackage::Result made =
-        package.Save(fields, {"Column\x01 A", "P-\xEF\xBF\xBF" "7", "Template.docx", "V"}, At("Offer.docx"));
+    const DocxPackage::Result made = package.Save(fields,
+                                                  {"Column\x01 A",
+                                                   "P-\xEF\xBF\xBF"
+                                                   "7",
+                                                   "Template.docx", "V"},
+                                                  At("Offer.docx"));
     ASSERT_TRUE(made.ok) << made.error;
     for (const std::string part : {"word/document.xml", "docProps/custom.xml"}) {
         const std::string text = ReadPart(At("Offer.docx"), part);

@@ -10,10 +10,7 @@ inline std::string Body(const std::string& content)
     return "<w:document xmlns:w=\"w\"><w:body>" + content + "</w:body></w:document>";
 }
 
-inline std::string Para(const std::string& content)
-{
-    return Body("<w:p>" + content + "</w:p>");
-}
+inline std::string Para(const std::string& content) { return Body("<w:p>" + content + "</w:p>"); }
 
 inline std::string TextRun(const std::string& text, const std::string& props = "")
 {

@@ -59,18 +59,16 @@ TEST_F(ExcelReaderTest, ChoosesTheSheetByNameElseTheFirst)
     EXPECT_TRUE(reader.IsValid());
     EXPECT_EQ(Texts(reader.ReadProjectNames()), std::vector<std::string>{"P1"});
 
-    const std::string named = Write(
-        WorkbookBuilder()
-            .Sheet("Other", GridSheetXml({{"Field Name", "Wrong"}}))
-            .Sheet(" project INFO ", GridSheetXml({{"Field Name", "Right"}})));
+    const std::string named = Write(WorkbookBuilder()
+                                        .Sheet("Other", GridSheetXml({{"Field Name", "Wrong"}}))
+                                        .Sheet(" project INFO ", GridSheetXml({{"Field Name", "Right"}})));
     ASSERT_TRUE(reader.Open(named));
     EXPECT_EQ(Texts(reader.ReadProjectNames()), std::vector<std::string>{"Right"});
 
     // The name decides, even when another sheet has the header.
-    const std::string headerless = Write(
-        WorkbookBuilder()
-            .Sheet("Sheet1", GridSheetXml({{"Field Name", "P1"}}))
-            .Sheet("Project Info", GridSheetXml({{"Name", "P1"}})));
+    const std::string headerless = Write(WorkbookBuilder()
+                                             .Sheet("Sheet1", GridSheetXml({{"Field Name", "P1"}}))
+                                             .Sheet("Project Info", GridSheetXml({{"Name", "P1"}})));
     EXPECT_FALSE(reader.Open(headerless));
     EXPECT_EQ(reader.lastError.ToUtf8(), kNoProjectInfo);
     EXPECT_FALSE(reader.IsValid());
@@ -129,14 +127,12 @@ TEST_F(ExcelReaderTest, ProjectColumnRowsDuplicatesAndCustomKinds)
     EXPECT_EQ(fields[2].kind, 0);
     EXPECT_EQ(fields[3].kind, 0);
     EXPECT_EQ(Texts(reader.duplicates), (std::vector<std::string>{"ADDRESS", "address"}));
-    EXPECT_EQ(Texts(reader.warnings),
-              std::vector<std::string>{"Invalid Custom value \"yes\" for field \"Note\""});
+    EXPECT_EQ(Texts(reader.warnings), std::vector<std::string>{"Invalid Custom value \"yes\" for field \"Note\""});
 
     EXPECT_EQ(reader.ReadProjectInfoForColumn(1)[1].value.ToUtf8(), "Acme");
     EXPECT_EQ(reader.ReadProjectInfo()[0].value.ToUtf8(), "  12 b  ");
 
-    EXPECT_EQ(Texts(reader.ReadFieldForAllProjects(" address ")),
-              (std::vector<std::string>{"12 b", "x"}));
+    EXPECT_EQ(Texts(reader.ReadFieldForAllProjects(" address ")), (std::vector<std::string>{"12 b", "x"}));
     EXPECT_EQ(Texts(reader.ReadFieldForAllProjects("Client")), (std::vector<std::string>{"", "Acme"}));
     EXPECT_EQ(reader.ReadFieldForAllProjects("Nothing").GetSize(), 0u);
     EXPECT_EQ(reader.ReadFieldForAllProjects("  ").GetSize(), 0u);
@@ -155,7 +151,8 @@ TEST_F(ExcelReaderTest, CellsRenderAsExcelShowsThem)
         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Bool</t></is></c><c r=\"B2\" t=\"b\"><v>1</v></c></row>"
         "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Error</t></is></c><c r=\"B3\" t=\"e\"><v>#DIV/0!</v></c></row>"
         "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>Empty</t></is></c></row>"
-        "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>Unknown code</t></is></c><c r=\"B5\" s=\"1\"><v>1234.5</v></c></row>"
+        "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>Unknown code</t></is></c><c r=\"B5\" "
+        "s=\"1\"><v>1234.5</v></c></row>"
         "<row r=\"6\"><c r=\"A6\" t=\"inlineStr\"><is><t>No format</t></is></c><c r=\"B6\" s=\"7\"><v>0.5</v></c></row>"
         "<row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><t>Date</t></is></c><c r=\"B7\" s=\"2\"><v>45292</v></c></row>"
         "<row r=\"8\"><c r=\"A8\" t=\"inlineStr\"><is><t>Area</t></is></c><c r=\"B8\" s=\"3\"><v>1234.567</v></c></row>"
@@ -195,9 +192,11 @@ TEST_F(ExcelReaderTest, DateSystemsFollowTheWorkbook)
         "<c r=\"B1\" t=\"inlineStr\"><is><t>P</t></is></c></row>"
         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Start</t></is></c><c r=\"B2\" s=\"1\"><v>0</v></c></row>";
     Pvx::ExcelReader reader;
-    ASSERT_TRUE(reader.Open(Write(WorkbookBuilder().Styles({{164, "yyyy-mm-dd"}}, {0, 164}).Date1904().Sheet("Project Info", SheetXml(rows)))));
+    ASSERT_TRUE(reader.Open(Write(
+        WorkbookBuilder().Styles({{164, "yyyy-mm-dd"}}, {0, 164}).Date1904().Sheet("Project Info", SheetXml(rows)))));
     EXPECT_EQ(reader.ReadProjectInfo()[0].value.ToUtf8(), "1904-01-01");
-    ASSERT_TRUE(reader.Open(Write(WorkbookBuilder().Styles({{164, "yyyy-mm-dd"}}, {0, 164}).Sheet("Project Info", SheetXml(rows)))));
+    ASSERT_TRUE(reader.Open(
+        Write(WorkbookBuilder().Styles({{164, "yyyy-mm-dd"}}, {0, 164}).Sheet("Project Info", SheetXml(rows)))));
     EXPECT_EQ(reader.ReadProjectInfo()[0].value.ToUtf8(), "1899-12-31");
 }
 
@@ -225,12 +224,19 @@ TEST_F(ExcelReaderTest, NonAsciiPathsAndTexts)
 {
     const std::string path = dir_ / "Proj\xC3\xA9t \xE6\x97\xA5\xE6\x9C\xAC.xlsx";
     ASSERT_TRUE(WorkbookBuilder()
-                    .Sheet("Project Info", GridSheetXml({{"Field Name", "\xC3\x9C" "bersicht"},
-                                                         {"Stra\xC3\x9F" "e", "K\xC3\xB6ln \xF0\x9F\x8F\xA0"}}))
+                    .Sheet("Project Info", GridSheetXml({{"Field Name", "\xC3\x9C"
+                                                                        "bersicht"},
+                                                         {"Stra\xC3\x9F"
+                                                          "e",
+                                                          "K\xC3\xB6ln \xF0\x9F\x8F\xA0"}}))
                     .Write(path));
     Pvx::ExcelReader reader;
     ASSERT_TRUE(reader.Open(GS::UniString(path)));
-    EXPECT_EQ(Texts(reader.ReadProjectNames()), std::vector<std::string>{"\xC3\x9C" "bersicht"});
+    EXPECT_EQ(Texts(reader.ReadProjectNames()), std::vector<std::string>{"\xC3\x9C"
+                                                                         "bersicht"});
     EXPECT_EQ(reader.ReadProjectInfo()[0].value.ToUtf8(), "K\xC3\xB6ln \xF0\x9F\x8F\xA0");
-    EXPECT_EQ(Texts(reader.ReadFieldForAllProjects("stra\xC3\x9F" "e")).size(), 1u);
+    EXPECT_EQ(Texts(reader.ReadFieldForAllProjects("stra\xC3\x9F"
+                                                   "e"))
+                  .size(),
+              1u);
 }

@@ -52,8 +52,13 @@ TEST(FieldMatching, LooseKeyForgivesCaseDiacriticsAndSpacing)
         {"   ", ""},
         {"A\tB", "a b"},
         {"\xC2\xA0 Lead\r\nTrail \xC2\xA0", "lead trail"},
-        {"Stra\xC3\x9F" "e", "strase"},                                   // ß is one s
-        {"\xC3\x89" "cole \xC5\x81\xC3\xB3" "d\xC5\xBA", "ecole lodz"},   // upper case folds after lower-casing
+        {"Stra\xC3\x9F"
+         "e",
+         "strase"},  // ß is one s
+        {"\xC3\x89"
+         "cole \xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "ecole lodz"},  // upper case folds after lower-casing
         {"\xC4\x85\xC4\x99\xC3\xBF\xC4\x9F", "\xC4\x85\xC4\x99\xC3\xBF\xC4\x9F"},  // ą ę ÿ ğ stay
         {"Ș\xC8\x9B", "st"},
         {"Tel. (1)", "tel. (1)"},
@@ -97,15 +102,16 @@ TEST(FieldMatching, GroupsByNameThenStandardGuidThenLooseKey)
     for (const char* category : {"Project details", "PROJECT DETAILS", "Client Details", "Extras", ""})
         rows.Push({"Row", "", category, 2});
     EXPECT_EQ(Texts(Pvx::StandardGroupNotes(rows, s)),
-              (std::vector<std::string> {"Category \"Project details\" -> group \"Projekt\" (renamed in Archicad)",
-                                         "Category \"Client Details\": the standard group no longer exists in this "
-                                         "project"}));
+              (std::vector<std::string>{"Category \"Project details\" -> group \"Projekt\" (renamed in Archicad)",
+                                        "Category \"Client Details\": the standard group no longer exists in this "
+                                        "project"}));
 }
 
 TEST(FieldMatching, RowsClaimFieldsExactlyThenLooselyAndNeverGuess)
 {
-    const Pvx::PISnapshot s = Snapshot({{"A", {"Project Name", "Client Name", "projekt name", "Strase", "Dup", "Client Full Name"}},
-                                        {"B", {"project name", "DUP", "Strasse"}}});
+    const Pvx::PISnapshot s =
+        Snapshot({{"A", {"Project Name", "Client Name", "projekt name", "Strase", "Dup", "Client Full Name"}},
+                  {"B", {"project name", "DUP", "Strasse"}}});
     Pvx::FieldMatcher matcher(s);
     Lists l;
     auto match = [&](const char* row) { return matcher.Match(row, l.approximate, l.ambiguous, l.skipped); };
@@ -129,15 +135,16 @@ TEST(FieldMatching, RowsClaimFieldsExactlyThenLooselyAndNeverGuess)
     EXPECT_TRUE(r.claimed);
     EXPECT_EQ(match("Contact Full Name").outcome, O::Done);  // skipped without a field too
 
-    EXPECT_EQ(Texts(l.approximate), (std::vector<std::string> {"\"Projekt  N\xC3\xA1me \" -> Archicad field \"projekt name\"",
-                                                               "\"Straße\" -> Archicad field \"Strase\""}));
+    EXPECT_EQ(Texts(l.approximate),
+              (std::vector<std::string>{"\"Projekt  N\xC3\xA1me \" -> Archicad field \"projekt name\"",
+                                        "\"Straße\" -> Archicad field \"Strase\""}));
     EXPECT_EQ(Texts(l.ambiguous),
-              (std::vector<std::string> {"Ambiguous (several Archicad fields match, none synced): \"dup\"",
-                                         "Several Excel rows match the Archicad field \"Client Name\" - only the "
-                                         "first is synced, not \"client name\""}));
+              (std::vector<std::string>{"Ambiguous (several Archicad fields match, none synced): \"dup\"",
+                                        "Several Excel rows match the Archicad field \"Client Name\" - only the "
+                                        "first is synced, not \"client name\""}));
     EXPECT_EQ(Texts(l.skipped),
-              (std::vector<std::string> {"Skipped (concatenated / Archicad-generated): \"Client Full Name\"",
-                                         "Skipped (concatenated / Archicad-generated): \"Contact Full Name\""}));
+              (std::vector<std::string>{"Skipped (concatenated / Archicad-generated): \"Client Full Name\"",
+                                        "Skipped (concatenated / Archicad-generated): \"Contact Full Name\""}));
     std::vector<bool> claimed(s.fields.size());
     for (size_t i : {0, 1, 2, 3, 5})
         claimed[i] = true;

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "DocxFixture.h"
-#include "support/TempDir.h"
 #include "pvx/BatchNames.h"
 #include "pvx/BatchReport.h"
 #include "pvx/BatchRun.h"
 #include "pvx/GeneratePlan.h"
+#include "support/TempDir.h"
 
 namespace Pvx::Batch {
 namespace {
@@ -61,7 +61,8 @@ protected:
     std::vector<std::string> Names(const GeneratePlan& plan)
     {
         std::vector<std::string> names;
-        for (const PlannedDocument& d : plan.documents) names.push_back(d.name + ":" + std::to_string(d.action));
+        for (const PlannedDocument& d : plan.documents)
+            names.push_back(d.name + ":" + std::to_string(d.action));
         return names;
     }
 
@@ -78,7 +79,8 @@ TEST_F(GenerateBatch, PlansEveryProjectAndTemplateOrRefusesWithOneSentence)
     const Project alpha = MakeProject("Alpha", "P-1");
     const Project beta = MakeProject("Beta", "P-2");
 
-    const GeneratePlan six = PlanGenerate(Request({letter, offer}, {alpha, beta, MakeProject("Gamma", "P-3")}), fieldNames_);
+    const GeneratePlan six =
+        PlanGenerate(Request({letter, offer}, {alpha, beta, MakeProject("Gamma", "P-3")}), fieldNames_);
     EXPECT_EQ(six.problem, "");
     ASSERT_EQ(six.documents.size(), 6u);
     EXPECT_EQ(six.documents[1].name, "Alpha - Offer.docx");
@@ -94,13 +96,17 @@ TEST_F(GenerateBatch, PlansEveryProjectAndTemplateOrRefusesWithOneSentence)
     GenerateRequest noTemplate = Request({letter, {dir_ / "Old.docx", "Old"}}, {alpha});
     const Case cases[] = {
         {Request({letter}, {alpha, beta}, "{template}"),
-         "Add {project} to the file names: \xE2\x80\x9CLetter.docx\xE2\x80\x9D would be the name for several projects."},
+         "Add {project} to the file names: \xE2\x80\x9CLetter.docx\xE2\x80\x9D would be the name for several "
+         "projects."},
         {Request({letter, offer}, {alpha}, "{project}"),
-         "Add {template} to the file names: \xE2\x80\x9C" "Alpha.docx\xE2\x80\x9D would be the name for several templates."},
+         "Add {template} to the file names: \xE2\x80\x9C"
+         "Alpha.docx\xE2\x80\x9D would be the name for several templates."},
         {Request({letter}, {alpha, MakeProject("ALPHA", "P-9")}, "{project}"),
-         "Add {project} to the file names: \xE2\x80\x9C" "ALPHA.docx\xE2\x80\x9D would be the name for several projects."},
+         "Add {project} to the file names: \xE2\x80\x9C"
+         "ALPHA.docx\xE2\x80\x9D would be the name for several projects."},
         {Request({letter}, {MakeProject("A/B", "1"), MakeProject("A-B", "2")}, "{project}"),
-         "Add {project} to the file names: \xE2\x80\x9C" "A-B.docx\xE2\x80\x9D would be the name for several projects."},
+         "Add {project} to the file names: \xE2\x80\x9C"
+         "A-B.docx\xE2\x80\x9D would be the name for several projects."},
         {Request({letter}, {alpha}, "{{Phone}}"), "The workbook has no field \xE2\x80\x9CPhone\xE2\x80\x9D."},
         {noFolder, "The folder \xE2\x80\x9Cgone\xE2\x80\x9D isn't there any more. Choose it again."},
         {noTemplate, "\xE2\x80\x9COld.docx\xE2\x80\x9D isn't where it was. Remove it, then add it again."},
@@ -118,8 +124,9 @@ TEST_F(GenerateBatch, PlansEveryProjectAndTemplateOrRefusesWithOneSentence)
 
     GenerateRequest overTemplate = Request({letter}, {alpha}, "{template}");
     overTemplate.folder = dir_.Path();
-    EXPECT_EQ(PlanGenerate(overTemplate, fieldNames_).problem,
-              "\xE2\x80\x9CLetter.docx\xE2\x80\x9D would replace the template. Choose another folder or other file names.");
+    EXPECT_EQ(
+        PlanGenerate(overTemplate, fieldNames_).problem,
+        "\xE2\x80\x9CLetter.docx\xE2\x80\x9D would replace the template. Choose another folder or other file names.");
 }
 
 TEST_F(GenerateBatch, ExistingTargetsFollowThePolicy)
@@ -150,8 +157,8 @@ TEST_F(GenerateBatch, RunWritesEveryPlannedDocumentAndReportsEachOne)
     const Template broken{dir_ / "Broken.docx", "Broken"};
     kxvtest::WriteFile(broken.path, "not a zip");
     kxvtest::WriteFile(out_ + "/Alpha - Letter.docx", "old");
-    GenerateRequest request =
-        Request({letter, broken}, {MakeProject("Alpha", "P-1"), MakeProject("Beta", "P-2"), MakeProject("Gamma", "P-3")});
+    GenerateRequest request = Request({letter, broken}, {MakeProject("Alpha", "P-1"), MakeProject("Beta", "P-2"),
+                                                         MakeProject("Gamma", "P-3")});
     request.existing = 1;
     const GeneratePlan plan = PlanGenerate(request, fieldNames_);
     ASSERT_EQ(plan.problem, "");
@@ -167,14 +174,17 @@ TEST_F(GenerateBatch, RunWritesEveryPlannedDocumentAndReportsEachOne)
     EXPECT_EQ(result.Count(DocumentOutcome::Created), 2);
     EXPECT_EQ(result.Count(DocumentOutcome::Failed), 3);
     EXPECT_EQ(result.Attention(), 3);  // {{Phone}} is no field
-    EXPECT_EQ(result.outcomes[1].message, "Couldn't open \xE2\x80\x9C" "Broken.docx\xE2\x80\x9D as a Word document.");
-    EXPECT_NE(kxvtest::ReadPart(out_ + "/Beta - Letter.docx", "word/document.xml").find("Client of Beta"), std::string::npos);
+    EXPECT_EQ(result.outcomes[1].message, "Couldn't open \xE2\x80\x9C"
+                                          "Broken.docx\xE2\x80\x9D as a Word document.");
+    EXPECT_NE(kxvtest::ReadPart(out_ + "/Beta - Letter.docx", "word/document.xml").find("Client of Beta"),
+              std::string::npos);
 
     const std::vector<std::string> lines = ReportLines(result);
     EXPECT_EQ(lines[0], "Replaced     Alpha - Letter.docx \xC2\xB7 2 fields \xC2\xB7 old file kept as Pvx Backups/" +
                             Today() + "/Alpha - Letter.docx");
     EXPECT_EQ(lines[1], "             no field in the workbook: {{Phone}}");
-    EXPECT_EQ(lines[2], "Failed       Alpha - Broken.docx \xC2\xB7 Couldn't open \xE2\x80\x9C" "Broken.docx\xE2\x80\x9D as a "
+    EXPECT_EQ(lines[2], "Failed       Alpha - Broken.docx \xC2\xB7 Couldn't open \xE2\x80\x9C"
+                        "Broken.docx\xE2\x80\x9D as a "
                         "Word document.");
     EXPECT_EQ(Summary(result), "2 created, 1 replaced, 3 failed");
 }
@@ -183,14 +193,14 @@ TEST_F(GenerateBatch, StopLeavesTheRestAsItWas)
 {
     const Template letter = MakeTemplate("Letter");
     std::vector<Project> projects;
-    for (const char* name : {"A", "B", "C", "D", "E"}) projects.push_back(MakeProject(name, name));
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        projects.push_back(MakeProject(name, name));
     kxvtest::WriteFile(out_ + "/D - Letter.docx", "the user's D");
     GenerateRequest request = Request({letter}, projects);
     request.existing = 1;
     const GeneratePlan plan = PlanGenerate(request, fieldNames_);
-    const BatchResult result = RunGenerate(request, plan, "V", [](size_t done, size_t, const std::string&) {
-        return done < 2;
-    });
+    const BatchResult result =
+        RunGenerate(request, plan, "V", [](size_t done, size_t, const std::string&) { return done < 2; });
     EXPECT_TRUE(result.stopped);
     ASSERT_EQ(result.outcomes.size(), 5u);
     EXPECT_EQ(result.Count(DocumentOutcome::Created), 2);
@@ -205,8 +215,9 @@ TEST_F(GenerateBatch, StopLeavesTheRestAsItWas)
 TEST_F(GenerateBatch, NamesFromTheWorkbookStayInsideTheFolder)
 {
     const Template letter = MakeTemplate("Letter");
-    const std::vector<Project> projects{MakeProject("../..", "1"), MakeProject("/etc", "2"), MakeProject(".hidden", "3"),
-                                        MakeProject(std::string("ctl\x01\x1F", 5), "4"), MakeProject(std::string(300, 'x'), "5")};
+    const std::vector<Project> projects{MakeProject("../..", "1"), MakeProject("/etc", "2"),
+                                        MakeProject(".hidden", "3"), MakeProject(std::string("ctl\x01\x1F", 5), "4"),
+                                        MakeProject(std::string(300, 'x'), "5")};
     for (const bool subfolders : {false, true}) {
         GenerateRequest request = Request({letter}, projects, "{project} {{Client}}");
         request.subfolders = subfolders;
@@ -226,13 +237,17 @@ TEST_F(GenerateBatch, ReadOnlyFolderFailsEachDocumentAndWritesNothing)
 {
     const Template letter = MakeTemplate("Letter");
     kxvtest::WriteFile(out_ + "/Beta - Letter.docx", "the user's Beta");
-    if (!kxvtest::SetReadOnlyFolder(out_, true)) GTEST_SKIP() << "no way to make a folder read-only here";
+    if (!kxvtest::SetReadOnlyFolder(out_, true))
+        GTEST_SKIP() << "no way to make a folder read-only here";
     GenerateRequest request = Request({letter}, {MakeProject("Alpha", "1"), MakeProject("Beta", "2")});
     request.existing = 1;
     const BatchResult result = RunGenerate(request, PlanGenerate(request, fieldNames_), "V", nullptr);
     kxvtest::SetReadOnlyFolder(out_, false);
     ASSERT_EQ(result.Count(DocumentOutcome::Failed), 2);
-    EXPECT_EQ(result.outcomes[0].message.rfind("Couldn't write into the folder of \xE2\x80\x9C" "Alpha - Letter.docx", 0), 0u)
+    EXPECT_EQ(result.outcomes[0].message.rfind("Couldn't write into the folder of \xE2\x80\x9C"
+                                               "Alpha - Letter.docx",
+                                               0),
+              0u)
         << result.outcomes[0].message;
     EXPECT_EQ(FileBytes(out_ + "/Beta - Letter.docx"), "the user's Beta");
     EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
@@ -280,7 +295,8 @@ TEST(BatchReport, LinesSummaryAndFile)
     const std::string first = WriteReportFile(dir.Path(), "Generate", {"a", "b"});
     const std::string second = WriteReportFile(dir.Path(), "Generate", {"a"});
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(FileBytes(first), "\xEF\xBB\xBF" "a\nb\n");
+    EXPECT_EQ(FileBytes(first), "\xEF\xBB\xBF"
+                                "a\nb\n");
     EXPECT_EQ(fs::path(first).filename().string().rfind("Pvx Generate Report ", 0), 0u);
     // Two reports in one minute: the second is numbered (unless the minute turned).
     if (fs::path(second).stem().string().rfind(fs::path(first).stem().string(), 0) == 0) {

@@ -69,9 +69,9 @@ TEST_F(GenerateDialogTest, WithoutTemplatesOrFolderTheSummaryAsksForThem)
     EXPECT_EQ(kxvtest::Text(dialog, G::PatternEdit), "{project} - {template}");
     EXPECT_EQ(kxvtest::Text(dialog, G::ExampleText), "Example: \xE2\x80\x94");
     EXPECT_EQ(kxvtest::PopupItems(dialog, G::ExistingPopup),
-              (std::vector<std::string> {"Skip them", "Replace, keep a backup", "Add a number"}));
+              (std::vector<std::string>{"Skip them", "Replace, keep a backup", "Add a number"}));
     EXPECT_EQ(kxvtest::PopupItems(dialog, G::FolderPopup),
-              (std::vector<std::string> {"No folder", "-", std::string("Choose Folder") + kEllipsis}));
+              (std::vector<std::string>{"No folder", "-", std::string("Choose Folder") + kEllipsis}));
     EXPECT_EQ(kxvtest::Rows(dialog, G::ProjectList), 3);
     EXPECT_EQ(kxvtest::Cell(dialog, G::ProjectList, 2, 2), "Barn Loft");
     EXPECT_EQ(kxvtest::Cell(dialog, G::ProjectList, 2, 3), "BL-2025-07");
@@ -104,7 +104,7 @@ TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
     EXPECT_EQ(kxvtest::HeaderIcon(dialog, G::TemplateList), 29131);
     EXPECT_EQ(kxvtest::Cell(dialog, G::TemplateList, 1, 2), "sample-template.docx");
     EXPECT_EQ(kxvtest::Cell(dialog, G::TemplateList, 1, 3), kResources.substr(0, kResources.size() - 1));
-    EXPECT_EQ(dialog.projectTicks, (std::vector<bool> {false, true, false}));
+    EXPECT_EQ(dialog.projectTicks, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(Summary(dialog), "1 template \xC3\x97 1 project = 1 document. 1 already exists and will be skipped. "
                                "Nothing to generate.");
     EXPECT_EQ(dialog.summaryKind, Pvx::PaletteArt::Warning);
@@ -138,8 +138,7 @@ TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
              EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 6 Documents");
              EXPECT_FALSE(kxvtest::Enabled(d, G::GenerateButton));
          }),
-         DG::Host::Click(G::SubfoldersCheck), DG::Host::Type(G::PatternEdit, "{date} {template}"),
-         Check<G>([](G& d) {
+         DG::Host::Click(G::SubfoldersCheck), DG::Host::Type(G::PatternEdit, "{date} {template}"), Check<G>([](G& d) {
              EXPECT_EQ(kxvtest::Text(d, G::ExampleText),
                        "Example: Villa Sol/" + Pvx::Batch::Today() + " sample-template.docx");
          }),
@@ -148,7 +147,7 @@ TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
     EXPECT_EQ(dialog.setup.workbook.ToUtf8(), "/w/Projects.xlsx");
     ASSERT_EQ(dialog.setup.templates.size(), 2u);
     EXPECT_EQ(dialog.setup.templates[1].name, "word2010_small_template");
-    EXPECT_EQ(dialog.setup.projects, (std::vector<std::string> {"Villa Sol", "Barn Loft", "Harbour Office"}));
+    EXPECT_EQ(dialog.setup.projects, (std::vector<std::string>{"Villa Sol", "Barn Loft", "Harbour Office"}));
     EXPECT_EQ(dialog.setup.folder, out.Path());
     EXPECT_TRUE(dialog.setup.subfolders);
     EXPECT_EQ(dialog.setup.pattern, "{date} {template}");
@@ -173,26 +172,27 @@ TEST_F(GenerateDialogTest, MissingTemplatesCannotBeTickedAndTheHeaderTicksTheOth
     G dialog(Input(0));
     EXPECT_EQ(kxvtest::Cell(dialog, G::TemplateList, 1, 3), "Not found: remove it, then add it again");
     EXPECT_EQ(kxvtest::CellIcon(dialog, G::TemplateList, 1, 1), 29133);
-    const bool accepted = kxvtest::RunDialog(
-        dialog, {DG::Host::ListClick(G::TemplateList, 1, 1), DG::Host::ListClick(G::TemplateList, 3, 1),
-                 Check<G>([](G& d) {
-                     EXPECT_FALSE(d.rows[0].ticked);
-                     EXPECT_EQ(kxvtest::HeaderIcon(d, G::TemplateList), 29130);  // 2 of 2 existing
-                 }),
-                 DG::Host::HeaderClick(G::TemplateList, 1), Check<G>([](G& d) {
-                     EXPECT_EQ(Summary(d), "Tick at least one template and one project.");
-                     EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate Documents");
-                 }),
-                 DG::Host::HeaderClick(G::TemplateList, 1), Check<G>([](G& d) {
-                     EXPECT_FALSE(d.rows[0].ticked);
-                     EXPECT_TRUE(d.rows[1].ticked && d.rows[2].ticked);
-                 }),
-                 // Remove the missing row; the row now first is selected.
-                 DG::Host::Pick(G::TemplateList, 1), DG::Host::Click(G::RemoveButton), Check<G>([](G& d) {
-                     EXPECT_EQ(d.rows.size(), 2u);
-                     EXPECT_EQ(DG::ListBox(d, G::TemplateList).GetSelectedItem(), 1);
-                 }),
-                 DG::Host::Click(G::CancelButton)});
+    const bool accepted =
+        kxvtest::RunDialog(dialog,
+                           {DG::Host::ListClick(G::TemplateList, 1, 1), DG::Host::ListClick(G::TemplateList, 3, 1),
+                            Check<G>([](G& d) {
+                                EXPECT_FALSE(d.rows[0].ticked);
+                                EXPECT_EQ(kxvtest::HeaderIcon(d, G::TemplateList), 29130);  // 2 of 2 existing
+                            }),
+                            DG::Host::HeaderClick(G::TemplateList, 1), Check<G>([](G& d) {
+                                EXPECT_EQ(Summary(d), "Tick at least one template and one project.");
+                                EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate Documents");
+                            }),
+                            DG::Host::HeaderClick(G::TemplateList, 1), Check<G>([](G& d) {
+                                EXPECT_FALSE(d.rows[0].ticked);
+                                EXPECT_TRUE(d.rows[1].ticked && d.rows[2].ticked);
+                            }),
+                            // Remove the missing row; the row now first is selected.
+                            DG::Host::Pick(G::TemplateList, 1), DG::Host::Click(G::RemoveButton), Check<G>([](G& d) {
+                                EXPECT_EQ(d.rows.size(), 2u);
+                                EXPECT_EQ(DG::ListBox(d, G::TemplateList).GetSelectedItem(), 1);
+                            }),
+                            DG::Host::Click(G::CancelButton)});
     EXPECT_FALSE(accepted);
     const Pvx::Settings& s = Pvx::Settings::Get();
     EXPECT_EQ(s.templates.GetSize(), 2u);
@@ -216,10 +216,10 @@ TEST_F(GenerateDialogTest, OnlyThisProjectTicksTheOpenProjectsColumn)
     EXPECT_EQ(kxvtest::Cell(dialog, G::ProjectList, 3, 4), "Open project");
     EXPECT_EQ(kxvtest::CellIcon(dialog, G::ProjectList, 3, 4), 29122);
     kxvtest::RunDialog(dialog, {DG::Host::Click(G::SelectAllButton), Check<G>([](G& d) {
-                                    EXPECT_EQ(d.projectTicks, (std::vector<bool> {true, true, true}));
+                                    EXPECT_EQ(d.projectTicks, (std::vector<bool>{true, true, true}));
                                 }),
                                 DG::Host::Click(G::OnlyThisButton), Check<G>([](G& d) {
-                                    EXPECT_EQ(d.projectTicks, (std::vector<bool> {false, false, true}));
+                                    EXPECT_EQ(d.projectTicks, (std::vector<bool>{false, false, true}));
                                     EXPECT_EQ(Summary(d), "1 template \xC3\x97 1 project = 1 document.");
                                     EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
                                 }),
@@ -230,19 +230,19 @@ TEST_F(GenerateDialogTest, ARefusedPlanKeepsTheButtonsCaptionAndEnterDoesNothing
 {
     Remember({kSampleTemplate});
     G dialog(Input(1));
-    const bool accepted = kxvtest::RunDialog(
-        dialog, {DG::Host::Type(G::PatternEdit, ""), Check<G>([](G& d) {
-                     EXPECT_EQ(d.summaryKind, Pvx::PaletteArt::Error);
-                     EXPECT_FALSE(Summary(d).empty());
-                     EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
-                     EXPECT_FALSE(kxvtest::Enabled(d, G::GenerateButton));
-                 }),
-                 DG::Host::Enter(), Check<G>([](G& d) { EXPECT_TRUE(d.IsRunning()); }),
-                 DG::Host::Type(G::PatternEdit, "{project}"), DG::Host::Enter()});
+    const bool accepted =
+        kxvtest::RunDialog(dialog, {DG::Host::Type(G::PatternEdit, ""), Check<G>([](G& d) {
+                                        EXPECT_EQ(d.summaryKind, Pvx::PaletteArt::Error);
+                                        EXPECT_FALSE(Summary(d).empty());
+                                        EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
+                                        EXPECT_FALSE(kxvtest::Enabled(d, G::GenerateButton));
+                                    }),
+                                    DG::Host::Enter(), Check<G>([](G& d) { EXPECT_TRUE(d.IsRunning()); }),
+                                    DG::Host::Type(G::PatternEdit, "{project}"), DG::Host::Enter()});
     // Enter once Generate is on accepts as its click does.
     ASSERT_TRUE(accepted);
     EXPECT_EQ(dialog.setup.pattern, "{project}");
-    EXPECT_EQ(dialog.setup.projects, std::vector<std::string> {"Barn Loft"});
+    EXPECT_EQ(dialog.setup.projects, std::vector<std::string>{"Barn Loft"});
 }
 
 TEST_F(GenerateDialogTest, AddedTemplatesGoFirstAndAreTicked)
@@ -250,8 +250,8 @@ TEST_F(GenerateDialogTest, AddedTemplatesGoFirstAndAreTicked)
     Remember({kSampleTemplate});
     Pvx::Settings::Get().generateTemplates = {kSampleTemplate.c_str()};
     G dialog(Input(0));
-    kxvtest::RunDialog(dialog, {DG::Host::Click(G::AddButton),
-                                DG::Host::Choose({kCorpusTemplate, kSampleTemplate}), Check<G>([](G& d) {
+    kxvtest::RunDialog(dialog, {DG::Host::Click(G::AddButton), DG::Host::Choose({kCorpusTemplate, kSampleTemplate}),
+                                Check<G>([](G& d) {
                                     EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(),
                                               "Add Templates (.dotx, .docx)");
                                     ASSERT_EQ(d.rows.size(), 2u);

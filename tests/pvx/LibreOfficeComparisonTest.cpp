@@ -31,27 +31,47 @@ const std::string kCorpus = std::string(KXV_CORPUS_DIR) + "/xlsx/";
 
 // Custom formats of our own workbook: code and value, one per row.
 const std::vector<std::pair<std::string, double>> kCustomFormats = {
-    {"#,##0.00", 1234.567},           {"#,##0.00", -1234.567},
-    {"0%", 0.5},                      {"0.0%", 0.125},
-    {"#,##0,", 1234567},              {"0.0,,", 1234567},
-    {"0.00E+00", 12345},              {"0.00E+00", 0.000123},
-    {"##0.0E+0", 12345},              {"000", 7},
-    {"0.00", 2.675},                  {"0.0", 999.96},
-    {"0;(0)", -5},                    {"0.00;[Red]-0.00", -3.5},
-    {"\"Total \"0.0", 4.25},          {"0\" m\"", 12},
+    {"#,##0.00", 1234.567},
+    {"#,##0.00", -1234.567},
+    {"0%", 0.5},
+    {"0.0%", 0.125},
+    {"#,##0,", 1234567},
+    {"0.0,,", 1234567},
+    {"0.00E+00", 12345},
+    {"0.00E+00", 0.000123},
+    {"##0.0E+0", 12345},
+    {"000", 7},
+    {"0.00", 2.675},
+    {"0.0", 999.96},
+    {"0;(0)", -5},
+    {"0.00;[Red]-0.00", -3.5},
+    {"\"Total \"0.0", 4.25},
+    {"0\" m\"", 12},
     {"[$\xE2\x82\xAC-407] #,##0.00", 1234.5},
-    {"#,##0.00\\ [$CHF]", 99.5},      {"0.##", 3},
-    {"#.##", 2.5},                    {"0.??", 2.5},
-    {"yyyy-mm-dd", 45292},            {"d-mmm-yy", 45292},
-    {"dddd, d mmmm yyyy", 45292},     {"mmm mmmm", 45292},
-    {"h:mm:ss AM/PM", 0.5},           {"hh:mm", 45292.75},
-    {"[h]:mm", 1.5},                  {"[mm]:ss", 2.0423611},
-    {"hh:mm:ss.00", 45292.50006571},  {"yyyy-mm-dd hh:mm:ss", 45292.99999999},
-    {"d/m/yy h:mm AM/PM", 45292.75},  {"General", 1234.5678},
-    {"General", 0.1},                 {"@", 42},
-    {"0.0\\%", 12.3456},              {"#,###", 0},
-    {"0_)", 12},                      {"0;-0;\"zero\"", 0},
-    {"mm:ss", 45292.7534722},         {"yyyy", 2958465},
+    {"#,##0.00\\ [$CHF]", 99.5},
+    {"0.##", 3},
+    {"#.##", 2.5},
+    {"0.??", 2.5},
+    {"yyyy-mm-dd", 45292},
+    {"d-mmm-yy", 45292},
+    {"dddd, d mmmm yyyy", 45292},
+    {"mmm mmmm", 45292},
+    {"h:mm:ss AM/PM", 0.5},
+    {"hh:mm", 45292.75},
+    {"[h]:mm", 1.5},
+    {"[mm]:ss", 2.0423611},
+    {"hh:mm:ss.00", 45292.50006571},
+    {"yyyy-mm-dd hh:mm:ss", 45292.99999999},
+    {"d/m/yy h:mm AM/PM", 45292.75},
+    {"General", 1234.5678},
+    {"General", 0.1},
+    {"@", 42},
+    {"0.0\\%", 12.3456},
+    {"#,###", 0},
+    {"0_)", 12},
+    {"0;-0;\"zero\"", 0},
+    {"mm:ss", 45292.7534722},
+    {"yyyy", 2958465},
 };
 
 std::string FindSoffice()
@@ -152,10 +172,7 @@ struct Explained {
     const char* why;
 };
 
-bool IsError(const std::string& text)
-{
-    return (!text.empty() && text[0] == '#') || text.rfind("Err:", 0) == 0;
-}
+bool IsError(const std::string& text) { return (!text.empty() && text[0] == '#') || text.rfind("Err:", 0) == 0; }
 
 // "9/15/2011 15:22" for our "9/15/11 15:22": LibreOffice's en-US short date
 // has a four-digit year, the system's short date pattern ("M/d/yy") two.
@@ -199,8 +216,8 @@ const char* Explain(const Difference& d)
 #include "LibreOfficeDifferences.inc"
     };
     for (const Explained& e : kList) {
-        if (Matches(e.where, d.where) &&
-            (e.ours == nullptr || d.ours == e.ours) && (e.theirs == nullptr || d.theirs == e.theirs))
+        if (Matches(e.where, d.where) && (e.ours == nullptr || d.ours == e.ours) &&
+            (e.theirs == nullptr || d.theirs == e.theirs))
             return e.why;
     }
     return nullptr;
@@ -230,8 +247,8 @@ TEST_F(LibreOfficeComparison, RenderedTextsMatchLibreOfficeAsShown)
         xfs.push_back(id);
         char value[64];
         std::snprintf(value, sizeof value, "%.17g", kCustomFormats[i].second);
-        rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) +
-                "\" s=\"" + std::to_string(i + 1) + "\"><v>" + value + "</v></c></row>";
+        rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" s=\"" +
+                std::to_string(i + 1) + "\"><v>" + value + "</v></c></row>";
     }
     const std::string own = dir_ / "custom_formats.xlsx";
     ASSERT_TRUE(pvxtest::WorkbookBuilder().Styles(codes, xfs).Sheet("Formats", pvxtest::SheetXml(rows)).Write(own));
@@ -245,15 +262,15 @@ TEST_F(LibreOfficeComparison, RenderedTextsMatchLibreOfficeAsShown)
 
     const std::string out = dir_ / "out";
     fs::create_directories(out);
-    std::vector<std::string> args = {
-        soffice, "-env:UserInstallation=file://" + dir_.Path() + "/profile", "--headless",
-        "--norestore", "--nologo",
-        // UTF-8, first line 1, as shown, every sheet to a file of its own.
-        "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1",
-        "--outdir", out};
+    std::vector<std::string> args = {soffice, "-env:UserInstallation=file://" + dir_.Path() + "/profile", "--headless",
+                                     "--norestore", "--nologo",
+                                     // UTF-8, first line 1, as shown, every sheet to a file of its own.
+                                     "--convert-to",
+                                     "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1",
+                                     "--outdir", out};
     args.insert(args.end(), books.begin(), books.end());
-    const std::vector<std::string> env = {"HOME=" + dir_.Path(), "PATH=/usr/bin:/bin",
-                                          "LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8"};
+    const std::vector<std::string> env = {"HOME=" + dir_.Path(), "PATH=/usr/bin:/bin", "LANG=en_US.UTF-8",
+                                          "LC_ALL=en_US.UTF-8"};
     ASSERT_TRUE(RunCommand(args, env, 240)) << "soffice failed";
 
     std::vector<Difference> unexplained;

@@ -145,13 +145,14 @@ TEST(NumberFormat, LocaleSeparators)
     EXPECT_EQ(Format(1234567, "#,##0", noGrouping, false), "1234567");
     Locale swiss;
     swiss.groupingSeparator = "\xE2\x80\x99";  // right single quotation mark
-    EXPECT_EQ(Format(1234567.5, "#,##0.0", swiss, false), "1\xE2\x80\x99" "234\xE2\x80\x99" "567.5");
+    EXPECT_EQ(Format(1234567.5, "#,##0.0", swiss, false), "1\xE2\x80\x99"
+                                                          "234\xE2\x80\x99"
+                                                          "567.5");
 }
 
 TEST(NumberFormat, NonFiniteAndOverflowingValuesShowNothing)
 {
-    const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity(),
+    const double specials[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity()};
     for (double v : specials) {
         for (const char* code : {"General", "0.00", "yyyy-mm-dd", "@", ""})
@@ -177,9 +178,8 @@ TEST(NumberFormat, DecimalRoundsOnFifteenDigits)
         const char* fraction;
     };
     const DecimalCase cases[] = {
-        {2.675, 2, "2", "68"}, {0.3, 0, "", ""},   {0.6, 0, "1", ""},  {0.05, 1, "", "1"},
-        {0.96, 1, "1", "0"},   {0, 3, "", "000"},  {-4, 1, "", "0"},   {1234.5, -2, "1235", ""},
-        {1e-20, 2, "", "00"},  {999.5, 0, "1000", ""},
+        {2.675, 2, "2", "68"}, {0.3, 0, "", ""}, {0.6, 0, "1", ""},        {0.05, 1, "", "1"},   {0.96, 1, "1", "0"},
+        {0, 3, "", "000"},     {-4, 1, "", "0"}, {1234.5, -2, "1235", ""}, {1e-20, 2, "", "00"}, {999.5, 0, "1000", ""},
     };
     for (const DecimalCase& c : cases) {
         const auto digits = Decimal(c.value, c.decimals);

@@ -22,20 +22,26 @@ TEST(PackageParts, NewCustomPropertiesPart)
     for (int pid = 2; pid <= 5; ++pid)
         EXPECT_NE(four.find("pid=\"" + std::to_string(pid) + "\" name=\"" + std::string(1, char('a' + pid - 2))),
                   std::string::npos);
-    EXPECT_EQ(ReadCustomProperties(four), (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}));
+    EXPECT_EQ(ReadCustomProperties(four),
+              (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}));
 }
 
 TEST(PackageParts, UpdatesAndAddsPropertiesInPlace)
 {
-    const std::string existing = "<?xml version=\"1.0\"?><Properties xmlns=\"x\" xmlns:v=\"" + kVt + "\">"
+    const std::string existing = "<?xml version=\"1.0\"?><Properties xmlns=\"x\" xmlns:v=\"" + kVt +
+                                 "\">"
                                  "<property fmtid=\"f\" pid=\"7\" name=\"Count\" extra=\"1\"><v:i4>3</v:i4></property>"
                                  "<property fmtid=\"f\" pid=\"2\" name=\"Old\"/></Properties>";
     const std::string text = SetCustomProperties(existing, {{"Count", "4 & <5>"}, {"New", "n"}, {"Old", "o"}});
-    EXPECT_EQ(text, "<?xml version=\"1.0\"?><Properties xmlns=\"x\" xmlns:v=\"" + kVt + "\">"
-                    "<property fmtid=\"f\" pid=\"7\" name=\"Count\" extra=\"1\"><v:lpwstr>4 &amp; &lt;5&gt;</v:lpwstr>"
-                    "</property><property fmtid=\"f\" pid=\"2\" name=\"Old\"><v:lpwstr>o</v:lpwstr></property>"
-                    "<property fmtid=\"" + kFmtid + "\" pid=\"8\" name=\"New\"><v:lpwstr>n</v:lpwstr></property>"
-                    "</Properties>");
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\"?><Properties xmlns=\"x\" xmlns:v=\"" + kVt +
+                  "\">"
+                  "<property fmtid=\"f\" pid=\"7\" name=\"Count\" extra=\"1\"><v:lpwstr>4 &amp; &lt;5&gt;</v:lpwstr>"
+                  "</property><property fmtid=\"f\" pid=\"2\" name=\"Old\"><v:lpwstr>o</v:lpwstr></property>"
+                  "<property fmtid=\"" +
+                  kFmtid +
+                  "\" pid=\"8\" name=\"New\"><v:lpwstr>n</v:lpwstr></property>"
+                  "</Properties>");
     EXPECT_EQ(ReadCustomProperties(text).at("Count"), "4 & <5>");
 }
 
@@ -66,8 +72,9 @@ TEST(PackageParts, ContentTypeOverride)
 {
     const std::string types = "<Types><Override PartName=\"/docProps/custom.xml\" ContentType=\"x\"/></Types>";
     EXPECT_EQ(AddContentTypeOverride(types, "/docProps/custom.xml", "y"), types);
-    EXPECT_EQ(AddContentTypeOverride("<Types><Default Extension=\"xml\"/></Types>", "/docProps/custom.xml", "y"),
-              "<Types><Default Extension=\"xml\"/><Override PartName=\"/docProps/custom.xml\" ContentType=\"y\"/></Types>");
+    EXPECT_EQ(
+        AddContentTypeOverride("<Types><Default Extension=\"xml\"/></Types>", "/docProps/custom.xml", "y"),
+        "<Types><Default Extension=\"xml\"/><Override PartName=\"/docProps/custom.xml\" ContentType=\"y\"/></Types>");
     EXPECT_EQ(AddContentTypeOverride("<Types>", "/a", "y"), "<Types>");
 }
 
@@ -78,8 +85,10 @@ TEST(PackageParts, Relationship)
                              "<Relationship Id=\"rId4\"/></Relationships>";
     EXPECT_EQ(AddRelationship(rels, type, "docProps/custom.xml"),
               "<Relationships><Relationship Id=\"rId1\"/><Relationship Id=\"rId2\"/><Relationship Id=\"rId4\"/>"
-              "<Relationship Id=\"rId3\" Type=\"" + type + "\" Target=\"docProps/custom.xml\"/></Relationships>");
-    const std::string has = "<Relationships><Relationship Id=\"x\" Type=\"" + type + "\" Target=\"a\"/></Relationships>";
+              "<Relationship Id=\"rId3\" Type=\"" +
+                  type + "\" Target=\"docProps/custom.xml\"/></Relationships>");
+    const std::string has =
+        "<Relationships><Relationship Id=\"x\" Type=\"" + type + "\" Target=\"a\"/></Relationships>";
     EXPECT_EQ(AddRelationship(has, type, "docProps/custom.xml"), has);
     EXPECT_EQ(AddRelationship("", type, "docProps/custom.xml"), "");
 }
@@ -87,14 +96,24 @@ TEST(PackageParts, Relationship)
 TEST(PackageParts, StoryParts)
 {
     const std::string wml = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
-    const std::string types =
-        "<Types><Override PartName=\"/word/header1.xml\" ContentType=\"" + wml + "header+xml\"/>"
-        "<Override PartName=\"/word/document.xml\" ContentType=\"" + wml + "document.main+xml\"/>"
-        "<Override PartName=\"/word/footer1.xml\" ContentType=\"" + wml + "footer+xml\"/>"
-        "<Override PartName=\"/word/comments.xml\" ContentType=\"" + wml + "comments+xml\"/>"
-        "<Override PartName=\"/\" ContentType=\"" + wml + "footer+xml\"/>"
-        "<Override PartName=\"word/footer2.xml\" ContentType=\"" + wml + "footer+xml\"/></Types>";
-    EXPECT_EQ(StoryParts(types), (std::vector<std::string>{"word/document.xml", "word/header1.xml", "word/footer1.xml"}));
+    const std::string types = "<Types><Override PartName=\"/word/header1.xml\" ContentType=\"" + wml +
+                              "header+xml\"/>"
+                              "<Override PartName=\"/word/document.xml\" ContentType=\"" +
+                              wml +
+                              "document.main+xml\"/>"
+                              "<Override PartName=\"/word/footer1.xml\" ContentType=\"" +
+                              wml +
+                              "footer+xml\"/>"
+                              "<Override PartName=\"/word/comments.xml\" ContentType=\"" +
+                              wml +
+                              "comments+xml\"/>"
+                              "<Override PartName=\"/\" ContentType=\"" +
+                              wml +
+                              "footer+xml\"/>"
+                              "<Override PartName=\"word/footer2.xml\" ContentType=\"" +
+                              wml + "footer+xml\"/></Types>";
+    EXPECT_EQ(StoryParts(types),
+              (std::vector<std::string>{"word/document.xml", "word/header1.xml", "word/footer1.xml"}));
     const std::string macro = "<Types><Override PartName=\"/word/document.xml\" ContentType=\"application/"
                               "vnd.ms-word.template.macroEnabledTemplate.main+xml\"/></Types>";
     EXPECT_EQ(StoryParts(macro), std::vector<std::string>{"word/document.xml"});

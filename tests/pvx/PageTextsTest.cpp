@@ -17,7 +17,7 @@ const std::string kSample = std::string(KXV_RESOURCES_DIR) + "/pavox/sample-work
 std::int64_t LocalTime(int yearsBack, int month, int day, int hour, int minute)
 {
     const std::time_t now = std::time(nullptr);
-    std::tm t {};
+    std::tm t{};
     localtime_r(&now, &t);
     t.tm_year -= yearsBack;
     if (month > 0)
@@ -60,7 +60,7 @@ TEST(PageTimes, TodayYesterdayThisYearAndBefore)
     EXPECT_EQ(Pvx::FormatWhen(early).ToUtf8(), "today 00:30");
     EXPECT_EQ(Pvx::FormatWhen(LocalTime(0, 0, 0, 9, 5)).ToUtf8(), "today 09:05");
     EXPECT_EQ(Pvx::FormatWhen(early - 86400).ToUtf8(), "yesterday 00:30");
-    std::tm now {};
+    std::tm now{};
     const std::time_t t = std::time(nullptr);
     localtime_r(&t, &now);
     EXPECT_EQ(Pvx::FormatWhen(LocalTime(1, 12, 31, 10, 0)).ToUtf8(), "31 Dec " + std::to_string(now.tm_year + 1899));

@@ -36,16 +36,24 @@ TEST_F(PaletteArt, DarkChangesEveryColourButTheCard)
     EXPECT_EQ(dark.card, light.card);
     EXPECT_EQ(light.warningBack, Gfx::Color(0xFC, 0xEB, 0xD7));
     EXPECT_EQ(dark.link, Gfx::Color(0x6A, 0xA6, 0xFF));
-    const Gfx::Color Pvx::PaletteArt::Theme::*others[] = {
-        &Pvx::PaletteArt::Theme::bar,         &Pvx::PaletteArt::Theme::barHover,
-        &Pvx::PaletteArt::Theme::barText,     &Pvx::PaletteArt::Theme::barNote,
-        &Pvx::PaletteArt::Theme::emptyCard,   &Pvx::PaletteArt::Theme::emptyCardBorder,
-        &Pvx::PaletteArt::Theme::emptyCardTitle, &Pvx::PaletteArt::Theme::emptyCardText,
-        &Pvx::PaletteArt::Theme::messageBack, &Pvx::PaletteArt::Theme::warningBack,
-        &Pvx::PaletteArt::Theme::errorBack,   &Pvx::PaletteArt::Theme::bodyText,
-        &Pvx::PaletteArt::Theme::dimText,     &Pvx::PaletteArt::Theme::info,
-        &Pvx::PaletteArt::Theme::success,     &Pvx::PaletteArt::Theme::warning,
-        &Pvx::PaletteArt::Theme::error,       &Pvx::PaletteArt::Theme::link};
+    const Gfx::Color Pvx::PaletteArt::Theme::*others[] = {&Pvx::PaletteArt::Theme::bar,
+                                                          &Pvx::PaletteArt::Theme::barHover,
+                                                          &Pvx::PaletteArt::Theme::barText,
+                                                          &Pvx::PaletteArt::Theme::barNote,
+                                                          &Pvx::PaletteArt::Theme::emptyCard,
+                                                          &Pvx::PaletteArt::Theme::emptyCardBorder,
+                                                          &Pvx::PaletteArt::Theme::emptyCardTitle,
+                                                          &Pvx::PaletteArt::Theme::emptyCardText,
+                                                          &Pvx::PaletteArt::Theme::messageBack,
+                                                          &Pvx::PaletteArt::Theme::warningBack,
+                                                          &Pvx::PaletteArt::Theme::errorBack,
+                                                          &Pvx::PaletteArt::Theme::bodyText,
+                                                          &Pvx::PaletteArt::Theme::dimText,
+                                                          &Pvx::PaletteArt::Theme::info,
+                                                          &Pvx::PaletteArt::Theme::success,
+                                                          &Pvx::PaletteArt::Theme::warning,
+                                                          &Pvx::PaletteArt::Theme::error,
+                                                          &Pvx::PaletteArt::Theme::link};
     for (auto colour : others)
         EXPECT_NE(dark.*colour, light.*colour);
 }
@@ -63,7 +71,7 @@ TEST_F(PaletteArt, MessagesWrapIntoTwoLinesAtMost)
         {"aaaa bbbb", 100, "aaaa bbbb", ""},
         {"aaaa\nbbbb", 100, "aaaa bbbb", ""},  // a line feed is a blank
         {"aaaa bbbb cccc", 50, "aaaa bbbb", "cccc"},
-        {"aaaaaaaaaaaaaaaaaaaa", 50, "aaaaaaaa\xE2\x80\xA6", ""},  // one long word is cut
+        {"aaaaaaaaaaaaaaaaaaaa", 50, "aaaaaaaa\xE2\x80\xA6", ""},       // one long word is cut
         {"aaaaaaaaaaaaaaaaaaaa bb", 50, "aaaaaaaaaaaaaaaaaaaa", "bb"},  // the first word goes in whole
         {"a b c d e f g h i j k l m", 22, "a b", "c d\xE2\x80\xA6"},
     };
@@ -76,8 +84,8 @@ TEST_F(PaletteArt, MessagesWrapIntoTwoLinesAtMost)
 
 TEST_F(PaletteArt, CardMarksMoveTheDetailOnFilledCardsOnly)
 {
-    Pvx::PaletteArt::CardContent card {false, "Villa", "Project No. 7", "Workbook not found",
-                                             Pvx::PaletteArt::CardContent::kWarningMark};
+    Pvx::PaletteArt::CardContent card{false, "Villa", "Project No. 7", "Workbook not found",
+                                      Pvx::PaletteArt::CardContent::kWarningMark};
     NativeContext filled;
     Pvx::PaletteArt::DrawCard(filled, 300, 64, light, card);
     const std::vector<Drawn> texts = Texts(filled);
@@ -107,8 +115,7 @@ TEST_F(PaletteArt, BarNotesNeedRoom)
     EXPECT_EQ(texts[1].x, 24);
 
     NativeContext tight;  // 24 points or less of room: no note at all
-    Pvx::PaletteArt::DrawSectionBar(tight, 160, 26, light, "Project Info", "Not reserved",
-                                    false, true);
+    Pvx::PaletteArt::DrawSectionBar(tight, 160, 26, light, "Project Info", "Not reserved", false, true);
     texts = Texts(tight);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Project Info");

@@ -64,7 +64,10 @@ TEST(PlaceholderFill, ValueContent)
         {"a\r\nb\nc\td", t + "a</w:t><w:br/>" + t + "b</w:t><w:br/>" + t + "c</w:t><w:tab/>" + t + "d</w:t>"},
         {std::string("x\v\0y", 4), t + "xy</w:t>"},
         // U+FFFE and U+FFFF are no XML characters; U+FFFD is.
-        {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF" "c\xEF\xBF\xBD", t + "abc\xEF\xBF\xBD</w:t>"},
+        {"a\xEF\xBF\xBE"
+         "b\xEF\xBF\xBF"
+         "c\xEF\xBF\xBD",
+         t + "abc\xEF\xBF\xBD</w:t>"},
         {"<&>\"", t + "&lt;&amp;&gt;\"</w:t>"},
         {"", t + "</w:t>"},
         {"\r\r", "<w:br/><w:br/>"},
@@ -84,15 +87,16 @@ TEST(PlaceholderFill, HealsPlaceholdersSplitByWord)
     const FieldIndex index(fields);
     Outcome outcome;
     const std::string split = Para("<w:r><w:t>Dear {{Client</w:t></w:r><w:proofErr w:type=\"spellStart\"/>"
-                                   "<w:r w:rsidR=\"1\">" + kBold + "<w:t xml:space=\"preserve\"> Name}}, hello</w:t></w:r>");
+                                   "<w:r w:rsidR=\"1\">" +
+                                   kBold + "<w:t xml:space=\"preserve\"> Name}}, hello</w:t></w:r>");
     const std::string healed = HealSplitPlaceholders(split, index, outcome);
     EXPECT_EQ(healed, Para("<w:r><w:t>Dear {{Client Name}}</w:t></w:r><w:r w:rsidR=\"1\">" + kBold +
                            "<w:t xml:space=\"preserve\">, hello</w:t></w:r>"));
 
     int counter = 1;
     EXPECT_EQ(Fill(split, fields, counter, outcome),
-              Para(ValueRun("Dear ") + Bookmark(1, "Client_Name__1", ValueRun("ACME")) + "<w:r w:rsidR=\"1\">" +
-                   kBold + "<w:t xml:space=\"preserve\">, hello</w:t></w:r>"));
+              Para(ValueRun("Dear ") + Bookmark(1, "Client_Name__1", ValueRun("ACME")) + "<w:r w:rsidR=\"1\">" + kBold +
+                   "<w:t xml:space=\"preserve\">, hello</w:t></w:r>"));
     EXPECT_TRUE(outcome.split.empty());
     EXPECT_TRUE(outcome.missing.empty());
 
@@ -113,11 +117,17 @@ TEST(PlaceholderFill, SplitPlaceholdersThatCannotBeJoined)
     const Case cases[] = {
         {"tab between", Para("<w:r><w:t>{{Client</w:t><w:tab/><w:t> Name}}</w:t></w:r>"), {"Client Name"}, {}},
         {"bookmark between",
-         Para(TextRun("{{Client") + "<w:bookmarkStart w:id=\"1\" w:name=\"x\"/>" + TextRun(" Name}}")), {"Client Name"}, {}},
-        {"field between", Para(TextRun("{{Client") + "<w:fldSimple w:instr=\"PAGE\"/>" + TextRun(" Name}}")),
-         {"Client Name"}, {}},
+         Para(TextRun("{{Client") + "<w:bookmarkStart w:id=\"1\" w:name=\"x\"/>" + TextRun(" Name}}")),
+         {"Client Name"},
+         {}},
+        {"field between",
+         Para(TextRun("{{Client") + "<w:fldSimple w:instr=\"PAGE\"/>" + TextRun(" Name}}")),
+         {"Client Name"},
+         {}},
         {"over two paragraphs",
-         kxvtest::Body("<w:p>" + TextRun("{{Client") + "</w:p><w:p>" + TextRun(" Name}}") + "</w:p>"), {}, {}},
+         kxvtest::Body("<w:p>" + TextRun("{{Client") + "</w:p><w:p>" + TextRun(" Name}}") + "</w:p>"),
+         {},
+         {}},
         {"visible text too long", Para(TextRun("{{Client") + TextRun(std::string(120, 'x') + "}}")), {}, {}},
         {"no such field", Para(TextRun("{{Unknown") + TextRun(" Field}}")), {}, {"Unknown Field"}},
     };
@@ -176,8 +186,10 @@ TEST(PlaceholderFill, NormalisesTheDiacriticsOfItsTableOnly)
         const std::string letter{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
         std::string expected = letter;
         for (const Row& row : table)
-            if (cp >= row.from && cp <= row.to) expected = std::string(1, row.letter);
-        if (NormalizeDiacritics("X" + letter + "y") != "X" + expected + "y") wrong += " U+" + std::to_string(cp);
+            if (cp >= row.from && cp <= row.to)
+                expected = std::string(1, row.letter);
+        if (NormalizeDiacritics("X" + letter + "y") != "X" + expected + "y")
+            wrong += " U+" + std::to_string(cp);
     }
     EXPECT_EQ(wrong, "");
     // Longer letters whose lead bytes look like table entries stay whole.
@@ -260,7 +272,8 @@ TEST(PlaceholderFill, ManyDistinctUnknownPlaceholdersTakeLinearTime)
     // Each name is reported once; a list searched per name made this quadratic.
     constexpr int kNames = 40000;
     std::string runs;
-    for (int i = 0; i < kNames; ++i) runs += TextRun("{{N" + std::to_string(i) + "}}");
+    for (int i = 0; i < kNames; ++i)
+        runs += TextRun("{{N" + std::to_string(i) + "}}");
     const std::string xml = Para(runs);
     const double start = kxvtest::ThreadSeconds();
     int counter = 1;

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "support/TempDir.h"
 #include "pvx/ProcessRunner.h"
+#include "support/TempDir.h"
 
 namespace Pvx {
 namespace {
@@ -29,10 +29,12 @@ TEST(ProcessRunner, RunsInTheWorkingFolder)
 
 TEST(ProcessRunner, ArchiveOptionVariablesAreNotPassedOn)
 {
-    for (const char* name : {"UNZIP", "UNZIPOPT", "ZIP", "ZIPOPT"}) setenv(name, "-l", 1);
+    for (const char* name : {"UNZIP", "UNZIPOPT", "ZIP", "ZIPOPT"})
+        setenv(name, "-l", 1);
     setenv("KXV_KEPT", "yes", 1);
-    EXPECT_EQ(ProcessRunner::Run({"/bin/sh", "-c",
-                                  "test -z \"${UNZIP+x}${UNZIPOPT+x}${ZIP+x}${ZIPOPT+x}\" && test \"$KXV_KEPT\" = yes"}),
+    EXPECT_EQ(ProcessRunner::Run(
+                  {"/bin/sh", "-c",
+                   "test -z \"${UNZIP+x}${UNZIPOPT+x}${ZIP+x}${ZIPOPT+x}\" && test \"$KXV_KEPT\" = yes"}),
               0);
 }
 

@@ -84,13 +84,12 @@ TEST_F(PvxCommandsTest, GenerateEditChangeTheWorkbookAndResyncFromThePage)
     // Generate: two templates added from the chooser, every project.
     Click(page, Pvx::PvxPage::GenerateButton,
           {Check<G>([](G& d) {
-               EXPECT_EQ(d.projectTicks, (std::vector<bool> {false, true, false}));  // the open project's column
+               EXPECT_EQ(d.projectTicks, (std::vector<bool>{false, true, false}));  // the open project's column
                EXPECT_TRUE(kxvtest::Enabled(d, G::OnlyThisButton));
            }),
            DG::Host::Click(G::AddButton), DG::Host::Choose({kResources + "sample-template.docx", kCorpusTemplate}),
-           DG::Host::Click(G::SelectAllButton), Check<G>([](G& d) {
-               EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 6 Documents");
-           }),
+           DG::Host::Click(G::SelectAllButton),
+           Check<G>([](G& d) { EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 6 Documents"); }),
            DG::Host::Click(G::GenerateButton)});
     const std::vector<std::string> logged = kxvtest::EventLogTexts("Pvx: Generate");
     ASSERT_EQ(logged.size(), 1u);
@@ -124,7 +123,8 @@ TEST_F(PvxCommandsTest, GenerateEditChangeTheWorkbookAndResyncFromThePage)
               "Pvx: Re-sync done: 1 updated, 5 up to date, 0 skipped, 0 failed");
     EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "1 updated \xC2\xB7 5 up to date");
     const std::string after = PythonText(villa);
-    for (const std::string wanted : {"Note added by the user", "Dear Ana Moreau-Diaz,", "Closing line added by the user"})
+    for (const std::string wanted :
+         {"Note added by the user", "Dear Ana Moreau-Diaz,", "Closing line added by the user"})
         EXPECT_NE(after.find(wanted), std::string::npos) << wanted << " in:\n" << after;
     EXPECT_TRUE(fs::exists(letters + "/Pvx Backups/" + Pvx::Batch::Today() + "/Villa Sol - sample-template.docx"));
     record = Pvx::Settings::Get().FindProject("number:BL-2025-07");
@@ -175,7 +175,8 @@ TEST_F(PvxCommandsTest, ARefusedBatchLeavesThePreviousResultAndAProjectWithoutKe
     Pvx::PvxPage& page = Open(false);  // untitled, no Project Number: no key
     ASSERT_TRUE(page.project.key.IsEmpty());
     Pvx::Settings::Get().templates = {(kResources + "sample-template.docx").c_str()};
-    Click(page, Pvx::PvxPage::GenerateButton, {DG::Host::Click(G::SelectAllButton), DG::Host::Click(G::GenerateButton)});
+    Click(page, Pvx::PvxPage::GenerateButton,
+          {DG::Host::Click(G::SelectAllButton), DG::Host::Click(G::GenerateButton)});
     ASSERT_TRUE(Pvx::State().lastBatch.valid);
     EXPECT_EQ(Pvx::State().lastBatch.made, 3);
     EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "3 documents");
@@ -183,8 +184,7 @@ TEST_F(PvxCommandsTest, ARefusedBatchLeavesThePreviousResultAndAProjectWithoutKe
     // The workbook goes away while the dialog is open: the batch refuses.
     Click(page, Pvx::PvxPage::GenerateButton,
           {DG::Host::Click(G::SelectAllButton), DG::Host::Pick(G::ExistingPopup, 2),
-           DG::Host::Call([&] { fs::remove(workbook); }),
-           DG::Host::Click(G::GenerateButton)});
+           DG::Host::Call([&] { fs::remove(workbook); }), DG::Host::Click(G::GenerateButton)});
     EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Generate").back(), "Pvx: Generate: nothing was done");
     EXPECT_EQ(Pvx::State().lastBatch.made, 3);
     EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "3 documents");

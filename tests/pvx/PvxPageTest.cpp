@@ -68,8 +68,8 @@ TEST_F(PvxPageTest, WithoutAWorkbookTheCardAsksForOne)
     EXPECT_TRUE(page.IsShowing());
     EXPECT_EQ(page.WantedHeight(), 486);
     EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::WorkbookPopup)),
-              (std::vector<std::string> {"No workbook", "-", "Choose Workbook\xE2\x80\xA6"}));
-    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::ColumnPopup)), std::vector<std::string> {"\xE2\x80\x94"});
+              (std::vector<std::string>{"No workbook", "-", "Choose Workbook\xE2\x80\xA6"}));
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::ColumnPopup)), std::vector<std::string>{"\xE2\x80\x94"});
     const Pvx::PaletteArt::CardContent card = page.CardContent();
     EXPECT_TRUE(card.empty);
     EXPECT_EQ(card.title.ToUtf8(), "No workbook linked");
@@ -91,7 +91,7 @@ TEST_F(PvxPageTest, FindsTheProjectsColumnAndSyncs)
     Pvx::PvxPage& page = Open(kSample);
     EXPECT_EQ(page.column, 1);
     EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::ColumnPopup)),
-              (std::vector<std::string> {"Villa Sol", "Barn Loft", "Harbour Office"}));
+              (std::vector<std::string>{"Villa Sol", "Barn Loft", "Harbour Office"}));
     EXPECT_EQ(Popup(page, Pvx::PvxPage::ColumnPopup).GetSelectedItem(), 2);
     EXPECT_EQ(page.CardContent().subtitle.ToUtf8(), "Project No. BL-2025-07");
     EXPECT_EQ(page.CardContent().detail.ToUtf8(), "Not synced yet");
@@ -101,7 +101,7 @@ TEST_F(PvxPageTest, FindsTheProjectsColumnAndSyncs)
     DG::Host::Script({DG::Host::AnswerAlert(1), DG::Host::AnswerAlert(1)});  // Create, Clear
     DG::Host::Apply(page, DG::Host::Click(Pvx::PvxPage::SyncButton));
     EXPECT_EQ(HostApp::FindProjectInfoField("Project Name")->value, "Barn Loft");
-    EXPECT_EQ(HostApp::UndoSteps(), std::vector<std::string> {"Sync Project Info from Excel"});
+    EXPECT_EQ(HostApp::UndoSteps(), std::vector<std::string>{"Sync Project Info from Excel"});
     const Pvx::PaletteArt::CardContent card = page.CardContent();
     EXPECT_EQ(card.detail.ToUtf8().rfind("Synced today ", 0), 0u) << card.detail.ToUtf8();
     EXPECT_EQ(card.mark, 2);  // one row to check: the loosely matched postcode
@@ -175,8 +175,8 @@ TEST_F(PvxPageTest, TemplatesPopupSummarisesTheTickedOnes)
     s.generateTemplates = {"/t/c.dotx", "/t/gone.dotx", "/t/a.dotx"};
     Pvx::PvxPage& page = Open(kSample);
     DG::PopUp& templates = Popup(page, Pvx::PvxPage::TemplatesPopup);
-    EXPECT_EQ(Items(templates), (std::vector<std::string> {"c.dotx + 1 more", "-", "a.dotx", "b.docx", "c.dotx", "-",
-                                                           "Choose Templates\xE2\x80\xA6"}));
+    EXPECT_EQ(Items(templates), (std::vector<std::string>{"c.dotx + 1 more", "-", "a.dotx", "b.docx", "c.dotx", "-",
+                                                          "Choose Templates\xE2\x80\xA6"}));
     templates.SelectItem(4);
     page.PopUpChanged(DG::PopUpChangeEvent(&templates));
     ASSERT_EQ(s.generateTemplates.GetSize(), 1u);

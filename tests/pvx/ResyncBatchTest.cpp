@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "DocxFixture.h"
-#include "support/TempDir.h"
 #include "pvx/BatchNames.h"
 #include "pvx/BatchRun.h"
 #include "pvx/DocumentSearch.h"
+#include "support/TempDir.h"
 
 namespace Pvx::Batch {
 namespace {
@@ -19,16 +19,17 @@ using kxvtest::FileBytes;
 std::vector<std::string> Names(const std::vector<FoundDocument>& found)
 {
     std::vector<std::string> names;
-    for (const FoundDocument& d : found) names.push_back(d.name);
+    for (const FoundDocument& d : found)
+        names.push_back(d.name);
     return names;
 }
 
 TEST(DocumentSearch, FindsWordDocumentsInNameOrder)
 {
     kxvtest::TempDir dir;
-    for (const char* name : {"~$Report.docx", ".Report.docx", "Report.DOCX", "Report.docm", "c.docx", "a.docx",
-                             "B.docx", "Sub/A.docx", "Pvx Backups/2026-01-15/a.docx", ".git/x.docx",
-                             "pvx backups/y.docx"}) {
+    for (const char* name :
+         {"~$Report.docx", ".Report.docx", "Report.DOCX", "Report.docm", "c.docx", "a.docx", "B.docx", "Sub/A.docx",
+          "Pvx Backups/2026-01-15/a.docx", ".git/x.docx", "pvx backups/y.docx"}) {
         fs::create_directories((fs::path(dir.Path()) / name).parent_path());
         kxvtest::WriteFile(dir / name, "x");
     }
@@ -39,7 +40,8 @@ TEST(DocumentSearch, FindsWordDocumentsInNameOrder)
               (std::vector<std::string>{"a.docx", "B.docx", "c.docx", "Report.DOCX"}));
     EXPECT_FALSE(truncated);
     EXPECT_EQ(Names(FindDocuments(dir.Path(), true, 500, truncated)),
-              (std::vector<std::string>{"a.docx", "B.docx", "c.docx", "pvx backups/y.docx", "Report.DOCX", "Sub/A.docx"}));
+              (std::vector<std::string>{"a.docx", "B.docx", "c.docx", "pvx backups/y.docx", "Report.DOCX",
+                                        "Sub/A.docx"}));
     EXPECT_EQ(Names(FindDocuments(dir.Path(), true, 3, truncated)),
               (std::vector<std::string>{"a.docx", "B.docx", "c.docx"}));
     EXPECT_TRUE(truncated);
@@ -75,11 +77,13 @@ TEST(DocumentSearch, ClassifiesByWhatTheDocumentRecords)
          "not ticked (several columns fit \xE2\x80\x9Cp-01\xE2\x80\x9D)"},
         {glance("", "2024-17", "", ""), false, false, WillUpdate, 2, "not ticked"},
         {glance("alpha", "", "", ""), false, false, NotInWorkbook, -1,
-         "not ticked (made for \xE2\x80\x9C" "alpha\xE2\x80\x9D, not in the workbook)"},
+         "not ticked (made for \xE2\x80\x9C"
+         "alpha\xE2\x80\x9D, not in the workbook)"},
         {glance("", "", "V", "Project no. 2024-17"), false, false, ByProjectNumber, 2, "not ticked"},
         {glance("", "", "V", ""), false, false, NoProjectRecorded, -1, "not ticked (no project recorded)"},
         {glance("", "", "", "", {"_GoBack"}), false, false, NotFromPvx, -1, "not made by Pvx"},
-        {glance("", "", "", "", {"Client__4"}), false, false, NoProjectRecorded, -1, "not ticked (no project recorded)"},
+        {glance("", "", "", "", {"Client__4"}), false, false, NoProjectRecorded, -1,
+         "not ticked (no project recorded)"},
         {glance("Alpha", "P-01", "", ""), true, true, OnlineOnly, -1, "online only: download it first"},
         {DocxPackage::Glance(), false, true, CantBeRead, -1, "can't be read as a Word document"},
         {glance("Alpha", "P-01", "", ""), false, true, OpenInWord, 0, "not ticked (open in Word)"},
@@ -93,9 +97,12 @@ TEST(DocumentSearch, ClassifiesByWhatTheDocumentRecords)
     }
     EXPECT_STREQ(StatusText(WillUpdate), "Will update");
     EXPECT_STREQ(StatusText(static_cast<Status>(9)), "");
-    for (const auto& [text, hit] : std::vector<std::pair<std::string, bool>>{
-             {"Project no. 2024-17", true}, {"No:2024-17", true}, {"#2024-17", true}, {"X2024-17", false},
-             {"2024-17 rev", false}, {"2024-17", true}})
+    for (const auto& [text, hit] : std::vector<std::pair<std::string, bool>>{{"Project no. 2024-17", true},
+                                                                             {"No:2024-17", true},
+                                                                             {"#2024-17", true},
+                                                                             {"X2024-17", false},
+                                                                             {"2024-17 rev", false},
+                                                                             {"2024-17", true}})
         EXPECT_EQ(BookmarkHasNumber(text, "2024-17"), hit) << text;
 }
 
@@ -110,9 +117,10 @@ protected:
         const std::string path = dir_ / name;
         fs::create_directories(fs::path(path).parent_path());
         EXPECT_TRUE(kxvtest::MakeDocx(
-            path, kxvtest::MinimalDocx("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
-                                       "main\"><w:body><w:p><w:bookmarkStart w:id=\"1\" w:name=\"Client__1\"/><w:r><w:t>" +
-                                       client + "</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p></w:body></w:document>")));
+            path,
+            kxvtest::MinimalDocx("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                                 "main\"><w:body><w:p><w:bookmarkStart w:id=\"1\" w:name=\"Client__1\"/><w:r><w:t>" +
+                                 client + "</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p></w:body></w:document>")));
         return path;
     }
 
@@ -176,8 +184,8 @@ TEST_F(ResyncBatch, CopiesNeverReplaceListedDocumentsNorLeaveTheirFolder)
     request.copiesFolder = dir_.Path();
     const BatchResult intoTheSameFolder = RunResync(request, "V", nullptr);
     EXPECT_EQ(intoTheSameFolder.Count(DocumentOutcome::Failed), 2);
-    EXPECT_EQ(intoTheSameFolder.outcomes[0].message,
-              "the copy would replace \xE2\x80\x9C" "A.docx\xE2\x80\x9D, a document in the list");
+    EXPECT_EQ(intoTheSameFolder.outcomes[0].message, "the copy would replace \xE2\x80\x9C"
+                                                     "A.docx\xE2\x80\x9D, a document in the list");
     EXPECT_EQ(FileBytes(a), aBytes);
 
     request.copiesFolder = dir_ / "Copies";

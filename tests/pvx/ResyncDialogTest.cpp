@@ -67,15 +67,15 @@ TEST_F(ResyncDialogTest, WithoutAFolderTheSummaryAsksForOne)
 {
     R dialog(Input(""));
     EXPECT_EQ(kxvtest::PopupItems(dialog, R::SourcePopup),
-              (std::vector<std::string> {"No folder", "-", std::string("Choose Folder") + kEllipsis,
-                                         std::string("Choose Documents") + kEllipsis}));
+              (std::vector<std::string>{"No folder", "-", std::string("Choose Folder") + kEllipsis,
+                                        std::string("Choose Documents") + kEllipsis}));
     EXPECT_EQ(Summary(dialog), "Choose the folder with the documents, or the documents themselves.");
     EXPECT_EQ(kxvtest::Text(dialog, R::ResyncButton), "Re-sync Documents");
     EXPECT_FALSE(kxvtest::Enabled(dialog, R::ResyncButton));
     EXPECT_EQ(kxvtest::Text(dialog, R::InPlaceRadio),
               "Update in place and keep a backup in \xE2\x80\x9CPvx Backups\xE2\x80\x9D");
     EXPECT_EQ(kxvtest::PopupItems(dialog, R::ColumnPopup),
-              (std::vector<std::string> {"Villa Sol", "Barn Loft", "Harbour Office"}));
+              (std::vector<std::string>{"Villa Sol", "Barn Loft", "Harbour Office"}));
     EXPECT_FALSE(kxvtest::Enabled(dialog, R::CopiesPopup));
 }
 
@@ -89,9 +89,8 @@ TEST_F(ResyncDialogTest, AFolderThatIsGoneOrEmptySaysSo)
     Pvx::Settings::Get().resyncSubfolders = false;
     R empty(Input(letters));
     EXPECT_EQ(Summary(empty), "No Word documents (.docx) in this folder. Include subfolders looks further down.");
-    kxvtest::RunDialog(empty, {DG::Host::Click(R::SubfoldersCheck), Check<R>([](R& d) {
-                                   EXPECT_EQ(Summary(d), "No Word documents (.docx) here.");
-                               }),
+    kxvtest::RunDialog(empty, {DG::Host::Click(R::SubfoldersCheck),
+                               Check<R>([](R& d) { EXPECT_EQ(Summary(d), "No Word documents (.docx) here."); }),
                                DG::Host::Click(R::CancelButton)});
 }
 
@@ -122,9 +121,8 @@ TEST_F(ResyncDialogTest, ListsTicksAndAcceptsCopiesOutsideTheSource)
              EXPECT_EQ(Summary(d), "Tick the documents to re-sync. 1 document can't be re-synced: see its status.");
              EXPECT_FALSE(kxvtest::Enabled(d, R::ResyncButton));
          }),
-         DG::Host::ListDoubleClick(R::DocumentList, 2, 2), Check<R>([](R& d) {
-             EXPECT_EQ(Summary(d), "1 document" + kInPlace + " 1 can't be re-synced.");
-         }),
+         DG::Host::ListDoubleClick(R::DocumentList, 2, 2),
+         Check<R>([](R& d) { EXPECT_EQ(Summary(d), "1 document" + kInPlace + " 1 can't be re-synced."); }),
          DG::Host::HeaderClick(R::DocumentList, 1), Check<R>([](R& d) {
              EXPECT_EQ(d.rows[0].ticked + d.rows[1].ticked + d.rows[2].ticked + d.rows[3].ticked, 3);
          }),
@@ -147,7 +145,8 @@ TEST_F(ResyncDialogTest, ListsTicksAndAcceptsCopiesOutsideTheSource)
          }),
          DG::Host::Click(R::SubfoldersCheck), DG::Host::Pick(R::CopiesPopup, 4), DG::Host::Choose({copies}),
          Check<R>([](R& d) {
-             EXPECT_EQ(Summary(d), "3 documents will be saved as copies in \xE2\x80\x9C" "Copies\xE2\x80\x9D. 1 can't "
+             EXPECT_EQ(Summary(d), "3 documents will be saved as copies in \xE2\x80\x9C"
+                                   "Copies\xE2\x80\x9D. 1 can't "
                                    "be re-synced.");
          }),
          DG::Host::Click(R::ResyncButton)});
@@ -176,22 +175,22 @@ TEST_F(ResyncDialogTest, PickedDocumentsReplaceTheFolderUntilOneIsChosen)
     MakeLetters();
     Pvx::Settings::Get().folders = {letters.c_str()};
     R dialog(Input(letters));
-    kxvtest::RunDialog(
-        dialog, {DG::Host::Pick(R::SourcePopup, 4), DG::Host::Choose({letters + "/Villa Sol - sample-template.docx"}),
-                 Check<R>([&](R& d) {
-                     EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(), "Choose the Documents to Re-sync (.docx)");
-                     EXPECT_EQ(kxvtest::Selected(d, R::SourcePopup), "1 chosen document");
-                     EXPECT_FALSE(kxvtest::Enabled(d, R::SubfoldersCheck));
-                     ASSERT_EQ(d.rows.size(), 1u);
-                     EXPECT_EQ(d.rows[0].name, "Villa Sol - sample-template.docx");
-                     EXPECT_EQ(Summary(d), "1 document" + kInPlace);
-                 }),
-                 DG::Host::Pick(R::SourcePopup, 2), Check<R>([](R& d) {
-                     EXPECT_TRUE(d.chosenDocuments.IsEmpty());
-                     EXPECT_EQ(d.rows.size(), 4u);
-                     EXPECT_TRUE(kxvtest::Enabled(d, R::SubfoldersCheck));
-                 }),
-                 DG::Host::Click(R::CancelButton)});
+    kxvtest::RunDialog(dialog, {DG::Host::Pick(R::SourcePopup, 4),
+                                DG::Host::Choose({letters + "/Villa Sol - sample-template.docx"}), Check<R>([&](R& d) {
+                                    EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(),
+                                              "Choose the Documents to Re-sync (.docx)");
+                                    EXPECT_EQ(kxvtest::Selected(d, R::SourcePopup), "1 chosen document");
+                                    EXPECT_FALSE(kxvtest::Enabled(d, R::SubfoldersCheck));
+                                    ASSERT_EQ(d.rows.size(), 1u);
+                                    EXPECT_EQ(d.rows[0].name, "Villa Sol - sample-template.docx");
+                                    EXPECT_EQ(Summary(d), "1 document" + kInPlace);
+                                }),
+                                DG::Host::Pick(R::SourcePopup, 2), Check<R>([](R& d) {
+                                    EXPECT_TRUE(d.chosenDocuments.IsEmpty());
+                                    EXPECT_EQ(d.rows.size(), 4u);
+                                    EXPECT_TRUE(kxvtest::Enabled(d, R::SubfoldersCheck));
+                                }),
+                                DG::Host::Click(R::CancelButton)});
 }
 
 TEST_F(ResyncDialogTest, DocumentsWithoutTheirColumnAndOpenInWord)
@@ -209,27 +208,26 @@ TEST_F(ResyncDialogTest, DocumentsWithoutTheirColumnAndOpenInWord)
     EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 3, 3), "\xE2\x80\x94");
     EXPECT_EQ(Summary(dialog), "1 document" + kInPlace + " 1 can't be re-synced.");
     const bool accepted = kxvtest::RunDialog(
-        dialog, {DG::Host::ListClick(R::DocumentList, 1, 1), DG::Host::ListClick(R::DocumentList, 3, 1),
-                 Check<R>([](R& d) {
-                     EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Harbour Office");
-                     EXPECT_EQ(Summary(d), "3 documents" + kInPlace + " 1 without its own column uses "
-                                           "\xE2\x80\x9CHarbour Office\xE2\x80\x9D. 1 can't be re-synced.");
-                 }),
-                 DG::Host::Pick(R::ColumnPopup, 2), Check<R>([](R& d) {
-                     EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Barn Loft");
-                 }),
-                 // The default set is ticked, so the header unticks all, also
-                 // the rows ticked beyond it; the next click ticks the set only.
-                 DG::Host::HeaderClick(R::DocumentList, 1), Check<R>([](R& d) {
-                     EXPECT_EQ(Summary(d), "Tick the documents to re-sync. 1 document can't be re-synced: see its "
-                                           "status.");
-                 }),
-                 DG::Host::HeaderClick(R::DocumentList, 1), Check<R>([](R& d) {
-                     EXPECT_FALSE(d.rows[0].ticked || d.rows[2].ticked || d.rows[3].ticked);
-                     EXPECT_TRUE(d.rows[1].ticked);
-                 }),
-                 DG::Host::ListClick(R::DocumentList, 1, 1), DG::Host::ListClick(R::DocumentList, 3, 1),
-                 DG::Host::Enter()});
+        dialog,
+        {DG::Host::ListClick(R::DocumentList, 1, 1), DG::Host::ListClick(R::DocumentList, 3, 1), Check<R>([](R& d) {
+             EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Harbour Office");
+             EXPECT_EQ(Summary(d), "3 documents" + kInPlace +
+                                       " 1 without its own column uses "
+                                       "\xE2\x80\x9CHarbour Office\xE2\x80\x9D. 1 can't be re-synced.");
+         }),
+         DG::Host::Pick(R::ColumnPopup, 2),
+         Check<R>([](R& d) { EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Barn Loft"); }),
+         // The default set is ticked, so the header unticks all, also
+         // the rows ticked beyond it; the next click ticks the set only.
+         DG::Host::HeaderClick(R::DocumentList, 1), Check<R>([](R& d) {
+             EXPECT_EQ(Summary(d), "Tick the documents to re-sync. 1 document can't be re-synced: see its "
+                                   "status.");
+         }),
+         DG::Host::HeaderClick(R::DocumentList, 1), Check<R>([](R& d) {
+             EXPECT_FALSE(d.rows[0].ticked || d.rows[2].ticked || d.rows[3].ticked);
+             EXPECT_TRUE(d.rows[1].ticked);
+         }),
+         DG::Host::ListClick(R::DocumentList, 1, 1), DG::Host::ListClick(R::DocumentList, 3, 1), DG::Host::Enter()});
     ASSERT_TRUE(accepted);
     EXPECT_TRUE(dialog.setup.documents[0].openInWord);
     EXPECT_EQ(dialog.setup.documents[0].column, "Barn Loft");

@@ -32,10 +32,10 @@ TEST_F(RunSync, FollowsAMovedColumnByItsName)
     EXPECT_TRUE(result.ok);
     const Strings report = Report();
     EXPECT_EQ(Strings(report.begin(), report.begin() + 3),
-              (Strings {"Opening Excel file: " + book, "Syncing Villa into this project.",
-                        "==============================================="}));
+              (Strings{"Opening Excel file: " + book, "Syncing Villa into this project.",
+                       "==============================================="}));
     EXPECT_EQ(report[3], "Project Info sync \xE2\x80\x94 Villa");
-    EXPECT_EQ(ProjectInfoLines(), (Layout {"[Project Details]", "Project Name = Villa"}));
+    EXPECT_EQ(ProjectInfoLines(), (Layout{"[Project Details]", "Project Name = Villa"}));
 }
 
 TEST_F(RunSync, StopsWhenTheColumnOrItsRowsAreGone)
@@ -46,14 +46,18 @@ TEST_F(RunSync, StopsWhenTheColumnOrItsRowsAreGone)
         const char* alert;
         const char* message;
     } cases[] = {
-        {{{"Field Name", "Barn"}, {"Project Name", "x"}}, 1,
+        {{{"Field Name", "Barn"}, {"Project Name", "x"}},
+         1,
          "The workbook no longer has the column \"Villa\". Choose the column again in the palette.",
          "The workbook no longer has the column \"Villa\"."},
         // A stale index and two columns of the name: never guessed between.
-        {{{"Field Name", "Villa", "Barn", "Villa"}, {"Project Name", "x", "y", "z"}}, 1,
+        {{{"Field Name", "Villa", "Barn", "Villa"}, {"Project Name", "x", "y", "z"}},
+         1,
          "The workbook has more than one column \"Villa\". Choose the column again in the palette.",
          "The workbook has more than one column \"Villa\"."},
-        {{{"Field Name", "Villa"}}, 0, "No data rows found for the selected project.",
+        {{{"Field Name", "Villa"}},
+         0,
+         "No data rows found for the selected project.",
          "No data rows found for the selected project."},
     };
     Seed({"[Project Details]", "Project Name = A"});
@@ -64,12 +68,12 @@ TEST_F(RunSync, StopsWhenTheColumnOrItsRowsAreGone)
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.unchanged, -1);
         EXPECT_EQ(result.message.ToUtf8(), c.message);
-        EXPECT_EQ(Report(from), (Strings {"Opening Excel file: " + book, std::string("[alert] ") + c.alert}));
+        EXPECT_EQ(Report(from), (Strings{"Opening Excel file: " + book, std::string("[alert] ") + c.alert}));
     }
     // The index wins while its column still has the name.
     const std::string twins = Write({{"Field Name", "Villa", "Villa"}, {"Project Name", "first", "second"}});
     EXPECT_TRUE(Pvx::RunSync(twins.c_str(), 1, "Villa", "").ok);
-    EXPECT_EQ(ProjectInfoLines(), (Layout {"[Project Details]", "Project Name = second"}));
+    EXPECT_EQ(ProjectInfoLines(), (Layout{"[Project Details]", "Project Name = second"}));
 }
 
 TEST_F(RunSync, AWorkbookThatCannotBeReadStopsWithTheReadersSentence)
@@ -77,7 +81,7 @@ TEST_F(RunSync, AWorkbookThatCannotBeReadStopsWithTheReadersSentence)
     const std::string path = std::string(KXV_CORPUS_DIR) + "/xlsx/google_sheets_iris.xlsx";
     const Pvx::SyncResult result = Pvx::RunSync(path.c_str(), 0, "Villa", "");
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(Report(), (Strings {"Opening Excel file: " + path, "[alert] " + result.message.ToUtf8()}));
+    EXPECT_EQ(Report(), (Strings{"Opening Excel file: " + path, "[alert] " + result.message.ToUtf8()}));
     EXPECT_NE(result.message.ToUtf8().find("\"Field Name\" column header."), std::string::npos);
     EXPECT_TRUE(HostApp::UndoSteps().empty());
 }

@@ -41,8 +41,7 @@ std::vector<std::string> FilesIn(const std::string& folder)
 }
 
 // Runs `body` in a child process; its exit status.
-template <class F>
-int InChild(F body)
+template <class F> int InChild(F body)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -131,7 +130,7 @@ TEST(PvxSettings, ReadRulesFallBackToDefaults)
             "c": {"document": {"time": 7258118399, "made": 2, "resynced": true}},
             "d": 5,
             "a": {"column": "A2"}}})"));
-    EXPECT_EQ(Texts(s.workbooks), (std::vector<std::string> {"1", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(Texts(s.workbooks), (std::vector<std::string>{"1", "3", "4", "5", "6", "7"}));
     EXPECT_TRUE(s.templates.IsEmpty());
     EXPECT_FALSE(s.sectionProjectInfo);
     EXPECT_TRUE(s.sectionDocumentation);
@@ -169,26 +168,26 @@ TEST(PvxSettings, FilesThatAreMissingHugeOrBrokenGiveDefaults)
     EXPECT_FALSE(s.Load());
     kxvtest::WriteFile(path, "{\"workbooks\": [\"x\"]}");
     EXPECT_TRUE(s.Load());
-    EXPECT_EQ(Texts(s.workbooks), std::vector<std::string> {"x"});
+    EXPECT_EQ(Texts(s.workbooks), std::vector<std::string>{"x"});
 }
 
 TEST(PvxSettings, RecentLists)
 {
     GS::Array<GS::UniString> list = List({"a", "b", "c", "d", "e", "f"});
     Pvx::Settings::PushRecent(list, "c", 6);
-    EXPECT_EQ(Texts(list), (std::vector<std::string> {"c", "a", "b", "d", "e", "f"}));
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"c", "a", "b", "d", "e", "f"}));
     Pvx::Settings::PushRecent(list, "g", 6);
-    EXPECT_EQ(Texts(list), (std::vector<std::string> {"g", "c", "a", "b", "d", "e"}));
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"g", "c", "a", "b", "d", "e"}));
     Pvx::Settings::PushRecent(list, "", 6);
     EXPECT_EQ(list.GetSize(), 6u);
 
     GS::Array<GS::UniString> folders = List({"F1", "F2"});
     Pvx::Settings::AddRecent(folders, "new");
     Pvx::Settings::AddRecent(folders, "F2");
-    EXPECT_EQ(Texts(folders), (std::vector<std::string> {"F1", "new", "F2"}));
+    EXPECT_EQ(Texts(folders), (std::vector<std::string>{"F1", "new", "F2"}));
     GS::Array<GS::UniString> empty;
     Pvx::Settings::AddRecent(empty, "only");
-    EXPECT_EQ(Texts(empty), std::vector<std::string> {"only"});
+    EXPECT_EQ(Texts(empty), std::vector<std::string>{"only"});
 }
 
 TEST(PvxSettings, SavingKeepsRecordsAnotherInstanceWrote)
@@ -205,7 +204,7 @@ TEST(PvxSettings, SavingKeepsRecordsAnotherInstanceWrote)
     ASSERT_TRUE(file.Load());
     EXPECT_EQ(file.projects.size(), 2u);
     EXPECT_EQ(file.projects["k1"].column.ToUtf8(), "A");
-    EXPECT_EQ(Texts(file.workbooks), std::vector<std::string> {"/b.xlsx"});
+    EXPECT_EQ(Texts(file.workbooks), std::vector<std::string>{"/b.xlsx"});
     // A's own record wins for the key it touched; B's copy of k1 is the file's.
     a.Project("k1").column = "A2";
     a.Save();
@@ -222,7 +221,7 @@ TEST(PvxSettings, SavingIntoAFolderDeletedMeanwhileMakesItAgain)
     Pvx::Settings s;
     s.folders = List({"/docs"});
     s.Save();
-    EXPECT_EQ(FilesIn(folder), std::vector<std::string> {"settings.json"});
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"settings.json"});
 }
 
 TEST(PvxSettings, TwoProcessesSavingAtOnceLoseNothing)
@@ -252,7 +251,7 @@ TEST(PvxSettings, TwoProcessesSavingAtOnceLoseNothing)
     ASSERT_TRUE(file.Load());
     EXPECT_EQ(file.projects.size(), 2u * kEach);
     const std::string folder = fs::path(Pvx::Settings::FilePath()).parent_path().string();
-    EXPECT_EQ(FilesIn(folder), std::vector<std::string> {"settings.json"});  // no temporary left
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"settings.json"});  // no temporary left
 }
 
 TEST(PvxSettings, AFailedWriteLeavesTheOldFileWhole)
@@ -265,7 +264,7 @@ TEST(PvxSettings, AFailedWriteLeavesTheOldFileWhole)
     // The child may write no more than a few bytes: its new file cannot be written.
     EXPECT_EQ(InChild([] {
                   std::signal(SIGXFSZ, SIG_IGN);
-                  rlimit limit {64, 64};
+                  rlimit limit{64, 64};
                   setrlimit(RLIMIT_FSIZE, &limit);
                   Pvx::Settings s;
                   s.Load();
@@ -275,5 +274,5 @@ TEST(PvxSettings, AFailedWriteLeavesTheOldFileWhole)
               }),
               0);
     EXPECT_EQ(kxvtest::ReadFile(path), before);
-    EXPECT_EQ(FilesIn(fs::path(path).parent_path().string()), std::vector<std::string> {"settings.json"});
+    EXPECT_EQ(FilesIn(fs::path(path).parent_path().string()), std::vector<std::string>{"settings.json"});
 }

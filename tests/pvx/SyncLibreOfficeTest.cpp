@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "SyncFixture.h"
-#include "seams/Spawn.h"
 #include "pvx/ProjectInfoSync.h"
+#include "seams/Spawn.h"
 #include "support/TempDir.h"
 
 using Strings = std::vector<std::string>;
@@ -19,7 +19,7 @@ std::string FindSoffice()
     return "";
 }
 
-class SyncLibreOffice : public pvxtest::SyncTest {};
+class SyncLibreOffice : public pvxtest::SyncTest { };
 
 }  // namespace
 

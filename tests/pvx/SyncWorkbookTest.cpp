@@ -31,7 +31,8 @@ protected:
                 if (f.name == "Site City")
                     f.value = "Lausanne";
             }
-        groups.push_back({APINULLGuid, "Office", {{APINULLGuid, "Internal Reference", "K-117", "", false, false, true}}});
+        groups.push_back(
+            {APINULLGuid, "Office", {{APINULLGuid, "Internal Reference", "K-117", "", false, false, true}}});
         HostApp::SetProjectInfo(groups);
     }
 
@@ -66,34 +67,34 @@ TEST_F(SyncWorkbook, SampleFindsTheProjectAndSyncsItsColumn)
     ASSERT_TRUE(result.ok) << result.message.ToUtf8();
     const Strings report = Report();
     EXPECT_EQ(Section(report, "Updated fields:"),
-              (Strings {"Updated: \"Project Name\" = \"Villa Sol\"  (was \"Villa Sol (draft)\")",
-                        "Updated: \"Project Status\" = \"Design Development\"  (was \"\")",
-                        "Updated: \"Site Address1\" = \"12 Chemin des Vignes\"  (was \"\")",
-                        "Updated: \"Site  postcode\" = \"1003\"  (was \"\")",
-                        "Updated: \"Client Given Name\" = \"Ana\"  (was \"\")",
-                        "Updated: \"Client Family Name\" = \"Moreau\"  (was \"\")",
-                        "Updated: \"Client Name Order\" = \"Family Name First\"  (was \"Given Name First\")"}));
+              (Strings{"Updated: \"Project Name\" = \"Villa Sol\"  (was \"Villa Sol (draft)\")",
+                       "Updated: \"Project Status\" = \"Design Development\"  (was \"\")",
+                       "Updated: \"Site Address1\" = \"12 Chemin des Vignes\"  (was \"\")",
+                       "Updated: \"Site  postcode\" = \"1003\"  (was \"\")",
+                       "Updated: \"Client Given Name\" = \"Ana\"  (was \"\")",
+                       "Updated: \"Client Family Name\" = \"Moreau\"  (was \"\")",
+                       "Updated: \"Client Name Order\" = \"Family Name First\"  (was \"Given Name First\")"}));
     EXPECT_EQ(Section(report, "Created fields:"),
-              (Strings {"Created: \"Permit Number\" in \"Permits\" = \"VD-88123\"",
-                        "Created: \"Permit Date\" in \"Permits\" = \"14 March 2026\"",
-                        "Created: \"Floor Area m2\" in \"Permits\" = \"412.5\"",
-                        "Created: \"Architect of Record\" in \"Project Details\" = \"KESTRIX Atelier\""}));
+              (Strings{"Created: \"Permit Number\" in \"Permits\" = \"VD-88123\"",
+                       "Created: \"Permit Date\" in \"Permits\" = \"14 March 2026\"",
+                       "Created: \"Floor Area m2\" in \"Permits\" = \"412.5\"",
+                       "Created: \"Architect of Record\" in \"Project Details\" = \"KESTRIX Atelier\""}));
     EXPECT_EQ(Section(report, "Approximate matches (name differs in case, diacritics or spaces \xE2\x80\x94 consider "
                               "correcting the Excel):"),
-              Strings {"\"Site  postcode\" -> Archicad field \"Site Postcode\""});
+              Strings{"\"Site  postcode\" -> Archicad field \"Site Postcode\""});
     EXPECT_EQ(Section(report, "Order (mirrored from the Excel):"),
-              (Strings {"Groups put in the order of the Excel's Categories",
-                        "Fields put in the Excel's row order in \"Project Details\""}));
+              (Strings{"Groups put in the order of the Excel's Categories",
+                       "Fields put in the Excel's row order in \"Project Details\""}));
     EXPECT_EQ(Strings(report.end() - 15, report.end() - 10),
-              (Strings {"   updated:        7", "   unchanged:      2", "   created groups: 1", "   created fields: 4",
-                        "   cleared:        1"}));
+              (Strings{"   updated:        7", "   unchanged:      2", "   created groups: 1", "   created fields: 4",
+                       "   cleared:        1"}));
     EXPECT_EQ(result.toCheck, 1);
 
     std::vector<std::string> groups;
     for (const HostApp::PIGroup& g : HostApp::ProjectInfo())
         groups.push_back(g.name);
-    EXPECT_EQ(groups, (Strings {"Project Details", "Site Details", "Client Details", "Permits", "Building Details",
-                                "Contact Details", "Office"}));
+    EXPECT_EQ(groups, (Strings{"Project Details", "Site Details", "Client Details", "Permits", "Building Details",
+                               "Contact Details", "Office"}));
     EXPECT_EQ(HostApp::FindProjectInfoField("Client Name Order")->value, "p-f-g-m-s");
     EXPECT_EQ(HostApp::FindProjectInfoField("Site Postcode")->value, "1003");
     EXPECT_EQ(HostApp::FindProjectInfoField("Notes")->value, "");
@@ -104,7 +105,7 @@ TEST_F(SyncWorkbook, SampleFindsTheProjectAndSyncsItsColumn)
     const size_t from = HostApp::ReportLines().size();
     const Pvx::SyncResult again = Pvx::RunSync(kSample.c_str(), 0, "Villa Sol", "");
     EXPECT_EQ(again.updated + again.created + again.cleared, 0);
-    EXPECT_EQ(Section(Report(from), "Order (mirrored from the Excel):"), Strings {});
+    EXPECT_EQ(Section(Report(from), "Order (mirrored from the Excel):"), Strings{});
     EXPECT_EQ(HostApp::ProjectInfoText(), after);
 
     ASSERT_TRUE(HostApp::Undo());

@@ -8,10 +8,13 @@ using namespace Pvx::Utf8Path;
 
 TEST(Utf8Path, PathBytesRoundTripUnchanged)
 {
-    const std::string texts[] = {
-        "", "plain/dir/file.docx", "Stra\xC3\x9F" "e/\xC3\x89t\xC3\xA9.docx",
-        "bad\xFF\xFE" "bytes/\xC3" "x.docx",  // not valid UTF-8
-        "\xF0\x9F\x8F\xA0 house.xlsx"};
+    const std::string texts[] = {"", "plain/dir/file.docx",
+                                 "Stra\xC3\x9F"
+                                 "e/\xC3\x89t\xC3\xA9.docx",
+                                 "bad\xFF\xFE"
+                                 "bytes/\xC3"
+                                 "x.docx",  // not valid UTF-8
+                                 "\xF0\x9F\x8F\xA0 house.xlsx"};
     for (const std::string& text : texts) {
         const std::filesystem::path path = PathOf(text);
         EXPECT_EQ(path.native(), text);

@@ -14,11 +14,21 @@ std::string Escape(const std::string& text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -36,8 +46,8 @@ std::string ColumnName(size_t col)
 
 std::string SheetXml(const std::string& rowsXml)
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") + kMain +
-           "\" xmlns:r=\"" + kRel + "\"><sheetData>" + rowsXml + "</sheetData></worksheet>";
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") + kMain + "\" xmlns:r=\"" +
+           kRel + "\"><sheetData>" + rowsXml + "</sheetData></worksheet>";
 }
 
 std::string GridSheetXml(const Grid& grid)
@@ -49,8 +59,7 @@ std::string GridSheetXml(const Grid& grid)
             if (grid[r][c].empty())
                 continue;
             rows += "<c r=\"" + ColumnName(c) + std::to_string(r + 1) +
-                    "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + Escape(grid[r][c]) +
-                    "</t></is></c>";
+                    "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + Escape(grid[r][c]) + "</t></is></c>";
         }
         rows += "</row>";
     }
@@ -69,8 +78,7 @@ WorkbookBuilder& WorkbookBuilder::SharedStrings(const std::string& sstXml)
     return *this;
 }
 
-WorkbookBuilder& WorkbookBuilder::Styles(const std::map<int, std::string>& numFmts,
-                                         const std::vector<int>& xfIds)
+WorkbookBuilder& WorkbookBuilder::Styles(const std::map<int, std::string>& numFmts, const std::vector<int>& xfIds)
 {
     styles_ = std::string("<?xml version=\"1.0\"?><styleSheet xmlns=\"") + kMain + "\">";
     if (!numFmts.empty()) {
@@ -109,15 +117,22 @@ std::map<std::string, std::string> WorkbookBuilder::Parts() const
         "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + ct + "sheet.main+xml\"/>"
-        "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + ct + "styles+xml\"/>"
-        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + ct + "sharedStrings+xml\"/>";
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+        ct +
+        "sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" ContentType=\"" +
+        ct +
+        "styles+xml\"/>"
+        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" +
+        ct + "sharedStrings+xml\"/>";
     parts["_rels/.rels"] =
         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"xl/workbook.xml\"/>"
         "</Relationships>";
-    std::string workbook = std::string("<?xml version=\"1.0\"?><workbook xmlns=\"") + kMain +
-                           "\" xmlns:r=\"" + kRel + "\">";
+    std::string workbook =
+        std::string("<?xml version=\"1.0\"?><workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\">";
     if (date1904_)
         workbook += "<workbookPr date1904=\"1\"/>";
     workbook += "<sheets>";
@@ -125,16 +140,15 @@ std::map<std::string, std::string> WorkbookBuilder::Parts() const
         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (size_t i = 0; i < sheets_.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        workbook += "<sheet name=\"" + Escape(sheets_[i].first) + "\" sheetId=\"" + n +
-                    "\" r:id=\"rIdS" + n + "\"/>";
-        rels += "<Relationship Id=\"rIdS" + n + "\" Type=\"" + kRel +
-                "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        workbook += "<sheet name=\"" + Escape(sheets_[i].first) + "\" sheetId=\"" + n + "\" r:id=\"rIdS" + n + "\"/>";
+        rels += "<Relationship Id=\"rIdS" + n + "\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet" + n +
+                ".xml\"/>";
         parts["xl/worksheets/sheet" + n + ".xml"] = sheets_[i].second;
     }
     workbook += "</sheets></workbook>";
     for (size_t i = 0; i < sheets_.size(); ++i) {
-        types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i + 1) +
-                 ".xml\" ContentType=\"" + ct + "worksheet+xml\"/>";
+        types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i + 1) + ".xml\" ContentType=\"" + ct +
+                 "worksheet+xml\"/>";
     }
     parts["[Content_Types].xml"] = types + "</Types>";
     if (!sst_.empty()) {
@@ -143,8 +157,7 @@ std::map<std::string, std::string> WorkbookBuilder::Parts() const
         parts["xl/sharedStrings.xml"] = sst_;
     }
     if (!styles_.empty()) {
-        rels += std::string("<Relationship Id=\"rIdSt\" Type=\"") + kRel +
-                "/styles\" Target=\"styles.xml\"/>";
+        rels += std::string("<Relationship Id=\"rIdSt\" Type=\"") + kRel + "/styles\" Target=\"styles.xml\"/>";
         parts["xl/styles.xml"] = styles_;
     }
     rels += "</Relationships>";
@@ -159,10 +172,7 @@ std::map<std::string, std::string> WorkbookBuilder::Parts() const
     return parts;
 }
 
-bool WorkbookBuilder::Write(const std::string& path) const
-{
-    return WriteZip(path, Parts());
-}
+bool WorkbookBuilder::Write(const std::string& path) const { return WriteZip(path, Parts()); }
 
 bool WriteZip(const std::string& path, const std::map<std::string, std::string>& entries)
 {

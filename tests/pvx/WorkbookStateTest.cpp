@@ -5,8 +5,8 @@
 #include "WorkbookFixture.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
-#include "seams/FileFlags.h"
 #include "pvx/WorkbookSnapshot.h"
+#include "seams/FileFlags.h"
 #include "support/TempDir.h"
 
 using pvxtest::Grid;
@@ -129,7 +129,7 @@ TEST_F(WorkbookStateTest, FindsTheOpenProjectsColumnsByNumberThenName)
     EXPECT_EQ(info.state, Pvx::WorkbookInfo::kRead);
     EXPECT_EQ(info.projects.GetSize(), 3u);
     EXPECT_EQ(info.fieldCount, 2);
-    EXPECT_EQ(Ints(info.matchingColumns), (std::vector<int> {0, 2}));
+    EXPECT_EQ(Ints(info.matchingColumns), (std::vector<int>{0, 2}));
     EXPECT_EQ(info.matchRow.ToUtf8(), "Project Number");
     EXPECT_EQ(info.matchValue.ToUtf8(), "ab-12");
     EXPECT_EQ(info.warning.ToUtf8(), "");
@@ -139,7 +139,7 @@ TEST_F(WorkbookStateTest, FindsTheOpenProjectsColumnsByNumberThenName)
                          {"Project Number", "1", "2", "3", "4"},
                          {"Project Name", "x", "y", "z", "villa sol"}};
     info = Read(WriteGrid(byName));
-    EXPECT_EQ(Ints(info.matchingColumns), std::vector<int> {3});
+    EXPECT_EQ(Ints(info.matchingColumns), std::vector<int>{3});
     EXPECT_EQ(info.matchRow.ToUtf8(), "Project Name");
 
     // A row that exists but matches nothing gives no warning.
@@ -200,7 +200,7 @@ TEST_F(WorkbookStateTest, SnapshotHoldsEveryColumnWithItsNumber)
     ASSERT_EQ(s.projects[0].fields.size(), 3u);
     EXPECT_EQ(s.projects[0].fields[2].name, "Notes");
     EXPECT_EQ(s.projects[0].fields[2].value, "a ");  // values stay untrimmed
-    EXPECT_EQ(s.fieldNames, (std::vector<std::string> {"Project Name", "PROJECT NUMBER", "Notes"}));
+    EXPECT_EQ(s.fieldNames, (std::vector<std::string>{"Project Name", "PROJECT NUMBER", "Notes"}));
 
     // The number row is the one the host's label names.
     Relabel("PROJECTNUMBER", "Projektnummer");

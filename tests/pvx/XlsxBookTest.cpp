@@ -56,15 +56,15 @@ protected:
 
 TEST_F(XlsxBook, SharedStringsJoinRunsSkipPhoneticsDecodeEscapesKeepBlanks)
 {
-    const std::string sst =
-        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<si><t xml:space=\"preserve\">  padded  </t></si>"
-        "<si><r><rPr><b/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> and plain</t></r></si>"
-        "<si><t>\xE6\x9D\xB1\xE4\xBA\xAC</t><rPh sb=\"0\" eb=\"2\"><t>\xE3\x83\x88\xE3\x82\xA6</t></rPh><phoneticPr fontId=\"1\"/></si>"
-        "<si><t>line_x000D__x000A_two _x005F_x0041_ _xD83C__xDFE0_ _xZZZZ_ _x0041</t></si>"
-        "<si><t>a &amp; b &lt;c&gt;</t></si>"
-        "<si/>"
-        "</sst>";
+    const std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                            "<si><t xml:space=\"preserve\">  padded  </t></si>"
+                            "<si><r><rPr><b/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> and plain</t></r></si>"
+                            "<si><t>\xE6\x9D\xB1\xE4\xBA\xAC</t><rPh sb=\"0\" "
+                            "eb=\"2\"><t>\xE3\x83\x88\xE3\x82\xA6</t></rPh><phoneticPr fontId=\"1\"/></si>"
+                            "<si><t>line_x000D__x000A_two _x005F_x0041_ _xD83C__xDFE0_ _xZZZZ_ _x0041</t></si>"
+                            "<si><t>a &amp; b &lt;c&gt;</t></si>"
+                            "<si/>"
+                            "</sst>";
     std::string rows = "<row r=\"1\">";
     for (int i = 0; i < 6; ++i)
         rows += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
@@ -85,22 +85,21 @@ TEST_F(XlsxBook, SharedStringsJoinRunsSkipPhoneticsDecodeEscapesKeepBlanks)
 
 TEST_F(XlsxBook, CellTypesFormulasAndReferencesLeftOut)
 {
-    const std::string rows =
-        "<row r=\"2\">"
-        "<c r=\"B2\"><v>1.5</v></c>"
-        "<c t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"  // C2
-        "<c t=\"str\"><f>UPPER(\"x\")</f><v>X_x0021_</v></c>"                 // D2
-        "<c t=\"b\"><v>1</v></c>"                                              // E2
-        "<c t=\"b\"><f>FALSE()</f><v>0</v></c>"                                // F2
-        "<c t=\"e\"><v>#N/A</v></c>"                                           // G2
-        "<c t=\"d\"><v>2024-01-01T12:00:00</v></c>"                            // H2
-        "<c><f>1+1</f></c>"                                                    // I2: no cached value
-        "<c><f>2*3</f><v>6</v></c>"                                            // J2
-        "<c s=\"0\"/>"                                                         // K2: blank
-        "<c t=\"n\"><v>not a number</v></c>"                                   // L2
-        "</row>"
-        "<row><c><v>-7E-3</v></c></row>"                                       // row 3, A3
-        "<row r=\"5\"><c r=\"C5\"><v>3</v></c><c><v>4</v></c></row>";          // D5
+    const std::string rows = "<row r=\"2\">"
+                             "<c r=\"B2\"><v>1.5</v></c>"
+                             "<c t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"  // C2
+                             "<c t=\"str\"><f>UPPER(\"x\")</f><v>X_x0021_</v></c>"                 // D2
+                             "<c t=\"b\"><v>1</v></c>"                                             // E2
+                             "<c t=\"b\"><f>FALSE()</f><v>0</v></c>"                               // F2
+                             "<c t=\"e\"><v>#N/A</v></c>"                                          // G2
+                             "<c t=\"d\"><v>2024-01-01T12:00:00</v></c>"                           // H2
+                             "<c><f>1+1</f></c>"                   // I2: no cached value
+                             "<c><f>2*3</f><v>6</v></c>"           // J2
+                             "<c s=\"0\"/>"                        // K2: blank
+                             "<c t=\"n\"><v>not a number</v></c>"  // L2
+                             "</row>"
+                             "<row><c><v>-7E-3</v></c></row>"                               // row 3, A3
+                             "<row r=\"5\"><c r=\"C5\"><v>3</v></c><c><v>4</v></c></row>";  // D5
     auto book = Load(WorkbookBuilder().Sheet("S", SheetXml(rows)));
     ASSERT_TRUE(book) << lastError_;
     libxl::Sheet* sheet = book->getSheet(0);
@@ -146,10 +145,7 @@ bool FullConversion(std::string text, double& value)
     return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -158,11 +154,34 @@ bool SameBits(double a, double b)
 // quick paths leave (exponents, blanks, signs, too many digits) as before.
 TEST_F(XlsxBook, NumbersAndSharedIndexesReadAsTheGeneralConversion)
 {
-    std::vector<std::string> numbers = {
-        "0", "-0", "007", "40013.250000", "-12.5", "0.1", "0.30000000000000004", "9007199254740992",
-        "9007199254740993", "1234567890123456789", "12345678901234567890", "0.1234567890123456789012",
-        "1.00000000000000000000001", "123456789.0123456789", "1e3", "-7E-3", " 5 ", "+5", "5.", ".5", "-",
-        "1.2.3", "0x10", "nan", "inf", "1,5", "--1", "\n42\n"};
+    std::vector<std::string> numbers = {"0",
+                                        "-0",
+                                        "007",
+                                        "40013.250000",
+                                        "-12.5",
+                                        "0.1",
+                                        "0.30000000000000004",
+                                        "9007199254740992",
+                                        "9007199254740993",
+                                        "1234567890123456789",
+                                        "12345678901234567890",
+                                        "0.1234567890123456789012",
+                                        "1.00000000000000000000001",
+                                        "123456789.0123456789",
+                                        "1e3",
+                                        "-7E-3",
+                                        " 5 ",
+                                        "+5",
+                                        "5.",
+                                        ".5",
+                                        "-",
+                                        "1.2.3",
+                                        "0x10",
+                                        "nan",
+                                        "inf",
+                                        "1,5",
+                                        "--1",
+                                        "\n42\n"};
     std::mt19937_64 random(13);
     for (int i = 0; i < 3000; ++i) {
         std::string text = random() % 3 == 0 ? "-" : "";
@@ -175,9 +194,8 @@ TEST_F(XlsxBook, NumbersAndSharedIndexesReadAsTheGeneralConversion)
         }
         numbers.push_back(text);
     }
-    const std::vector<std::string> indexes = {"0",   "011", "1.0", " 3", "+4",         "5e0", "11",
-                                              "12",  "-1",  "1.5", "",   "4294967296", "000000000007",
-                                              "-0",  "2 ",  "x"};
+    const std::vector<std::string> indexes = {"0",  "011", "1.0", " 3",         "+4",           "5e0", "11", "12",
+                                              "-1", "1.5", "",    "4294967296", "000000000007", "-0",  "2 ", "x"};
     std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
     for (int i = 0; i < 12; ++i)
         sst += "<si><t>s" + std::to_string(i) + "</t></si>";
@@ -204,7 +222,8 @@ TEST_F(XlsxBook, NumbersAndSharedIndexesReadAsTheGeneralConversion)
     }
     for (size_t i = 0; i < indexes.size(); ++i) {
         double index = -1;
-        const bool shared = FullConversion(indexes[i], index) && index >= 0 && index < 12 && index == static_cast<int>(index);
+        const bool shared =
+            FullConversion(indexes[i], index) && index >= 0 && index < 12 && index == static_cast<int>(index);
         const int row = static_cast<int>(i);
         EXPECT_EQ(Str(sheet, row, 1), shared ? "s" + std::to_string(static_cast<int>(index)) : "<null>") << indexes[i];
         EXPECT_EQ(sheet->cellType(row, 1), shared ? libxl::CELLTYPE_STRING : libxl::CELLTYPE_ERROR) << indexes[i];
@@ -232,8 +251,9 @@ TEST_F(XlsxBook, CellsOutOfOrderOrGivenTwice)
     EXPECT_EQ(sheet->lastRow(), 2);
     EXPECT_EQ(sheet->lastCol(), 4);
 
-    auto inOrder = Load(WorkbookBuilder().Sheet("S", SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c>"
-                                                               "<c r=\"B1\"><v>3</v></c></row>")));
+    auto inOrder =
+        Load(WorkbookBuilder().Sheet("S", SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c>"
+                                                   "<c r=\"B1\"><v>3</v></c></row>")));
     ASSERT_TRUE(inOrder) << lastError_;
     libxl::Sheet* second = inOrder->getSheet(0);
     ASSERT_NE(second, nullptr);
@@ -243,9 +263,8 @@ TEST_F(XlsxBook, CellsOutOfOrderOrGivenTwice)
 
 TEST_F(XlsxBook, FormatsDateSystemAndSheetOrder)
 {
-    const std::string rows =
-        "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>2</v></c>"
-        "<c r=\"C1\"><v>3</v></c><c r=\"D1\" s=\"9\"><v>4</v></c></row>";
+    const std::string rows = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>2</v></c>"
+                             "<c r=\"C1\"><v>3</v></c><c r=\"D1\" s=\"9\"><v>4</v></c></row>";
     auto book = Load(WorkbookBuilder()
                          .Styles({{164, "0.000\"m\""}, {14, "ignored"}}, {0, 164, 14})
                          .Date1904()
@@ -310,8 +329,8 @@ TEST_F(XlsxBook, WhatIsNotAWorkbookFailsToLoad)
     const std::string text = dir_ / "notes.xlsx";
     ASSERT_TRUE(kxvtest::WriteFile(text, "just text"));
     const std::string encrypted = dir_ / "encrypted.xlsx";  // an OLE compound file
-    ASSERT_TRUE(kxvtest::WriteFile(encrypted, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
-                                                  std::string(4088, '\0')));
+    ASSERT_TRUE(
+        kxvtest::WriteFile(encrypted, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4088, '\0')));
     const std::string otherZip = dir_ / "other.zip";
     ASSERT_TRUE(pvxtest::WriteZip(otherZip, {{"readme.txt", "hello"}}));
     const std::string notSpreadsheet = dir_ / "doc.xlsx";
@@ -335,8 +354,8 @@ TEST_F(XlsxBook, WhatIsNotAWorkbookFailsToLoad)
     const std::string damaged = dir_ / "damaged.xlsx";
     ASSERT_TRUE(kxvtest::WriteFile(damaged, flipped));
 
-    for (const std::string& path : {dir_ / "missing.xlsx", dir_.Path(), text, encrypted, otherZip,
-                                    notSpreadsheet, badXml, cut, damaged}) {
+    for (const std::string& path :
+         {dir_ / "missing.xlsx", dir_.Path(), text, encrypted, otherZip, notSpreadsheet, badXml, cut, damaged}) {
         BookPtr book(xlCreateXMLBookA());
         EXPECT_FALSE(book->load(path.c_str())) << path;
         EXPECT_STRNE(book->errorMessage(), "ok") << path;

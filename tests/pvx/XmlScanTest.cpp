@@ -9,7 +9,8 @@ namespace {
 std::vector<int> Kinds(const Scan& scan)
 {
     std::vector<int> kinds;
-    for (const Token& t : scan.tokens) kinds.push_back(t.kind);
+    for (const Token& t : scan.tokens)
+        kinds.push_back(t.kind);
     return kinds;
 }
 
@@ -44,7 +45,8 @@ TEST(XmlScan, TagForms)
     const Scan q(quoted, true);
     ASSERT_TRUE(q.ok);
     EXPECT_EQ(q.tokens[0].end, 11u);
-    for (const std::string text : {"<b/>", "<b />"}) EXPECT_EQ(Scan(text, false).tokens[0].kind, Token::Empty) << text;
+    for (const std::string text : {"<b/>", "<b />"})
+        EXPECT_EQ(Scan(text, false).tokens[0].kind, Token::Empty) << text;
     EXPECT_EQ(Scan("</c/>", false).tokens[0].kind, Token::Close);
     const std::string decl = "<?xml version=\"1.0\"?><!DOCTYPE d><d/>";
     EXPECT_EQ(Kinds(Scan(decl, true)), (std::vector<int>{Token::Other, Token::Other, Token::Empty}));
@@ -102,7 +104,8 @@ TEST(XmlScan, Unescape)
         {"&#0;&#xD800;&#x110000;", "&#0;&#xD800;&#x110000;"},
         {"plain", "plain"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(Unescape(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(Unescape(in), out) << in;
 }
 
 TEST(XmlScan, Escaping)
@@ -123,9 +126,11 @@ TEST(XmlScan, DecodeUtf8)
     EXPECT_EQ(DecodeUtf8("\xF0\x9F\x98\x80", 0, length), 0x1F600u);
     EXPECT_EQ(length, 4u);
     // The first and last lead byte of each length.
-    for (const auto& [text, cp] : std::vector<std::pair<std::string, unsigned>>{
-             {"\xC2\x80", 0x80}, {"\xDF\xBF", 0x7FF}, {"\xE0\xA4\xB9", 0x939}, {"\xEF\xBF\xBD", 0xFFFD},
-             {"\xF4\x8F\xBF\xBF", 0x10FFFF}}) {
+    for (const auto& [text, cp] : std::vector<std::pair<std::string, unsigned>>{{"\xC2\x80", 0x80},
+                                                                                {"\xDF\xBF", 0x7FF},
+                                                                                {"\xE0\xA4\xB9", 0x939},
+                                                                                {"\xEF\xBF\xBD", 0xFFFD},
+                                                                                {"\xF4\x8F\xBF\xBF", 0x10FFFF}}) {
         EXPECT_EQ(DecodeUtf8(text, 0, length), cp) << cp;
         EXPECT_EQ(length, text.size()) << cp;
     }

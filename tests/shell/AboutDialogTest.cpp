@@ -75,8 +75,8 @@ TEST_F(AboutDialogTest, ClosesByButtonEscapeAndCloseBox)
 
 TEST_F(AboutDialogTest, LinksOpenTheHomePageAndAMailToTheSupportAddress)
 {
-    Shell::AboutLinks::TestHooks::Set({"https://kestrix.example/vantor?from=about", "kestrix.example",
-                                       "help@kestrix.example", "Notice"});
+    Shell::AboutLinks::TestHooks::Set(
+        {"https://kestrix.example/vantor?from=about", "kestrix.example", "help@kestrix.example", "Notice"});
     Shell::AboutDialog dialog;
     Host::Script({Host::MouseDown(10, 300, 4), Host::MouseDown(11, 1, 1), Host::MouseDown(2, 5, 5), Host::Click(1)});
     EXPECT_TRUE(dialog.Invoke());

@@ -56,11 +56,11 @@ TEST_F(ArtTest, DarkModeChangesEveryColourButTheNeutralGreyAtTheNextPass)
     EXPECT_EQ(light.link, Gfx::Color(0x1F, 0x5F, 0xD0));
     EXPECT_EQ(dark.link, Gfx::Color(0x6A, 0xA6, 0xFF));
     const Gfx::Color Art::Theme::*roles[] = {
-        &Art::Theme::railBack, &Art::Theme::railSelected, &Art::Theme::railEdge,  &Art::Theme::accent,
-        &Art::Theme::railGlyph, &Art::Theme::text,        &Art::Theme::secondaryText, &Art::Theme::headerFill,
-        &Art::Theme::headerText, &Art::Theme::boxFill,    &Art::Theme::boxBorder, &Art::Theme::green,
-        &Art::Theme::amber,    &Art::Theme::blue,         &Art::Theme::link,      &Art::Theme::midGrey,
-        &Art::Theme::rule,     &Art::Theme::paleFill,     &Art::Theme::accentTint};
+        &Art::Theme::railBack,   &Art::Theme::railSelected, &Art::Theme::railEdge,      &Art::Theme::accent,
+        &Art::Theme::railGlyph,  &Art::Theme::text,         &Art::Theme::secondaryText, &Art::Theme::headerFill,
+        &Art::Theme::headerText, &Art::Theme::boxFill,      &Art::Theme::boxBorder,     &Art::Theme::green,
+        &Art::Theme::amber,      &Art::Theme::blue,         &Art::Theme::link,          &Art::Theme::midGrey,
+        &Art::Theme::rule,       &Art::Theme::paleFill,     &Art::Theme::accentTint};
     for (auto role : roles) {
         EXPECT_NE(light.*role, dark.*role);
         EXPECT_EQ((light.*role).GetAlpha(), 255);
@@ -76,11 +76,15 @@ TEST_F(ArtTest, DrawTextShortensWithAnEllipsisByWholeCodePoints)
         double maxWidth;
         const char* drawn;
     } cases[] = {
-        {"Pavox", 40, "Pavox"},                                    // fits
-        {"W", 3, "\xE2\x80\xA6"},                                  // one character: "…" alone
-        {"Terriv", 26, "Ter\xE2\x80\xA6"},                         // three letters and "…"
-        {"Gr\xC3\xB6\xC3\x9F" "e", 26, "Gr\xC3\xB6\xE2\x80\xA6"},  // non-ASCII
-        {"ab\xF0\x9F\x98\x80" "d", 25, "ab\xE2\x80\xA6"},          // the emoji goes whole
+        {"Pavox", 40, "Pavox"},             // fits
+        {"W", 3, "\xE2\x80\xA6"},           // one character: "…" alone
+        {"Terriv", 26, "Ter\xE2\x80\xA6"},  // three letters and "…"
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         26, "Gr\xC3\xB6\xE2\x80\xA6"},  // non-ASCII
+        {"ab\xF0\x9F\x98\x80"
+         "d",
+         25, "ab\xE2\x80\xA6"},  // the emoji goes whole
         {"", 0, ""},
     };
     for (const auto& c : cases) {
@@ -102,7 +106,12 @@ TEST_F(ArtTest, WrapTextBreaksAtBlanksAndLineFeedsOnly)
         {"one two", 100, {"one two"}},
         {"extraordinary", 20, {"extraordinary"}},
         {"  lead   trail  ", 200, {"lead trail"}},
-        {"Gr\xC3\xB6\xC3\x9F" "e Ma\xC3\x9F", 40, {"Gr\xC3\xB6\xC3\x9F" "e", "Ma\xC3\x9F"}},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e Ma\xC3\x9F",
+         40,
+         {"Gr\xC3\xB6\xC3\x9F"
+          "e",
+          "Ma\xC3\x9F"}},
         {"a b c d", 19.5, {"a b", "c d"}},  // "a b" is exactly 19.5 wide
     };
     for (const auto& c : cases)
@@ -131,8 +140,7 @@ TEST_F(ArtTest, ShapesTraceTheirOutlinesAndFillTopToBottom)
     const auto polygons = ctx.Polygons();
     ASSERT_EQ(polygons.size(), 3u);
 
-    EXPECT_EQ(polygons[0].points,
-              (std::vector<NewDisplay::Point>{{1, 2}, {11, 2}, {11, 7}, {1, 7}, {1, 2}}));
+    EXPECT_EQ(polygons[0].points, (std::vector<NewDisplay::Point>{{1, 2}, {11, 2}, {11, 7}, {1, 7}, {1, 2}}));
     EXPECT_EQ(polygons[0].fill.GetStart(), (NewDisplay::Point{1, 2}));
     EXPECT_EQ(polygons[0].fill.GetEnd(), (NewDisplay::Point{1, 8}));
 
@@ -148,11 +156,11 @@ TEST_F(ArtTest, ShapesTraceTheirOutlinesAndFillTopToBottom)
     const auto& round = polygons[2].points;
     ASSERT_EQ(round.size(), 30u);  // move, 4 corners of 7 points, close
     EXPECT_EQ(round.front(), (NewDisplay::Point{8, 0}));
-    EXPECT_NEAR(round[1].x, 92, 1e-9);   // top right starts at -90 degrees
+    EXPECT_NEAR(round[1].x, 92, 1e-9);  // top right starts at -90 degrees
     EXPECT_NEAR(round[1].y, 0, 1e-9);
     EXPECT_NEAR(round[14].x, 92, 1e-9);  // bottom right ends at 90 degrees
     EXPECT_NEAR(round[14].y, 40, 1e-9);
-    EXPECT_NEAR(round[28].x, 8, 1e-9);   // top left ends at 270 degrees
+    EXPECT_NEAR(round[28].x, 8, 1e-9);  // top left ends at 270 degrees
     EXPECT_NEAR(round[28].y, 0, 1e-9);
     EXPECT_EQ(round.back(), (NewDisplay::Point{8, 0}));
     EXPECT_EQ(polygons[2].fill.GetEnd(), (NewDisplay::Point{0, 40}));
@@ -186,13 +194,13 @@ TEST_F(ArtTest, ToolRowHidesTheNoteWhenTheStatusLeavesNoRoom)
         const char* note;  // as drawn, or null when hidden
     } cases[] = {
         {"Ready", " \xC2\xB7 paused"},
-        {"0123456789012345678901", nullptr},          // 22 small characters = 121 points, not below 200 - 84
+        {"0123456789012345678901", nullptr},                 // 22 small characters = 121 points, not below 200 - 84
         {"012345678901234567890", " \xC2\xB7\xE2\x80\xA6"},  // 115.5 points: 20.5 left for the note
     };
     for (const auto& c : cases) {
         NewDisplay::NativeContext row;
-        Art::DrawToolRow(row, 200, 48, theme, 0, Art::U("Terrivo"), Art::U(c.status), Art::U("paused"),
-                         theme.green, false, true);
+        Art::DrawToolRow(row, 200, 48, theme, 0, Art::U("Terrivo"), Art::U(c.status), Art::U("paused"), theme.green,
+                         false, true);
         std::vector<std::string> expected{"Terrivo", c.status};
         if (c.note != nullptr)
             expected.push_back(c.note);

@@ -47,10 +47,7 @@ protected:
     }
     void TearDown() override { TE::TestHooks::SetFixedMetrics(false); }
 
-    Shell::LegacyPage& Page() const
-    {
-        return *dynamic_cast<Shell::LegacyPage*>(VantorPalette::Instance()->PageAt(1));
-    }
+    Shell::LegacyPage& Page() const { return *dynamic_cast<Shell::LegacyPage*>(VantorPalette::Instance()->PageAt(1)); }
     DG::Rect Rect(short item) const { return DG::UserItem(Page(), item).GetRect(); }
     bool Visible(short item) const { return DG::UserItem(Page(), item).IsVisible(); }
     std::string Body() const { return DG::LeftText(Page(), 3).GetText().ToUtf8(); }
@@ -113,12 +110,12 @@ TEST_F(LegacyPageTest, ShowInFinderRevealsTheBundle)
 
 TEST_F(LegacyPageTest, HomesRefreshShowsASwitchOffInTheAddOnManager)
 {
-    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(Core::AddOnManagerDomain(), {}, {"file://" + root_ / "Add-Ons"},
-                                                     true));
+    ASSERT_TRUE(
+        HostCF::WriteAddOnManagerPreferences(Core::AddOnManagerDomain(), {}, {"file://" + root_ / "Add-Ons"}, true));
     VantorPalette::Instance()->SelectPage(0);
     Shell::Page& home = *VantorPalette::Instance()->PageAt(0);
     const int redraws = home.FindItem(3)->redraws;  // Terrivo's row
-    DG::Host::Apply(home, DG::Host::Click(15));      // Refresh
+    DG::Host::Apply(home, DG::Host::Click(15));     // Refresh
     EXPECT_EQ(Body(), "You switched it off in the Add-On Manager. Archicad applies that when it starts again: "
                       "restart Archicad, and this page works.");
     EXPECT_FALSE(Visible(5));

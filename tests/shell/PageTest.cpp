@@ -17,14 +17,17 @@ public:
     int heightChanges = 0;
     void Log(const GS::UniString& text) override { lines.push_back(text.ToUtf8()); }
     void PageHeightChanged() override { ++heightChanges; }
-    void OpenTool(Core::ToolId) override {}
-    void OpenAbout() override {}
+    void OpenTool(Core::ToolId) override { }
+    void OpenAbout() override { }
 };
 
 class TestPage : public Shell::Page {
 public:
     TestPage(Shell::PageHost& host, const DG::TabControl& tabs, short tabItem, bool anchored)
-        : Shell::Page(host, tabs, tabItem, 901), card(*this, 1), open(*this, 2), status(*this, 3)
+        : Shell::Page(host, tabs, tabItem, 901),
+          card(*this, 1),
+          open(*this, 2),
+          status(*this, 3)
     {
         if (anchored)
             SetLayoutAnchor(card, 10, 10);

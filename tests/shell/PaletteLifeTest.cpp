@@ -5,17 +5,16 @@
 #include <future>
 #include <thread>
 
-#include "support/LinkedAddOn.h"
-#include "support/TempDir.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
-#include "dg/DGHost.h"
 #include "core/LegacyDetector.h"
 #include "core/Worker.h"
 #include "dg/DGHost.h"
 #include "shell/LegacyPage.h"
 #include "shell/Page.h"
 #include "shell/VantorPalette.h"
+#include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
 
 using kxvtest::EventLogLines;
 using Shell::VantorPalette;
@@ -102,10 +101,12 @@ TEST(PaletteLife, TheIdlePumpRunsOnlyWhileThePaletteExists)
     // The event loop refuses the hand-back, so only the idle fallback can deliver.
     HostApp::FreezeClocks();
     kxvtest::BootLinkedAddOn();
-    HostApp::FailCall("ACAPI_AddOnAddOnCommunication_CallFromEventLoop", APIERR_GENERAL, {.subject = "", .skip = 0, .times = -1});
+    HostApp::FailCall("ACAPI_AddOnAddOnCommunication_CallFromEventLoop", APIERR_GENERAL,
+                      {.subject = "", .skip = 0, .times = -1});
     std::promise<void> ran;
     bool delivered = false;
-    Core::Worker::Post("job", [&ran] { ran.set_value(); }, [&delivered] { delivered = true; });
+    Core::Worker::Post(
+        "job", [&ran] { ran.set_value(); }, [&delivered] { delivered = true; });
     ran.get_future().wait();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (int i = 0; i < 3; ++i) {
@@ -155,7 +156,7 @@ struct StartFailure {
     const char* debug;
 };
 
-class PaletteStartFailure : public testing::TestWithParam<StartFailure> {};
+class PaletteStartFailure : public testing::TestWithParam<StartFailure> { };
 
 TEST_P(PaletteStartFailure, IsPrintedAndLeavesTheServicesRunning)
 {
@@ -173,12 +174,12 @@ TEST_P(PaletteStartFailure, IsPrintedAndLeavesTheServicesRunning)
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, PaletteStartFailure,
-    testing::Values(StartFailure {"ACAPI_MenuItem_InstallMenuHandler", "32500", APIERR_GENERAL, false,
-                                  "KESTRIX Vantor:: Initialize () menu handler failed: -2130313215"},
-                    StartFailure {"ACAPI_MenuItem_InstallMenuHandler", "32501", NoError, true,
-                                  "KESTRIX Vantor:: Initialize () Window > Palettes handler failed"},
-                    StartFailure {"ACAPI_RegisterModelessWindow", "", APIERR_GENERAL, false,
-                                  "KESTRIX Vantor:: Initialize () ACAPI_RegisterModelessWindow failed: -2130313215"}),
+    testing::Values(StartFailure{"ACAPI_MenuItem_InstallMenuHandler", "32500", APIERR_GENERAL, false,
+                                 "KESTRIX Vantor:: Initialize () menu handler failed: -2130313215"},
+                    StartFailure{"ACAPI_MenuItem_InstallMenuHandler", "32501", NoError, true,
+                                 "KESTRIX Vantor:: Initialize () Window > Palettes handler failed"},
+                    StartFailure{"ACAPI_RegisterModelessWindow", "", APIERR_GENERAL, false,
+                                 "KESTRIX Vantor:: Initialize () ACAPI_RegisterModelessWindow failed: -2130313215"}),
     [](const testing::TestParamInfo<StartFailure>& info) {
         return std::string(info.index == 0 ? "SuiteMenuHandler" : info.index == 1 ? "PalettesMenuHandler" : "Palette");
     });

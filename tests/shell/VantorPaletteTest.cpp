@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include "support/LinkedAddOn.h"
-#include "support/TempDir.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "dg/DGHost.h"
@@ -11,6 +9,8 @@
 #include "lmn/LmnPage.h"
 #include "shell/Page.h"
 #include "shell/VantorPalette.h"
+#include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
 
 using kxvtest::EventLogLines;
 using Shell::VantorPalette;
@@ -78,7 +78,7 @@ TEST(Palette, RegisteredAtStartAndBuiltByTheMenu)
     EXPECT_EQ(p->GetClientHeight(), 412);  // as Home wants it
     EXPECT_EQ(MenuText(), "Hide KESTRIX Vantor");
     EXPECT_TRUE(Checked());
-    EXPECT_EQ(PaletteLines(), (std::vector<std::string> {
+    EXPECT_EQ(PaletteLines(), (std::vector<std::string>{
                                   "Layout: rail at 0,0, page area at 44,0",
                                   "Palette built: SimpleTab had 0 items, now 6",
                                   "Tab items: 6, pages in place: yes",
@@ -128,7 +128,7 @@ TEST(Palette, RailClicksSelectPagesByBand)
         if (c.line == nullptr)
             EXPECT_TRUE(lines.empty()) << c.y;
         else
-            EXPECT_EQ(lines, std::vector<std::string> {c.line}) << c.y;
+            EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.y;
     }
     EXPECT_EQ(p.Tabs()->GetSelectedItem(), 1);
     // The About tile below the bell opens the About box.
@@ -182,7 +182,7 @@ TEST(Palette, ResizeLineAndPlacementCheckWaitForTheResizeToSettle)
     HostApp::MoveClocks(std::chrono::milliseconds(901));
     HostApp::TickIdle();
     HostApp::TickIdle();
-    EXPECT_EQ(PaletteLines(before), std::vector<std::string> {"Archicad resized to 349x450; now 324x412"});
+    EXPECT_EQ(PaletteLines(before), std::vector<std::string>{"Archicad resized to 349x450; now 324x412"});
 
     // Items the host moved during a resize are measured again once it settles.
     ClickRail(10, VantorPalette::BellTop(p.GetClientHeight()));
@@ -241,18 +241,18 @@ TEST(Palette, HostMessages)
 
     const auto lines = PaletteLines();
     ASSERT_GE(lines.size(), 10u);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 10, lines.end()), (std::vector<std::string> {
-                                                                         "Archicad: HidePalette_Begin",
-                                                                         "Archicad: HidePalette_End",
-                                                                         "Palette opened",
-                                                                         "Archicad: ClosePalette",
-                                                                         "Archicad: HidePalette_Begin",
-                                                                         "Archicad: HidePalette_End",
-                                                                         "Palette opened",
-                                                                         "Archicad: OpenPalette",
-                                                                         "Archicad: other",
-                                                                         "Closed with the close box",
-                                                                     }));
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 10, lines.end()), (std::vector<std::string>{
+                                                                           "Archicad: HidePalette_Begin",
+                                                                           "Archicad: HidePalette_End",
+                                                                           "Palette opened",
+                                                                           "Archicad: ClosePalette",
+                                                                           "Archicad: HidePalette_Begin",
+                                                                           "Archicad: HidePalette_End",
+                                                                           "Palette opened",
+                                                                           "Archicad: OpenPalette",
+                                                                           "Archicad: other",
+                                                                           "Closed with the close box",
+                                                                       }));
 
     // The user's toggle ends a host hide: its end leaves the palette as the user left it.
     HostApp::SendPaletteMessage(kRef, APIPalMsg_OpenPalette);

@@ -48,7 +48,7 @@ HttpTestServer::HttpTestServer()
     listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
     if (listenFd_ < 0)
         throw std::runtime_error("socket failed");
-    sockaddr_in addr {};
+    sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
@@ -95,7 +95,7 @@ std::vector<HttpRequest> HttpTestServer::Requests() const
 void HttpTestServer::AcceptLoop()
 {
     while (!stopping_) {
-        pollfd p {listenFd_, POLLIN, 0};
+        pollfd p{listenFd_, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
             continue;
         const int fd = accept(listenFd_, nullptr, nullptr);
@@ -111,7 +111,7 @@ void HttpTestServer::Serve(int fd)
     std::string data;
     char buffer[4096];
     while (data.find("\r\n\r\n") == std::string::npos && !stopping_) {
-        pollfd p {fd, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
             continue;
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);

@@ -20,7 +20,7 @@ struct HttpAnswer {
     std::string reason = "OK";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    std::chrono::milliseconds delay {0};  // before the answer is sent
+    std::chrono::milliseconds delay{0};  // before the answer is sent
     bool closeWithoutAnswer = false;
 };
 
@@ -52,7 +52,7 @@ private:
 
     int listenFd_ = -1;
     int port_ = 0;
-    std::atomic<bool> stopping_ {false};
+    std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
     std::map<std::string, HttpAnswer> answers_;

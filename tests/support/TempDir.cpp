@@ -7,7 +7,7 @@
 
 namespace kxvtest {
 
-TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) { }
 
 TempDir::TempDir(const std::string& parent)
 {
@@ -42,8 +42,8 @@ void RemoveTree(const std::string& path)
     // Tests may leave read-only folders behind; make them writable first.
     for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
     std::filesystem::remove_all(path, ec);
 }
 

@@ -2,7 +2,6 @@
 // writes can reach the real home folder, and removes it afterwards.
 #include <gtest/gtest.h>
 
-
 #include "TempDir.h"
 #include "app/Host.h"
 

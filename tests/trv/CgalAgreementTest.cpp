@@ -46,8 +46,7 @@ std::set<Triangle> OurTriangles(const Trv::Terrain::Surface& s)
     return out;
 }
 
-template <class T>
-std::set<Triangle> CgalTriangles(const T& tr)
+template <class T> std::set<Triangle> CgalTriangles(const T& tr)
 {
     std::set<Triangle> out;
     for (auto f = tr.finite_faces_begin(); f != tr.finite_faces_end(); ++f)

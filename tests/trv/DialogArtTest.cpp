@@ -11,16 +11,16 @@ namespace {
 namespace Art = Trv::DialogArt;
 using NewDisplay::OpKind;
 
-class DialogArtTest : public kxvtest::DrawingTest {};
+class DialogArtTest : public kxvtest::DrawingTest { };
 
 const Gfx::Color Art::Theme::*const kRoles[] = {
-    &Art::Theme::sectionFill,  &Art::Theme::sectionText,    &Art::Theme::sectionNote, &Art::Theme::cardFileFill,
-    &Art::Theme::cardFill,     &Art::Theme::cardBorder,     &Art::Theme::cardText,    &Art::Theme::cardNote,
-    &Art::Theme::barFill,      &Art::Theme::barWarningFill, &Art::Theme::barErrorFill, &Art::Theme::barText,
-    &Art::Theme::hintIcon,     &Art::Theme::readyIcon,      &Art::Theme::warningIcon, &Art::Theme::errorIcon,
-    &Art::Theme::canvas,       &Art::Theme::canvasBorder,   &Art::Theme::canvasText,  &Art::Theme::canvasNote,
-    &Art::Theme::ink,          &Art::Theme::removedPoint,   &Art::Theme::outline,     &Art::Theme::extent,
-    &Art::Theme::greyText,     &Art::Theme::stripeRow,      &Art::Theme::litRow,
+    &Art::Theme::sectionFill, &Art::Theme::sectionText,    &Art::Theme::sectionNote,  &Art::Theme::cardFileFill,
+    &Art::Theme::cardFill,    &Art::Theme::cardBorder,     &Art::Theme::cardText,     &Art::Theme::cardNote,
+    &Art::Theme::barFill,     &Art::Theme::barWarningFill, &Art::Theme::barErrorFill, &Art::Theme::barText,
+    &Art::Theme::hintIcon,    &Art::Theme::readyIcon,      &Art::Theme::warningIcon,  &Art::Theme::errorIcon,
+    &Art::Theme::canvas,      &Art::Theme::canvasBorder,   &Art::Theme::canvasText,   &Art::Theme::canvasNote,
+    &Art::Theme::ink,         &Art::Theme::removedPoint,   &Art::Theme::outline,      &Art::Theme::extent,
+    &Art::Theme::greyText,    &Art::Theme::stripeRow,      &Art::Theme::litRow,
 };
 
 TEST_F(DialogArtTest, AppearanceChangesEveryColourButTheNoteGreyAndTheLoadedCardAtTheNextPass)

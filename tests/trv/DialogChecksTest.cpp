@@ -41,61 +41,129 @@ TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
 {
     const std::string ready3 = "Leave out layers that aren\u2019t at ground level, such as roofs or floor levels.";
     const CheckCase cases[] = {
-        {"no file", "", {}, Severity::Hint,
-         "Open a DXF survey file to begin. Your last five files are in the Recent Files menu.", false},
-        {"unreadable", "gone.dxf", {}, Severity::Error,
-         "Couldn\u2019t open \u201cgone.dxf\u201d. Check that the file still exists and that you can read it.", false},
-        {"no entities", "circles-only.dxf", {}, Severity::Warning,
+        {"no file",
+         "",
+         {},
+         Severity::Hint,
+         "Open a DXF survey file to begin. Your last five files are in the Recent Files menu.",
+         false},
+        {"unreadable",
+         "gone.dxf",
+         {},
+         Severity::Error,
+         "Couldn\u2019t open \u201cgone.dxf\u201d. Check that the file still exists and that you can read it.",
+         false},
+        {"no entities",
+         "circles-only.dxf",
+         {},
+         Severity::Warning,
          "\u201ccircles-only.dxf\u201d has no points, lines or polylines in its ENTITIES section. Terrivo reads POINT, "
-         "INSERT, LINE, LWPOLYLINE and POLYLINE entities.", false},
-        {"no heights", "flat.dxf", {}, Severity::Warning,
-         "\u201cflat.dxf\u201d has no height coordinates: every point and line in it is at Z = 0. Turn off \u201cIgnore "
-         "zero Z values\u201d to import it as a flat survey.", false},
-        {"flat survey taken", "flat.dxf", {Host::Click(Dialog::kIgnoreZeroZ)}, Severity::Ready,
+         "INSERT, LINE, LWPOLYLINE and POLYLINE entities.",
+         false},
+        {"no heights",
+         "flat.dxf",
+         {},
+         Severity::Warning,
+         "\u201cflat.dxf\u201d has no height coordinates: every point and line in it is at Z = 0. Turn off "
+         "\u201cIgnore "
+         "zero Z values\u201d to import it as a flat survey.",
+         false},
+        {"flat survey taken",
+         "flat.dxf",
+         {Host::Click(Dialog::kIgnoreZeroZ)},
+         Severity::Ready,
          "Ready: 5 points from 1 layer. Mark break lines such as ditches, road edges or walls as Ridge so the surface "
-         "follows them. " + ready3, true},
-        {"bad offset", "hill.dxf", {Host::Click(Dialog::kOffset), Host::KeyIn(Dialog::kOffsetY, "12.5.3")},
+         "follows them. " +
+             ready3,
+         true},
+        {"bad offset",
+         "hill.dxf",
+         {Host::Click(Dialog::kOffset), Host::KeyIn(Dialog::kOffsetY, "12.5.3")},
          Severity::Error,
          "Offset Y \u201c12.5.3\u201d isn\u2019t a number. Use digits with one decimal point or comma, for example "
-         "\u2212556610.2.", false},
-        {"nothing ticked", "hill.dxf", {Host::Click(Dialog::kTickNone)}, Severity::Warning,
+         "\u2212556610.2.",
+         false},
+        {"nothing ticked",
+         "hill.dxf",
+         {Host::Click(Dialog::kTickNone)},
+         Severity::Warning,
          "No points are selected. Turn on at least one layer, or Points, Lines, Polylines or Symbols under Show.",
          false},
-        {"selected layer flat", "flat-beside-high.dxf", {Host::ListClick(Dialog::kLayerList, 1, 1)},
+        {"selected layer flat",
+         "flat-beside-high.dxf",
+         {Host::ListClick(Dialog::kLayerList, 1, 1)},
          Severity::Warning,
          "All 3 selected points have Z = 0, and \u201cIgnore zero Z values\u201d removes them. Turn it off to import "
-         "a flat survey.", false},
-        {"one line", "in-line.dxf", {}, Severity::Warning,
+         "a flat survey.",
+         false},
+        {"one line",
+         "in-line.dxf",
+         {},
+         Severity::Warning,
          "The points left after the filters lie on one line or on top of each other, so they can\u2019t make a mesh "
-         "boundary. Turn on more layers or fewer filters.", false},
-        {"two left", "in-line.dxf", {Host::ListClick(Dialog::kLayerList, 3, 1)}, Severity::Warning,
-         "Only 2 points are left after the filters; a mesh needs at least 3.", false},
-        {"one left", "in-line.dxf",
-         {Host::ListClick(Dialog::kLayerList, 3, 1), Host::ListClick(Dialog::kLayerList, 2, 1)}, Severity::Warning,
-         "Only 1 point is left after the filters; a mesh needs at least 3.", false},
-        {"far, Survey Point", "far-east.dxf", {Host::Click(Dialog::kSurveyPoint)}, Severity::Error,
+         "boundary. Turn on more layers or fewer filters.",
+         false},
+        {"two left",
+         "in-line.dxf",
+         {Host::ListClick(Dialog::kLayerList, 3, 1)},
+         Severity::Warning,
+         "Only 2 points are left after the filters; a mesh needs at least 3.",
+         false},
+        {"one left",
+         "in-line.dxf",
+         {Host::ListClick(Dialog::kLayerList, 3, 1), Host::ListClick(Dialog::kLayerList, 2, 1)},
+         Severity::Warning,
+         "Only 1 point is left after the filters; a mesh needs at least 3.",
+         false},
+        {"far, Survey Point",
+         "far-east.dxf",
+         {Host::Click(Dialog::kSurveyPoint)},
+         Severity::Error,
          "With the project\u2019s Survey Point the survey stays about 340 km from the origin. Set the Survey "
          "Point\u2019s Easting and Northing to about -340015 and -52013 in Location Settings, or use Automatic or "
-         "Offset.", false},
-        {"far, offset", "far-east.dxf", {Host::Click(Dialog::kOffset)}, Severity::Error,
-         "After the offset the survey is still about 340 km from the origin. Check the X value.", false},
-        {"swap hint", "swapped.dxf",
+         "Offset.",
+         false},
+        {"far, offset",
+         "far-east.dxf",
+         {Host::Click(Dialog::kOffset)},
+         Severity::Error,
+         "After the offset the survey is still about 340 km from the origin. Check the X value.",
+         false},
+        {"swap hint",
+         "swapped.dxf",
          {Host::Click(Dialog::kOffset), Host::Type(Dialog::kOffsetX, "\u22121000"),
           Host::Type(Dialog::kOffsetY, "-5000,0")},
          Severity::Warning,
          "Check Swap X/Y: the survey lands about 5.7 km from the origin, but 0.0 km with Swap X/Y on. The offsets "
-         "were probably made for the other setting.", true},
-        {"level", "level.dxf", {}, Severity::Warning,
+         "were probably made for the other setting.",
+         true},
+        {"level",
+         "level.dxf",
+         {},
+         Severity::Warning,
          "Every point left is at the same height, 12.50 m, so the mesh will be flat. Check that the selected layers "
-         "carry the survey\u2019s heights.", true},
-        {"symbols only", "symbols-only.dxf", {}, Severity::Ready,
+         "carry the survey\u2019s heights.",
+         true},
+        {"symbols only",
+         "symbols-only.dxf",
+         {},
+         Severity::Ready,
          "Symbols are on: this file\u2019s survey points are all symbols. Ready: 5 points from 1 layer. Mark break "
-         "lines such as ditches, road edges or walls as Ridge so the surface follows them. " + ready3, true},
-        {"symbols by hand", "symbols-only.dxf",
+         "lines such as ditches, road edges or walls as Ridge so the surface follows them. " +
+             ready3,
+         true},
+        {"symbols by hand",
+         "symbols-only.dxf",
          {Host::Click(Dialog::kShowSymbols), Host::Click(Dialog::kShowSymbols), Host::Click(Dialog::kShowLines)},
-         Severity::Ready, "Ready: 5 points from 1 layer. " + ready3, true},
-        {"ridge line", "hill.dxf", {Host::ListClick(Dialog::kLayerList, 2, 13)}, Severity::Ready,
-         "Ready: 57 points from 4 layers, with 1 ridge line. " + ready3, true},
+         Severity::Ready,
+         "Ready: 5 points from 1 layer. " + ready3,
+         true},
+        {"ridge line",
+         "hill.dxf",
+         {Host::ListClick(Dialog::kLayerList, 2, 13)},
+         Severity::Ready,
+         "Ready: 57 points from 4 layers, with 1 ridge line. " + ready3,
+         true},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +187,8 @@ TEST_F(DialogChecks, AnUnreadableSurveyPointBlocksOnlyItsOwnPlacement)
               {Host::Click(Dialog::kSurveyPoint), Check([](Dialog& d) {
                    EXPECT_EQ(MessageOf(d), "Couldn\u2019t read the project\u2019s Survey Point. Use Automatic or "
                                            "Offset placement.");
-                   EXPECT_EQ(ItemText(d, Dialog::kPlacementNote), "Couldn\u2019t read the project\u2019s Survey Point.");
+                   EXPECT_EQ(ItemText(d, Dialog::kPlacementNote),
+                             "Couldn\u2019t read the project\u2019s Survey Point.");
                    EXPECT_FALSE(d.IsReady());
                }),
                Host::Click(Dialog::kAutomatic), Check([](Dialog& d) { EXPECT_TRUE(d.IsReady()); })});
@@ -158,10 +227,10 @@ TEST_F(DialogChecks, ATurnedProjectNorthNamesBothAxes)
     geo.projectNorth = 0.0;
     HostApp::SetGeoLocation(geo);
     RunDialog(store, DialogSurvey("far-east.dxf"), {Host::Click(Dialog::kOffset), Check([](Dialog& d) {
-                                                         EXPECT_EQ(MessageOf(d),
-                                                                   "After the offset the survey is still about 340 km "
-                                                                   "from the origin. Check the X and Y values.");
-                                                     })});
+                                                        EXPECT_EQ(MessageOf(d),
+                                                                  "After the offset the survey is still about 340 km "
+                                                                  "from the origin. Check the X and Y values.");
+                                                    })});
 }
 
 TEST_F(DialogChecks, OffsetsAreReadOnlyInOffsetPlacementAndKeyByKey)
@@ -210,19 +279,13 @@ TEST(DialogNumbers, ReadDoubleTakesOneWholeFiniteNumber)
         bool ok;
         double value;
     } cases[] = {
-        {"12,5", true, 12.5},
-        {" \t\u2212556610,2 ", true, -556610.2},
-        {"", true, 0.0},
-        {" \t", true, 0.0},
-        {"+5", true, 5.0},
-        {"1e3", true, 1000.0},
-        {"1.2.3", false, 7.0},
-        {"1 000", false, 7.0},
-        {"1,000.5", false, 7.0},
-        {"12m", false, 7.0},
+        {"12,5", true, 12.5},    {" \t\u2212556610,2 ", true, -556610.2},
+        {"", true, 0.0},         {" \t", true, 0.0},
+        {"+5", true, 5.0},       {"1e3", true, 1000.0},
+        {"1.2.3", false, 7.0},   {"1 000", false, 7.0},
+        {"1,000.5", false, 7.0}, {"12m", false, 7.0},
         {"1e999", false, 7.0},  // out of range: never an infinite offset
-        {"inf", false, 7.0},
-        {"nan", false, 7.0},
+        {"inf", false, 7.0},     {"nan", false, 7.0},
         {"-", false, 7.0},
     };
     for (const auto& c : cases) {
@@ -238,11 +301,11 @@ TEST(DialogTexts, LayerNamesShowEveryBadByteAsAReplacementCharacter)
         std::string bytes;
         std::string shown;
     } cases[] = {
-        {"C\xD4TE", "C\uFFFDTE"},                       // Windows code page 1252
-        {"\xC3\xA9t\xC3\xA9", "\u00E9t\u00E9"},         // valid UTF-8 stays
-        {"A\xE2\x82", "A\uFFFD\uFFFD"},                 // cut short
-        {"\xC0\xAF", "\uFFFD\uFFFD"},                   // overlong
-        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},         // a surrogate
+        {"C\xD4TE", "C\uFFFDTE"},                // Windows code page 1252
+        {"\xC3\xA9t\xC3\xA9", "\u00E9t\u00E9"},  // valid UTF-8 stays
+        {"A\xE2\x82", "A\uFFFD\uFFFD"},          // cut short
+        {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
         {"\xF0\x9F\x98\x80", "\U0001F600"},
     };
     for (const auto& c : cases)

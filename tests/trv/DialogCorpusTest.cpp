@@ -57,8 +57,7 @@ TEST(DialogCorpus, AnEscapedNameWithCodePageBytesShowsEveryBadByte)
     RunDialog(store, std::string(KXV_CORPUS_DIR) + "/dxf/r12_autocad_escaped_unicode_cp1252_layer.dxf",
               {Check([](Dialog& d) {
                   ASSERT_EQ(ListedNames(d).size(), 1u);
-                  EXPECT_EQ(ListedNames(d)[0],
-                            "\\U+039B\\U+0391\\U+0393\\U+0395\\U+03A1\uFFFD\uFFFD\uFFFD");
+                  EXPECT_EQ(ListedNames(d)[0], "\\U+039B\\U+0391\\U+0393\\U+0395\\U+03A1\uFFFD\uFFFD\uFFFD");
               })});
 }
 

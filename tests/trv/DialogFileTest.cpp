@@ -57,29 +57,30 @@ TEST_F(DialogFile, TheChooserAndTheCardOpenAFileThatJoinsRecentFiles)
 {
     const std::string hill = DialogSurvey("hill.dxf");
     Trv::Store& store = Trv::GetStore();  // the one record the settings file holds
-    RunDialog(store, "",
-              {Check([](Dialog& d) {
-                   EXPECT_EQ(PopUp(d).popUp.at(0).text.ToUtf8(), "No Recent Files");
-                   EXPECT_FALSE(PopUp(d).enabled);
-                   EXPECT_EQ(d.FileCard().title.ToUtf8(), "No DXF file");
-               }),
-               Host::Click(Dialog::kOpen), Host::CancelChooser(),
-               Check([](Dialog& d) { EXPECT_EQ(d.CurrentLoadState(), Dialog::kNoFile); }),
-               // A click on the empty card opens the chooser too.
-               Host::MouseDown(Dialog::kFileCard, 20, 20), Host::Choose({hill}),
-               Check([&hill](Dialog& d) {
-                   EXPECT_EQ(d.CurrentLoadState(), Dialog::kLoaded);
-                   EXPECT_TRUE(PopUp(d).enabled);
-                   ASSERT_EQ(PopUp(d).popUp.size(), 2u);
-                   EXPECT_EQ(PopUp(d).popUp[0].text.ToUtf8(), "Recent Files");
-                   EXPECT_EQ(PopUp(d).popUp[1].text.ToUtf8(), "hill.dxf");
-                   EXPECT_EQ(PopUp(d).popUp[1].icon, 31141);
-                   EXPECT_EQ(d.FileCard().title.ToUtf8(), "hill.dxf");
-                   EXPECT_EQ(d.FileCard().detail.ToUtf8(),
-                             "6 layers \u00B7 50 points \u00B7 2 polylines \u00B7 2 lines \u00B7 2 symbols \u00B7 61 vertices");
-               }),
-               // The card of a loaded file opens nothing.
-               Host::MouseDown(Dialog::kFileCard, 20, 20)});
+    RunDialog(
+        store, "",
+        {Check([](Dialog& d) {
+             EXPECT_EQ(PopUp(d).popUp.at(0).text.ToUtf8(), "No Recent Files");
+             EXPECT_FALSE(PopUp(d).enabled);
+             EXPECT_EQ(d.FileCard().title.ToUtf8(), "No DXF file");
+         }),
+         Host::Click(Dialog::kOpen), Host::CancelChooser(),
+         Check([](Dialog& d) { EXPECT_EQ(d.CurrentLoadState(), Dialog::kNoFile); }),
+         // A click on the empty card opens the chooser too.
+         Host::MouseDown(Dialog::kFileCard, 20, 20), Host::Choose({hill}), Check([&hill](Dialog& d) {
+             EXPECT_EQ(d.CurrentLoadState(), Dialog::kLoaded);
+             EXPECT_TRUE(PopUp(d).enabled);
+             ASSERT_EQ(PopUp(d).popUp.size(), 2u);
+             EXPECT_EQ(PopUp(d).popUp[0].text.ToUtf8(), "Recent Files");
+             EXPECT_EQ(PopUp(d).popUp[1].text.ToUtf8(), "hill.dxf");
+             EXPECT_EQ(PopUp(d).popUp[1].icon, 31141);
+             EXPECT_EQ(d.FileCard().title.ToUtf8(), "hill.dxf");
+             EXPECT_EQ(
+                 d.FileCard().detail.ToUtf8(),
+                 "6 layers \u00B7 50 points \u00B7 2 polylines \u00B7 2 lines \u00B7 2 symbols \u00B7 61 vertices");
+         }),
+         // The card of a loaded file opens nothing.
+         Host::MouseDown(Dialog::kFileCard, 20, 20)});
     ASSERT_EQ(Host::Choosers().size(), 2u);
     EXPECT_EQ(Host::Choosers()[0].title.ToUtf8(), "Select DXF Survey File");
     EXPECT_EQ(Host::Choosers()[0].filters, (std::vector<std::string>{"DXF Files (*.dxf)", "dxf"}));
@@ -99,14 +100,12 @@ TEST_F(DialogFile, RecentFilesOpenFromThePopUpAndAMissingOneStays)
     Trv::AddRecent(store, gone, 100);
     Trv::AddRecent(store, level, 200);  // newest first
     RunDialog(store, "",
-              {Host::Pick(Dialog::kRecent, 2),
-               Check([](Dialog& d) {
+              {Host::Pick(Dialog::kRecent, 2), Check([](Dialog& d) {
                    EXPECT_EQ(d.CurrentLoadState(), Dialog::kLoaded);
                    EXPECT_EQ(d.FileCard().title.ToUtf8(), "level.dxf");
                    EXPECT_EQ(PopUp(d).popUpSelected, 1);
                }),
-               Host::Pick(Dialog::kRecent, 3),
-               Check([](Dialog& d) {
+               Host::Pick(Dialog::kRecent, 3), Check([](Dialog& d) {
                    EXPECT_EQ(d.CurrentLoadState(), Dialog::kUnreadable);
                    EXPECT_EQ(d.FileCard().detail.ToUtf8(),
                              "Couldn\u2019t open this file. Click here to choose another one.");
@@ -145,13 +144,15 @@ TEST_F(DialogFile, TheWorkingUnitGivesAHintUnlessItIsMetresWithThreeDecimals)
         short decimals;
         const char* hint;  // empty: none shown
     } cases[] = {
-        {API_MillimeterLength, 0,
-         "Working unit: millimeter. Meter with 3 decimals is recommended for survey data."},
-        {API_MeterLength, 2, "Working unit: meter with 2 decimals. Meter with 3 decimals is recommended for survey data."},
-        {API_MeterLength, 1, "Working unit: meter with 1 decimal. Meter with 3 decimals is recommended for survey data."},
+        {API_MillimeterLength, 0, "Working unit: millimeter. Meter with 3 decimals is recommended for survey data."},
+        {API_MeterLength, 2,
+         "Working unit: meter with 2 decimals. Meter with 3 decimals is recommended for survey data."},
+        {API_MeterLength, 1,
+         "Working unit: meter with 1 decimal. Meter with 3 decimals is recommended for survey data."},
         {API_MeterLength, 3, ""},
         {API_YardLength, 2, "Working unit: yard. Meter with 3 decimals is recommended for survey data."},
-        {static_cast<API_LengthTypeID>(14), 2, "Working unit: unit. Meter with 3 decimals is recommended for survey data."},
+        {static_cast<API_LengthTypeID>(14), 2,
+         "Working unit: unit. Meter with 3 decimals is recommended for survey data."},
     };
     for (const auto& c : cases) {
         HostApp::SetWorkingUnits(API_WorkingUnitPrefs{c.unit, c.decimals});

@@ -67,46 +67,39 @@ TEST_F(DialogLayerList, TicksOfRowsCellsAndTheMasterTickFollowTheModel)
               {Check([](Dialog& d) {
                    EXPECT_EQ(HeaderIcon(d), 31150);  // every usable row on; greyed BENCH does not count
                    EXPECT_EQ(RowIcon(d, 1, 1), 31150);
-                   EXPECT_EQ(Cell(d, 1, 5), "48");     // TERRAIN's points
+                   EXPECT_EQ(Cell(d, 1, 5), "48");      // TERRAIN's points
                    EXPECT_EQ(Cell(d, 1, 7), "\u2014");  // no lines
                    EXPECT_EQ(Cell(d, 1, 13), "\u2014");
                    EXPECT_EQ(Cell(d, 3, 13), "Use as ridge");
                    EXPECT_EQ(RowIcon(d, 3, 12), 31154);
                }),
                // A greyed row (only symbols, which are hidden) takes no tick.
-               Host::ListClick(kList, 4, 1),
-               Check([](Dialog& d) {
+               Host::ListClick(kList, 4, 1), Check([](Dialog& d) {
                    EXPECT_EQ(RowIcon(d, 4, 1), 31151);
                    EXPECT_EQ(List(d).rows[3].color, Trv::DialogArt::CurrentTheme(d).greyText);
                }),
                // Untick a cell: ROAD's lines.
-               Host::ListClick(kList, 3, 7),
-               Check([](Dialog& d) {
+               Host::ListClick(kList, 3, 7), Check([](Dialog& d) {
                    EXPECT_EQ(RowIcon(d, 3, 6), 31151);
                    EXPECT_EQ(RowIcon(d, 3, 8), 31150);
                    EXPECT_EQ(d.LayersNote().ToUtf8(), "4 of 5 layers \u00B7 55 points \u00B7 1 hidden (all Z = 0)");
                }),
-               Host::ListClick(kList, 1, 1),
-               Check([](Dialog& d) {
+               Host::ListClick(kList, 1, 1), Check([](Dialog& d) {
                    EXPECT_EQ(RowIcon(d, 1, 1), 31151);
                    EXPECT_EQ(HeaderIcon(d), 31152);
                }),
                // The master tick: a usable row is off, so it ticks all.
-               Host::HeaderClick(kList, 1),
-               Check([](Dialog& d) {
+               Host::HeaderClick(kList, 1), Check([](Dialog& d) {
                    EXPECT_EQ(HeaderIcon(d), 31150);
                    EXPECT_EQ(RowIcon(d, 3, 6), 31150);
                }),
-               Host::HeaderClick(kList, 1),
-               Check([](Dialog& d) {
+               Host::HeaderClick(kList, 1), Check([](Dialog& d) {
                    EXPECT_EQ(HeaderIcon(d), 31151);
                    EXPECT_FALSE(d.IsReady());
                }),
-               Host::Click(Dialog::kTickAll),
-               Check([](Dialog& d) { EXPECT_TRUE(d.IsReady()); }),
+               Host::Click(Dialog::kTickAll), Check([](Dialog& d) { EXPECT_TRUE(d.IsReady()); }),
                // A ridge mark by its cell.
-               Host::ListClick(kList, 2, 12),
-               Check([](Dialog& d) {
+               Host::ListClick(kList, 2, 12), Check([](Dialog& d) {
                    EXPECT_EQ(Cell(d, 2, 13), "Ridge lines");
                    EXPECT_EQ(RowIcon(d, 2, 12), 31153);
                })});
@@ -115,26 +108,22 @@ TEST_F(DialogLayerList, TicksOfRowsCellsAndTheMasterTickFollowTheModel)
 TEST_F(DialogLayerList, ANamePinsItsLayerAndPointingTintsAnotherRow)
 {
     RunDialog(store, DialogSurvey("hill.dxf"),
-              {Host::ListClick(kList, 2, 3),
-               Check([](Dialog& d) {
+              {Host::ListClick(kList, 2, 3), Check([](Dialog& d) {
                    EXPECT_EQ(d.PinnedLayer(), 1);  // RIDGE
                    EXPECT_EQ(List(d).selected, 2);
                    EXPECT_EQ(d.View().highlightLayer, 1);
                    EXPECT_TRUE(d.View().layerPinned);
                }),
                // Pointing at TERRAIN's row tints it; the pinned layer stays lit.
-               Host::MouseMove(kList, 100, 20 + 22 / 2),
-               Check([](Dialog& d) {
+               Host::MouseMove(kList, 100, 20 + 22 / 2), Check([](Dialog& d) {
                    EXPECT_EQ(d.ListHoverLayer(), 0);
                    EXPECT_EQ(d.TintedRow(), 1);
                    EXPECT_EQ(List(d).rows[0].background, Trv::DialogArt::CurrentTheme(d).litRow);
                    EXPECT_EQ(d.View().highlightLayer, 1);
                }),
                // A tick on another row keeps the pinned row selected.
-               Host::ListClick(kList, 1, 1),
-               Check([](Dialog& d) { EXPECT_EQ(List(d).selected, 2); }),
-               Host::MouseExit(kList),
-               Check([](Dialog& d) {
+               Host::ListClick(kList, 1, 1), Check([](Dialog& d) { EXPECT_EQ(List(d).selected, 2); }),
+               Host::MouseExit(kList), Check([](Dialog& d) {
                    EXPECT_EQ(d.ListHoverLayer(), -1);
                    EXPECT_EQ(d.TintedRow(), 0);
                    // Rows alternate: odd ones plain, even ones striped.
@@ -152,9 +141,7 @@ TEST_F(DialogLayerList, ANamePinsItsLayerAndPointingTintsAnotherRow)
                    Host::SetDarkMode(false);
                    EXPECT_EQ(List(d).rows[1].background, Trv::DialogArt::CurrentTheme(d).stripeRow);
                }),
-               Host::MouseExit(kList),
-               Host::ListClick(kList, 2, 3),
-               Check([](Dialog& d) {
+               Host::MouseExit(kList), Host::ListClick(kList, 2, 3), Check([](Dialog& d) {
                    EXPECT_EQ(d.PinnedLayer(), -1);
                    EXPECT_EQ(List(d).selected, 0);
                    EXPECT_FALSE(d.View().layerPinned);
@@ -169,8 +156,7 @@ TEST_F(DialogLayerList, HeightFiltersHideFlatLayersUnlessAllAreFlat)
                    EXPECT_EQ(ListedNames(d).size(), 5u);
                    EXPECT_EQ(d.OptionsNote().ToUtf8(), "2 points at Z = 0 removed");
                }),
-               Host::Click(Dialog::kIgnoreZeroZ),
-               Check([](Dialog& d) {
+               Host::Click(Dialog::kIgnoreZeroZ), Check([](Dialog& d) {
                    EXPECT_EQ(ListedNames(d), (Names{"TERRAIN", "RIDGE", "ROAD", "BENCH", "FLAT", "ZAUN"}));
                    EXPECT_EQ(d.LayersNote().ToUtf8(), "5 of 6 layers \u00B7 59 points");
                    EXPECT_EQ(d.OptionsNote().ToUtf8(), "");
@@ -187,14 +173,15 @@ TEST_F(DialogLayerList, HeightFiltersHideFlatLayersUnlessAllAreFlat)
 
 TEST_F(DialogLayerList, WithoutAFileTheListSaysWhatToDoAndAFailedFileListsNothing)
 {
-    RunDialog(store, "", {Check([](Dialog& d) {
-                  EXPECT_EQ(ListedNames(d), Names{"Open a DXF file to list its layers here."});
-                  EXPECT_EQ(List(d).rows[0].cells[2].color, Trv::DialogArt::CurrentTheme(d).greyText);
-                  EXPECT_FALSE(ItemEnabled(d, Dialog::kTickAll));
-                  EXPECT_FALSE(ItemEnabled(d, Dialog::kTickNone));
-              }),
-                          // Headers do nothing without a file.
-                          Host::HeaderClick(kList, 3), Check([](Dialog& d) { EXPECT_EQ(Arrow(d, 3), 0); })});
+    RunDialog(store, "",
+              {Check([](Dialog& d) {
+                   EXPECT_EQ(ListedNames(d), Names{"Open a DXF file to list its layers here."});
+                   EXPECT_EQ(List(d).rows[0].cells[2].color, Trv::DialogArt::CurrentTheme(d).greyText);
+                   EXPECT_FALSE(ItemEnabled(d, Dialog::kTickAll));
+                   EXPECT_FALSE(ItemEnabled(d, Dialog::kTickNone));
+               }),
+               // Headers do nothing without a file.
+               Host::HeaderClick(kList, 3), Check([](Dialog& d) { EXPECT_EQ(Arrow(d, 3), 0); })});
     RunDialog(store, DialogSurvey("gone.dxf"), {Check([](Dialog& d) { EXPECT_TRUE(ListedNames(d).empty()); })});
 }
 
@@ -205,8 +192,7 @@ TEST_F(DialogLayerList, NamesInAnOldCodePageShowAndStillMatchTheFile)
                    EXPECT_EQ(ListedNames(d), (Names{"C\uFFFDTE", "BORNE"}));
                    EXPECT_EQ(d.Parser().layers[0], "C\xD4TE");  // the engine keeps the bytes
                }),
-               Host::ListClick(kList, 2, 1),
-               Check([](Dialog& d) {
+               Host::ListClick(kList, 2, 1), Check([](Dialog& d) {
                    EXPECT_EQ(d.LayersNote().ToUtf8(), "1 of 2 layers \u00B7 4 points");
                    EXPECT_TRUE(d.IsReady());
                })});

@@ -23,7 +23,10 @@ using namespace kxvtest;
 namespace Host = DG::Host;
 using Dialog = Trv::TerrivoDialog;
 
-DG::Rect At(short x, short y, short w, short h) { return DG::Rect(x, y, static_cast<short>(x + w), static_cast<short>(y + h)); }
+DG::Rect At(short x, short y, short w, short h)
+{
+    return DG::Rect(x, y, static_cast<short>(x + w), static_cast<short>(y + h));
+}
 DG::Rect RectOf(Dialog& d, short item) { return d.FindItem(item)->rect; }
 
 class DialogLife : public testing::Test {
@@ -56,8 +59,7 @@ TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
                    EXPECT_EQ(RectOf(d, Dialog::kIgnoreZeroZ), At(204, 801 - 258, 168, 22));  // the options row
                    EXPECT_EQ(RectOf(d, 39), At(12, 744, 1277, 2));  // reached by its number only
                }),
-               Host::Resize(700, 500),
-               Check([](Dialog& d) {
+               Host::Resize(700, 500), Check([](Dialog& d) {
                    EXPECT_EQ(d.GetClientWidth(), 1080);
                    EXPECT_EQ(RectOf(d, Dialog::kView3D), At(628, 344, 440, 268));
                })});
@@ -66,16 +68,15 @@ TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
 TEST_F(DialogLife, EscapeEndsPickingBeforeItCloses)
 {
     int closes = 0;
-    const bool accepted = RunDialog(
-        store, DialogSurvey("hill.dxf"),
-        {Host::Click(Dialog::kPickOrigin), Check([](Dialog& d) { EXPECT_TRUE(d.View().pickMode); }),
-         Host::Escape(),
-         Check([&](Dialog& d) {
-             ++closes;
-             EXPECT_FALSE(d.View().pickMode);
-             EXPECT_FALSE(ItemChecked(d, Dialog::kPickOrigin));
-         }),
-         Host::Escape()});
+    const bool accepted =
+        RunDialog(store, DialogSurvey("hill.dxf"),
+                  {Host::Click(Dialog::kPickOrigin), Check([](Dialog& d) { EXPECT_TRUE(d.View().pickMode); }),
+                   Host::Escape(), Check([&](Dialog& d) {
+                       ++closes;
+                       EXPECT_FALSE(d.View().pickMode);
+                       EXPECT_FALSE(ItemChecked(d, Dialog::kPickOrigin));
+                   }),
+                   Host::Escape()});
     EXPECT_FALSE(accepted);
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(Host::Errors().empty());

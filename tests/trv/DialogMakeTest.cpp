@@ -51,10 +51,10 @@ TEST_F(DialogMake, AMadeMeshClosesTheDialogAndLeavesItsResultForThePage)
 TEST_F(DialogMake, TurningToProjectNorthAsksFirstAndCancelChangesNothing)
 {
     trvtest::SetFrame(30, 1000, 2000, 5);
-    const bool accepted = RunDialog(store, DialogSurvey("hill.dxf"),
-                                    {Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(2),
-                                     Check([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }),
-                                     Host::Click(Dialog::kCancel)});
+    const bool accepted =
+        RunDialog(store, DialogSurvey("hill.dxf"),
+                  {Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(2),
+                   Check([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }), Host::Click(Dialog::kCancel)});
     EXPECT_FALSE(accepted);
     ASSERT_EQ(Host::Alerts().size(), 1u);
     const Host::AlertRecord& alert = Host::Alerts()[0];
@@ -76,13 +76,12 @@ TEST_F(DialogMake, ReplacingTheSurveyPointAsksOnceAndTheAnsweringKeyDoesNotAskAg
 {
     trvtest::SetFrame(90, 1000, 2000, 5);
     Seams::FreezeClocks();
-    const bool accepted =
-        RunDialog(store, DialogSurvey("hill.dxf"),
-                  {Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(2),
-                   // The Enter that answered the alert arrives within half a second: ignored.
-                   Host::Enter(), Check([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }),
-                   Host::Call([] { Seams::MoveClocks(std::chrono::milliseconds(600)); }),
-                   Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(1)});
+    const bool accepted = RunDialog(store, DialogSurvey("hill.dxf"),
+                                    {Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(2),
+                                     // The Enter that answered the alert arrives within half a second: ignored.
+                                     Host::Enter(), Check([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }),
+                                     Host::Call([] { Seams::MoveClocks(std::chrono::milliseconds(600)); }),
+                                     Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(1)});
     EXPECT_TRUE(accepted);
     ASSERT_EQ(Host::Alerts().size(), 2u);
     EXPECT_EQ(Host::Alerts()[0].large.ToUtf8(), "This replaces the project\u2019s Survey Point.");
@@ -94,8 +93,8 @@ TEST_F(DialogMake, ReplacingTheSurveyPointAsksOnceAndTheAnsweringKeyDoesNotAskAg
 TEST_F(DialogMake, SurveyPointPlacementNeverAsks)
 {
     trvtest::SetFrame(90, -2600000, -1200000, -400);  // set by an earlier import; Automatic would ask
-    const bool accepted = RunDialog(store, DialogSurvey("hill.dxf"),
-                                    {Host::Click(Dialog::kSurveyPoint), Host::Click(Dialog::kMakeMesh)});
+    const bool accepted =
+        RunDialog(store, DialogSurvey("hill.dxf"), {Host::Click(Dialog::kSurveyPoint), Host::Click(Dialog::kMakeMesh)});
     EXPECT_TRUE(accepted);
     EXPECT_TRUE(Host::Alerts().empty());
     EXPECT_EQ(store.lastResult.placement, 2);
@@ -135,8 +134,8 @@ TEST_F(DialogMake, AFailedBuildKeepsTheDialogOpenWithTheErrorUntilTheNextChange)
                        error = MessageOf(d);
                        EXPECT_EQ(d.CurrentSeverity(), Trv::DialogArt::Error);
                    }),
-                   Host::Click(Dialog::kSwapXY),
-                   Check([&](Dialog& d) { EXPECT_NE(MessageOf(d), error); }), Host::Click(Dialog::kCancel)});
+                   Host::Click(Dialog::kSwapXY), Check([&](Dialog& d) { EXPECT_NE(MessageOf(d), error); }),
+                   Host::Click(Dialog::kCancel)});
     EXPECT_FALSE(accepted);
     EXPECT_FALSE(error.empty());
     const std::vector<HostApp::ReportLine> report = HostApp::ReportLines();

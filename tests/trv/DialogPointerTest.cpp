@@ -19,8 +19,8 @@ using Dialog = Trv::TerrivoDialog;
 // One POINT of an R12 survey.
 std::string Point(const std::string& layer, double x, double y, double z)
 {
-    return "  0\nPOINT\n  8\n" + layer + "\n 10\n" + std::to_string(x) + "\n 20\n" + std::to_string(y) +
-           "\n 30\n" + std::to_string(z) + "\n";
+    return "  0\nPOINT\n  8\n" + layer + "\n 10\n" + std::to_string(x) + "\n 20\n" + std::to_string(y) + "\n 30\n" +
+           std::to_string(z) + "\n";
 }
 
 std::string Survey(const std::string& points)
@@ -236,19 +236,18 @@ TEST_F(DialogPointer, TheZCornerCyclesTheHeightStretchOnlyWithASurvey)
     }
     RunDialog(store, small, steps);
     EXPECT_EQ(seen, (std::vector<double>{1, 2, 3, 5, 0}));
-    RunDialog(store, "", {Host::MouseDown(Dialog::kView3D, 430, 260),
-                          Check([](Dialog& d) { EXPECT_EQ(d.View().zScale, 0.0); })});
+    RunDialog(store, "",
+              {Host::MouseDown(Dialog::kView3D, 430, 260), Check([](Dialog& d) { EXPECT_EQ(d.View().zScale, 0.0); })});
 }
 
 TEST_F(DialogPointer, AZoomed3DViewCentresWhereEmptySpaceIsClicked)
 {
-    RunDialog(store, small, {Host::Click(Dialog::k3DZoomIn), Host::MouseDown(Dialog::kView3D, 40, 40),
-                             Check([](Dialog& d) {
-                                 EXPECT_TRUE(d.View().centred3d);
-                                 EXPECT_TRUE(ItemEnabled(d, Dialog::k3DWhole));
-                             }),
-                             Host::Click(Dialog::k3DWhole),
-                             Check([](Dialog& d) { EXPECT_FALSE(d.View().centred3d); })});
+    RunDialog(store, small,
+              {Host::Click(Dialog::k3DZoomIn), Host::MouseDown(Dialog::kView3D, 40, 40), Check([](Dialog& d) {
+                   EXPECT_TRUE(d.View().centred3d);
+                   EXPECT_TRUE(ItemEnabled(d, Dialog::k3DWhole));
+               }),
+               Host::Click(Dialog::k3DWhole), Check([](Dialog& d) { EXPECT_FALSE(d.View().centred3d); })});
 }
 
 TEST_F(DialogPointer, TooltipsGiveTheItemsTextAndTheSliderItsSurveysRange)
@@ -280,9 +279,8 @@ TEST_F(DialogPointer, TooltipsGiveTheItemsTextAndTheSliderItsSurveysRange)
                   withFile = Host::ToolTip(d, Dialog::kMaxEdgeCaption, 2, 2)->ToUtf8();
                   EXPECT_EQ(Host::ToolTip(d, Dialog::kMaxEdge, 2, 2)->ToUtf8(), withFile);
               })});
-    RunDialog(store, "", {Check([&](Dialog& d) {
-                  withoutFile = Host::ToolTip(d, Dialog::kMaxEdgeValue, 2, 2)->ToUtf8();
-              })});
+    RunDialog(store, "",
+              {Check([&](Dialog& d) { withoutFile = Host::ToolTip(d, Dialog::kMaxEdgeValue, 2, 2)->ToUtf8(); })});
     EXPECT_EQ(withoutFile, "The longest outline edge to keep.");
     const std::string start = "The longest outline edge to keep: from twice the usual point spacing (";
     ASSERT_EQ(withFile.rfind(start, 0), 0u) << withFile;

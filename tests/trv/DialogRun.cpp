@@ -17,8 +17,8 @@ std::string DialogSurvey(const std::string& name) { return std::string(KXV_TEST_
 
 Trv::TerrivoDialog& LiveDialog()
 {
-    auto* dialog = DG::Host::ModalStack().empty() ? nullptr
-                                                   : dynamic_cast<Trv::TerrivoDialog*>(DG::Host::ModalStack().back());
+    auto* dialog =
+        DG::Host::ModalStack().empty() ? nullptr : dynamic_cast<Trv::TerrivoDialog*>(DG::Host::ModalStack().back());
     if (dialog == nullptr)
         throw std::runtime_error("no import dialog runs");
     return *dialog;

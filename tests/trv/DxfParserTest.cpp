@@ -20,7 +20,8 @@ using Trv::DxfParser;
 // Writes group-code/value lines joined by the given line end and parses them.
 class DxfFile {
 public:
-    DxfParser Parse(std::initializer_list<const char*> lines, const char* eol = "\n") {
+    DxfParser Parse(std::initializer_list<const char*> lines, const char* eol = "\n")
+    {
         std::string text;
         for (const char* line : lines) {
             text += line;
@@ -29,7 +30,8 @@ public:
         return ParseText(text);
     }
     std::string Path() const { return dir_ / "survey.dxf"; }
-    DxfParser ParseText(const std::string& text) {
+    DxfParser ParseText(const std::string& text)
+    {
         std::string path = Path();
         EXPECT_TRUE(kxvtest::WriteFile(path, text));
         DxfParser parser;
@@ -41,23 +43,19 @@ private:
     kxvtest::TempDir dir_;
 };
 
-TEST(DxfParser, ReadsEveryKindWithLayersAndColours) {
+TEST(DxfParser, ReadsEveryKindWithLayersAndColours)
+{
     DxfFile file;
-    DxfParser p = file.Parse({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER",
-                              "0", "LAYER", "2", "Ground", "62", "-3",
-                              "0", "LAYER", "2", "Kerb", "62", "256",
-                              "0", "LAYER", "2", "Ground", "62", "5",
-                              "0", "LAYER", "2", "Old", "62", "-2147483648",
-                              "0", "ENDTAB", "0", "ENDSEC",
-                              "0", "SECTION", "2", "ENTITIES",
-                              "0", "POINT", "8", "Ground", "10", "1.5", "20", "2.5", "30", "3.5",
-                              "0", "INSERT", "8", "Trees", "2", "TREE", "10", "4", "20", "5",
-                              "0", "LINE", "8", "Kerb", "10", "0", "20", "0", "30", "1",
-                              "11", "10", "21", "0", "31", "2",
-                              "0", "LWPOLYLINE", "8", "Kerb", "70", "1", "38", "7",
-                              "10", "0", "20", "0", "10", "1", "20", "0", "10", "1", "20", "1",
-                              "0", "TEXT", "8", "Notes", "10", "9", "20", "9",
-                              "0", "ENDSEC", "0", "EOF"});
+    DxfParser p = file.Parse(
+        {"0",  "SECTION", "2",  "TABLES",   "0",  "TABLE",      "2",  "LAYER",       "0",  "LAYER",  "2",  "Ground",
+         "62", "-3",      "0",  "LAYER",    "2",  "Kerb",       "62", "256",         "0",  "LAYER",  "2",  "Ground",
+         "62", "5",       "0",  "LAYER",    "2",  "Old",        "62", "-2147483648", "0",  "ENDTAB", "0",  "ENDSEC",
+         "0",  "SECTION", "2",  "ENTITIES", "0",  "POINT",      "8",  "Ground",      "10", "1.5",    "20", "2.5",
+         "30", "3.5",     "0",  "INSERT",   "8",  "Trees",      "2",  "TREE",        "10", "4",      "20", "5",
+         "0",  "LINE",    "8",  "Kerb",     "10", "0",          "20", "0",           "30", "1",      "11", "10",
+         "21", "0",       "31", "2",        "0",  "LWPOLYLINE", "8",  "Kerb",        "70", "1",      "38", "7",
+         "10", "0",       "20", "0",        "10", "1",          "20", "0",           "10", "1",      "20", "1",
+         "0",  "TEXT",    "8",  "Notes",    "10", "9",          "20", "9",           "0",  "ENDSEC", "0",  "EOF"});
     ASSERT_EQ(p.entities.size(), 4u);
     EXPECT_EQ(p.entities[0].type, DxfEntityType::Point);
     EXPECT_EQ(p.entities[0].points[0].z, 3.5);
@@ -86,7 +84,8 @@ TEST(DxfParser, ReadsEveryKindWithLayersAndColours) {
     EXPECT_EQ(p.CountEntities("Kerb"), (std::array<int, 4>{0, 1, 1, 0}));
 }
 
-TEST(DxfParser, MissingFileFailsAndLeavesItEmpty) {
+TEST(DxfParser, MissingFileFailsAndLeavesItEmpty)
+{
     DxfFile file;
     DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20", "1"});
     ASSERT_EQ(p.entities.size(), 1u);
@@ -96,22 +95,23 @@ TEST(DxfParser, MissingFileFailsAndLeavesItEmpty) {
     EXPECT_TRUE(p.layers.empty());
 }
 
-TEST(DxfParser, FolderCannotBeOpened) {
+TEST(DxfParser, FolderCannotBeOpened)
+{
     kxvtest::TempDir dir;
     DxfParser p;
     EXPECT_FALSE(p.Parse(dir.Path()));
     EXPECT_TRUE(p.entities.empty());
 }
 
-TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines) {
+TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines)
+{
     // Several read chunks with CR LF ends, a value line longer than a chunk,
     // and a last line without its line end.
     std::string text = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
     const int count = 40000;
     for (int i = 0; i < count; ++i) {
-        text += "  0\r\nPOINT\r\n  8\r\nL" + std::to_string(i % 3) + "\r\n 10\r\n" +
-                std::to_string(650000 + i) + ".125\r\n 20\r\n" + std::to_string(i) +
-                "\r\n 30\r\n" + std::to_string(i % 100) + ".5\r\n";
+        text += "  0\r\nPOINT\r\n  8\r\nL" + std::to_string(i % 3) + "\r\n 10\r\n" + std::to_string(650000 + i) +
+                ".125\r\n 20\r\n" + std::to_string(i) + "\r\n 30\r\n" + std::to_string(i % 100) + ".5\r\n";
         if (i == count / 2)
             text += "  0\r\nTEXT\r\n  1\r\n" + std::string((1 << 20) - 8, 'x') + "\r\n";
     }
@@ -130,87 +130,87 @@ TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines) {
     EXPECT_EQ(p.entities.back().points[1].y, 4.0);
 }
 
-TEST(DxfParser, ALineLongerThanAMebibyteIsADamagedFile) {
+TEST(DxfParser, ALineLongerThanAMebibyteIsADamagedFile)
+{
     kxvtest::TempDir dir;
     const std::string path = dir / "damaged.dxf";
     ASSERT_TRUE(kxvtest::WriteFile(path, "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n 10\n1\n 20\n2\n 30\n3\n"
-                                         "  0\nTEXT\n  1\n" + std::string((1 << 20) + 1, 'x')));
+                                         "  0\nTEXT\n  1\n" +
+                                             std::string((1 << 20) + 1, 'x')));
     DxfParser parser;
     EXPECT_FALSE(parser.Parse(path));
     EXPECT_TRUE(parser.entities.empty());
 }
 
-TEST(DxfParser, EofStopsReadingAndAMissingEofStillYieldsTheLastEntity) {
+TEST(DxfParser, EofStopsReadingAndAMissingEofStillYieldsTheLastEntity)
+{
     DxfFile file;
-    DxfParser stopped = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1",
-                                    "20", "1", "0", "EOF", "0", "POINT", "10", "2", "20", "2"});
+    DxfParser stopped = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20", "1", "0", "EOF",
+                                    "0", "POINT", "10", "2", "20", "2"});
     EXPECT_EQ(stopped.entities.size(), 1u);
-    DxfParser cut = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "8", "P",
-                                "0", "VERTEX", "10", "1", "20", "1", "0", "VERTEX", "10", "2",
-                                "20", "2"});
+    DxfParser cut = file.Parse({"0",  "SECTION", "2",  "ENTITIES", "0", "POLYLINE", "8",  "P", "0",  "VERTEX",
+                                "10", "1",       "20", "1",        "0", "VERTEX",   "10", "2", "20", "2"});
     ASSERT_EQ(cut.entities.size(), 1u);
     EXPECT_EQ(cut.entities[0].points.size(), 2u);
 }
 
-TEST(DxfParser, DropsIncompleteEntitiesAndLowerCaseKeywords) {
+TEST(DxfParser, DropsIncompleteEntitiesAndLowerCaseKeywords)
+{
     DxfFile file;
-    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES",
-                              "0", "LWPOLYLINE", "10", "1", "20", "1",     // one vertex
-                              "0", "LINE", "10", "0", "20", "0", "11", "1",  // no 21
-                              "0", "POINT", "10", "5",                       // no 20
-                              "0", "point", "10", "5", "20", "5",
-                              "0", "ENDSEC",
-                              "0", "SECTION", "2", "entities", "0", "POINT", "10", "5", "20", "5",
-                              "0", "ENDSEC", "0", "EOF"});
+    DxfParser p = file.Parse(
+        {"0",        "SECTION", "2",     "ENTITIES", "0",  "LWPOLYLINE", "10", "1",      "20",     "1",  // one vertex
+         "0",        "LINE",    "10",    "0",        "20", "0",          "11", "1",                      // no 21
+         "0",        "POINT",   "10",    "5",                                                            // no 20
+         "0",        "point",   "10",    "5",        "20", "5",          "0",  "ENDSEC", "0",      "SECTION", "2",
+         "entities", "0",       "POINT", "10",       "5",  "20",         "5",  "0",      "ENDSEC", "0",       "EOF"});
     EXPECT_TRUE(p.entities.empty());
     EXPECT_TRUE(p.layers.empty());
 }
 
-TEST(DxfParser, ClosingRules) {
+TEST(DxfParser, ClosingRules)
+{
     DxfFile file;
     // Last vertex repeats the first in x and y (other z): no extra copy.
-    DxfParser repeated = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70", "1",
-                                     "10", "0", "20", "0", "10", "1", "20", "0", "10", "1", "20", "1",
-                                     "10", "0", "20", "0"});
+    DxfParser repeated =
+        file.Parse({"0",  "SECTION", "2",  "ENTITIES", "0",  "LWPOLYLINE", "70", "1", "10", "0", "20", "0",
+                    "10", "1",       "20", "0",        "10", "1",          "20", "1", "10", "0", "20", "0"});
     ASSERT_EQ(repeated.entities.size(), 1u);
     EXPECT_EQ(repeated.entities[0].points.size(), 4u);
     // Two points, closed: no copy either.
-    DxfParser two = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70", "1",
-                                "10", "0", "20", "0", "10", "1", "20", "0"});
+    DxfParser two = file.Parse(
+        {"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70", "1", "10", "0", "20", "0", "10", "1", "20", "0"});
     ASSERT_EQ(two.entities.size(), 1u);
     EXPECT_EQ(two.entities[0].points.size(), 2u);
     // Closed POLYLINE that is also a polygon mesh (16) or polyface (64): open.
     for (const char* flags : {"17", "65"}) {
-        DxfParser mesh = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "70", flags,
-                                     "0", "VERTEX", "10", "0", "20", "0", "30", "1",
-                                     "0", "VERTEX", "10", "1", "20", "0", "30", "1",
-                                     "0", "VERTEX", "10", "1", "20", "1", "30", "1", "0", "SEQEND"});
+        DxfParser mesh =
+            file.Parse({"0",  "SECTION", "2",  "ENTITIES", "0",  "POLYLINE", "70", flags, "0",  "VERTEX", "10", "0",
+                        "20", "0",       "30", "1",        "0",  "VERTEX",   "10", "1",   "20", "0",      "30", "1",
+                        "0",  "VERTEX",  "10", "1",        "20", "1",        "30", "1",   "0",  "SEQEND"});
         ASSERT_EQ(mesh.entities.size(), 1u) << flags;
         EXPECT_EQ(mesh.entities[0].points.size(), 3u) << flags;
     }
-    DxfParser closed = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "70", "1",
-                                   "0", "VERTEX", "10", "0", "20", "0",
-                                   "0", "VERTEX", "10", "1", "20", "0",
-                                   "0", "VERTEX", "10", "1", "20", "1", "0", "SEQEND"});
+    DxfParser closed = file.Parse({"0",  "SECTION", "2",  "ENTITIES", "0",  "POLYLINE", "70", "1",     "0",  "VERTEX",
+                                   "10", "0",       "20", "0",        "0",  "VERTEX",   "10", "1",     "20", "0",
+                                   "0",  "VERTEX",  "10", "1",        "20", "1",        "0",  "SEQEND"});
     ASSERT_EQ(closed.entities.size(), 1u);
     EXPECT_EQ(closed.entities[0].points.size(), 4u);
 }
 
-TEST(DxfParser, PolylineElevationVertexFlagsAndLayers) {
+TEST(DxfParser, PolylineElevationVertexFlagsAndLayers)
+{
     DxfFile file;
     DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES",
                               // 2D polyline at elevation 12.5
-                              "0", "POLYLINE", "8", "Road", "30", "12.5", "70", "0",
-                              "0", "VERTEX", "10", "0", "20", "0",
-                              "0", "VERTEX", "8", "Edge", "10", "1", "20", "0", "30", "3",
-                              "0", "VERTEX", "10", "2", "20", "0", "70", "16",   // spline frame
+                              "0", "POLYLINE", "8", "Road", "30", "12.5", "70", "0", "0", "VERTEX", "10", "0", "20",
+                              "0", "0", "VERTEX", "8", "Edge", "10", "1", "20", "0", "30", "3", "0", "VERTEX", "10",
+                              "2", "20", "0", "70", "16",                        // spline frame
                               "0", "VERTEX", "10", "3", "20", "0", "70", "128",  // face record
                               "0", "VERTEX", "10", "4", "20", "0", "70", "192",  // mesh vertex
                               "0", "SEQEND",
                               // 3D polyline: a missing 30 stays 0
-                              "0", "POLYLINE", "8", "Road", "30", "12.5", "70", "8",
-                              "0", "VERTEX", "10", "0", "20", "0",
-                              "0", "VERTEX", "10", "1", "20", "1", "0", "SEQEND"});
+                              "0", "POLYLINE", "8", "Road", "30", "12.5", "70", "8", "0", "VERTEX", "10", "0", "20",
+                              "0", "0", "VERTEX", "10", "1", "20", "1", "0", "SEQEND"});
     ASSERT_EQ(p.entities.size(), 2u);
     const auto& flat = p.entities[0];
     ASSERT_EQ(flat.points.size(), 3u);
@@ -225,22 +225,24 @@ TEST(DxfParser, PolylineElevationVertexFlagsAndLayers) {
     EXPECT_EQ(p.entities[1].points[0].z, 0.0);
 }
 
-TEST(DxfParser, EntitiesWithoutLayerStayOutOfTheLayerList) {
+TEST(DxfParser, EntitiesWithoutLayerStayOutOfTheLayerList)
+{
     DxfFile file;
-    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20", "1",
-                              "0", "POINT", "8", "", "10", "2", "20", "2", "0", "ENDSEC"});
+    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0",  "POINT", "10", "1", "20", "1",
+                              "0", "POINT",   "8", "",         "10", "2",     "20", "2", "0",  "ENDSEC"});
     ASSERT_EQ(p.entities.size(), 2u);
     EXPECT_EQ(p.entities[1].layer, "");
     EXPECT_EQ(p.entities[1].layerIndex, -1);
     EXPECT_TRUE(p.layers.empty());
 }
 
-TEST(DxfParser, CrLfAndPaddedValuesReadTheSame) {
+TEST(DxfParser, CrLfAndPaddedValuesReadTheSame)
+{
     DxfFile file;
-    DxfParser lf = file.Parse({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", "  8", "A",
-                               " 10", "1.25", " 20", "-2", " 30", "1e3", "  0", "ENDSEC"});
-    DxfParser crlf = file.Parse({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", "  8", "A ",
-                                 " 10", "\t1.25 ", " 20", "-2", " 30", "1e3", "  0", "ENDSEC"},
+    DxfParser lf = file.Parse({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", "  8", "A", " 10", "1.25", " 20",
+                               "-2", " 30", "1e3", "  0", "ENDSEC"});
+    DxfParser crlf = file.Parse({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", "  8", "A ", " 10", "\t1.25 ",
+                                 " 20", "-2", " 30", "1e3", "  0", "ENDSEC"},
                                 "\r\n");
     ASSERT_EQ(lf.entities.size(), 1u);
     ASSERT_EQ(crlf.entities.size(), 1u);
@@ -249,39 +251,41 @@ TEST(DxfParser, CrLfAndPaddedValuesReadTheSame) {
     EXPECT_EQ(crlf.entities[0].points[0].z, 1000.0);
 }
 
-TEST(DxfParser, StrayLinesShiftThePairingButReadingGoesOn) {
+TEST(DxfParser, StrayLinesShiftThePairingButReadingGoesOn)
+{
     DxfFile file;
     // A value that is not a number reads as 0 and still counts; an empty code
     // line is group 0 with the next line as its value.
-    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "abc", "20", "1",
-                              "", "POINT", "10", "2", "20", "2", "junk"});
+    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "abc", "20", "1", "", "POINT", "10",
+                              "2", "20", "2", "junk"});
     ASSERT_EQ(p.entities.size(), 2u);
     EXPECT_EQ(p.entities[0].points[0].x, 0.0);
     EXPECT_EQ(p.entities[1].points[0].x, 2.0);
 }
 
-TEST(DxfParser, BlockDefinitionsAndHeaderValuesAreNotRead) {
+TEST(DxfParser, BlockDefinitionsAndHeaderValuesAreNotRead)
+{
     DxfFile file;
-    DxfParser p = file.Parse({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "2", "ENTITIES",
-                              "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2",
-                              "ENTITIES", "0", "POINT", "10", "1", "20", "1", "0", "ENDBLK",
-                              "0", "ENDSEC", "0", "EOF"});
+    DxfParser p = file.Parse({"0",  "SECTION", "2",  "HEADER", "9", "$ACADVER", "2", "ENTITIES", "0", "ENDSEC",
+                              "0",  "SECTION", "2",  "BLOCKS", "0", "BLOCK",    "2", "ENTITIES", "0", "POINT",
+                              "10", "1",       "20", "1",      "0", "ENDBLK",   "0", "ENDSEC",   "0", "EOF"});
     EXPECT_TRUE(p.entities.empty());
 }
 
-TEST(DxfParser, PairsWithAnEmptyValueAreIgnored) {
+TEST(DxfParser, PairsWithAnEmptyValueAreIgnored)
+{
     DxfFile file;
     // An empty 8 keeps the layer, an empty 10 gives no x, an empty 30 keeps z.
-    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES",
-                              "0", "POINT", "8", "Top", "10", "1", "20", "2", "30", "3", "8", "", "30", " ",
-                              "0", "POINT", "8", "Top", "10", "", "20", "5",
-                              "0", "ENDSEC", "0", "EOF"});
+    DxfParser p = file.Parse({"0",  "SECTION", "2",  "ENTITIES", "0",  "POINT", "8",  "Top",    "10", "1",
+                              "20", "2",       "30", "3",        "8",  "",      "30", " ",      "0",  "POINT",
+                              "8",  "Top",     "10", "",         "20", "5",     "0",  "ENDSEC", "0",  "EOF"});
     ASSERT_EQ(p.entities.size(), 1u);
     EXPECT_EQ(p.entities[0].layer, "Top");
     EXPECT_EQ(p.entities[0].points[0].z, 3.0);
 }
 
-TEST(DxfParser, NumberReadingIgnoresTheLocale) {
+TEST(DxfParser, NumberReadingIgnoresTheLocale)
+{
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     struct Case {
         const char* text;
@@ -289,15 +293,26 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale) {
         double asDouble;
     };
     const Case cases[] = {
-        {"  42abc", 42, 42.0},  {"-7", -7, -7.0},         {"+3.5", 3, 3.5},
-        {"1.5e2x", 1, 150.0},   {"abc", 0, 0.0},          {"", 0, 0.0},
-        {"2147483648", 0, 2147483648.0},                   {"-2147483648", -2147483647 - 1, -2147483648.0},
-        {"1e400", 1, 0.0},      {".5", 0, 0.5},           {"inf", 0, 0.0},
-        {"0x10", 0, 0.0},       {"1,5", 1, 1.0},
+        {"  42abc", 42, 42.0},
+        {"-7", -7, -7.0},
+        {"+3.5", 3, 3.5},
+        {"1.5e2x", 1, 150.0},
+        {"abc", 0, 0.0},
+        {"", 0, 0.0},
+        {"2147483648", 0, 2147483648.0},
+        {"-2147483648", -2147483647 - 1, -2147483648.0},
+        {"1e400", 1, 0.0},
+        {".5", 0, 0.5},
+        {"inf", 0, 0.0},
+        {"0x10", 0, 0.0},
+        {"1,5", 1, 1.0},
         // Leading white space as the C library skips it, vertical tab and form feed too.
-        {"\v\f\t\r\n 12", 12, 12.0}, {"\f-3.25", -3, -3.25},
+        {"\v\f\t\r\n 12", 12, 12.0},
+        {"\f-3.25", -3, -3.25},
         // Beyond this the millimetre rounding overflows.
-        {"1.79e305", 1, 1.79e305}, {"1e306", 1, 0.0},     {"-1.8e305", -1, 0.0},
+        {"1.79e305", 1, 1.79e305},
+        {"1e306", 1, 0.0},
+        {"-1.8e305", -1, 0.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Trv::ToInt(c.text), c.asInt) << c.text;
@@ -308,61 +323,109 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale) {
     EXPECT_EQ(Trv::Trim(" \r\n"), "");
 }
 
-TEST(DxfParser, PlainDecimalsReadExactlyAsTheFullConversion) {
+TEST(DxfParser, PlainDecimalsReadExactlyAsTheFullConversion)
+{
     // The reader's short way for plain decimals must give the same bits as the
     // full conversion, around its limits too: 19 digits, 2^53, 22 decimals.
     std::mt19937_64 random(13);
-    const char* fixed[] = {"9007199254740992", "9007199254740993", "0.9007199254740993",
-                           "1234567890123456789", "12345678901234567890", "0.0000000000000000000001",
-                           "0.00000000000000000000001", "-0.0", "1.", "-.5", "+.5", ".", "-", "+",
-                           "0000000000000000000001", "650000.123", "5200000.0005", "12345678e5",
-                           "1234567x.5", "12345678.9abc", "1234567/", "12345678:", "-99999999.999999"};
+    const char* fixed[] = {"9007199254740992",
+                           "9007199254740993",
+                           "0.9007199254740993",
+                           "1234567890123456789",
+                           "12345678901234567890",
+                           "0.0000000000000000000001",
+                           "0.00000000000000000000001",
+                           "-0.0",
+                           "1.",
+                           "-.5",
+                           "+.5",
+                           ".",
+                           "-",
+                           "+",
+                           "0000000000000000000001",
+                           "650000.123",
+                           "5200000.0005",
+                           "12345678e5",
+                           "1234567x.5",
+                           "12345678.9abc",
+                           "1234567/",
+                           "12345678:",
+                           "-99999999.999999"};
     std::vector<std::string> texts(std::begin(fixed), std::end(fixed));
     for (int i = 0; i < 20000; ++i) {
         std::string text = (random() % 4 == 0) ? "-" : "";
         const int whole = static_cast<int>(random() % 22);
         const int fraction = static_cast<int>(random() % 26);
-        for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
-        if (fraction > 0 || random() % 2) text += '.';
-        for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+        for (int d = 0; d < whole; ++d)
+            text += static_cast<char>('0' + random() % 10);
+        if (fraction > 0 || random() % 2)
+            text += '.';
+        for (int d = 0; d < fraction; ++d)
+            text += static_cast<char>('0' + random() % 10);
         texts.push_back(text);
     }
     for (const std::string& text : texts) {
         double expected = 0.0;
         std::size_t used = 0;
-        if (!Trv::ReadDecimal(text, expected, used)) expected = 0.0;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(Trv::ToDouble(text)), std::bit_cast<std::uint64_t>(expected))
-            << text;
+        if (!Trv::ReadDecimal(text, expected, used))
+            expected = 0.0;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Trv::ToDouble(text)), std::bit_cast<std::uint64_t>(expected)) << text;
     }
 }
 
-TEST(DxfParser, ValuesInAFileReadAsTheirTextsAlone) {
+TEST(DxfParser, ValuesInAFileReadAsTheirTextsAlone)
+{
     // Numbers are mostly read straight from the read buffer; each must give
     // the bits its trimmed text gives on its own, whatever surrounds it: LF or
     // CR LF, padding, stray characters, eight digits or more on a side, a
     // value across two reads of the file.
     std::mt19937_64 random(29);
-    const char* fixed[] = {"0", "-0", "+7", "1.", ".5", "-.5", "1234567.1234567", "12345678.1234567",
-                           "1234567.12345678", "-12345678.12345678", "9007199254740993", "1e3", "0x10",
-                           "1,5", "5.5.5", "-", ".", "1 2", "3.5\r", "650000.017", "0.1234567890123456789012",
+    const char* fixed[] = {"0",
+                           "-0",
+                           "+7",
+                           "1.",
+                           ".5",
+                           "-.5",
+                           "1234567.1234567",
+                           "12345678.1234567",
+                           "1234567.12345678",
+                           "-12345678.12345678",
+                           "9007199254740993",
+                           "1e3",
+                           "0x10",
+                           "1,5",
+                           "5.5.5",
+                           "-",
+                           ".",
+                           "1 2",
+                           "3.5\r",
+                           "650000.017",
+                           "0.1234567890123456789012",
                            "123456789012345678901"};
     std::vector<std::string> texts(std::begin(fixed), std::end(fixed));
     for (int i = 0; i < 40000; ++i) {
         std::string text = (random() % 4 == 0) ? "-" : "";
         const int whole = static_cast<int>(random() % 11);
         const int fraction = static_cast<int>(random() % 11);
-        for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
-        if (fraction > 0 || random() % 2) text += '.';
-        for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
-        if (random() % 16 == 0) text += "e1";
-        if (random() % 16 == 0) text = " " + text;
-        if (random() % 16 == 0) text += random() % 2 ? " " : "\t";
+        for (int d = 0; d < whole; ++d)
+            text += static_cast<char>('0' + random() % 10);
+        if (fraction > 0 || random() % 2)
+            text += '.';
+        for (int d = 0; d < fraction; ++d)
+            text += static_cast<char>('0' + random() % 10);
+        if (random() % 16 == 0)
+            text += "e1";
+        if (random() % 16 == 0)
+            text = " " + text;
+        if (random() % 16 == 0)
+            text += random() % 2 ? " " : "\t";
         texts.push_back(text);
     }
     std::string file = "0\nSECTION\n2\nENTITIES\n";
     std::vector<std::string> used;
     for (const std::string& text : texts) {
-        if (Trv::Trim(text).empty()) continue;
+        if (Trv::Trim(text).empty())
+            continue;
         const char* eol = random() % 2 ? "\r\n" : "\n";
         file += std::string("  0") + eol + "POINT" + eol + " 10" + eol + text + eol + " 20" + eol + "1" + eol;
         used.push_back(text);
@@ -377,14 +440,15 @@ TEST(DxfParser, ValuesInAFileReadAsTheirTextsAlone) {
             << i << " " << used[i];
 }
 
-TEST(DxfParser, CopiesOutliveTheParserTheyCameFrom) {
+TEST(DxfParser, CopiesOutliveTheParserTheyCameFrom)
+{
     DxfFile file;
     std::vector<Trv::DxfEntity> kept;
     DxfParser copy;
     {
-        DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "8", "Ground", "10", "1",
-                                  "20", "2", "30", "3", "0", "LWPOLYLINE", "8", "Kerb", "10", "4", "20", "5",
-                                  "10", "6", "20", "7", "0", "ENDSEC"});
+        DxfParser p = file.Parse({"0",  "SECTION", "2",  "ENTITIES", "0",  "POINT",      "8", "Ground", "10", "1",
+                                  "20", "2",       "30", "3",        "0",  "LWPOLYLINE", "8", "Kerb",   "10", "4",
+                                  "20", "5",       "10", "6",        "20", "7",          "0", "ENDSEC"});
         copy = p;
         kept = p.entities;
         // Reading another file into the original leaves the copies alone.

@@ -11,36 +11,56 @@ namespace {
 
 using Trv::Json::Value;
 
-bool Parses(const std::string& text) {
+bool Parses(const std::string& text)
+{
     Value v;
     return Trv::Json::Parse(text, v);
 }
 
-std::string Nested(int depth, const std::string& inner) {
+std::string Nested(int depth, const std::string& inner)
+{
     return std::string(depth, '[') + inner + std::string(depth, ']');
 }
 
-TEST(Json, StructureIsStrict) {
+TEST(Json, StructureIsStrict)
+{
     struct Case {
         const char* text;
         bool ok;
     };
     const Case cases[] = {
-        {"", false},          {" \t\r\n", false},     {"\xEF\xBB\xBF{}", false},
-        {"[1,]", false},      {"[1 2]", false},       {"{,}", false},
-        {"{a:1}", false},     {"{\"a\" 1}", false},   {"{} x", false},
+        {"", false},
+        {" \t\r\n", false},
+        {"\xEF\xBB\xBF{}", false},
+        {"[1,]", false},
+        {"[1 2]", false},
+        {"{,}", false},
+        {"{a:1}", false},
+        {"{\"a\" 1}", false},
+        {"{} x", false},
         {"{\"a\" =1}", false},
-        {"[]", true},         {"{}", true},           {"[ \n ]", true},
-        {"{ \t }", true},     {" {\"a\":[1,{}]} \n", true},
-        {"True", false},      {"tru", false},         {"nul", false},
-        {"[1] // c", false},  {"\"a\tb\"", false},    {"\"a\nb\"", false},
-        {"\"a\\tb\\n\"", true}, {"\"\\x\"", false},   {"\"abc", false},
+        {"[]", true},
+        {"{}", true},
+        {"[ \n ]", true},
+        {"{ \t }", true},
+        {" {\"a\":[1,{}]} \n", true},
+        {"True", false},
+        {"tru", false},
+        {"nul", false},
+        {"[1] // c", false},
+        {"\"a\tb\"", false},
+        {"\"a\nb\"", false},
+        {"\"a\\tb\\n\"", true},
+        {"\"\\x\"", false},
+        {"\"abc", false},
         {"\"\\u12\"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Parses(c.text), c.ok) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(Parses(c.text), c.ok) << c.text;
 }
 
-TEST(Json, DepthLimitIs33LevelsOfValues) {
+TEST(Json, DepthLimitIs33LevelsOfValues)
+{
     EXPECT_TRUE(Parses(Nested(33, "")));
     EXPECT_FALSE(Parses(Nested(34, "")));
     EXPECT_FALSE(Parses(Nested(33, "1")));
@@ -49,7 +69,8 @@ TEST(Json, DepthLimitIs33LevelsOfValues) {
     EXPECT_FALSE(Parses(std::string(100000, '[')));
 }
 
-TEST(Json, NumbersReadTheSameInAnyLocale) {
+TEST(Json, NumbersReadTheSameInAnyLocale)
+{
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     struct Case {
         const char* text;
@@ -57,11 +78,21 @@ TEST(Json, NumbersReadTheSameInAnyLocale) {
         double value;
     };
     const Case cases[] = {
-        {"01", true, 1.0},       {"+1", true, 1.0},     {".5", true, 0.5},
-        {"5.", true, 5.0},       {"-2.5e3", true, -2500.0}, {"1E-2", true, 0.01},
-        {"1e400", false, 0},     {"-", false, 0},       {"1-2", false, 0},
-        {"--1", false, 0},       {"e5", false, 0},      {"1.5.2", false, 0},
-        {"1,5", false, 0},       {"Infinity", false, 0}, {"NaN", false, 0},
+        {"01", true, 1.0},
+        {"+1", true, 1.0},
+        {".5", true, 0.5},
+        {"5.", true, 5.0},
+        {"-2.5e3", true, -2500.0},
+        {"1E-2", true, 0.01},
+        {"1e400", false, 0},
+        {"-", false, 0},
+        {"1-2", false, 0},
+        {"--1", false, 0},
+        {"e5", false, 0},
+        {"1.5.2", false, 0},
+        {"1,5", false, 0},
+        {"Infinity", false, 0},
+        {"NaN", false, 0},
         // Underflow reads as zero rather than failing the whole text.
         {"1e-400", true, 0.0},
     };
@@ -88,7 +119,8 @@ TEST(Json, NumbersReadTheSameInAnyLocale) {
     EXPECT_EQ(back.number, -12.346);
 }
 
-TEST(Json, ObjectsKeepTheLastDuplicateAndFindExactKeys) {
+TEST(Json, ObjectsKeepTheLastDuplicateAndFindExactKeys)
+{
     Value v;
     ASSERT_TRUE(Trv::Json::Parse("{\"a\": 1, \"b\": [true, false, null], \"a\": \"x\"}", v));
     ASSERT_EQ(v.kind, Trv::Json::kObject);
@@ -108,7 +140,8 @@ TEST(Json, ObjectsKeepTheLastDuplicateAndFindExactKeys) {
     EXPECT_TRUE(v.members.empty());
 }
 
-TEST(Json, StringEscapesAndSurrogates) {
+TEST(Json, StringEscapesAndSurrogates)
+{
     struct Case {
         const char* text;
         bool ok;
@@ -134,13 +167,15 @@ TEST(Json, StringEscapesAndSurrogates) {
     }
 }
 
-TEST(Json, QuoteEscapesOnlyWhatItMust) {
+TEST(Json, QuoteEscapesOnlyWhatItMust)
+{
     EXPECT_EQ(Trv::Json::Quote("a\"b\\c\td\ne\rf"), "\"a\\\"b\\\\c\\td\\ne\\rf\"");
     EXPECT_EQ(Trv::Json::Quote(std::string("x\x1fy\x01", 4)), "\"x\\u001fy\\u0001\"");
     EXPECT_EQ(Trv::Json::Quote("a/b\x7f\xC3\xA9"), "\"a/b\x7f\xC3\xA9\"");
     // Whatever Quote writes reads back unchanged.
     std::string all;
-    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    for (int c = 1; c < 256; ++c)
+        all += static_cast<char>(c);
     Value v;
     ASSERT_TRUE(Trv::Json::Parse(Trv::Json::Quote(all), v));
     EXPECT_EQ(v.text, all);

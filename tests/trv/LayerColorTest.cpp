@@ -1,12 +1,12 @@
 // DXF colour indices as the dialog shows them, readable on each canvas.
-#include "PreviewFixture.h"
 #include "trv/LayerColor.h"
+#include "PreviewFixture.h"
 
 namespace {
 
 namespace Art = Trv::DialogArt;
 
-class LayerColorTest : public kxvtest::DrawingTest {};
+class LayerColorTest : public kxvtest::DrawingTest { };
 
 TEST_F(LayerColorTest, BaseColoursMoveTowardsTheInkUntilTheyStandOut)
 {
@@ -15,19 +15,14 @@ TEST_F(LayerColorTest, BaseColoursMoveTowardsTheInkUntilTheyStandOut)
         Gfx::Color light;
         Gfx::Color dark;
     } cases[] = {
-        {1, {255, 0, 0}, {255, 0, 0}},
-        {2, {140, 140, 0}, {255, 255, 0}},      // three steps on the light canvas
-        {5, {0, 0, 255}, {84, 84, 255}},        // two steps on the dark one
-        {7, {38, 38, 38}, {230, 230, 230}},     // the theme's ink
-        {9, {129, 129, 129}, {192, 192, 192}},
-        {10, {255, 0, 0}, {255, 0, 0}},
-        {11, {209, 105, 105}, {255, 128, 128}},
-        {12, {204, 0, 0}, {213, 46, 46}},
-        {30, {209, 105, 0}, {255, 128, 0}},
-        {250, {51, 51, 51}, {118, 118, 118}},
+        {1, {255, 0, 0}, {255, 0, 0}},           {2, {140, 140, 0}, {255, 255, 0}},  // three steps on the light canvas
+        {5, {0, 0, 255}, {84, 84, 255}},                                             // two steps on the dark one
+        {7, {38, 38, 38}, {230, 230, 230}},                                          // the theme's ink
+        {9, {129, 129, 129}, {192, 192, 192}},   {10, {255, 0, 0}, {255, 0, 0}},
+        {11, {209, 105, 105}, {255, 128, 128}},  {12, {204, 0, 0}, {213, 46, 46}},
+        {30, {209, 105, 0}, {255, 128, 0}},      {250, {51, 51, 51}, {118, 118, 118}},
         {0, {140, 140, 140}, {255, 255, 255}},  // out of range: white
-        {256, {140, 140, 140}, {255, 255, 255}},
-        {-3, {140, 140, 140}, {255, 255, 255}},
+        {256, {140, 140, 140}, {255, 255, 255}}, {-3, {140, 140, 140}, {255, 255, 255}},
     };
     const Art::Theme light = ThemeOf(false);
     const Art::Theme dark = ThemeOf(true);

@@ -17,17 +17,21 @@ constexpr int kPoints = 0, kLines = 1, kPolylines = 2, kSymbols = 3;
 // Builds a parser as Parse would fill it: entities with their layer indices.
 class Survey {
 public:
-    Survey& Add(DxfEntityType type, const std::string& layer, std::vector<double> zs) {
+    Survey& Add(DxfEntityType type, const std::string& layer, std::vector<double> zs)
+    {
         Trv::DxfEntity e;
         e.type = type;
         e.layer = layer;
-        for (double z : zs) e.points.push_back(Trv::DxfPoint{1, 2, z, layer});
+        for (double z : zs)
+            e.points.push_back(Trv::DxfPoint{1, 2, z, layer});
         e.layerIndex = parser_.AddLayer(layer);
         parser_.entities.push_back(e);
         return *this;
     }
-    Survey& Points(const std::string& layer, int n, double z = 1) {
-        for (int i = 0; i < n; ++i) Add(DxfEntityType::Point, layer, {z});
+    Survey& Points(const std::string& layer, int n, double z = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            Add(DxfEntityType::Point, layer, {z});
         return *this;
     }
     const DxfParser& Parser() const { return parser_; }
@@ -36,20 +40,23 @@ private:
     DxfParser parser_;
 };
 
-Trv::MeshBuildParams DropZero() {
+Trv::MeshBuildParams DropZero()
+{
     Trv::MeshBuildParams params;
     params.dropZeroZ = true;
     return params;
 }
 
-LayerTable Loaded(const Survey& survey, const Trv::MeshBuildParams& params = DropZero()) {
+LayerTable Loaded(const Survey& survey, const Trv::MeshBuildParams& params = DropZero())
+{
     LayerTable table;
     table.Load(survey.Parser());
     table.Recount(survey.Parser(), params);
     return table;
 }
 
-TEST(LayerTable, LoadCountsAndTicksButActivatesOnlyAfterRecount) {
+TEST(LayerTable, LoadCountsAndTicksButActivatesOnlyAfterRecount)
+{
     Survey s;
     s.Points("A", 3).Add(DxfEntityType::Line, "A", {1, 2}).Add(DxfEntityType::Line, "A", {1, 2});
     s.Add(DxfEntityType::Insert, "A", {1});
@@ -71,7 +78,8 @@ TEST(LayerTable, LoadCountsAndTicksButActivatesOnlyAfterRecount) {
     EXPECT_FALSE(table.Avail(0, kSymbols));
 }
 
-TEST(LayerTable, FlatLayersAreGreyedAndHiddenUnlessAllAre) {
+TEST(LayerTable, FlatLayersAreGreyedAndHiddenUnlessAllAre)
+{
     Survey s;
     s.Points("Flat", 2, 0).Points("High", 1, 5).Add(DxfEntityType::Line, "Mixed", {0, 5});
     LayerTable table = Loaded(s);
@@ -85,8 +93,7 @@ TEST(LayerTable, FlatLayersAreGreyedAndHiddenUnlessAllAre) {
     EXPECT_FALSE(table.Hidden(0, false));
     EXPECT_EQ(table.HiddenCount(true), 1);
     EXPECT_EQ(table.HiddenCount(false), 0);
-    EXPECT_EQ(table.Order(LayerSort::File, false, true, s.Parser().layers),
-              (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(table.Order(LayerSort::File, false, true, s.Parser().layers), (std::vector<std::size_t>{1, 2}));
 
     Survey allFlat;
     allFlat.Points("A", 1, 0).Points("B", 2, 0);
@@ -99,11 +106,12 @@ TEST(LayerTable, FlatLayersAreGreyedAndHiddenUnlessAllAre) {
     EXPECT_EQ(empty.HiddenCount(true), 0);
 }
 
-TEST(LayerTable, TypeSwitchRestoresTheTicksItCleared) {
+TEST(LayerTable, TypeSwitchRestoresTheTicksItCleared)
+{
     Survey s;
     s.Add(DxfEntityType::Line, "A", {1, 1}).Points("A", 1);  // active
-    s.Add(DxfEntityType::Line, "B", {1, 1});                  // unticked below
-    s.Add(DxfEntityType::Line, "C", {0, 0}).Points("C", 1);   // lines not usable
+    s.Add(DxfEntityType::Line, "B", {1, 1});                 // unticked below
+    s.Add(DxfEntityType::Line, "C", {0, 0}).Points("C", 1);  // lines not usable
     LayerTable table = Loaded(s);
     table.rows[1].use[kLines] = false;
     table.SetType(kLines, false);
@@ -127,7 +135,8 @@ TEST(LayerTable, TypeSwitchRestoresTheTicksItCleared) {
     EXPECT_TRUE(table.rows[0].use[kLines]);
 }
 
-TEST(LayerTable, TogglesAnswerWhetherTheyChangedSomething) {
+TEST(LayerTable, TogglesAnswerWhetherTheyChangedSomething)
+{
     Survey s;
     s.Points("A", 1).Add(DxfEntityType::Insert, "A", {1});
     s.Points("Flat", 1, 0);
@@ -148,7 +157,8 @@ TEST(LayerTable, TogglesAnswerWhetherTheyChangedSomething) {
     EXPECT_FALSE(table.ToggleRidge(2));           // points only
 }
 
-TEST(LayerTable, RidgeMarksKeepTheRememberedRows) {
+TEST(LayerTable, RidgeMarksKeepTheRememberedRows)
+{
     Survey s;
     s.Points("A", 1).Add(DxfEntityType::Line, "A", {1, 1});
     LayerTable table = Loaded(s);
@@ -166,7 +176,8 @@ TEST(LayerTable, RidgeMarksKeepTheRememberedRows) {
     EXPECT_FALSE(table.rows[0].use[kPoints]);  // the column is hidden
 }
 
-TEST(LayerTable, OrdersAreStableInBothDirections) {
+TEST(LayerTable, OrdersAreStableInBothDirections)
+{
     Survey s;
     s.Points("roads", 2).Points("Beta", 5).Points("alpha", 2).Points("Road", 1);
     s.Add(DxfEntityType::Line, "Road", {1, 1});

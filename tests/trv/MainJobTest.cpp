@@ -6,8 +6,8 @@
 
 TEST(MainJob, MakesTheMeshFromTheSampleSurvey)
 {
-    const Trv::MeshBuildResult r = Trv::RunMainJob(std::string(KXV_RESOURCES_DIR) + "/terrivo/sample-survey.dxf",
-                                                   {"RIDGES"});
+    const Trv::MeshBuildResult r =
+        Trv::RunMainJob(std::string(KXV_RESOURCES_DIR) + "/terrivo/sample-survey.dxf", {"RIDGES"});
     ASSERT_EQ(r.error, 0) << r.message;
     EXPECT_TRUE(r.trimmed) << r.message;
     EXPECT_EQ(r.ridgeLines, 2);

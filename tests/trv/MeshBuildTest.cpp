@@ -33,10 +33,7 @@ DxfEntity Make(DxfEntityType type, const std::string& layer, int layerIndex, std
 DxfEntity Pt(double x, double y, double z) { return Make(DxfEntityType::Point, "Points", 0, {{x, y, z}}); }
 
 // A 10 x 10 m square with a point in the middle.
-std::vector<DxfEntity> Square()
-{
-    return {Pt(0, 0, 1), Pt(10, 0, 2), Pt(10, 10, 3), Pt(0, 10, 4), Pt(5, 5, 9)};
-}
+std::vector<DxfEntity> Square() { return {Pt(0, 0, 1), Pt(10, 0, 2), Pt(10, 10, 3), Pt(0, 10, 4), Pt(5, 5, 9)}; }
 
 // A U-shaped survey on a 2 m grid whose 12 x 12 m bay the hull bridges.
 std::vector<DxfEntity> Bay()
@@ -63,10 +60,9 @@ TEST(MeshBuild, MeshFromASquareAndTheResultText)
 {
     const MeshBuildResult r = MB::Build(Square(), MeshBuildParams{});
     ASSERT_EQ(r.error, 0) << r.message;
-    EXPECT_EQ(r.message,
-              "Mesh created on the layer \u201cArchicad Layer\u201d.\n"
-              "5 survey points \u2192 4 on the boundary, 0 ridge lines, 1 single point.\n"
-              "Survey Point set to X 0.000, Y 0.000, Z 0.000.");
+    EXPECT_EQ(r.message, "Mesh created on the layer \u201cArchicad Layer\u201d.\n"
+                         "5 survey points \u2192 4 on the boundary, 0 ridge lines, 1 single point.\n"
+                         "Survey Point set to X 0.000, Y 0.000, Z 0.000.");
     EXPECT_EQ(r.points, 5);
     EXPECT_EQ(r.boundaryPoints, 4);
     EXPECT_EQ(r.singlePoints, 1);
@@ -76,8 +72,8 @@ TEST(MeshBuild, MeshFromASquareAndTheResultText)
     // Clockwise outline: the shoelace sum is negative.
     double twiceArea = 0;
     for (size_t i = 0; i + 1 < meshes[0].polygon.size(); ++i)
-        twiceArea += meshes[0].polygon[i].x * meshes[0].polygon[i + 1].y -
-                     meshes[0].polygon[i + 1].x * meshes[0].polygon[i].y;
+        twiceArea +=
+            meshes[0].polygon[i].x * meshes[0].polygon[i + 1].y - meshes[0].polygon[i + 1].x * meshes[0].polygon[i].y;
     EXPECT_EQ(twiceArea, -200);
     ASSERT_EQ(meshes[0].levelLines.size(), 1u);
     EXPECT_EQ(meshes[0].levelLines[0][0].z, 9);
@@ -94,11 +90,20 @@ TEST(MeshBuild, RefusedInputs)
         const char* message;
     };
     const Case cases[] = {
-        {"collinear ridge", {Make(DxfEntityType::Polyline, "Ridge", 1, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {5, 5, 2}})},
-         0, APIERR_BADPOLY, "All points are collinear, so they can't make a mesh polygon."},
-        {"too few after the plan", {Pt(0, 0, 1), Pt(1, 0, 1)}, 0, APIERR_BADPOLY,
+        {"collinear ridge",
+         {Make(DxfEntityType::Polyline, "Ridge", 1, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {5, 5, 2}})},
+         0,
+         APIERR_BADPOLY,
+         "All points are collinear, so they can't make a mesh polygon."},
+        {"too few after the plan",
+         {Pt(0, 0, 1), Pt(1, 0, 1)},
+         0,
+         APIERR_BADPOLY,
          "Not enough points after filtering (need at least 3)."},
-        {"duplicates", {Pt(0, 0, 1), Pt(1, 0, 1), Pt(1, 0, 2)}, 0, APIERR_BADPOLY,
+        {"duplicates",
+         {Pt(0, 0, 1), Pt(1, 0, 1), Pt(1, 0, 2)},
+         0,
+         APIERR_BADPOLY,
          "Not enough unique XY points after deduplication."},
     };
     for (const Case& c : cases) {
@@ -122,9 +127,9 @@ TEST(MeshBuild, DuplicatesKeepRidgeVerticesAndTheFirstPoint)
 {
     std::vector<DxfEntity> entities = Square();
     entities.push_back(Make(DxfEntityType::Line, "Ridge", 1, {{2, 3, 50}, {8, 7, 60}}));
-    entities.push_back(Pt(2, 3, -1));   // on a ridge vertex: the ridge's height wins
+    entities.push_back(Pt(2, 3, -1));  // on a ridge vertex: the ridge's height wins
     entities.push_back(Pt(6, 2, 7));
-    entities.push_back(Pt(6, 2, 8));    // the first of two stays
+    entities.push_back(Pt(6, 2, 8));  // the first of two stays
     MeshBuildParams params;
     params.ridgeLayers = {"Ridge"};
     const MeshBuildResult r = MB::Build(entities, params);
@@ -252,8 +257,7 @@ TEST(MeshBuild, ConvexHull)
         p.y = y;
         return p;
     };
-    EXPECT_EQ(MB::ConvexHull2D({P(0, 0), P(2, 0), P(1, 0), P(2, 2), P(0, 2), P(1, 1)}),
-              (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_EQ(MB::ConvexHull2D({P(0, 0), P(2, 0), P(1, 0), P(2, 2), P(0, 2), P(1, 1)}), (std::vector<int>{0, 1, 3, 4}));
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1), P(2, 2)}).empty());
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1)}).empty());
     // A point that is not a number (the reader never gives one) leaves no hull.

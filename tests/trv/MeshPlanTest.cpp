@@ -23,21 +23,24 @@ using trvtest::kPi;
 using trvtest::Radians;
 using trvtest::SetFrame;
 
-DxfEntity Make(DxfEntityType type, const std::string& layer, int layerIndex,
-               std::vector<std::array<double, 3>> points) {
+DxfEntity Make(DxfEntityType type, const std::string& layer, int layerIndex, std::vector<std::array<double, 3>> points)
+{
     DxfEntity e;
     e.type = type;
     e.layer = layer;
     e.layerIndex = layerIndex;
-    for (const auto& p : points) e.points.push_back(Trv::DxfPoint{p[0], p[1], p[2], layer});
+    for (const auto& p : points)
+        e.points.push_back(Trv::DxfPoint{p[0], p[1], p[2], layer});
     return e;
 }
 
-DxfEntity Pt(double x, double y, double z, int layerIndex = 0) {
+DxfEntity Pt(double x, double y, double z, int layerIndex = 0)
+{
     return Make(DxfEntityType::Point, "P", layerIndex, {{x, y, z}});
 }
 
-TEST(MeshPlan, DroppedPointCutsDrawnLinesButNotRidgeLines) {
+TEST(MeshPlan, DroppedPointCutsDrawnLinesButNotRidgeLines)
+{
     MeshBuildParams params;
     params.dropZeroZ = true;
     params.ridgeLayers = {"Ridge"};
@@ -66,7 +69,8 @@ TEST(MeshPlan, DroppedPointCutsDrawnLinesButNotRidgeLines) {
     EXPECT_EQ(plan.samples[1].second.x, 9.0);
 }
 
-TEST(MeshPlan, RidgeLineOnOneSpotBecomesASinglePoint) {
+TEST(MeshPlan, RidgeLineOnOneSpotBecomesASinglePoint)
+{
     MeshBuildParams params;
     params.ridgeLayers = {"Ridge"};
     std::vector<DxfEntity> entities = {
@@ -86,7 +90,8 @@ TEST(MeshPlan, RidgeLineOnOneSpotBecomesASinglePoint) {
     EXPECT_EQ(plan.pointCount, 6);
 }
 
-TEST(MeshPlan, NeedsThreePoints) {
+TEST(MeshPlan, NeedsThreePoints)
+{
     MeshBuildParams params;
     std::vector<DxfEntity> three = {Pt(0, 0, 1), Pt(1, 0, 1), Pt(0, 1, 1)};
     EXPECT_EQ(MB::Plan(three, params).error, 0);
@@ -98,7 +103,8 @@ TEST(MeshPlan, NeedsThreePoints) {
     EXPECT_EQ(MB::Plan({}, params).error, APIERR_BADPOLY);
 }
 
-TEST(MeshPlan, AutomaticPlacementMovesOnlyFarSurveys) {
+TEST(MeshPlan, AutomaticPlacementMovesOnlyFarSurveys)
+{
     MeshBuildParams params;
     std::vector<DxfEntity> far = {Pt(500000, 100, 10), Pt(500010, 100, 20), Pt(500020, 130, 30),
                                   Make(DxfEntityType::Line, "L", 1, {{500000, 100, 0}, {500001, 101, 0}})};
@@ -128,7 +134,8 @@ TEST(MeshPlan, AutomaticPlacementMovesOnlyFarSurveys) {
     EXPECT_EQ(sp.y, 0);
 }
 
-TEST(MeshPlan, FarSurveysFailOffsetAndSurveyPointPlacement) {
+TEST(MeshPlan, FarSurveysFailOffsetAndSurveyPointPlacement)
+{
     MeshBuildParams params;
     params.placement = Trv::kPlaceOffset;
     params.offsetX = 120000;
@@ -143,20 +150,19 @@ TEST(MeshPlan, FarSurveysFailOffsetAndSurveyPointPlacement) {
     SetFrame(90, 10, 20, 0);
     params = MeshBuildParams();
     params.placement = Trv::kPlaceSurveyPoint;
-    std::vector<DxfEntity> utm = {Pt(650000.4, 5200000, 1), Pt(650001.6, 5200000, 1),
-                                  Pt(650001, 5200003, 1)};
+    std::vector<DxfEntity> utm = {Pt(650000.4, 5200000, 1), Pt(650001.6, 5200000, 1), Pt(650001, 5200003, 1)};
     plan = MB::Plan(utm, params);
     EXPECT_TRUE(plan.tooFar);
-    EXPECT_EQ(plan.errorText,
-              "With the project's Survey Point the survey stays about 5200 km from the origin. "
-              "Set the Survey Point's Easting and Northing to about -650001 and -5200001 "
-              "(Location Settings), or use Automatic or Offset placement.");
+    EXPECT_EQ(plan.errorText, "With the project's Survey Point the survey stays about 5200 km from the origin. "
+                              "Set the Survey Point's Easting and Northing to about -650001 and -5200001 "
+                              "(Location Settings), or use Automatic or Offset placement.");
     // The plan still carries its points for the dialog to draw.
     EXPECT_EQ(plan.singles.size(), 3u);
     EXPECT_FALSE(plan.shifted);
 }
 
-TEST(MeshPlan, SurveyPointPlacementTurnsByProjectNorth) {
+TEST(MeshPlan, SurveyPointPlacementTurnsByProjectNorth)
+{
     SetFrame(80, 1000, 2000, 50);
     HostApp::FailCall("ACAPI_SurveyPoint_GetSurveyPointTransformation", APIERR_GENERAL, {"", 0, -1});
     MeshBuildParams params;
@@ -181,7 +187,8 @@ TEST(MeshPlan, SurveyPointPlacementTurnsByProjectNorth) {
     EXPECT_EQ(t.layerIndex, -1);
 }
 
-TEST(MeshPlan, SurveyPointPlacementUsesAnAgreeingTransformationQuietly) {
+TEST(MeshPlan, SurveyPointPlacementUsesAnAgreeingTransformationQuietly)
+{
     SetFrame(120, 300, 400, 10);
     double t = MB::TurnOf(Radians(120));
     double c = std::cos(t), s = std::sin(t);
@@ -197,14 +204,16 @@ TEST(MeshPlan, SurveyPointPlacementUsesAnAgreeingTransformationQuietly) {
     EXPECT_TRUE(HostApp::ReportLines().empty());
 }
 
-TEST(MeshPlan, DifferingTransformationIsReportedOnceAndWins) {
+TEST(MeshPlan, DifferingTransformationIsReportedOnceAndWins)
+{
     SetFrame(90, 100, 200, 3);
     HostApp::OverrideSurveyPointTransformation({1, 0, 0, -150, 0, 1, 0, -200, 0, 0, 1, -3});
     MeshBuildParams params;
     params.placement = Trv::kPlaceSurveyPoint;
     std::vector<DxfEntity> entities = {Pt(0, 0, 0), Pt(5, 0, 0), Pt(0, 5, 0)};
     MeshPlan plan;
-    for (int i = 0; i < 3; ++i) plan = MB::Plan(entities, params);
+    for (int i = 0; i < 3; ++i)
+        plan = MB::Plan(entities, params);
     EXPECT_EQ(plan.singles[0].x, 150);
     EXPECT_EQ(plan.singles[0].z, 3);
     auto lines = HostApp::ReportLines();
@@ -216,14 +225,14 @@ TEST(MeshPlan, DifferingTransformationIsReportedOnceAndWins) {
     EXPECT_TRUE(MB::ReplacesSurveyPoint(plan));
 }
 
-TEST(MeshPlan, SwapHintWhenXAndYAreExchanged) {
+TEST(MeshPlan, SwapHintWhenXAndYAreExchanged)
+{
     MeshBuildParams params;
     params.placement = Trv::kPlaceOffset;
     params.offsetX = -5200000;
     params.offsetY = -650000;
     // The file's X holds the Northing and its Y the Easting.
-    std::vector<DxfEntity> swapped = {Pt(650000, 5200000, 1), Pt(650100, 5200000, 1),
-                                      Pt(650000, 5200100, 1)};
+    std::vector<DxfEntity> swapped = {Pt(650000, 5200000, 1), Pt(650100, 5200000, 1), Pt(650000, 5200100, 1)};
     MeshPlan plan = MB::Plan(swapped, params);
     EXPECT_TRUE(plan.swapHint);
     EXPECT_GT(plan.centreDistance, 1000);
@@ -236,7 +245,8 @@ TEST(MeshPlan, SwapHintWhenXAndYAreExchanged) {
     EXPECT_EQ(plan.samples[0].first.x, 5200000);
 }
 
-TEST(MeshPlan, HeightFencesAndKeepsZ) {
+TEST(MeshPlan, HeightFencesAndKeepsZ)
+{
     std::vector<DxfEntity> entities = {Pt(0, 0, 1), Pt(0, 0, 2), Pt(0, 0, 3)};
     double low = 0, high = 0;
     MB::FileZBounds(entities, false, low, high);
@@ -269,7 +279,8 @@ TEST(MeshPlan, HeightFencesAndKeepsZ) {
     EXPECT_EQ(plan.pointCount, 4);
 }
 
-TEST(MeshPlan, SurveyPointQueries) {
+TEST(MeshPlan, SurveyPointQueries)
+{
     SetFrame(90, 0.0004, 0, 0);
     MeshBuildParams params;
     params.placement = Trv::kPlaceOffset;
@@ -287,13 +298,13 @@ TEST(MeshPlan, SurveyPointQueries) {
     EXPECT_FALSE(MB::ReplacesSurveyPoint(unread));
 }
 
-TEST(MeshPlan, SurveyCoordinatesSnapToTheFileWithinACentimetre) {
+TEST(MeshPlan, SurveyCoordinatesSnapToTheFileWithinACentimetre)
+{
     SetFrame(60, 1000, 2000, 100);
     MeshBuildParams params;
     params.placement = Trv::kPlaceSurveyPoint;
     params.swapXY = true;
-    std::vector<DxfEntity> entities = {Pt(10.0004, 20.0004, 5.0004, 0), Pt(30, 40, 6, 0),
-                                       Pt(50, 60, 7, 1)};
+    std::vector<DxfEntity> entities = {Pt(10.0004, 20.0004, 5.0004, 0), Pt(30, 40, 6, 0), Pt(50, 60, 7, 1)};
     MeshPlan plan = MB::Plan(entities, params);
     ASSERT_EQ(plan.error, 0);
     Trv::MeshPoint back = MB::SurveyCoordinatesOf(entities, true, plan, plan.singles[0]);

@@ -32,8 +32,8 @@ bool HasReport(const std::string& text)
 
 int Count(const std::vector<std::string>& lines, const std::string& prefix)
 {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
 }  // namespace
@@ -60,8 +60,10 @@ TEST(MeshWriter, ThreePointMeshWithoutLevelLines)
 
 TEST(MeshWriter, LevelLinesInOrder)
 {
-    const std::vector<std::vector<MeshPoint>> lines = {
-        {P(1, 1, 5), P(2, 1, 6)}, {}, {P(3, 2, 7)}, {P(4, 1, 1), P(4, 2, 2), P(4, 3, 3)}};
+    const std::vector<std::vector<MeshPoint>> lines = {{P(1, 1, 5), P(2, 1, 6)},
+                                                       {},
+                                                       {P(3, 2, 7)},
+                                                       {P(4, 1, 1), P(4, 2, 2), P(4, 3, 3)}};
     ASSERT_EQ(MB::CreateMeshElement(kTriangle, lines), 0);
     const HostApp::MeshRecord m = HostApp::Meshes().at(0);
     EXPECT_EQ(m.mesh.levelLines.nSubLines, 3);
@@ -102,7 +104,8 @@ TEST(MeshWriter, FailuresCreateNothing)
         const char* report;
     };
     const Case cases[] = {
-        {"ACAPI_Element_GetDefaults", APIERR_GENERAL, 0, APIERR_GENERAL, "MeshBuilder: GetDefaults failed (-2130313215)"},
+        {"ACAPI_Element_GetDefaults", APIERR_GENERAL, 0, APIERR_GENERAL,
+         "MeshBuilder: GetDefaults failed (-2130313215)"},
         {"BMAllocateHandle", APIERR_MEMFULL, 1, APIERR_MEMFULL, nullptr},  // after the story list
         {"BMAllocateHandle", APIERR_MEMFULL, 4, APIERR_MEMFULL, nullptr},  // a level-line block
         {"ACAPI_Element_Create", APIERR_BADPOLY, 0, APIERR_BADPOLY, nullptr},
@@ -142,7 +145,8 @@ TEST(MeshWriter, SurveyPointWriteAndLock)
     const auto journal = HostApp::Journal();
     EXPECT_EQ(Count(journal, "ACAPI_SurveyPoint_SetSurveyPointLocked false"), 1);
     EXPECT_EQ(Count(journal, "ACAPI_SurveyPoint_SetSurveyPointLocked true"), 1);
-    EXPECT_EQ(HostApp::UndoSteps(), (std::vector<std::string>{"Terrivo - Set Survey Point", "Terrivo - Set Survey Point"}));
+    EXPECT_EQ(HostApp::UndoSteps(),
+              (std::vector<std::string>{"Terrivo - Set Survey Point", "Terrivo - Set Survey Point"}));
 
     // Unlock refused: written again all the same, locked again, and the second
     // write's answer (still not editable) is the result.

@@ -48,17 +48,28 @@ std::vector<DrawingTest::Stroke> DrawingTest::Strokes(const NewDisplay::NativeCo
     NewDisplay::Point at;
     for (const NewDisplay::Op& op : ctx.Records()) {
         switch (op.kind) {
-        case NewDisplay::OpKind::ForeColor: colour = op.color; break;
-        case NewDisplay::OpKind::LineWidth: width = op.v[0]; break;
-        case NewDisplay::OpKind::BeginPolygon: inPolygon = true; break;
-        case NewDisplay::OpKind::EndPolygon: inPolygon = false; break;
-        case NewDisplay::OpKind::MoveTo: at = {op.v[0], op.v[1]}; break;
+        case NewDisplay::OpKind::ForeColor:
+            colour = op.color;
+            break;
+        case NewDisplay::OpKind::LineWidth:
+            width = op.v[0];
+            break;
+        case NewDisplay::OpKind::BeginPolygon:
+            inPolygon = true;
+            break;
+        case NewDisplay::OpKind::EndPolygon:
+            inPolygon = false;
+            break;
+        case NewDisplay::OpKind::MoveTo:
+            at = {op.v[0], op.v[1]};
+            break;
         case NewDisplay::OpKind::LineTo:
             if (!inPolygon)
                 strokes.push_back({colour, width, at, {op.v[0], op.v[1]}});
             at = {op.v[0], op.v[1]};
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return strokes;

@@ -56,7 +56,7 @@ TEST(PreviewScene, View3DPointAtGivesTheProjectedPoint)
     Art::PreviewView view;
     double u = 0, v = 0;
     ASSERT_TRUE(Art::View3DPointAt(scene, view, kW, kH, 16, 106, u, v));
-    EXPECT_NEAR(u, -50, 1e-9);  // west of the centre
+    EXPECT_NEAR(u, -50, 1e-9);    // west of the centre
     EXPECT_NEAR(v, -12.5, 1e-9);  // the near edge, depth halved
     EXPECT_EQ(Art::View3DHitAt(scene, view, kW, kH, 16, 106, false).index, 0);
     // Seen from the north (6 steps) the same corner is on the far right.

@@ -101,7 +101,7 @@ TEST(RidgeConstraints, CrossingRidgeFailsAndItsTrianglesAreCrossed)
     const std::vector<MeshPoint> b = Block();
     MeshPlan plan;
     plan.singles = b;
-    plan.ridgeLines = {{b[1], b[23]}, {b[3], b[21]}};   // two diagonals that cross between vertices
+    plan.ridgeLines = {{b[1], b[23]}, {b[3], b[21]}};  // two diagonals that cross between vertices
     const Surface s = Triangulate(plan);
     EXPECT_EQ(s.constraintCount, 2);
     EXPECT_EQ(s.failedConstraints, 1);

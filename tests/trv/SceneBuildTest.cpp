@@ -94,8 +94,9 @@ TEST_F(SceneBuildTest, SampleSurveyBecomesATrimmedSceneInItsOwnHeights)
     NewDisplay::NativeContext top;
     Art::DrawTopView(top, 420, 300, theme, scene, Art::PreviewView());
     EXPECT_EQ(Squares(top, 2.5).size(), scene.points.size());
-    EXPECT_TRUE(HasText(
-        top, "boundary, " + Art::FormatCount(static_cast<int>(scene.trimmedShare * 100 + 0.5)).ToUtf8() + "% trimmed"));
+    EXPECT_TRUE(HasText(top, "boundary, " +
+                                 Art::FormatCount(static_cast<int>(scene.trimmedShare * 100 + 0.5)).ToUtf8() +
+                                 "% trimmed"));
     Art::PreviewView shaded;
     shaded.mode = Art::kShaded;
     NewDisplay::NativeContext solid;

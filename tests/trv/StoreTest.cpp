@@ -10,53 +10,52 @@ namespace {
 
 using Trv::Store;
 
-const char* const kDefaultText =
-    "{\n"
-    "  \"format\": \"KESTRIX Vantor Terrivo settings\",\n"
-    "  \"version\": 1,\n"
-    "  \"options\": {\n"
-    "    \"showPoints\": true,\n"
-    "    \"showLines\": true,\n"
-    "    \"showPolylines\": true,\n"
-    "    \"showSymbols\": false,\n"
-    "    \"swapXY\": false,\n"
-    "    \"ignoreZeroZ\": true,\n"
-    "    \"ignoreFarZ\": false,\n"
-    "    \"placement\": 0,\n"
-    "    \"offsetX\": \"0\",\n"
-    "    \"offsetY\": \"0\",\n"
-    "    \"offsetZ\": \"0\",\n"
-    "    \"sort\": 0,\n"
-    "    \"sortReversed\": false,\n"
-    "    \"trimBays\": false,\n"
-    "    \"trimMaxEdge\": 0,\n"
-    "    \"trimMinAngle\": 0,\n"
-    "    \"trimEdgeFile\": \"\"\n"
-    "  },\n"
-    "  \"recent\": [],\n"
-    "  \"lastResult\": null\n"
-    "}\n";
+const char* const kDefaultText = "{\n"
+                                 "  \"format\": \"KESTRIX Vantor Terrivo settings\",\n"
+                                 "  \"version\": 1,\n"
+                                 "  \"options\": {\n"
+                                 "    \"showPoints\": true,\n"
+                                 "    \"showLines\": true,\n"
+                                 "    \"showPolylines\": true,\n"
+                                 "    \"showSymbols\": false,\n"
+                                 "    \"swapXY\": false,\n"
+                                 "    \"ignoreZeroZ\": true,\n"
+                                 "    \"ignoreFarZ\": false,\n"
+                                 "    \"placement\": 0,\n"
+                                 "    \"offsetX\": \"0\",\n"
+                                 "    \"offsetY\": \"0\",\n"
+                                 "    \"offsetZ\": \"0\",\n"
+                                 "    \"sort\": 0,\n"
+                                 "    \"sortReversed\": false,\n"
+                                 "    \"trimBays\": false,\n"
+                                 "    \"trimMaxEdge\": 0,\n"
+                                 "    \"trimMinAngle\": 0,\n"
+                                 "    \"trimEdgeFile\": \"\"\n"
+                                 "  },\n"
+                                 "  \"recent\": [],\n"
+                                 "  \"lastResult\": null\n"
+                                 "}\n";
 
 // Reads a settings text whose "options" object holds the given members.
-Store WithOptions(const std::string& members) {
+Store WithOptions(const std::string& members)
+{
     Store store;
-    EXPECT_TRUE(Trv::StoreFromJson(
-        "{\"format\": \"KESTRIX Vantor Terrivo settings\", \"options\": {" + members + "}}", store));
+    EXPECT_TRUE(
+        Trv::StoreFromJson("{\"format\": \"KESTRIX Vantor Terrivo settings\", \"options\": {" + members + "}}", store));
     return store;
 }
 
-Store WithTop(const std::string& members) {
+Store WithTop(const std::string& members)
+{
     Store store;
-    EXPECT_TRUE(Trv::StoreFromJson(
-        "{\"format\": \"KESTRIX Vantor Terrivo settings\", " + members + "}", store));
+    EXPECT_TRUE(Trv::StoreFromJson("{\"format\": \"KESTRIX Vantor Terrivo settings\", " + members + "}", store));
     return store;
 }
 
-void ExpectSame(const Store& a, const Store& b) {
-    EXPECT_EQ(Trv::StoreToJson(a), Trv::StoreToJson(b));
-}
+void ExpectSame(const Store& a, const Store& b) { EXPECT_EQ(Trv::StoreToJson(a), Trv::StoreToJson(b)); }
 
-TEST(Store, DefaultTextIsExact) {
+TEST(Store, DefaultTextIsExact)
+{
     std::string text = Trv::StoreToJson(Store());
     EXPECT_EQ(text, kDefaultText);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
@@ -66,7 +65,8 @@ TEST(Store, DefaultTextIsExact) {
     ExpectSame(back, Store());
 }
 
-TEST(Store, EveryFieldRoundTripsInAnyLocale) {
+TEST(Store, EveryFieldRoundTripsInAnyLocale)
+{
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     Store s;
     s.showPoints = false;
@@ -77,7 +77,8 @@ TEST(Store, EveryFieldRoundTripsInAnyLocale) {
     s.ignoreZeroZ = false;
     s.ignoreFarZ = true;
     s.placement = 1;
-    s.offsetX = "\xE2\x88\x92" "12,5";
+    s.offsetX = "\xE2\x88\x92"
+                "12,5";
     s.offsetY = "a\"b\\c\td";
     s.offsetZ = "";
     s.sort = 3;
@@ -103,11 +104,13 @@ TEST(Store, EveryFieldRoundTripsInAnyLocale) {
     EXPECT_EQ(Trv::StoreToJson(back), text);
 }
 
-TEST(Store, WriterLimitsEdgeAngleAndRecentList) {
+TEST(Store, WriterLimitsEdgeAngleAndRecentList)
+{
     Store s;
     s.trimMaxEdge = -3;
     s.trimMinAngle = 40;
-    for (int i = 0; i < 7; ++i) s.recent.push_back({"/f" + std::to_string(i), i});
+    for (int i = 0; i < 7; ++i)
+        s.recent.push_back({"/f" + std::to_string(i), i});
     s.lastResult.file = "no-time.dxf";  // made 0: no last result
     std::string text = Trv::StoreToJson(s);
     EXPECT_NE(text.find("\"trimMaxEdge\": 0,"), std::string::npos);
@@ -119,7 +122,8 @@ TEST(Store, WriterLimitsEdgeAngleAndRecentList) {
     EXPECT_NE(Trv::StoreToJson(s).find("\"trimMaxEdge\": 1000000,"), std::string::npos);
 }
 
-TEST(Store, RejectedTextsGiveTheDefaults) {
+TEST(Store, RejectedTextsGiveTheDefaults)
+{
     std::string good = kDefaultText;
     std::string withSymbols = good;
     withSymbols.replace(withSymbols.find("\"showSymbols\": false"), 20, "\"showSymbols\": true");
@@ -130,8 +134,16 @@ TEST(Store, RejectedTextsGiveTheDefaults) {
         "\xEF\xBB\xBF" + withSymbols,
         withSymbols.substr(0, withSymbols.size() - 3),
         "// settings\n" + withSymbols,
-        [&] { std::string t = withSymbols; t.replace(t.find("Terrivo"), 7, "terrivo"); return t; }(),
-        [&] { std::string t = withSymbols; t.replace(t.find("settings\""), 9, "settings \""); return t; }(),
+        [&] {
+            std::string t = withSymbols;
+            t.replace(t.find("Terrivo"), 7, "terrivo");
+            return t;
+        }(),
+        [&] {
+            std::string t = withSymbols;
+            t.replace(t.find("settings\""), 9, "settings \"");
+            return t;
+        }(),
         "[1, 2]",
         "{\"showSymbols\": true}",
     };
@@ -146,7 +158,8 @@ TEST(Store, RejectedTextsGiveTheDefaults) {
     EXPECT_TRUE(Trv::StoreFromJson("{\"format\": \"KESTRIX Vantor Terrivo settings\", \"version\": \"x\"}", s));
 }
 
-TEST(Store, OptionValuesAreCheckedOneByOne) {
+TEST(Store, OptionValuesAreCheckedOneByOne)
+{
     struct Case {
         const char* members;
         int placement;
@@ -186,7 +199,8 @@ TEST(Store, OptionValuesAreCheckedOneByOne) {
     EXPECT_TRUE(kinds.showSymbols);
 }
 
-TEST(Store, RecentListIsReadUniqueAndCutToFive) {
+TEST(Store, RecentListIsReadUniqueAndCutToFive)
+{
     Store seven = WithTop("\"recent\": [{\"path\": \"/1\"}, {\"path\": \"/2\"}, {\"path\": \"/3\"},"
                           "{\"path\": \"/4\"}, {\"path\": \"/5\"}, {\"path\": \"/6\"}, {\"path\": \"/7\"}]");
     ASSERT_EQ(seven.recent.size(), 5u);
@@ -205,7 +219,8 @@ TEST(Store, RecentListIsReadUniqueAndCutToFive) {
     EXPECT_EQ(dup.recent[4].opened, 0);
 }
 
-TEST(Store, LastResultNeedsAFile) {
+TEST(Store, LastResultNeedsAFile)
+{
     Store noFile = WithTop("\"lastResult\": {\"made\": 5, \"file\": \"\", \"points\": 7}");
     EXPECT_FALSE(Trv::HasLastResult(noFile));
     EXPECT_EQ(noFile.lastResult.points, 0);
@@ -221,9 +236,11 @@ TEST(Store, LastResultNeedsAFile) {
     EXPECT_TRUE(Trv::HasLastResult(big));
 }
 
-TEST(Store, AddAndRemoveRecent) {
+TEST(Store, AddAndRemoveRecent)
+{
     Store s;
-    for (const char* p : {"/e", "/d", "/c", "/b", "/a"}) Trv::AddRecent(s, p, 1);
+    for (const char* p : {"/e", "/d", "/c", "/b", "/a"})
+        Trv::AddRecent(s, p, 1);
     Trv::AddRecent(s, "/c", 99);
     ASSERT_EQ(s.recent.size(), 5u);
     EXPECT_EQ(s.recent[0].path, "/c");

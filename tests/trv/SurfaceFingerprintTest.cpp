@@ -28,15 +28,13 @@ public:
         for (size_t i = 0; i < size; ++i)
             hash_ = (hash_ ^ p[i]) * 0x100000001b3ULL;
     }
-    template <class T>
-    void List(const std::vector<T>& v)
+    template <class T> void List(const std::vector<T>& v)
     {
         const uint64_t size = v.size();
         Bytes(&size, sizeof size);
         Bytes(v.data(), v.size() * sizeof(T));
     }
-    template <class T>
-    void Value(T v) { Bytes(&v, sizeof v); }
+    template <class T> void Value(T v) { Bytes(&v, sizeof v); }
     uint64_t Hash() const { return hash_; }
 
 private:
@@ -146,8 +144,9 @@ TEST(Triangulate, OutputIsUnchangedOnFixedSurveys)
                 x += std::cos(a) * 1.5;
                 y += std::sin(a) * 1.5;
                 for (double off : {-3.5, 0.0, 3.5})
-                    c.plan.singles.push_back(Pt(std::round((x - std::sin(a) * off) * 1000) / 1000 + Mm(rng, 101) - 0.05,
-                                                std::round((y + std::cos(a) * off) * 1000) / 1000 + Mm(rng, 101) - 0.05));
+                    c.plan.singles.push_back(
+                        Pt(std::round((x - std::sin(a) * off) * 1000) / 1000 + Mm(rng, 101) - 0.05,
+                           std::round((y + std::cos(a) * off) * 1000) / 1000 + Mm(rng, 101) - 0.05));
             }
         }
         for (int line = 0; line < 8; ++line)

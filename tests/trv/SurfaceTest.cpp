@@ -54,8 +54,9 @@ TEST(Triangulate, DegenerateSurveysStaySound)
     }
     {
         const double r = 268435.456;
-        Case c{"points at plus and minus 2^28 mm", {Pt(0, 0), Pt(r, 0), Pt(-r, 0), Pt(0, r), Pt(0, -r), Pt(r, r),
-                                                   Pt(-r, -r), Pt(r, -r), Pt(-r, r), Pt(1, 1), Pt(-0.001, 0.002)}};
+        Case c{"points at plus and minus 2^28 mm",
+               {Pt(0, 0), Pt(r, 0), Pt(-r, 0), Pt(0, r), Pt(0, -r), Pt(r, r), Pt(-r, -r), Pt(r, -r), Pt(-r, r),
+                Pt(1, 1), Pt(-0.001, 0.002)}};
         cases.push_back(c);
     }
     {
@@ -72,8 +73,8 @@ TEST(Triangulate, DegenerateSurveysStaySound)
         Case c{"clustered", {}};
         std::normal_distribution<double> d(0, 0.5);
         for (int k = 0; k < 2000; ++k)
-            c.points.push_back(Pt(std::round((k % 10) * 30 + d(rng) * 1000) / 1000,
-                                  std::round((k % 7) * 20 + d(rng) * 1000) / 1000));
+            c.points.push_back(
+                Pt(std::round((k % 10) * 30 + d(rng) * 1000) / 1000, std::round((k % 7) * 20 + d(rng) * 1000) / 1000));
         cases.push_back(c);
     }
     for (const Case& c : cases) {

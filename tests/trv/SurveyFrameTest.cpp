@@ -17,13 +17,15 @@ using trvtest::kPi;
 using trvtest::Radians;
 using trvtest::SetFrame;
 
-std::array<double, 12> TurnAbout(double degrees, double tx, double ty, double tz) {
+std::array<double, 12> TurnAbout(double degrees, double tx, double ty, double tz)
+{
     double c = std::cos(Radians(degrees));
     double s = std::sin(Radians(degrees));
     return {c, s, 0, tx, -s, c, 0, ty, 0, 0, 1, tz};
 }
 
-TEST(SurveyFrame, TextsIgnoreTheLocale) {
+TEST(SurveyFrame, TextsIgnoreTheLocale)
+{
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     struct MetersCase {
         double value;
@@ -33,7 +35,8 @@ TEST(SurveyFrame, TextsIgnoreTheLocale) {
         {-0.0005, "\u22120.001"}, {-0.0004999, "0.000"}, {-0.0004, "0.000"},
         {1e6, "1000000.000"},     {-2.5, "\u22122.500"}, {0.0, "0.000"},
     };
-    for (const auto& c : meters) EXPECT_EQ(Trv::Meters(c.value), c.text) << c.value;
+    for (const auto& c : meters)
+        EXPECT_EQ(Trv::Meters(c.value), c.text) << c.value;
     EXPECT_EQ(LocationText(Trv::MeshPoint{1250.5, -3.25, 0, -1}),
               "Easting 1250.500, Northing \u22123.250, Elevation 0.000");
     EXPECT_EQ(Trv::SurveyPointText(1, -2, 3.0004), "X 1.000, Y \u22122.000, Z 3.000");
@@ -43,14 +46,16 @@ TEST(SurveyFrame, TextsIgnoreTheLocale) {
         const char* text;
     };
     const DegreesCase degrees[] = {
-        {kPi / 2, "90\u00B0"},        {-kPi / 2, "270\u00B0"}, {0.5, "28.6479\u00B0"},
-        {2 * kPi, "0\u00B0"},         {1.25 * kPi, "225\u00B0"}, {Radians(123.45), "123.45\u00B0"},
+        {kPi / 2, "90\u00B0"},          {-kPi / 2, "270\u00B0"},   {0.5, "28.6479\u00B0"},
+        {2 * kPi, "0\u00B0"},           {1.25 * kPi, "225\u00B0"}, {Radians(123.45), "123.45\u00B0"},
         {Radians(-0.00001), "0\u00B0"},  // prints as 360.0000
     };
-    for (const auto& c : degrees) EXPECT_EQ(DegreesText(c.radians), c.text) << c.radians;
+    for (const auto& c : degrees)
+        EXPECT_EQ(DegreesText(c.radians), c.text) << c.radians;
 }
 
-TEST(SurveyFrame, RoundingAndTurn) {
+TEST(SurveyFrame, RoundingAndTurn)
+{
     EXPECT_EQ(R3(1.0005), 1.001);
     EXPECT_EQ(R3(-1.0005), -1.001);
     EXPECT_EQ(R3(2.0004), 2.0);
@@ -61,7 +66,8 @@ TEST(SurveyFrame, RoundingAndTurn) {
     EXPECT_LE(std::fabs(TurnOf(Radians(271))), kPi);
 }
 
-TEST(SurveyFrame, ReadsNorthSurveyPointAndTurnTransformation) {
+TEST(SurveyFrame, ReadsNorthSurveyPointAndTurnTransformation)
+{
     Trv::SurveyFrame frame;
     SetFrame(90, 100, 200, 5);
     ASSERT_TRUE(ReadSurveyFrame(frame));
@@ -83,7 +89,8 @@ TEST(SurveyFrame, ReadsNorthSurveyPointAndTurnTransformation) {
     EXPECT_TRUE(HostApp::ReportLines().empty());
 }
 
-TEST(SurveyFrame, UnreadableValuesFallBackSilently) {
+TEST(SurveyFrame, UnreadableValuesFallBackSilently)
+{
     SetFrame(45, 10, 20, 30);
     HostApp::FailCall("ACAPI_SurveyPoint_GetSurveyPointTransformation", APIERR_GENERAL);
     Trv::SurveyFrame frame;
@@ -99,7 +106,8 @@ TEST(SurveyFrame, UnreadableValuesFallBackSilently) {
     EXPECT_TRUE(HostApp::ReportLines().empty());
 }
 
-TEST(SurveyFrame, ScaledTransformationIsRefusedAndReportedOnce) {
+TEST(SurveyFrame, ScaledTransformationIsRefusedAndReportedOnce)
+{
     auto scaled = TurnAbout(0, 0, 0, 0);
     scaled[0] = 1.000002;
     scaled[5] = 1.000002;
@@ -116,7 +124,8 @@ TEST(SurveyFrame, ScaledTransformationIsRefusedAndReportedOnce) {
     EXPECT_FALSE(lines[0].alert);
 }
 
-TEST(SurveyFrame, EveryDepartureFromATurnAboutZIsRefused) {
+TEST(SurveyFrame, EveryDepartureFromATurnAboutZIsRefused)
+{
     // A 30° turn with one value moved by 1e-5: a tilt (m2, m6, m8, m9), a
     // vertical scale (m10), a mirror or stretch (m0, m5) and a skew (m1, m4).
     for (int index : {2, 6, 8, 9, 10, 0, 5, 1, 4}) {
@@ -129,8 +138,10 @@ TEST(SurveyFrame, EveryDepartureFromATurnAboutZIsRefused) {
     }
 }
 
-TEST(SurveyFrame, ReportOnceRemembersOnlyTheLastLine) {
-    for (const char* line : {"A", "A", "B", "A", "A", "100% sure"}) Trv::ReportOnce(line);
+TEST(SurveyFrame, ReportOnceRemembersOnlyTheLastLine)
+{
+    for (const char* line : {"A", "A", "B", "A", "A", "100% sure"})
+        Trv::ReportOnce(line);
     auto lines = HostApp::ReportLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2].text, "A");

@@ -27,9 +27,9 @@ int InCircle(const Trv::Terrain::Surface& s, int a, int b, int c, int d)
     v(a, ax, ay);
     v(b, bx, by);
     v(c, cx, cy);
-    const __int128 det = static_cast<__int128>(ax * ax + ay * ay) * ((__int128)bx * cy - (__int128)by * cx)
-                         + static_cast<__int128>(bx * bx + by * by) * ((__int128)cx * ay - (__int128)cy * ax)
-                         + static_cast<__int128>(cx * cx + cy * cy) * ((__int128)ax * by - (__int128)ay * bx);
+    const __int128 det = static_cast<__int128>(ax * ax + ay * ay) * ((__int128)bx * cy - (__int128)by * cx) +
+                         static_cast<__int128>(bx * bx + by * by) * ((__int128)cx * ay - (__int128)cy * ax) +
+                         static_cast<__int128>(cx * cx + cy * cy) * ((__int128)ax * by - (__int128)ay * bx);
     return det > 0 ? 1 : (det < 0 ? -1 : 0);
 }
 
@@ -51,11 +51,11 @@ int InCircle(const Trv::Terrain::Surface& s, int a, int b, int c, int d)
             boundaryEdges.insert({s.triangles[h], s.triangles[Next(h)]});
             continue;
         }
-        if (o < 0 || o >= count || s.halfedges[o] != h || s.triangles[o] != s.triangles[Next(h)]
-            || s.triangles[Next(o)] != s.triangles[h])
+        if (o < 0 || o >= count || s.halfedges[o] != h || s.triangles[o] != s.triangles[Next(h)] ||
+            s.triangles[Next(o)] != s.triangles[h])
             return ::testing::AssertionFailure() << "half-edge " << h << " and its opposite disagree";
-        if (o > h && !(s.constrained.size() == s.halfedges.size() && s.constrained[h])
-            && InCircle(s, s.triangles[h], s.triangles[Next(h)], s.triangles[Prev(h)], s.triangles[Prev(o)]) == 1)
+        if (o > h && !(s.constrained.size() == s.halfedges.size() && s.constrained[h]) &&
+            InCircle(s, s.triangles[h], s.triangles[Next(h)], s.triangles[Prev(h)], s.triangles[Prev(o)]) == 1)
             return ::testing::AssertionFailure() << "edge at half-edge " << h << " is not locally Delaunay";
     }
     const int hs = static_cast<int>(s.hull.size());
@@ -109,8 +109,8 @@ int InCircle(const Trv::Terrain::Surface& s, int a, int b, int c, int d)
             }
         }
         for (size_t h = 0; h < s.triangles.size() && !found; ++h)
-            found = s.triangles[h] == w && s.triangles[static_cast<size_t>(Next(static_cast<int>(h)))] == u
-                    && s.constrained[h];
+            found = s.triangles[h] == w && s.triangles[static_cast<size_t>(Next(static_cast<int>(h)))] == u &&
+                    s.constrained[h];
         if (!found)
             return ::testing::AssertionFailure() << "edge " << u << "-" << w << " is not in the triangulation";
     }

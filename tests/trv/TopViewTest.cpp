@@ -18,8 +18,8 @@ constexpr float kH = 158;
 
 class TopViewTest : public kxvtest::DrawingTest {
 protected:
-    NewDisplay::NativeContext Draw(const Art::PreviewScene& scene, const Art::PreviewView& view = {},
-                                   float width = kW, float height = kH)
+    NewDisplay::NativeContext Draw(const Art::PreviewScene& scene, const Art::PreviewView& view = {}, float width = kW,
+                                   float height = kH)
     {
         NewDisplay::NativeContext ctx;
         Art::DrawTopView(ctx, width, height, theme, scene, view);
@@ -51,7 +51,7 @@ TEST_F(TopViewTest, MessagesWithoutSomethingToShow)
     removed.dropped = {{10, 10, 1, 0}, {110, 10, 1, 0}, {110, 60, 1, 0}};  // the origin off the view
     const NewDisplay::NativeContext ctx = Draw(removed, {}, 400);
     EXPECT_EQ(Texts(ctx), (std::vector<std::string>{"Top view", "N", "0 points", "3 removed",
-                                                     "The Z filters remove every selected point."}));
+                                                    "The Z filters remove every selected point."}));
     int rings = 0;
     for (const auto& s : Strokes(ctx))
         rings += s.colour == theme.removedPoint && s.width == 1.0 ? 1 : 0;
@@ -142,8 +142,10 @@ TEST_F(TopViewTest, LitLayerIsDrawnLargeOverTheFadedRest)
     for (const auto& polygon : ctx.Polygons())
         if (polygon.fill.GetStartColor() == theme.canvas || polygon.fill.GetStartColor() == lit)
             discs.emplace_back(polygon.fill.GetStartColor(), polygon.points[0].x);
-    const std::vector<std::pair<Gfx::Color, double>> expected = {
-        {theme.canvas, 20}, {theme.canvas, 120}, {lit, 18.75}, {lit, 118.75}};
+    const std::vector<std::pair<Gfx::Color, double>> expected = {{theme.canvas, 20},
+                                                                 {theme.canvas, 120},
+                                                                 {lit, 18.75},
+                                                                 {lit, 118.75}};
     ASSERT_EQ(discs.size(), expected.size());
     for (std::size_t i = 0; i < discs.size(); ++i) {
         EXPECT_EQ(discs[i].first, expected[i].first) << i;
@@ -158,14 +160,12 @@ TEST_F(TopViewTest, OriginMarkOnlyWellInsideTheView)
         double dx, dy;
         bool shown;
     } cases[] = {
-        {-50, -25, true},   // origin in the middle
-        {0, -25, true},     // at x 16
-        {1, -25, false},    // at x 14
-        {-100, -25, true},  // at x 216
-        {-101, -25, false},
-        {-50, -50, true},   // at y 30
-        {-50, -51, false},
-        {-50, 0, true},     // at y 130
+        {-50, -25, true},                      // origin in the middle
+        {0, -25, true},                        // at x 16
+        {1, -25, false},                       // at x 14
+        {-100, -25, true},                     // at x 216
+        {-101, -25, false}, {-50, -50, true},  // at y 30
+        {-50, -51, false},  {-50, 0, true},    // at y 130
         {-50, 1, false},
     };
     for (const auto& c : cases) {

@@ -17,9 +17,9 @@ using Trv::MeshPoint;
 using Trv::Terrain::IsSimpleRing;
 using Trv::Terrain::Outline;
 using Trv::Terrain::Surface;
+using Trv::Terrain::Triangulate;
 using Trv::Terrain::Trim;
 using Trv::Terrain::TrimSettings;
-using Trv::Terrain::Triangulate;
 
 namespace {
 
@@ -87,10 +87,10 @@ TEST(Trim, LimitsFollowTheMedianAndTheHull)
         double usedEdge, usedAngle;
     };
     const Case cases[] = {
-        {1, 40, 0, 0, 25, 0},      // automatic: 25 m floor
-        {2, 40, 1, 0, 4, 0},       // never below twice the median
-        {1, 60, 100, 0, 60, 0},    // never above the longest hull edge
-        {1, 40, 10, 45, 10, 30},   // angle capped at 30
+        {1, 40, 0, 0, 25, 0},     // automatic: 25 m floor
+        {2, 40, 1, 0, 4, 0},      // never below twice the median
+        {1, 60, 100, 0, 60, 0},   // never above the longest hull edge
+        {1, 40, 10, 45, 10, 30},  // angle capped at 30
         {1, 40, 10, -5, 10, 0},
     };
     for (const Case& c : cases) {
@@ -193,16 +193,11 @@ TEST(Trim, IsSimpleRingRejectsBadRings)
         bool simple;
     };
     const Case cases[] = {
-        {"square", {0, 1, 2, 3}, true},
-        {"triangle", {0, 1, 3}, true},
-        {"clockwise", {0, 3, 2, 1}, false},
-        {"repeated vertex", {0, 1, 2, 1, 3}, false},
-        {"figure eight", {0, 2, 1, 3}, false},
-        {"collinear side vertex", {0, 4, 1, 2, 3}, false},
-        {"concave", {0, 1, 6, 2, 3, 5}, true},
-        {"vertex touching a non-adjacent edge", {0, 1, 2, 4, 3}, false},
-        {"two vertices", {0, 1}, false},
-        {"index out of range", {0, 1, 9}, false},
+        {"square", {0, 1, 2, 3}, true},        {"triangle", {0, 1, 3}, true},
+        {"clockwise", {0, 3, 2, 1}, false},    {"repeated vertex", {0, 1, 2, 1, 3}, false},
+        {"figure eight", {0, 2, 1, 3}, false}, {"collinear side vertex", {0, 4, 1, 2, 3}, false},
+        {"concave", {0, 1, 6, 2, 3, 5}, true}, {"vertex touching a non-adjacent edge", {0, 1, 2, 4, 3}, false},
+        {"two vertices", {0, 1}, false},       {"index out of range", {0, 1, 9}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSimpleRing(s, c.ring), c.simple) << c.name;
@@ -236,8 +231,8 @@ int QuadraticRingCheck(const std::vector<int64_t>& x, const std::vector<int64_t>
         return 1;
     auto sign = [](int64_t v) { return (v > 0) - (v < 0); };
     auto onEdge = [&](int p, int a, int b) {
-        return orient(a, b, p) == 0 && x[p] >= std::min(x[a], x[b]) && x[p] <= std::max(x[a], x[b])
-               && y[p] >= std::min(y[a], y[b]) && y[p] <= std::max(y[a], y[b]);
+        return orient(a, b, p) == 0 && x[p] >= std::min(x[a], x[b]) && x[p] <= std::max(x[a], x[b]) &&
+               y[p] >= std::min(y[a], y[b]) && y[p] <= std::max(y[a], y[b]);
     };
     for (size_t i = 0; i < n; ++i) {
         const int a = ring[i], b = ring[(i + 1) % n];
@@ -289,7 +284,9 @@ TEST(Trim, IsSimpleRingAgreesWithTheAllPairsCheck)
             const int m = static_cast<int>(pick(4, 60));
             for (int k = 0; k < m; ++k)
                 pts.push_back({pick(-radius, radius), pick(-radius, radius)});
-            auto half = [](const std::pair<int64_t, int64_t>& p) { return p.second < 0 || (p.second == 0 && p.first < 0); };
+            auto half = [](const std::pair<int64_t, int64_t>& p) {
+                return p.second < 0 || (p.second == 0 && p.first < 0);
+            };
             std::sort(pts.begin(), pts.end(), [&](const auto& p, const auto& q) {
                 if (half(p) != half(q))
                     return half(p) < half(q);
@@ -307,9 +304,11 @@ TEST(Trim, IsSimpleRingAgreesWithTheAllPairsCheck)
                 break;
             case 1: {  // land on another edge, between or beyond its ends
                 const int64_t t = pick(-1, 3);
-                pts[static_cast<size_t>(v)] = {p.first + (q.first - p.first) * t / 2, p.second + (q.second - p.second) * t / 2};
+                pts[static_cast<size_t>(v)] = {p.first + (q.first - p.first) * t / 2,
+                                               p.second + (q.second - p.second) * t / 2};
                 if ((q.first - p.first) % 2 != 0 || (q.second - p.second) % 2 != 0)
-                    pts[static_cast<size_t>(v)] = {p.first + (q.first - p.first) * t, p.second + (q.second - p.second) * t};
+                    pts[static_cast<size_t>(v)] = {p.first + (q.first - p.first) * t,
+                                                   p.second + (q.second - p.second) * t};
                 break;
             }
             case 2: {  // a run of two along another edge's line: a collinear overlap

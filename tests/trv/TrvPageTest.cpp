@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -85,10 +85,10 @@ TEST_F(ZoneTest, WhenTextNamesTodayYesterdayAndEarlierDays)
 
 class RecordingHost : public Shell::PageHost {
 public:
-    void Log(const GS::UniString&) override {}
-    void PageHeightChanged() override {}
-    void OpenTool(Core::ToolId) override {}
-    void OpenAbout() override {}
+    void Log(const GS::UniString&) override { }
+    void PageHeightChanged() override { }
+    void OpenTool(Core::ToolId) override { }
+    void OpenAbout() override { }
 };
 
 class TrvPageTest : public ZoneTest {
@@ -224,8 +224,8 @@ TEST_F(TrvPageTest, TheButtonAndAPresentFileOpenTheDialogAndThePageReloadsAfter)
     DG::Host::Script({DG::Host::Click(2)});
     ASSERT_TRUE(DG::Host::Apply(p, DG::Host::ListClick(4, 1)));
     EXPECT_EQ(kxvtest::EventLogTexts("Trv: dialog"),
-              (std::vector<std::string>{"Trv: dialog opened", "Trv: dialog closed",
-                                        "Trv: dialog opened with " + hill, "Trv: dialog closed"}));
+              (std::vector<std::string>{"Trv: dialog opened", "Trv: dialog closed", "Trv: dialog opened with " + hill,
+                                        "Trv: dialog closed"}));
     EXPECT_TRUE(DG::Host::Alerts().empty());
     // The dialog put the file it opened at the top of the list with today's date; the page shows it.
     ASSERT_FALSE(p.Rows().empty());
@@ -244,7 +244,7 @@ TEST_F(TrvPageTest, LastResultCardCountsThePointsAndNamesTheSurveyPoint)
     MakePage();
     EXPECT_EQ(Texts(6), (std::vector<std::string>{"Last Result", "yesterday 18:40"}));
     EXPECT_EQ(Texts(7), (std::vector<std::string>{"12,345 points \u00b7 Survey Point set", "Layer: Terrain",
-                                                   "/surveys/hill.dxf"}));
+                                                  "/surveys/hill.dxf"}));
     store.lastResult.points = 1;
     store.lastResult.surveyPointSet = false;
     EXPECT_EQ(Texts(7)[0], "1 point \u00b7 Survey Point kept");

@@ -21,8 +21,8 @@ const Gfx::Color kLightBand0(200, 171, 144);
 
 class View3DTest : public kxvtest::DrawingTest {
 protected:
-    NewDisplay::NativeContext Draw(const Art::PreviewScene& scene, const Art::PreviewView& view = {},
-                                   float width = kW, float height = kH)
+    NewDisplay::NativeContext Draw(const Art::PreviewScene& scene, const Art::PreviewView& view = {}, float width = kW,
+                                   float height = kH)
     {
         NewDisplay::NativeContext ctx;
         Art::Draw3DView(ctx, width, height, theme, scene, view);
@@ -34,8 +34,8 @@ protected:
     // is a ridge line.
     static Art::PreviewScene Square(double side, const double z[4])
     {
-        Art::PreviewScene scene = SceneOf(
-            {{0, 0, z[0], 0}, {side, 0, z[1], 0}, {side, side, z[2], 1}, {0, side, z[3], 1}});
+        Art::PreviewScene scene =
+            SceneOf({{0, 0, z[0], 0}, {side, 0, z[1], 0}, {side, side, z[2], 1}, {0, side, z[3], 1}});
         scene.vertices = scene.points;
         scene.triangles = {0, 1, 2, 0, 2, 3};
         scene.ring = {0, 1, 2, 3};
@@ -80,13 +80,9 @@ TEST_F(View3DTest, ZScaleLabelNamesTheStretch)
         double zScale;
         const char* label;
     } cases[] = {
-        {100, 2, 0, "Z \u00d7 20.0 (auto)"},
-        {85, 10, 0, "Z \u00d7 3.4 (auto)"},
-        {10, 30, 0, "Z true scale (auto)"},
+        {100, 2, 0, "Z \u00d7 20.0 (auto)"}, {85, 10, 0, "Z \u00d7 3.4 (auto)"}, {10, 30, 0, "Z true scale (auto)"},
         {100, 0, 0, "Z true scale (auto)"},  // flat
-        {100, 2, 2, "Z \u00d7 2"},
-        {100, 2, 5, "Z \u00d7 5"},
-        {100, 2, 1, "Z true scale"},
+        {100, 2, 2, "Z \u00d7 2"},           {100, 2, 5, "Z \u00d7 5"},          {100, 2, 1, "Z true scale"},
     };
     for (const auto& c : cases) {
         const double z[4] = {0, c.rise, c.rise, 0};
@@ -209,8 +205,8 @@ TEST_F(View3DTest, OverASurfaceOnlyTheLitLayersPointsAreDrawn)
 TEST_F(View3DTest, FarTrianglesFirstAndFlatOnesLitFromAbove)
 {
     // Triangle 0 at the south edge, triangle 1 at the north edge, both flat.
-    Art::PreviewScene scene = SceneOf({{0, 0, 0, 0}, {100, 0, 0, 0}, {50, 10, 0, 0},
-                                       {0, 90, 0, 0}, {100, 90, 0, 0}, {50, 100, 0, 0}});
+    Art::PreviewScene scene =
+        SceneOf({{0, 0, 0, 0}, {100, 0, 0, 0}, {50, 10, 0, 0}, {0, 90, 0, 0}, {100, 90, 0, 0}, {50, 100, 0, 0}});
     scene.vertices = scene.points;
     scene.triangles = {0, 1, 2, 3, 4, 5};
     Art::PreviewView view;

@@ -12,10 +12,7 @@ namespace kxvtest {
 
 namespace fs = std::filesystem;
 
-Release Package(const std::string& bundle, const std::string& version)
-{
-    return Package({{30, bundle}}, version);
-}
+Release Package(const std::string& bundle, const std::string& version) { return Package({{30, bundle}}, version); }
 
 Release Package(const std::vector<std::pair<int, std::string>>& bundles, const std::string& version)
 {
@@ -69,13 +66,13 @@ std::string ManifestFor(const Release& r, int64_t sequence)
         const Release::Build& b = r.builds[i];
         builds += std::string(i ? ", " : "") + "\"" + std::to_string(b.archicad) + "\": {\"path\": \"" +
                   (i ? b.bundlePath : r.bundlePath) + "\", \"binarySha256\": \"" +
-                  (i ? b.binarySha256 : r.binarySha256) + "\", \"binarySize\": " +
-                  std::to_string(i ? b.binarySize : r.binarySize) + "}";
+                  (i ? b.binarySha256 : r.binarySha256) +
+                  "\", \"binarySize\": " + std::to_string(i ? b.binarySize : r.binarySize) + "}";
     }
-    return "{\"schema\": 1, \"latest\": \"" + r.version + "\", \"withdrawn\": [], \"sequence\": " +
-           std::to_string(sequence) + ", \"platforms\": {\"macOS\": {\"zip\": \"" + r.zipPath +
-           "\", \"size\": " + std::to_string(r.zipSize) + ", \"sha256\": \"" + r.zipSha256 +
-           "\", \"archicad\": {" + builds + "}}}}";
+    return "{\"schema\": 1, \"latest\": \"" + r.version +
+           "\", \"withdrawn\": [], \"sequence\": " + std::to_string(sequence) +
+           ", \"platforms\": {\"macOS\": {\"zip\": \"" + r.zipPath + "\", \"size\": " + std::to_string(r.zipSize) +
+           ", \"sha256\": \"" + r.zipSha256 + "\", \"archicad\": {" + builds + "}}}}";
 }
 
 void Publish(HttpTestServer& server, const Release& release, int64_t sequence, const SigningKey& key,
@@ -105,8 +102,8 @@ void CacheSignedAnswer(const std::string& support, const std::string& manifest, 
     }
     fs::create_directories(support);
     WriteFile(support + "/update-check.json",
-              "{\n  \"checkedAt\": " + std::to_string(checkedAt != 0 ? checkedAt : std::time(nullptr) - 60) + ",\n  \"manifestUrl\": \"" +
-                  server.Url(std::string(kDownloadFolder) + "manifest.json") +
+              "{\n  \"checkedAt\": " + std::to_string(checkedAt != 0 ? checkedAt : std::time(nullptr) - 60) +
+                  ",\n  \"manifestUrl\": \"" + server.Url(std::string(kDownloadFolder) + "manifest.json") +
                   "\",\n  \"highestSequence\": 1,\n  \"signedUpdate\": \"" + quoted + "\"\n}\n");
 }
 

@@ -12,9 +12,9 @@
 #include "core/UpdateCheck.h"
 #include "core/UpdateKeys.h"
 #include "core/UpdateManifest.h"
-#include "seams/TestKeys.h"
 #include "core/Worker.h"
 #include "seams/Clock.h"
+#include "seams/TestKeys.h"
 #include "support/HttpTestServer.h"
 #include "support/LinkedAddOn.h"
 
@@ -30,9 +30,10 @@ const std::string kBinarySha(64, 'd');
 
 std::string Manifest(int sequence, const std::string& latest = "1.3.0.0")
 {
-    return "{\"schema\": 1, \"latest\": \"" + latest + "\", \"withdrawn\": [\"1.0.0.0\"], \"sequence\": " +
-           std::to_string(sequence) + ", \"platforms\": {\"macOS\": {\"zip\": \"releases/" + latest +
-           "/KESTRIX-Vantor-" + latest + "-macOS.zip\", \"size\": 2048, \"sha256\": \"" + kZipSha +
+    return "{\"schema\": 1, \"latest\": \"" + latest +
+           "\", \"withdrawn\": [\"1.0.0.0\"], \"sequence\": " + std::to_string(sequence) +
+           ", \"platforms\": {\"macOS\": {\"zip\": \"releases/" + latest + "/KESTRIX-Vantor-" + latest +
+           "-macOS.zip\", \"size\": 2048, \"sha256\": \"" + kZipSha +
            "\", \"archicad\": {\"30\": {\"path\": \"KESTRIX-Vantor-" + latest +
            "-macOS/Archicad 30/KESTRIX-Vantor.bundle\", \"binarySha256\": \"" + kBinarySha +
            "\", \"binarySize\": 512}}}}}";
@@ -126,11 +127,12 @@ protected:
                 quoted += '\\';
             quoted += c;
         }
-        ASSERT_TRUE(kxvtest::WriteFile(
-            CachePath(), "{\n  \"checkedAt\": " + std::to_string(checkedAt) + ",\n  \"manifestUrl\": \"" + url +
-                             "\",\n  \"latest\": \"1.2.5.0\",\n  \"withdrawn\": [\"1.1.0.0\", 7],\n"
-                             "  \"platformListed\": true,\n  \"highestSequence\": " +
-                             std::to_string(highest) + ",\n  \"signedUpdate\": \"" + quoted + "\"\n}\n"));
+        ASSERT_TRUE(kxvtest::WriteFile(CachePath(),
+                                       "{\n  \"checkedAt\": " + std::to_string(checkedAt) + ",\n  \"manifestUrl\": \"" +
+                                           url +
+                                           "\",\n  \"latest\": \"1.2.5.0\",\n  \"withdrawn\": [\"1.1.0.0\", 7],\n"
+                                           "  \"platformListed\": true,\n  \"highestSequence\": " +
+                                           std::to_string(highest) + ",\n  \"signedUpdate\": \"" + quoted + "\"\n}\n"));
     }
 
     static int64_t Now() { return static_cast<int64_t>(Seams::WallNow()); }
@@ -175,14 +177,20 @@ TEST_F(UpdateCheckTest, SignedManifestDrivesTheStatusThroughCheckingToItsAnswer)
     for (char c : envelope)
         quoted += (c == '"' ? "\\\"" : std::string(1, c));
     EXPECT_EQ(CacheText(), "{\n"
-                           "  \"checkedAt\": " + std::to_string(Now()) + ",\n"
-                           "  \"manifestUrl\": \"" + server_.Url(kFolder + "manifest.json") + "\",\n"
-                           "  \"latest\": \"1.3.0.0\",\n"
-                           "  \"withdrawn\": [\"1.0.0.0\"],\n"
-                           "  \"platformListed\": true,\n"
-                           "  \"highestSequence\": 5,\n"
-                           "  \"signedUpdate\": \"" + quoted + "\"\n"
-                           "}\n");
+                           "  \"checkedAt\": " +
+                               std::to_string(Now()) +
+                               ",\n"
+                               "  \"manifestUrl\": \"" +
+                               server_.Url(kFolder + "manifest.json") +
+                               "\",\n"
+                               "  \"latest\": \"1.3.0.0\",\n"
+                               "  \"withdrawn\": [\"1.0.0.0\"],\n"
+                               "  \"platformListed\": true,\n"
+                               "  \"highestSequence\": 5,\n"
+                               "  \"signedUpdate\": \"" +
+                               quoted +
+                               "\"\n"
+                               "}\n");
     EXPECT_EQ(Check::DownloadUrl(), server_.Url(kFolder + "macos"));
 }
 
@@ -400,10 +408,11 @@ TEST_F(UpdateCheckTest, CachedEnvelopeOlderThanOneSeenFallsBackToTheCachedFields
 {
     WriteCache(Now() - 60, Signed(Manifest(4)), 5);
     Check::Start();
-    EXPECT_EQ(UpdateLines(), (std::vector<std::string>{
-                                 "Updates: the cached update.json is not used (older than one seen)",
-                                 "Updates: cached answer from 1 min ago: newer version available (latest 1.2.5.0), unsigned",
-                             }));
+    EXPECT_EQ(UpdateLines(),
+              (std::vector<std::string>{
+                  "Updates: the cached update.json is not used (older than one seen)",
+                  "Updates: cached answer from 1 min ago: newer version available (latest 1.2.5.0), unsigned",
+              }));
     EXPECT_EQ(Check::Current().state, Check::kAnswered);
     EXPECT_FALSE(Check::Current().isSigned);
     EXPECT_EQ(Check::LastManifest().withdrawn, std::vector<std::string>{"1.1.0.0"});

@@ -101,7 +101,7 @@ TEST_F(DownloadTest, ANewerSignedReleaseIsDownloadedStagedCheckedAndInstalledAtQ
     EXPECT_EQ(ReadFile(world.updates + "/download-result.shown.txt").substr(0, 15), "staged|1.3.0.0|");
     EXPECT_FALSE(fs::exists(world.updates + "/download-result.txt"));
     // Only the release's zip stays in the cache: no partial file, no lock.
-    EXPECT_EQ(CacheEntries(), std::vector<std::string> {"KESTRIX-Vantor-1.3.0.0-macOS.zip"});
+    EXPECT_EQ(CacheEntries(), std::vector<std::string>{"KESTRIX-Vantor-1.3.0.0-macOS.zip"});
     const std::string script = ReadFile(world.updates + "/download.sh");
     EXPECT_EQ(script.find("plans/"), std::string::npos);
     EXPECT_NE(script.find("\nPROTO=''\n"), std::string::npos);  // http: no protocol restriction
@@ -151,8 +151,8 @@ TEST_F(DownloadTest, WhatTheServerSendsWrongIsNeverStaged)
         EXPECT_FALSE(fs::exists(world.staged));
         // A zip is kept only when it matched the manifest; never a partial file or the lock.
         const bool zipMatched = c.reason == "the bundle does not match the signed manifest";
-        EXPECT_EQ(CacheEntries(), zipMatched ? std::vector<std::string> {"KESTRIX-Vantor-1.3.0.0-macOS.zip"}
-                                             : std::vector<std::string> {});
+        EXPECT_EQ(CacheEntries(), zipMatched ? std::vector<std::string>{"KESTRIX-Vantor-1.3.0.0-macOS.zip"}
+                                             : std::vector<std::string>{});
     }
 }
 

@@ -17,13 +17,15 @@ const std::string kBinarySha(64, 'b');
 // A complete manifest for version 1.3.0.0; `macOS` replaces the platform entry.
 std::string ManifestText(const std::string& sequence = "5", const std::string& macOS = "")
 {
-    std::string platform = macOS.empty()
-        ? "{\"zip\": \"releases/1.3.0.0/KESTRIX-Vantor-1.3.0.0-macOS.zip\", \"size\": 1234, \"sha256\": \"" +
-              kZipSha + "\", \"archicad\": {\"29\": {\"path\": "
-              "\"KESTRIX-Vantor-1.3.0.0-macOS/Archicad 29/KESTRIX-Vantor.bundle\"}, \"30\": {\"path\": "
-              "\"KESTRIX-Vantor-1.3.0.0-macOS/Archicad 30/KESTRIX-Vantor.bundle\", \"binarySha256\": \"" +
-              kBinarySha + "\", \"binarySize\": 4096}}}"
-        : macOS;
+    std::string platform =
+        macOS.empty()
+            ? "{\"zip\": \"releases/1.3.0.0/KESTRIX-Vantor-1.3.0.0-macOS.zip\", \"size\": 1234, \"sha256\": \"" +
+                  kZipSha +
+                  "\", \"archicad\": {\"29\": {\"path\": "
+                  "\"KESTRIX-Vantor-1.3.0.0-macOS/Archicad 29/KESTRIX-Vantor.bundle\"}, \"30\": {\"path\": "
+                  "\"KESTRIX-Vantor-1.3.0.0-macOS/Archicad 30/KESTRIX-Vantor.bundle\", \"binarySha256\": \"" +
+                  kBinarySha + "\", \"binarySize\": 4096}}}"
+            : macOS;
     std::string text = "{\"schema\": 1, \"latest\": \"1.3.0.0\", \"withdrawn\": [\"1.1.0.0\"], ";
     if (!sequence.empty())
         text += "\"sequence\": " + sequence + ", ";
@@ -52,8 +54,15 @@ TEST(UpdateManifest, ParsesEveryFieldOfAFullManifest)
 TEST(UpdateManifest, RefusesAnythingButASchemaOneObjectAndLeavesTheRecord)
 {
     const char* refused[] = {
-        "", "[]", "not json", "{\"schema\": 1} {}", "{\"schema\": 1.0}", "{\"schema\": \"1\"}",
-        "{\"schema\": 2}", "{\"latest\": \"1.3.0.0\"}", "{\"schema\": 1e0}",
+        "",
+        "[]",
+        "not json",
+        "{\"schema\": 1} {}",
+        "{\"schema\": 1.0}",
+        "{\"schema\": \"1\"}",
+        "{\"schema\": 2}",
+        "{\"latest\": \"1.3.0.0\"}",
+        "{\"schema\": 1e0}",
     };
     for (const char* text : refused) {
         Manifest m;
@@ -88,7 +97,8 @@ TEST(UpdateManifest, MembersOfTheWrongTypeCountAsAbsent)
     EXPECT_EQ(m.sequence, 0);
     // Beyond a double's range: absent, and the rest of the manifest still counts.
     ASSERT_TRUE(ParseManifest("{\"schema\": 1, \"latest\": \"1.3.0.0\", \"sequence\": 1e400, \"platforms\": "
-                              "{\"macOS\": {\"zip\": \"z\", \"size\": " + std::string(10001, '7') + "}}}",
+                              "{\"macOS\": {\"zip\": \"z\", \"size\": " +
+                                  std::string(10001, '7') + "}}}",
                               m));
     EXPECT_EQ(m.latest, "1.3.0.0");
     EXPECT_EQ(m.sequence, 0);
@@ -129,7 +139,8 @@ class SignedEnvelope : public testing::Test {
 protected:
     void SetUp() override
     {
-        Seams::SetTestKeys(Core::UpdateKeys::kTestTable, {{"r1", first_.PublicBase64()}, {"r2", second_.PublicBase64()}});
+        Seams::SetTestKeys(Core::UpdateKeys::kTestTable,
+                           {{"r1", first_.PublicBase64()}, {"r2", second_.PublicBase64()}});
     }
 
     std::string Signed(const std::string& manifest, const std::string& keyId = "r1") const

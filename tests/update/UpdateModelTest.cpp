@@ -82,14 +82,19 @@ TEST(UpdateModel, DecidesWhatTheManifestMeansForTheRunningCopy)
         {"older", "1.2.0.0", "1.1.0.0", {}, true, kUpToDate, "1.1.0.0", false},
         {"older, running withdrawn", "1.2.0.0", "1.1.0.0", {"1.2.0.0"}, true, kNewerAvailable, "1.1.0.0", true},
         {"newest withdrawn", "1.2.0.0", "1.3.0.0", {"1.3.0.0"}, true, kNewestWithdrawn, "1.3.0.0", false},
-        {"newest withdrawn, platform not listed", "1.2.0.0", "1.3.0.0", {"1.3.0.0"}, false, kNewestWithdrawn,
-         "1.3.0.0", false},
+        {"newest withdrawn, platform not listed",
+         "1.2.0.0",
+         "1.3.0.0",
+         {"1.3.0.0"},
+         false,
+         kNewestWithdrawn,
+         "1.3.0.0",
+         false},
         {"platform not listed", "1.2.0.0", "1.3.0.0", {}, false, kUpToDate, "1.3.0.0", false},
         {"no newest", "1.2.0.0", "", {"1.2.0.0"}, true, kNoRelease, "", true},
         {"newest not a version", "1.2.0.0", "1.3", {}, true, kNoRelease, "", false},
         {"running not a version", "dev", "1.0.0.0", {}, true, kNewerAvailable, "1.0.0.0", false},
-        {"withdrawn matches byte for byte only", "1.2.0.0", "1.1.0.0", {"01.2.0.0"}, true, kUpToDate, "1.1.0.0",
-         false},
+        {"withdrawn matches byte for byte only", "1.2.0.0", "1.1.0.0", {"01.2.0.0"}, true, kUpToDate, "1.1.0.0", false},
     };
     for (const Case& c : cases) {
         Manifest manifest;
@@ -147,16 +152,16 @@ TEST(UpdateModel, ManifestFieldRules)
     const std::string bundle30 = "KESTRIX-Vantor-1.3.0.0-macOS/Archicad 30/KESTRIX-Vantor.bundle";
     EXPECT_TRUE(ValidBundlePath(bundle30, "1.3.0.0", "macOS", 30));
     EXPECT_FALSE(ValidBundlePath(bundle30, "1.3.0.0", "macOS", 29));
-    EXPECT_TRUE(ValidBundlePath("KESTRIX-Vantor-1.3.0.0-macOS/Archicad 27/KESTRIX-Vantor.bundle", "1.3.0.0",
-                                "macOS", 27));
-    EXPECT_FALSE(ValidBundlePath("KESTRIX-Vantor-1.3.0.0-macOS/Archicad 26/KESTRIX-Vantor.bundle", "1.3.0.0",
-                                 "macOS", 26));
-    EXPECT_FALSE(ValidBundlePath("KESTRIX-Vantor-1.3.0.0-macOS/Archicad 100/KESTRIX-Vantor.bundle", "1.3.0.0",
-                                 "macOS", 100));
-    EXPECT_TRUE(ValidBundlePath("KESTRIX-Vantor-1.3.0.0-Windows/Archicad 30/KESTRIX-Vantor.apx", "1.3.0.0",
-                                "Windows", 30));
-    EXPECT_FALSE(ValidBundlePath("KESTRIX-Vantor-1.3.0.0-Windows/Archicad 30/KESTRIX-Vantor.bundle", "1.3.0.0",
-                                 "Windows", 30));
+    EXPECT_TRUE(
+        ValidBundlePath("KESTRIX-Vantor-1.3.0.0-macOS/Archicad 27/KESTRIX-Vantor.bundle", "1.3.0.0", "macOS", 27));
+    EXPECT_FALSE(
+        ValidBundlePath("KESTRIX-Vantor-1.3.0.0-macOS/Archicad 26/KESTRIX-Vantor.bundle", "1.3.0.0", "macOS", 26));
+    EXPECT_FALSE(
+        ValidBundlePath("KESTRIX-Vantor-1.3.0.0-macOS/Archicad 100/KESTRIX-Vantor.bundle", "1.3.0.0", "macOS", 100));
+    EXPECT_TRUE(
+        ValidBundlePath("KESTRIX-Vantor-1.3.0.0-Windows/Archicad 30/KESTRIX-Vantor.apx", "1.3.0.0", "Windows", 30));
+    EXPECT_FALSE(
+        ValidBundlePath("KESTRIX-Vantor-1.3.0.0-Windows/Archicad 30/KESTRIX-Vantor.bundle", "1.3.0.0", "Windows", 30));
 }
 
 TEST(UpdateModel, Base64DecodesOnlyStrictStandardText)

@@ -55,7 +55,8 @@ public:
     {
         Restore();
         const std::string out = app_ / ("run" + std::to_string(++runs_) + ".txt");
-        const int status = Seams::SpawnAndWait({"/bin/sh", "-c", kLine, "sh", Home(), keys_, app_ / "vantor-host", out});
+        const int status =
+            Seams::SpawnAndWait({"/bin/sh", "-c", kLine, "sh", Home(), keys_, app_ / "vantor-host", out});
         const std::string printed = ReadFile(out);
         if (mustLoad) {
             EXPECT_EQ(status, 0) << printed;
@@ -160,8 +161,8 @@ TEST_F(UpdateRoad, DownloadSwapAtQuitNextStartAndGoBack)
     // The copy is installed at the first quit that finds it staged and checked:
     // the first start's, when the script was quicker than that session, or this one's.
     road.Run();
-    EXPECT_TRUE(road.Logged("Updater: installed 1.3.0.0 by rename at quit; 1.2.0.0 retired to " +
-                            road.World().retired + "/KESTRIX-Vantor 1.2.0.0"));
+    EXPECT_TRUE(road.Logged("Updater: installed 1.3.0.0 by rename at quit; 1.2.0.0 retired to " + road.World().retired +
+                            "/KESTRIX-Vantor 1.2.0.0"));
     EXPECT_EQ(road.InstalledVersion(), "1.3.0.0");
 
     const std::string third = road.Run();

@@ -29,10 +29,16 @@ void MakeSuite(const std::string& path, const SuiteBundle& bundle)
     WriteFile(path + "/Contents/Info.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
               "<key>CFBundleExecutable</key><string>KESTRIX-Vantor</string>\n"
-              "<key>CFBundleIdentifier</key><string>" + bundle.identifier + "</string>\n"
-              "<key>CFBundleShortVersionString</key><string>" + bundle.version + "</string>\n"
-              "<key>GSProductVersionNumShort</key><string>" + bundle.product + "</string>\n"
-              "</dict></plist>\n");
+              "<key>CFBundleIdentifier</key><string>" +
+                  bundle.identifier +
+                  "</string>\n"
+                  "<key>CFBundleShortVersionString</key><string>" +
+                  bundle.version +
+                  "</string>\n"
+                  "<key>GSProductVersionNumShort</key><string>" +
+                  bundle.product +
+                  "</string>\n"
+                  "</dict></plist>\n");
     // A thin 64-bit Mach-O header: arm64, or x86-64 for a copy Apple silicon cannot load.
     const std::string header = bundle.arm64 ? std::string("\xCF\xFA\xED\xFE\x0C\x00\x00\x01", 8)
                                             : std::string("\xCF\xFA\xED\xFE\x07\x00\x00\x01", 8);
@@ -51,9 +57,13 @@ void MakeAddOn(const std::string& path, const std::string& identifier, const std
     fs::create_directories(path + "/Contents");
     WriteFile(path + "/Contents/Info.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-              "<key>CFBundleIdentifier</key><string>" + identifier + "</string>\n"
-              "<key>CFBundleShortVersionString</key><string>" + version + "</string>\n"
-              "</dict></plist>\n");
+              "<key>CFBundleIdentifier</key><string>" +
+                  identifier +
+                  "</string>\n"
+                  "<key>CFBundleShortVersionString</key><string>" +
+                  version +
+                  "</string>\n"
+                  "</dict></plist>\n");
 }
 
 void WriteAt(const std::string& path, const std::string& content)

@@ -29,8 +29,9 @@ protected:
     {
         MakeSuite(world.ownBundle, "1.3.0.0");
         WriteAt(world.updates + "/last-swap.shown.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
-        const std::pair<const char*, long> copies[] = {
-            {"KESTRIX-Vantor 1.2.0.0", 100}, {"KESTRIX-Vantor 1.2.0.0 (2)", 5000}, {"KESTRIX-Vantor 1.1.0.0", 9000}};
+        const std::pair<const char*, long> copies[] = {{"KESTRIX-Vantor 1.2.0.0", 100},
+                                                       {"KESTRIX-Vantor 1.2.0.0 (2)", 5000},
+                                                       {"KESTRIX-Vantor 1.1.0.0", 9000}};
         for (const auto& [name, age] : copies) {
             MakeSuite(Retired(name) + "/KESTRIX-Vantor.bundle", std::string(name).substr(15, 7));
             SetAge(Retired(name), age);
@@ -81,7 +82,8 @@ TEST_F(UpdaterGoBack, GoBackStagesTheNewestRetiredCopyAndCancelPutsItBack)
 TEST_F(UpdaterGoBack, TheGoBackInstallsAtQuitAndTheNextStartReportsIt)
 {
     AfterAnUpdate();
-    EXPECT_EQ(world.Session([] { return Core::Updater::GoBack() == "Go Back: 1.2.0.0 installs when you quit" ? 0 : 1; }),
+    EXPECT_EQ(world.Session(
+                  [] { return Core::Updater::GoBack() == "Go Back: 1.2.0.0 installs when you quit" ? 0 : 1; }),
               0);
     EXPECT_TRUE(fs::exists(world.ownBundle + "/newest"));
     EXPECT_TRUE(Logged("Updater: installed 1.2.0.0 by rename at quit; 1.3.0.0 retired to " +
@@ -98,8 +100,8 @@ TEST_F(UpdaterGoBack, TheGoBackInstallsAtQuitAndTheNextStartReportsIt)
     // The newer release stays held back, and a Go Back to it is not offered.
     EXPECT_EQ(Core::Updater::SkipVersion(), "1.3.0.0");
     EXPECT_EQ(Core::Updater::GoBackVersion(), "");
-    EXPECT_TRUE(Logged("Updater: running 1.2.0.0 from " + world.ownBundle +
-                       "; staged none; Don't Install up to 1.3.0.0"));
+    EXPECT_TRUE(
+        Logged("Updater: running 1.2.0.0 from " + world.ownBundle + "; staged none; Don't Install up to 1.3.0.0"));
 }
 
 TEST_F(UpdaterGoBack, DontInstallGoesUpToTheNewestRelease)
@@ -125,9 +127,9 @@ TEST_F(UpdaterGoBack, OnlyAUsableRetiredCopyOfTheReplacedVersionIsOffered)
     MakeSuite(world.ownBundle, "1.3.0.0");
     WriteAt(world.updates + "/last-swap.shown.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
     world.Boot();
-    SuiteBundle forOther {"1.2.0.0"};
+    SuiteBundle forOther{"1.2.0.0"};
     forOther.product = "29";
-    SuiteBundle foreign {"1.2.0.0"};
+    SuiteBundle foreign{"1.2.0.0"};
     foreign.identifier = "com.example.other";
     for (const SuiteBundle& bundle : {forOther, foreign}) {
         RemoveTree(world.retired);

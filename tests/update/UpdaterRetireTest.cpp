@@ -104,7 +104,7 @@ TEST_F(UpdaterRetire, OnlyFoldersRetiredLessThanThirtyDaysAgoAreOffered)
     HostApp::MoveClocks(-2 * kDay);
     EXPECT_EQ(Core::Updater::RestoreRetired(), "Put back 2 add-on(s), skipped 2; they load at the next start");
     EXPECT_TRUE(fs::exists(world.addOns + "/Terrivo.bundle"));
-    EXPECT_TRUE(fs::exists(world.retired + "/Terrivo 2.4.1/notes.txt"));  // not empty, so it stays
+    EXPECT_TRUE(fs::exists(world.retired + "/Terrivo 2.4.1/notes.txt"));   // not empty, so it stays
     EXPECT_TRUE(fs::exists(world.retired + "/Lumeno 1.1/Lumeno.bundle"));  // its place was taken
     EXPECT_EQ(ReadFile(world.addOns + "/Lumeno.bundle/Contents/Info.plist").find("1.1"), std::string::npos);
     // One Pavox went back; the other stays, its name being taken now.

@@ -62,7 +62,7 @@ TEST_F(UpdaterStart, TheLastSwapIsReportedFreshOnceThenReadFromTheShownFile)
          "the new copy could not be moved in"},
         {"rename|1.2.0.0|1.3.0.0", false, "", "", ""},
         {"rename|1.2.0.0|1.3.0.0|", false, "", "", ""},  // a "|" at the end adds no field
-        {"rename||1.3.0.0|x", true, "", "1.3.0.0", ""},    // an empty field between two counts
+        {"rename||1.3.0.0|x", true, "", "1.3.0.0", ""},  // an empty field between two counts
     };
     const std::string result = world.updates + "/last-swap.txt";
     const std::string shown = world.updates + "/last-swap.shown.txt";
@@ -98,8 +98,8 @@ TEST_F(UpdaterStart, ChoicesAreReadAsWrittenAndGoBackLastsOnlyWithItsStagedCopy)
     };
     const Case cases[] = {
         {"1.1.0.0", "1.3.0.0", false},  // another version is staged
-        {"1.1.0.0", nullptr, false},     // nothing staged
-        {"1.2.0.0", "1.2.0.0", false},   // the running version
+        {"1.1.0.0", nullptr, false},    // nothing staged
+        {"1.2.0.0", "1.2.0.0", false},  // the running version
         {"1.1.0.0", "1.1.0.0", true},
     };
     for (const Case& c : cases) {
@@ -114,7 +114,8 @@ TEST_F(UpdaterStart, ChoicesAreReadAsWrittenAndGoBackLastsOnlyWithItsStagedCopy)
     }
     // Nothing is trimmed: the carriage return stays part of the value.
     EXPECT_EQ(Core::Updater::SkipVersion(), "1.3.0.0\r");
-    EXPECT_TRUE(Logged(Summary("1.2.0.0", "1.1.0.0 (usable); Go Back to 1.1.0.0 at quit; Don't Install up to 1.3.0.0\r")));
+    EXPECT_TRUE(
+        Logged(Summary("1.2.0.0", "1.1.0.0 (usable); Go Back to 1.1.0.0 at quit; Don't Install up to 1.3.0.0\r")));
 }
 
 TEST_F(UpdaterStart, TheStagedCopyIsInspected)
@@ -135,7 +136,7 @@ TEST_F(UpdaterStart, TheStagedCopyIsInspected)
         {older, "1.3.0.0 (built for Archicad 29)"},
         {intel, "1.3.0.0 (not Apple silicon)"},
         {SuiteBundle(), "1.2.0.0 (same version as the running one)"},
-        {SuiteBundle {"1.3.0.0"}, "1.3.0.0 (usable)"},
+        {SuiteBundle{"1.3.0.0"}, "1.3.0.0 (usable)"},
     };
     for (const auto& [bundle, text] : cases) {
         RemoveTree(world.staged);
@@ -155,15 +156,18 @@ TEST_F(UpdaterStart, AFreshSwapKeepsTheTwoNewestRetiredCopiesAndFollowsNoLinkOut
     TempDir outside;
     MakeSuite(outside / "Elsewhere/KESTRIX-Vantor.bundle", "1.0.0.0");
     MakeSuite(outside / "Linked.bundle", "0.9.0.0");
-    const std::pair<const char*, long> copies[] = {
-        {"1.1.0.0", 4000}, {"1.2.0.0", 3000}, {"1.3.0.0", 2000}, {"1.4.0.0", 1000}};
+    const std::pair<const char*, long> copies[] = {{"1.1.0.0", 4000},
+                                                   {"1.2.0.0", 3000},
+                                                   {"1.3.0.0", 2000},
+                                                   {"1.4.0.0", 1000}};
     for (const auto& [version, age] : copies) {
         MakeSuite(world.retired + "/KESTRIX-Vantor " + version + "/KESTRIX-Vantor.bundle", version);
         SetAge(world.retired + "/KESTRIX-Vantor " + version, age);
     }
     // The oldest copy is only a link to a bundle elsewhere; another entry is a link to a folder elsewhere.
     fs::create_directories(world.retired + "/KESTRIX-Vantor 0.9.0.0");
-    fs::create_directory_symlink(outside / "Linked.bundle", world.retired + "/KESTRIX-Vantor 0.9.0.0/KESTRIX-Vantor.bundle");
+    fs::create_directory_symlink(outside / "Linked.bundle",
+                                 world.retired + "/KESTRIX-Vantor 0.9.0.0/KESTRIX-Vantor.bundle");
     SetAge(world.retired + "/KESTRIX-Vantor 0.9.0.0", 5000);
     fs::create_directory_symlink(outside / "Elsewhere", world.retired + "/KESTRIX-Vantor 1.0.0.0");
     WriteAt(world.updates + "/last-swap.txt", "rename|1.4.0.0|1.5.0.0|2026-03-01 18:00:05\n");

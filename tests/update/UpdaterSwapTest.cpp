@@ -86,8 +86,7 @@ TEST(UpdaterSwap, AnInstallThatCannotRenameIsLeftToTheScript)
     };
     const Case cases[] = {
         {"a file in the way", "/tmp", FileInTheWay, false,
-         "Updater: moving the running copy out failed (Not a directory); the helper tries",
-         "failed|1.3.0.0|1.2.0.0|"},
+         "Updater: moving the running copy out failed (Not a directory); the helper tries", "failed|1.3.0.0|1.2.0.0|"},
         {"a read-only folder", "/tmp", ReadOnlyAddOns, true,
          "Updater: moving the running copy out failed (Permission denied); the helper tries",
          "failed|1.3.0.0|1.2.0.0|"},
