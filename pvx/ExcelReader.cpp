@@ -186,9 +186,9 @@ GS::Array<ProjectInfoField> ExcelReader::ReadProjectInfoForColumn(int projectInd
         if (customColumn >= 0) {
             const GS::UniString custom = Trimmed(ReadCellAsString(sheet, row, customColumn));
             if (SameNoCase(custom, "Custom")) {
-                field.kind = 2;
+                field.kind = ProjectInfoField::kCustom;
             } else if (SameNoCase(custom, "Standard")) {
-                field.kind = 1;
+                field.kind = ProjectInfoField::kStandard;
             } else if (!custom.IsEmpty()) {
                 warnings.Push(GS::UniString("Invalid Custom value \"") + custom + "\" for field \"" + field.name +
                               "\"");

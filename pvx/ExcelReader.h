@@ -14,7 +14,11 @@ struct ProjectInfoField {
     GS::UniString name;      // trimmed, never empty
     GS::UniString value;     // as rendered, not trimmed
     GS::UniString category;  // trimmed; empty without a "Category" column
-    int kind = 0;            // 0 not stated or invalid, 1 "Standard", 2 "Custom"
+    int kind = 0;            // kNotStated (or invalid), kStandard or kCustom
+
+    static constexpr int kNotStated = 0;
+    static constexpr int kStandard = 1;  // "Standard"
+    static constexpr int kCustom = 2;    // "Custom"
 };
 
 // One open-read-close sequence per caller, on the main thread. After a failed

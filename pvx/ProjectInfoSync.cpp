@@ -133,7 +133,7 @@ Plan PlanChanges(const GS::Array<ProjectInfoField>& rows, const PISnapshot& snap
             continue;
         }
         // No field for the row.
-        if (row.kind == 2 && !row.category.IsEmpty()) {
+        if (row.kind == ProjectInfoField::kCustom && !row.category.IsEmpty()) {
             const std::string key = LooseKey(row.name);
             if (std::find(createdKeys.begin(), createdKeys.end(), key) != createdKeys.end()) {
                 report.ambiguous.Push(
@@ -153,9 +153,9 @@ Plan PlanChanges(const GS::Array<ProjectInfoField>& rows, const PISnapshot& snap
                     plan.newGroups.Push(row.category);
             }
             plan.creates.push_back(item);
-        } else if (row.kind == 2) {
+        } else if (row.kind == ProjectInfoField::kCustom) {
             report.notCreated.Push(GS::UniString("Not created (no Category in the Excel): ") + Quoted(row.name));
-        } else if (row.kind == 1) {
+        } else if (row.kind == ProjectInfoField::kStandard) {
             report.notFound.Push(GS::UniString("Not in Archicad (Standard rows are never created): ") +
                                  Quoted(row.name) + "  category=" + Quoted(row.category));
         } else {
@@ -400,7 +400,7 @@ SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows, cons
     }
     bool statesStructure = false;
     for (const ProjectInfoField& row : rows)
-        statesStructure = statesStructure || !row.category.IsEmpty() || row.kind != 0;
+        statesStructure = statesStructure || !row.category.IsEmpty() || row.kind != ProjectInfoField::kNotStated;
 
     SessionReport report;
     FieldMatcher matcher(snapshot);

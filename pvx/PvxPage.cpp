@@ -359,7 +359,7 @@ void Add(DG::PopUp& popup, std::vector<PvxPage::PopupEntry>& entries, const GS::
 void AddSeparator(DG::PopUp& popup, std::vector<PvxPage::PopupEntry>& entries)
 {
     popup.AppendSeparator();
-    entries.push_back({0, -1});
+    entries.push_back({PvxPage::PopupEntry::kLabel, -1});
 }
 
 void FillRecent(DG::PopUp& popup, std::vector<PvxPage::PopupEntry>& entries, const GS::Array<GS::UniString>& list,
@@ -369,11 +369,11 @@ void FillRecent(DG::PopUp& popup, std::vector<PvxPage::PopupEntry>& entries, con
     popup.DeleteAllItems();
     entries.clear();
     if (list.IsEmpty())
-        Add(popup, entries, none, 0, 0, -1);
+        Add(popup, entries, none, 0, PvxPage::PopupEntry::kLabel, -1);
     for (USize i = 0; i < list.GetSize(); ++i)
-        Add(popup, entries, FileNameOf(list[i]), icon, 1, static_cast<int>(i));
+        Add(popup, entries, FileNameOf(list[i]), icon, PvxPage::PopupEntry::kRemembered, static_cast<int>(i));
     AddSeparator(popup, entries);
-    Add(popup, entries, GS::UniString(choose) + kEllipsis, 0, 2, -1);
+    Add(popup, entries, GS::UniString(choose) + kEllipsis, 0, PvxPage::PopupEntry::kChoose, -1);
     popup.SelectItem(1);
     popup.EnableDraw();
 }
@@ -397,18 +397,21 @@ void PvxPage::FillPopups()
         GS::UniString summary = FileNameOf(ticked[0]);
         if (ticked.GetSize() >= 2)
             summary += GS::UniString::Printf(" + %u more", static_cast<unsigned>(ticked.GetSize() - 1));
-        Add(templatesPopup_, templateEntries_, summary, IconIds::kDocument, 0, -1);
+        Add(templatesPopup_, templateEntries_, summary, IconIds::kDocument, PvxPage::PopupEntry::kLabel, -1);
     } else {
-        Add(templatesPopup_, templateEntries_, s.templates.IsEmpty() ? "No template" : "No template ticked", 0, 0, -1);
+        Add(templatesPopup_, templateEntries_, s.templates.IsEmpty() ? "No template" : "No template ticked", 0,
+            PvxPage::PopupEntry::kLabel, -1);
     }
     if (!s.templates.IsEmpty()) {
         AddSeparator(templatesPopup_, templateEntries_);
         for (USize i = 0; i < s.templates.GetSize(); ++i)
             Add(templatesPopup_, templateEntries_, FileNameOf(s.templates[i]),
-                ticked.Contains(s.templates[i]) ? IconIds::kGreenDocument : IconIds::kDocument, 1, static_cast<int>(i));
+                ticked.Contains(s.templates[i]) ? IconIds::kGreenDocument : IconIds::kDocument,
+                PvxPage::PopupEntry::kRemembered, static_cast<int>(i));
     }
     AddSeparator(templatesPopup_, templateEntries_);
-    Add(templatesPopup_, templateEntries_, GS::UniString("Choose Templates") + kEllipsis, 0, 2, -1);
+    Add(templatesPopup_, templateEntries_, GS::UniString("Choose Templates") + kEllipsis, 0,
+        PvxPage::PopupEntry::kChoose, -1);
     templatesPopup_.SelectItem(1);
     templatesPopup_.EnableDraw();
 
@@ -417,15 +420,17 @@ void PvxPage::FillPopups()
     columnEntries_.clear();
     short selected = 1;
     if (info.state != WorkbookInfo::kRead) {
-        Add(columnPopup_, columnEntries_, "\xE2\x80\x94", 0, 0, -1);
+        Add(columnPopup_, columnEntries_, "\xE2\x80\x94", 0, PvxPage::PopupEntry::kLabel, -1);
     } else {
         if (column == kNoColumn) {
-            Add(columnPopup_, columnEntries_, GS::UniString("Choose a column") + kEllipsis, 0, 0, -1);
+            Add(columnPopup_, columnEntries_, GS::UniString("Choose a column") + kEllipsis, 0,
+                PvxPage::PopupEntry::kLabel, -1);
             AddSeparator(columnPopup_, columnEntries_);
         }
         for (USize i = 0; i < info.projects.GetSize(); ++i) {
             Add(columnPopup_, columnEntries_, info.projects[i],
-                IsMatching(static_cast<int>(i)) ? IconIds::kGreenDocument : 0, 3, static_cast<int>(i));
+                IsMatching(static_cast<int>(i)) ? IconIds::kGreenDocument : 0, PvxPage::PopupEntry::kProjectColumn,
+                static_cast<int>(i));
             if (static_cast<int>(i) == column)
                 selected = columnPopup_.GetItemCount();
         }
@@ -444,17 +449,17 @@ void PvxPage::PopUpChanged(const DG::PopUpChangeEvent& ev)
     Settings& s = Settings::Get();
     switch (popup.GetId()) {
     case WorkbookPopup:
-        if (entry.kind == 1 && entry.index >= 1) {
+        if (entry.kind == PopupEntry::kRemembered && entry.index >= 1) {
             Settings::PushRecent(s.workbooks, s.workbooks[static_cast<USize>(entry.index)], kRecentWorkbooks);
             s.Save();
             State().column = kNoColumn;
-        } else if (entry.kind == 2) {
+        } else if (entry.kind == PopupEntry::kChoose) {
             ChooseWorkbook();
         }
         Refresh();
         break;
     case ColumnPopup:
-        if (entry.kind == 3) {
+        if (entry.kind == PopupEntry::kProjectColumn) {
             ColumnChosen(entry.index);
             FillPopups();
             UpdateControls();
@@ -464,20 +469,21 @@ void PvxPage::PopUpChanged(const DG::PopUpChangeEvent& ev)
         }
         break;
     case TemplatesPopup:
-        if (entry.kind == 1 && entry.index >= 0 && static_cast<USize>(entry.index) < s.templates.GetSize()) {
+        if (entry.kind == PopupEntry::kRemembered && entry.index >= 0 &&
+            static_cast<USize>(entry.index) < s.templates.GetSize()) {
             s.generateTemplates = {s.templates[static_cast<USize>(entry.index)]};
             s.Save();
-        } else if (entry.kind == 2) {
+        } else if (entry.kind == PopupEntry::kChoose) {
             ChooseTemplates();
         }
         FillPopups();
         UpdateControls();
         break;
     default:
-        if (entry.kind == 1 && entry.index >= 1) {
+        if (entry.kind == PopupEntry::kRemembered && entry.index >= 1) {
             Settings::PushRecent(s.folders, s.folders[static_cast<USize>(entry.index)], kRecentFolders);
             s.Save();
-        } else if (entry.kind == 2) {
+        } else if (entry.kind == PopupEntry::kChoose) {
             ChooseFolder();
         }
         FillPopups();

@@ -52,8 +52,13 @@ public:
     };
 
     struct PopupEntry {
-        int kind = 0;  // 0 label, 1 remembered entry, 2 choose entry, 3 project column
-        int index = -1;
+        static constexpr int kLabel = 0;
+        static constexpr int kRemembered = 1;  // a remembered file or folder
+        static constexpr int kChoose = 2;      // the Choose… command
+        static constexpr int kProjectColumn = 3;
+
+        int kind = kLabel;
+        int index = -1;  // into the remembered list or the columns; -1 for none
     };
 
     PvxPage(Shell::PageHost& host, const DG::TabControl& tabs, short tabItem);

@@ -119,13 +119,13 @@ TEST_F(ExcelReaderTest, ProjectColumnRowsDuplicatesAndCustomKinds)
     EXPECT_EQ(fields[0].name.ToUtf8(), "Address");
     EXPECT_EQ(fields[0].value.ToUtf8(), "  12 b  ");
     EXPECT_EQ(fields[0].category.ToUtf8(), "Site");
-    EXPECT_EQ(fields[0].kind, 2);
+    EXPECT_EQ(fields[0].kind, Pvx::ProjectInfoField::kCustom);
     EXPECT_EQ(fields[1].name.ToUtf8(), "Client");
     EXPECT_EQ(fields[1].value.ToUtf8(), "");
-    EXPECT_EQ(fields[1].kind, 1);
+    EXPECT_EQ(fields[1].kind, Pvx::ProjectInfoField::kStandard);
     EXPECT_EQ(fields[2].name.ToUtf8(), "Note");
-    EXPECT_EQ(fields[2].kind, 0);
-    EXPECT_EQ(fields[3].kind, 0);
+    EXPECT_EQ(fields[2].kind, Pvx::ProjectInfoField::kNotStated);
+    EXPECT_EQ(fields[3].kind, Pvx::ProjectInfoField::kNotStated);
     EXPECT_EQ(Texts(reader.duplicates), (std::vector<std::string>{"ADDRESS", "address"}));
     EXPECT_EQ(Texts(reader.warnings), std::vector<std::string>{"Invalid Custom value \"yes\" for field \"Note\""});
 
