@@ -130,6 +130,8 @@ TEST_F(ExcelReaderTest, ProjectColumnRowsDuplicatesAndCustomKinds)
     EXPECT_EQ(Texts(reader.warnings), std::vector<std::string>{"Invalid Custom value \"yes\" for field \"Note\""});
 
     EXPECT_EQ(reader.ReadProjectInfoForColumn(1)[1].value.ToUtf8(), "Acme");
+    // A second read lists the duplicates afresh, not after the first read's.
+    EXPECT_EQ(Texts(reader.duplicates), (std::vector<std::string>{"ADDRESS", "address"}));
     EXPECT_EQ(reader.ReadProjectInfo()[0].value.ToUtf8(), "  12 b  ");
 
     EXPECT_EQ(Texts(reader.ReadFieldForAllProjects(" address ")), (std::vector<std::string>{"12 b", "x"}));

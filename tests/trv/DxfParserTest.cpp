@@ -167,6 +167,22 @@ TEST(DxfParser, DropsIncompleteEntitiesAndLowerCaseKeywords)
     EXPECT_TRUE(p.layers.empty());
 }
 
+TEST(DxfParser, AHeightBeforeAnyXAndALayerWithoutANameAddNothing)
+{
+    DxfFile file;
+    DxfParser p = file.Parse({"0",          "SECTION", "2",      "TABLES", "0", "TABLE",   "2",     "LAYER",    "0",
+                              "LAYER",      "2",       "Ground", "62",     "3", "0",       "LAYER", "62",       "5",
+                              "0",          "ENDTAB",  "0",      "ENDSEC", "0", "SECTION", "2",     "ENTITIES", "0",
+                              "LWPOLYLINE", "8",       "Kerb",   "20",     "9", "10",      "1",     "20",       "2",
+                              "10",         "3",       "20",     "4",      "0", "ENDSEC",  "0",     "EOF"});
+    ASSERT_EQ(p.layerColors.size(), 1u);
+    EXPECT_EQ(p.layerColors[0].second, 3);
+    ASSERT_EQ(p.entities.size(), 1u);
+    ASSERT_EQ(p.entities[0].points.size(), 2u);
+    EXPECT_EQ(p.entities[0].points[0].x, 1.0);
+    EXPECT_EQ(p.entities[0].points[0].y, 2.0);
+}
+
 TEST(DxfParser, ClosingRules)
 {
     DxfFile file;
