@@ -43,6 +43,22 @@ private:
     kxvtest::TempDir dir_;
 };
 
+// A decimal of up to `maxWhole - 1` and `maxFraction - 1` digits on each
+// side of the point, sometimes negative, sometimes ending in a bare point.
+std::string RandomDecimal(std::mt19937_64& random, int maxWhole, int maxFraction)
+{
+    std::string text = (random() % 4 == 0) ? "-" : "";
+    const int whole = static_cast<int>(random() % maxWhole);
+    const int fraction = static_cast<int>(random() % maxFraction);
+    for (int d = 0; d < whole; ++d)
+        text += static_cast<char>('0' + random() % 10);
+    if (fraction > 0 || random() % 2)
+        text += '.';
+    for (int d = 0; d < fraction; ++d)
+        text += static_cast<char>('0' + random() % 10);
+    return text;
+}
+
 TEST(DxfParser, ReadsEveryKindWithLayersAndColours)
 {
     DxfFile file;
@@ -369,16 +385,7 @@ TEST(DxfParser, PlainDecimalsReadExactlyAsTheFullConversion)
                            "-99999999.999999"};
     std::vector<std::string> texts(std::begin(fixed), std::end(fixed));
     for (int i = 0; i < 20000; ++i) {
-        std::string text = (random() % 4 == 0) ? "-" : "";
-        const int whole = static_cast<int>(random() % 22);
-        const int fraction = static_cast<int>(random() % 26);
-        for (int d = 0; d < whole; ++d)
-            text += static_cast<char>('0' + random() % 10);
-        if (fraction > 0 || random() % 2)
-            text += '.';
-        for (int d = 0; d < fraction; ++d)
-            text += static_cast<char>('0' + random() % 10);
-        texts.push_back(text);
+        texts.push_back(RandomDecimal(random, 22, 26));
     }
     for (const std::string& text : texts) {
         double expected = 0.0;
@@ -420,15 +427,7 @@ TEST(DxfParser, ValuesInAFileReadAsTheirTextsAlone)
                            "123456789012345678901"};
     std::vector<std::string> texts(std::begin(fixed), std::end(fixed));
     for (int i = 0; i < 40000; ++i) {
-        std::string text = (random() % 4 == 0) ? "-" : "";
-        const int whole = static_cast<int>(random() % 11);
-        const int fraction = static_cast<int>(random() % 11);
-        for (int d = 0; d < whole; ++d)
-            text += static_cast<char>('0' + random() % 10);
-        if (fraction > 0 || random() % 2)
-            text += '.';
-        for (int d = 0; d < fraction; ++d)
-            text += static_cast<char>('0' + random() % 10);
+        std::string text = RandomDecimal(random, 11, 11);
         if (random() % 16 == 0)
             text += "e1";
         if (random() % 16 == 0)
