@@ -10,28 +10,16 @@
 #include "core/LegacyDetector.h"
 #include "macos/CFBundle.h"
 #include "macos/CFPreferences.h"
+#include "support/AddOnBundle.h"
 #include "support/LinkedAddOn.h"
 #include "support/TempDir.h"
 
 using kxvtest::EventLogLines;
+using kxvtest::MakeAddOn;
 
 namespace {
 
 const std::string kDomain = "com.graphisoft.AC-ARM 30.0.0 R1";
-
-void MakeBundle(const std::string& path, const std::string& identifier, const std::string& version)
-{
-    std::filesystem::create_directories(path + "/Contents");
-    kxvtest::WriteFile(path + "/Contents/Info.plist",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-                       "<key>CFBundleIdentifier</key><string>" +
-                           identifier +
-                           "</string>\n"
-                           "<key>CFBundleShortVersionString</key><string>" +
-                           version +
-                           "</string>\n"
-                           "</dict></plist>\n");
-}
 
 bool HasLine(const std::string& line)
 {
@@ -73,11 +61,11 @@ struct Install {
 TEST(Legacy, BundlesAreFoundAtMostThreeFolderLevelsDownAndNeverEntered)
 {
     Install app;
-    MakeBundle(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
-    MakeBundle(app.addOns + "/Terrivo.bundle/Contents/Plugins/Corvane.bundle", "com.kestrix.corvane", "1.0");
-    MakeBundle(app.addOns + "/KESTRIX/Tools/Older/Pavox.bundle", "com.kestrix.pavox", "3.0");
-    MakeBundle(app.addOns + "/a/b/c/d/Lumeno.bundle", "com.graphisoft.lumeno", "1.1");
-    MakeBundle(app.addOns + "/Other.bundle", "com.example.other", "9");
+    MakeAddOn(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
+    MakeAddOn(app.addOns + "/Terrivo.bundle/Contents/Plugins/Corvane.bundle", "com.kestrix.corvane", "1.0");
+    MakeAddOn(app.addOns + "/KESTRIX/Tools/Older/Pavox.bundle", "com.kestrix.pavox", "3.0");
+    MakeAddOn(app.addOns + "/a/b/c/d/Lumeno.bundle", "com.graphisoft.lumeno", "1.1");
+    MakeAddOn(app.addOns + "/Other.bundle", "com.example.other", "9");
     app.Boot();
 
     const Core::LegacyInfo& trv = Core::Legacy(Core::LegacyTool::Terrivo);
@@ -107,11 +95,11 @@ TEST(Legacy, OwnFolderAndIncludeListAreScannedAfterTheAddOnsFolder)
     Install app;
     kxvtest::TempDir elsewhere;
     app.config.bundlePath = elsewhere / "Suite/KESTRIX-Vantor.bundle";
-    MakeBundle(elsewhere / "Suite/Corvane.bundle", "com.kestrix.corvane", "5.0");
-    MakeBundle(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
-    MakeBundle(elsewhere / "Extra/Terrivo.bundle", "com.kestrix.terrivo", "2.9");
-    MakeBundle(elsewhere / "Extra/deep/Pavox.bundle", "com.kestrix.pavox", "3.1");
-    MakeBundle(elsewhere / "Single Ones/Lumeno.bundle", "com.graphisoft.lumeno", "1.2");
+    MakeAddOn(elsewhere / "Suite/Corvane.bundle", "com.kestrix.corvane", "5.0");
+    MakeAddOn(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
+    MakeAddOn(elsewhere / "Extra/Terrivo.bundle", "com.kestrix.terrivo", "2.9");
+    MakeAddOn(elsewhere / "Extra/deep/Pavox.bundle", "com.kestrix.pavox", "3.1");
+    MakeAddOn(elsewhere / "Single Ones/Lumeno.bundle", "com.graphisoft.lumeno", "1.2");
     ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain,
                                                      {"file://" + elsewhere.Path() + "/Extra/",
                                                       "file://" + elsewhere.Path() + "/Single%20Ones/Lumeno.bundle/",
@@ -133,9 +121,9 @@ TEST(Legacy, EscapesThatAreNotTwoHexDigitsStayAsTheyStand)
     Install app;
     kxvtest::TempDir elsewhere;
     // Read as a NUL, "%zz" or "%00" would cut the path to "Odd" and scan that folder.
-    MakeBundle(elsewhere / "Odd%zzName/Pavox.bundle", "com.kestrix.pavox", "3.1");
-    MakeBundle(elsewhere / "Odd%00/Lumeno.bundle", "com.graphisoft.lumeno", "1.2");
-    MakeBundle(elsewhere / "Odd/Terrivo.bundle", "com.kestrix.terrivo", "2.9");
+    MakeAddOn(elsewhere / "Odd%zzName/Pavox.bundle", "com.kestrix.pavox", "3.1");
+    MakeAddOn(elsewhere / "Odd%00/Lumeno.bundle", "com.graphisoft.lumeno", "1.2");
+    MakeAddOn(elsewhere / "Odd/Terrivo.bundle", "com.kestrix.terrivo", "2.9");
     ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain,
                                                      {"file://" + elsewhere.Path() + "/Odd%zzName/",
                                                       "file://" + elsewhere.Path() + "/Odd%00/"},
@@ -149,9 +137,9 @@ TEST(Legacy, EscapesThatAreNotTwoHexDigitsStayAsTheyStand)
 TEST(Legacy, DisableEntriesNameTheBundleOrAFolderHoldingIt)
 {
     Install app;
-    MakeBundle(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
-    MakeBundle(app.addOns + "/Maker/Pavox.bundle", "com.kestrix.pavox", "3.0");
-    MakeBundle(app.addOns + "/Tools2/Lumeno.bundle", "com.graphisoft.lumeno", "1.0");
+    MakeAddOn(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
+    MakeAddOn(app.addOns + "/Maker/Pavox.bundle", "com.kestrix.pavox", "3.0");
+    MakeAddOn(app.addOns + "/Tools2/Lumeno.bundle", "com.graphisoft.lumeno", "1.0");
     ASSERT_TRUE(
         HostCF::WriteAddOnManagerPreferences(kDomain, {},
                                              {"file://" + app.addOns + "/Terrivo.bundle/",
@@ -193,7 +181,7 @@ TEST(Legacy, DomainPrefersAVariantAndNeedsHome)
 TEST(Legacy, ProbeResultsAndTheRetestAfterSwitchingOff)
 {
     Install app;
-    MakeBundle(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
+    MakeAddOn(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
     ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain, {}, {}, false));
     HostApp::AddForeignModule(Maker(Core::LegacyTool::Terrivo), GSTypeFromChars("KxVt"), 1);
     HostApp::AddForeignModule(Maker(Core::LegacyTool::Lumeno), GSTypeFromChars("Othr"), 1);
@@ -234,9 +222,9 @@ TEST(Legacy, WritableNeedsTheBundleAndItsFolder)
 {
     // Root passes every access check: the scan runs in a child that gave up its privileges.
     Install app;
-    MakeBundle(app.addOns + "/Locked/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
-    MakeBundle(app.addOns + "/Pavox.bundle", "com.kestrix.pavox", "3.0");
-    MakeBundle(app.addOns + "/Lumeno.bundle", "com.graphisoft.lumeno", "1.0");
+    MakeAddOn(app.addOns + "/Locked/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
+    MakeAddOn(app.addOns + "/Pavox.bundle", "com.kestrix.pavox", "3.0");
+    MakeAddOn(app.addOns + "/Lumeno.bundle", "com.graphisoft.lumeno", "1.0");
     HostCF::SetMainBundlePath(app.root / "Archicad 30.app");
     for (const std::string& folder : {app.root.Path(), app.addOns, app.addOns + "/Lumeno.bundle"})
         chown(folder.c_str(), 65534, 65534);

@@ -52,20 +52,6 @@ void MakeSuite(const std::string& path, const std::string& version)
     MakeSuite(path, bundle);
 }
 
-void MakeAddOn(const std::string& path, const std::string& identifier, const std::string& version)
-{
-    fs::create_directories(path + "/Contents");
-    WriteFile(path + "/Contents/Info.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-              "<key>CFBundleIdentifier</key><string>" +
-                  identifier +
-                  "</string>\n"
-                  "<key>CFBundleShortVersionString</key><string>" +
-                  version +
-                  "</string>\n"
-                  "</dict></plist>\n");
-}
-
 void WriteAt(const std::string& path, const std::string& content)
 {
     fs::create_directories(fs::path(path).parent_path());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AddOnBundle.h"
 #include "support/TempDir.h"
 
 namespace kxvtest {
@@ -21,8 +22,6 @@ struct SuiteBundle {
 // A bundle as the suite's build makes it: Info.plist and a Mach-O header.
 void MakeSuite(const std::string& path, const SuiteBundle& bundle = {});
 void MakeSuite(const std::string& path, const std::string& version);
-// A standalone add-on's bundle (Info.plist only).
-void MakeAddOn(const std::string& path, const std::string& identifier, const std::string& version);
 // Writes a file, creating its folders.
 void WriteAt(const std::string& path, const std::string& content);
 // Sets a file's or folder's modification time to now minus `secondsAgo`.
