@@ -1,7 +1,8 @@
 // Our triangulation against CGAL's on the same surveys, in one run: uniform
 // points, points clustered along roads and a regular grid, with and without
 // 10,000 ridge segments. Counters: cgal_ms, the reference's time per run, and
-// ratio, our time over CGAL's (below 1: we are faster). Times are the
+// ratio, our time over CGAL's (below 1: we are faster); faults and
+// cgal_faults, each side's first touches of fresh pages per run. Times are the
 // thread's CPU time. The trim benchmarks
 // report the trim's time over one triangulation of the same survey, and the
 // re-plan benchmarks the time of the dialog's whole update. The build
@@ -15,6 +16,9 @@
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -152,24 +156,70 @@ double CgalSeconds(const Survey& s)
     return Seconds(start);
 }
 
+// Minor page faults of this thread so far: first touches of fresh memory.
+long Faults()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
+double OursSeconds(const Survey& s, bool& clean)
+{
+    const double start = Now();
+    Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
+    benchmark::DoNotOptimize(surface.triangles.data());
+    const double t = Seconds(start);
+    clean = surface.triangulated && surface.failedConstraints == 0;
+    return t;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Both sides run once untimed first, then in turn first and second, so that
+// neither is always the one to touch fresh memory or to reuse the pages the
+// other freed; the ratio is that of the two medians.
 void BM_Triangulate(benchmark::State& state)
 {
     const Survey& s =
         CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
-    double ours = 0, cgal = 0;
+    bool clean = true;
+    OursSeconds(s, clean);
+    CgalSeconds(s);
+    std::vector<double> ours, cgal;
+    long oursFaults = 0, cgalFaults = 0;
     for (auto _ : state) {
-        const double start = Now();
-        Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
-        benchmark::DoNotOptimize(surface.triangles.data());
-        const double t = Seconds(start);
-        state.SetIterationTime(t);
-        ours += t;
-        cgal += CgalSeconds(s);
-        if (!surface.triangulated || surface.failedConstraints != 0)
+        const bool cgalFirst = ours.size() % 2 == 1;
+        long f0 = Faults();
+        if (cgalFirst) {
+            cgal.push_back(CgalSeconds(s));
+            cgalFaults += Faults() - f0;
+            f0 = Faults();
+        }
+        ours.push_back(OursSeconds(s, clean));
+        oursFaults += Faults() - f0;
+        state.SetIterationTime(ours.back());
+        if (!cgalFirst) {
+            f0 = Faults();
+            cgal.push_back(CgalSeconds(s));
+            cgalFaults += Faults() - f0;
+        }
+        if (!clean)
             state.SkipWithError("survey not triangulated cleanly");
     }
-    state.counters["cgal_ms"] = cgal * 1000 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = ours / cgal;
+    const double runs = static_cast<double>(ours.size());
+    state.counters["cgal_ms"] = Median(cgal) * 1000;
+    state.counters["ratio"] = Median(ours) / Median(cgal);
+    state.counters["faults"] = static_cast<double>(oursFaults) / runs;
+    state.counters["cgal_faults"] = static_cast<double>(cgalFaults) / runs;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load"] = load[0];
 }
 
 // Trim of the stored surface against one triangulation of the same survey.
@@ -273,18 +323,24 @@ void BM_Build(benchmark::State& state)
     state.counters["ratio"] = build / static_cast<double>(state.iterations()) / triangulate;
 }
 
-void Sizes(benchmark::internal::Benchmark* b)
+void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes)
 {
     b->ArgNames({"kind", "n", "ridges"});
     for (int kind : {kUniform, kRoads, kGrid})
-        for (int n : {10000, 100000, 1000000})
+        for (int n : sizes)
             for (int ridges : {0, 1})
                 b->Args({kind, n, ridges});
 }
 
+void Sizes(benchmark::internal::Benchmark* b) { Sizes(b, {10000, 100000, 1000000}); }
+void SmallSizes(benchmark::internal::Benchmark* b) { Sizes(b, {10000, 100000}); }
+void LargeSizes(benchmark::internal::Benchmark* b) { Sizes(b, {1000000}); }
+
 }  // namespace
 
-BENCHMARK(BM_Triangulate)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Triangulate)->Apply(SmallSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// At a million points a run takes about a second: a fixed odd count of runs.
+BENCHMARK(BM_Triangulate)->Apply(LargeSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Triangulate)
     ->ArgNames({"kind", "n", "ridges"})
     ->Args({kCurve, 12000, 0})
