@@ -159,34 +159,48 @@ bool FindSeed(const Grid& g, int n, Seed& seed)
 
 // Vertices by distance from the seed's circumcentre, then by index. The
 // distances are non-negative doubles, whose bit patterns sort like the
-// numbers, so a stable radix sort on them keeps equal distances in index order.
+// numbers. A stable radix sort on the 32 upper bits of each pattern's offset
+// from the smallest, carried with the index in one 64-bit word, moves half the
+// bytes a sort of whole patterns would; the rare runs that tie on those bits
+// are then ordered by the bits below and the index.
 std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
 {
-    struct Entry {
-        uint64_t key;
-        int index;
-    };
     constexpr int kDigitBits = 11;
     constexpr size_t kBuckets = size_t{1} << kDigitBits;
-    constexpr int kPasses = (64 + kDigitBits - 1) / kDigitBits;
+    constexpr int kPasses = (32 + kDigitBits - 1) / kDigitBits;
     const auto size = static_cast<size_t>(n);
     // Left uninitialised: every entry is written before it is read.
-    std::unique_ptr<Entry[]> a(new Entry[size]), b(new Entry[size]);
-    // The counts of every digit in one read of the keys.
-    std::vector<uint32_t> counts(kPasses * kBuckets);
+    std::unique_ptr<uint64_t[]> a(new uint64_t[size]), b(new uint64_t[size]);
+    uint64_t lo = ~uint64_t{0}, hi = 0;
     for (size_t i = 0; i < size; ++i) {
         const double dx = Xd(g, static_cast<int>(i)) - cx, dy = Yd(g, static_cast<int>(i)) - cy;
         const double d = dx * dx + dy * dy;
         uint64_t bits = 0;
         std::memcpy(&bits, &d, sizeof bits);
-        a[i] = {bits, static_cast<int>(i)};
+        a[i] = bits;
+        lo = std::min(lo, bits);
+        hi = std::max(hi, bits);
+    }
+    // The offsets' highest bit decides which 32 bits go to the sort.
+    int shift = 0;
+    while (((hi - lo) >> shift) > 0xffffffffULL)
+        ++shift;
+    std::unique_ptr<uint32_t[]> below(new uint32_t[shift > 0 ? size : 0]);
+    // The counts of every digit in one read of the keys.
+    std::vector<uint32_t> counts(kPasses * kBuckets);
+    for (size_t i = 0; i < size; ++i) {
+        const uint64_t offset = a[i] - lo;
+        const auto upper = static_cast<uint32_t>(offset >> shift);
+        if (shift > 0)
+            below[i] = static_cast<uint32_t>(offset & ((uint64_t{1} << shift) - 1));
+        a[i] = (uint64_t{upper} << 32) | i;
         for (int pass = 0; pass < kPasses; ++pass)
-            ++counts[static_cast<size_t>(pass) * kBuckets + ((bits >> (pass * kDigitBits)) & (kBuckets - 1))];
+            ++counts[static_cast<size_t>(pass) * kBuckets + ((upper >> (pass * kDigitBits)) & (kBuckets - 1))];
     }
     for (int pass = 0; pass < kPasses; ++pass) {
-        const int shift = pass * kDigitBits;
+        const int digit = 32 + pass * kDigitBits;
         uint32_t* const count = &counts[static_cast<size_t>(pass) * kBuckets];
-        if (count[(a[0].key >> shift) & (kBuckets - 1)] == size)
+        if (count[(a[0] >> digit) & (kBuckets - 1)] == size)
             continue;  // one digit value throughout: this pass changes nothing
         uint32_t sum = 0;
         for (size_t k = 0; k < kBuckets; ++k) {
@@ -195,24 +209,39 @@ std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
             sum += c;
         }
         for (size_t i = 0; i < size; ++i)
-            b[count[(a[i].key >> shift) & (kBuckets - 1)]++] = a[i];
+            b[count[(a[i] >> digit) & (kBuckets - 1)]++] = a[i];
         a.swap(b);
     }
     std::vector<int> order(size);
+    size_t first = 0;
+    for (size_t k = 1; k <= size; ++k) {
+        if (k < size && (a[k] >> 32) == (a[first] >> 32))
+            continue;
+        if (k - first > 1 && shift > 0) {
+            // In index order so far; the bits below decide.
+            for (size_t j = first; j < k; ++j) {
+                const auto index = static_cast<uint32_t>(a[j]);
+                a[j] = (uint64_t{below[index]} << 32) | index;
+            }
+            std::sort(&a[first], &a[first] + (k - first));
+        }
+        first = k;
+    }
     for (size_t k = 0; k < size; ++k)
-        order[k] = a[k].index;
+        order[k] = static_cast<int>(static_cast<uint32_t>(a[k]));
     return order;
 }
 
 // The sweep's view of the vertices: x and y side by side, so that one cache
-// line serves both. Whole millimetres within 2^28 are exact as doubles.
+// line serves both, as 32-bit integers (every grid coordinate lies within
+// 2^28 of vertex 0).
 struct Plane {
-    const double* xy;
+    const int32_t* xy;
 
-    double X(int i) const { return xy[2 * static_cast<size_t>(i)]; }
-    double Y(int i) const { return xy[2 * static_cast<size_t>(i) + 1]; }
-    int64_t Xi(int i) const { return static_cast<int64_t>(X(i)); }
-    int64_t Yi(int i) const { return static_cast<int64_t>(Y(i)); }
+    int64_t Xi(int i) const { return xy[2 * static_cast<size_t>(i)]; }
+    int64_t Yi(int i) const { return xy[2 * static_cast<size_t>(i) + 1]; }
+    double X(int i) const { return static_cast<double>(Xi(i)); }
+    double Y(int i) const { return static_cast<double>(Yi(i)); }
 
     // p strictly right of a -> b.
     bool Right(int p, int a, int b) const
@@ -220,15 +249,9 @@ struct Plane {
         return (Xi(b) - Xi(a)) * (Yi(p) - Yi(a)) - (Yi(b) - Yi(a)) * (Xi(p) - Xi(a)) < 0;
     }
 
-    // As Grid::InCircle.
+    // As Grid::InCircle, computed exactly: on the grid the whole determinant
+    // costs about what a floating-point filter of it does.
     int InCircle(int a, int b, int c, int d) const
-    {
-        const int fast = Mesh::InCircleFiltered(X(a), Y(a), X(b), Y(b), X(c), Y(c), X(d), Y(d));
-        return fast != Mesh::kUndecided ? fast : InCircleExact(a, b, c, d);
-    }
-
-    // Out of line: rarely needed, and inlined it crowds the sweep's loop.
-    [[gnu::noinline]] int InCircleExact(int a, int b, int c, int d) const
     {
         return Mesh::InCircleExact(Xi(a), Yi(a), Xi(b), Yi(b), Xi(c), Yi(c), Xi(d), Yi(d));
     }
@@ -515,10 +538,80 @@ void LegalizeAll(Surface& s, const KeyTable& enforced, const std::vector<int>& c
     }
 }
 
-int64_t SquaredLength(const Plane& p, int a, int b)
+// Squared lengths in bands: each below 2^11 alone, above that 1024 bands a
+// doubling. Bands follow the lengths' order.
+int LengthBand(int64_t squared)
 {
-    const int64_t dx = p.Xi(b) - p.Xi(a), dy = p.Yi(b) - p.Yi(a);
-    return dx * dx + dy * dy;
+    if (squared < 2048)
+        return static_cast<int>(squared);
+    const int shift = 64 - __builtin_clzll(static_cast<uint64_t>(squared)) - 11;
+    return (shift << 10) + static_cast<int>(squared >> shift);
+}
+constexpr int kLengthBands = (64 - 11 + 2) << 10;
+
+// The median of the edges' squared lengths (the element a full sort would put
+// at the middle), without a list of every edge: one pass counts the edges by
+// band, a second looks inside the band holding the median. Marks the vertices
+// the triangles use. Each edge is counted once: at its hull half-edge or its
+// higher-numbered one.
+int64_t MedianSquaredLength(const Surface& w, const Plane& plane, std::vector<uint8_t>& used)
+{
+    const int count = static_cast<int>(w.halfedges.size());
+    const int* const tri = w.triangles.data();
+    const int* const he = w.halfedges.data();
+    // A triangle at a time: its three corners read once for its three edges.
+    auto forEachEdge = [&](auto visit) {
+        for (int t = 0; t < count; t += 3) {
+            const int64_t x0 = plane.Xi(tri[t]), y0 = plane.Yi(tri[t]);
+            const int64_t x1 = plane.Xi(tri[t + 1]), y1 = plane.Yi(tri[t + 1]);
+            const int64_t x2 = plane.Xi(tri[t + 2]), y2 = plane.Yi(tri[t + 2]);
+            if (he[t] < t)
+                visit((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+            if (he[t + 1] < t + 1)
+                visit((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+            if (he[t + 2] < t + 2)
+                visit((x0 - x2) * (x0 - x2) + (y0 - y2) * (y0 - y2));
+        }
+    };
+    std::vector<uint32_t> bands(kLengthBands);
+    size_t edges = 0;
+    for (int h = 0; h < count; ++h)
+        used[static_cast<size_t>(tri[h])] = 1;
+    forEachEdge([&](int64_t squared) {
+        ++bands[static_cast<size_t>(LengthBand(squared))];
+        ++edges;
+    });
+    if (edges == 0)
+        return -1;
+    size_t rank = edges / 2, band = 0;
+    while (rank >= bands[band])
+        rank -= bands[band++];
+    // Inside the band: often one length alone (a regular grid), else few.
+    const size_t inBand = bands[band];
+    std::vector<int64_t> lengths;
+    lengths.reserve(std::min<size_t>(inBand, 4096));
+    int64_t lo = std::numeric_limits<int64_t>::max(), hi = -1;
+    forEachEdge([&](int64_t squared) {
+        if (LengthBand(squared) != static_cast<int>(band))
+            return;
+        lo = std::min(lo, squared);
+        hi = std::max(hi, squared);
+        if (lengths.size() < lengths.capacity())
+            lengths.push_back(squared);
+    });
+    if (lo == hi)
+        return lo;
+    if (lengths.size() < inBand) {
+        lengths.clear();
+        lengths.reserve(inBand);
+        forEachEdge([&](int64_t squared) {
+            if (LengthBand(squared) == static_cast<int>(band))
+                lengths.push_back(squared);
+        });
+    }
+    const auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(rank);
+    std::nth_element(lengths.begin(), mid, lengths.end());
+    return *mid;
 }
 
 double EdgeLength(const Plane& p, int a, int b)
@@ -645,18 +738,24 @@ Surface Triangulate(const MeshPlan& plan)
     // decision below is the same under this relabelling, and the triangles
     // and hull are mapped back at the end.
     const std::vector<int> order = InsertionOrder(Grid{s.xMm.data(), s.yMm.data()}, n, seed.cx, seed.cy);
-    std::vector<int> rank(static_cast<size_t>(n));
-    std::unique_ptr<double[]> xy(new double[2 * static_cast<size_t>(n)]);
+    // Only the line stages look vertices up by their old labels.
+    const bool lines = !plan.ridgeLines.empty() || !plan.drawnLines.empty();
+    std::vector<int> rank(lines ? static_cast<size_t>(n) : 0);
+    std::unique_ptr<int32_t[]> xy(new int32_t[2 * static_cast<size_t>(n)]);
+    Seed relabelled = seed;
     for (int k = 0; k < n; ++k) {
-        const size_t v = static_cast<size_t>(order[static_cast<size_t>(k)]);
-        rank[v] = k;
-        xy[2 * static_cast<size_t>(k)] = static_cast<double>(s.xMm[v]);
-        xy[2 * static_cast<size_t>(k) + 1] = static_cast<double>(s.yMm[v]);
+        const int v = order[static_cast<size_t>(k)];
+        if (lines)
+            rank[static_cast<size_t>(v)] = k;
+        relabelled.i0 = v == seed.i0 ? k : relabelled.i0;
+        relabelled.i1 = v == seed.i1 ? k : relabelled.i1;
+        relabelled.i2 = v == seed.i2 ? k : relabelled.i2;
+        xy[2 * static_cast<size_t>(k)] = static_cast<int32_t>(s.xMm[static_cast<size_t>(v)]);
+        xy[2 * static_cast<size_t>(k) + 1] = static_cast<int32_t>(s.yMm[static_cast<size_t>(v)]);
     }
     const Plane plane{xy.get()};
     Sweep sweep(plane, n);
-    sweep.Run(Seed{rank[static_cast<size_t>(seed.i0)], rank[static_cast<size_t>(seed.i1)],
-                   rank[static_cast<size_t>(seed.i2)], seed.cx, seed.cy});
+    sweep.Run(relabelled);
     Surface w;
     w.triangles = std::move(sweep.triangles);
     w.halfedges = std::move(sweep.halfedges);
@@ -665,7 +764,7 @@ Surface Triangulate(const MeshPlan& plan)
     // The ridge and line stages read the grid arrays, relabelled; a survey of
     // single points alone skips them and their memory.
     Ridges::State ridges;
-    if (!plan.ridgeLines.empty() || !plan.drawnLines.empty()) {
+    if (lines) {
         w.xMm.resize(static_cast<size_t>(n));
         w.yMm.resize(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k) {
@@ -680,25 +779,9 @@ Surface Triangulate(const MeshPlan& plan)
     // Edge lengths compared exactly as squared grid lengths; only the median
     // is turned into metres.
     std::vector<uint8_t> used(static_cast<size_t>(n), 0);
-    const int count = static_cast<int>(w.halfedges.size());
-    // Interior edges have two half-edges, hull edges one; one spare slot for
-    // the branch-free store below.
-    std::vector<int64_t> squared((static_cast<size_t>(count) + w.hull.size()) / 2 + 1);
-    size_t edges = 0;
-    for (int h = 0; h < count; ++h) {
-        const int a = w.triangles[static_cast<size_t>(h)];
-        const int b = w.triangles[static_cast<size_t>(Next(h))];
-        used[static_cast<size_t>(a)] = 1;
-        // Each edge once: hull half-edges, interior ones at the higher index.
-        squared[edges] = SquaredLength(plane, a, b);
-        edges += w.halfedges[static_cast<size_t>(h)] < h ? 1 : 0;
-    }
-    squared.resize(edges);
-    if (!squared.empty()) {
-        const auto mid = squared.begin() + static_cast<std::ptrdiff_t>(squared.size() / 2);
-        std::nth_element(squared.begin(), mid, squared.end());
-        s.medianEdge = std::sqrt(static_cast<double>(*mid)) / 1000.0;
-    }
+    const int64_t median = MedianSquaredLength(w, plane, used);
+    if (median >= 0)
+        s.medianEdge = std::sqrt(static_cast<double>(median)) / 1000.0;
     for (size_t k = 0; k < w.hull.size(); ++k)
         s.maxEdge = std::max(s.maxEdge, EdgeLength(plane, w.hull[k], w.hull[(k + 1) % w.hull.size()]));
 

@@ -83,12 +83,13 @@ inline int InCircleExact(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t
     by -= yd;
     cx -= xd;
     cy -= yd;
-    const __int128 ap = static_cast<__int128>(ax * ax + ay * ay);
-    const __int128 bp = static_cast<__int128>(bx * bx + by * by);
-    const __int128 cp = static_cast<__int128>(cx * cx + cy * cy);
-    const __int128 det = ap * (static_cast<__int128>(bx) * cy - static_cast<__int128>(by) * cx) +
-                         bp * (static_cast<__int128>(cx) * ay - static_cast<__int128>(cy) * ax) +
-                         cp * (static_cast<__int128>(ax) * by - static_cast<__int128>(ay) * bx);
+    // Lifts and minors are below 2^60; only their products need 128 bits.
+    const int64_t ap = ax * ax + ay * ay;
+    const int64_t bp = bx * bx + by * by;
+    const int64_t cp = cx * cx + cy * cy;
+    const __int128 det = static_cast<__int128>(ap) * (bx * cy - by * cx) +
+                         static_cast<__int128>(bp) * (cx * ay - cy * ax) +
+                         static_cast<__int128>(cp) * (ax * by - ay * bx);
     return det > 0 ? 1 : (det < 0 ? -1 : 0);
 }
 
