@@ -204,6 +204,41 @@ TEST_F(HomePageTest, ButtonsFollowTheServicesAndTheirClicksDriveThem)
     EXPECT_EQ(VantorPalette::Instance()->Selected(), 4);
 }
 
+// Selections, new elements, opened views and lock changes come often: they
+// leave Home as it is. A project event lays it out and draws it again.
+TEST_F(HomePageTest, OnlyProjectEventsRefreshHome)
+{
+    Open();
+    ASSERT_EQ(Buttons(), std::vector<std::string>{"Refresh"});
+    // Something Home shows changes behind its back.
+    MakeAddOn(world.retired + "/Pavox 3.0/Pavox.bundle", "com.kestrix.pavox", "3.0");
+    std::vector<int> redraws;
+    for (short item = kToolsTitle; item <= kUpdatesTitle; ++item)
+        redraws.push_back(Page().FindItem(item)->redraws);
+    const auto redrawn = [&redraws] {
+        int more = 0;
+        for (short item = kToolsTitle; item <= kUpdatesTitle; ++item)
+            more += Page().FindItem(item)->redraws > redraws[item - kToolsTitle] ? 1 : 0;
+        return more;
+    };
+
+    API_Neig neig{};
+    neig.guid = APIGuidFromString("AAAAAAAA-0000-0000-0000-000000000001");
+    HostApp::RaiseSelectionChange(&neig);
+    API_NotifyElementType record{};
+    record.notifID = APINotifyElement_New;
+    record.elemHead.type = API_MeshID;
+    HostApp::RaiseNewElement(record);
+    HostApp::RaiseViewEvent(APINotifyView_Opened, API_PublicViewMap, APINULLGuid);
+    HostApp::RaiseLockChange(APINULLGuid, 0);
+    EXPECT_EQ(Buttons(), std::vector<std::string>{"Refresh"});
+    EXPECT_EQ(redrawn(), 0);
+
+    HostApp::RaiseProjectEvent(APINotify_ChangeFloor);
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"Put Back Retired Add-Ons (1)", "Refresh"}));
+    EXPECT_EQ(redrawn(), kUpdatesTitle - kToolsTitle + 1);
+}
+
 TEST_F(HomePageTest, AStagedReleaseOffersDontInstallOrInstallNow)
 {
     CachedAnswer(ManifestFor(release, 1));
