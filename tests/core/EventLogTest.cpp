@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "core/EventLog.h"
 #include "core/SupportFolder.h"
@@ -12,6 +19,41 @@ namespace {
 std::string SuiteFolder()
 {
     return std::string(std::getenv("HOME")) + "/Library/Application Support/KESTRIX/KESTRIX Vantor";
+}
+
+// Core::HomeFolder() without HOME, in a child that sees `passwd` as the user
+// database (bound over /etc/passwd in a mount namespace of its own) and runs
+// as user 4242. Empty optional when this machine gives no mount namespace.
+std::optional<std::string> HomeWithUserDatabase(const std::string& passwd)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        // Private propagation first: the bind must never reach the machine's own namespace.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(3);
+        if (mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0 || setresgid(4242, 4242, 4242) != 0 ||
+            setresuid(4242, 4242, 4242) != 0)
+            _exit(4);
+        unsetenv("HOME");
+        const std::string home = "[" + Core::HomeFolder() + "]";
+        _exit(write(out[1], home.data(), home.size()) == static_cast<ssize_t>(home.size()) ? 0 : 5);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        return std::nullopt;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return text.size() >= 2 ? text.substr(1, text.size() - 2) : text;
 }
 
 }  // namespace
@@ -67,6 +109,24 @@ TEST(EventLog, WithoutHomeUsesTheUserDatabaseNeverTmp)
     EXPECT_EQ(home[0], '/');
     EXPECT_NE(home, "/tmp");
     EXPECT_EQ(support, home + "/Library/Application Support/KESTRIX/KESTRIX Vantor");
+}
+
+TEST(EventLog, WithoutHomeOnlyAnAbsoluteFolderFromTheUserDatabase)
+{
+    const std::string passwd = std::string(std::getenv("HOME")) + "/passwd";
+    const std::pair<std::string, std::string> cases[] = {
+        {"kxv:x:4242:4242::/Users/kxv:/bin/sh\n", "/Users/kxv"},
+        {"kxv:x:4242:4242::Users/kxv:/bin/sh\n", ""},       // relative: it would follow the working folder
+        {"kxv:x:4242:4242:::/bin/sh\n", ""},                // none
+        {"other:x:4243:4243::/Users/other:/bin/sh\n", ""},  // no entry for this user
+    };
+    for (const auto& [entry, home] : cases) {
+        ASSERT_TRUE(kxvtest::WriteFile(passwd, entry));
+        const std::optional<std::string> found = HomeWithUserDatabase(passwd);
+        if (!found)
+            GTEST_SKIP() << "no mount namespace of its own here";
+        EXPECT_EQ(*found, home) << entry;
+    }
 }
 
 TEST(EventLog, OutsideTextIsQuotedOnOneShortLine)
