@@ -251,6 +251,8 @@ TEST_F(SignedEnvelope, RefusesSignedDocumentsThatBreakTheManifestRules)
                                "\"binarySha256\": \"" +
                                kBinarySha + "\", \"binarySize\": 4096}}}"),
          0, "it has no bundle for Archicad 30"},
+        {ManifestText("5", "{" + zip + ", \"size\": 1, " + sha + ", " + own.substr(0, own.find("4096")) + "0}}}"), 0,
+         "it has no bundle for Archicad 30"},
     };
     for (const Case& c : cases) {
         Manifest m;
