@@ -14,6 +14,7 @@
 #include "UpdaterFixture.h"
 #include "app/Host.h"
 #include "core/Installer.h"
+#include "core/MakerServer.h"
 #include "core/Messages.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateDownload.h"
@@ -215,6 +216,29 @@ TEST_F(DownloadTest, AStagedCopyIsCheckedAgainstTheSignedManifest)
     EXPECT_EQ(Download::Current().detail, "the staged copy carries a quarantine mark");
     EXPECT_TRUE(Logged("Download: 1.3.0.0 staged, but the staged copy carries a quarantine mark; removed"));
     EXPECT_FALSE(fs::exists(world.staged));
+}
+
+TEST_F(DownloadTest, AnUnsignedAnswerNeverStartsADownload)
+{
+    // A newer version known only from the unsigned manifest: a notice, nothing to fetch.
+    WriteAt(world.support + "/update-check.json",
+            "{\n  \"checkedAt\": " + std::to_string(std::time(nullptr)) + ",\n  \"manifestUrl\": \"" +
+                Core::MakerServer::DownloadFolder() +
+                "manifest.json\",\n  \"latest\": \"1.3.0.0\",\n  \"platformListed\": true\n}\n");
+    std::vector<std::vector<std::string>> started;
+    Seams::SetSpawnHook([&started](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        started.push_back(argv);
+        return 4242;
+    });
+    world.Boot();
+    ASSERT_TRUE(Core::UpdateCheck::UpdateAvailable());
+    ASSERT_FALSE(Core::UpdateCheck::Current().isSigned);
+    Download::Consider();
+    EXPECT_EQ(Download::Current().state, Download::NothingToDo);
+    EXPECT_TRUE(Download::OffersManualDownload());
+    EXPECT_FALSE(fs::exists(world.updates + "/download.sh"));
+    for (const std::vector<std::string>& argv : started)
+        EXPECT_EQ(std::count(argv.begin(), argv.end(), world.updates + "/download.sh"), 0);
 }
 
 TEST_F(DownloadTest, ACopyThatCannotReplaceItselfOffersTheManualDownload)
