@@ -183,6 +183,12 @@ TEST(Palette, ResizeLineAndPlacementCheckWaitForTheResizeToSettle)
     HostApp::TickIdle();
     HostApp::TickIdle();
     EXPECT_EQ(PaletteLines(before), std::vector<std::string>{"Archicad resized to 349x450; now 324x412"});
+    // Only the width changed: said all the same.
+    const std::size_t wider = LogSize();
+    p.HostResize(330, 412, true);
+    HostApp::MoveClocks(std::chrono::milliseconds(1001));
+    HostApp::TickIdle();
+    EXPECT_EQ(PaletteLines(wider), std::vector<std::string>{"Archicad resized to 330x412; now 324x412"});
 
     // Items the host moved during a resize are measured again once it settles.
     ClickRail(10, VantorPalette::BellTop(p.GetClientHeight()));
