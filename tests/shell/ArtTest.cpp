@@ -254,6 +254,18 @@ TEST_F(ArtTest, HeaderBarAndEmptyBoxPlaceIconTitleAndDashedBorder)
 
     NewDisplay::NativeContext box;
     Art::DrawEmptyBox(box, 200, 80, theme, Art::U("No files yet"), Art::U("Open a survey"));
+    // Filled over its whole size, then the dashed border.
+    const auto fills = box.Polygons();
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].fill.GetStartColor(), theme.boxFill);
+    double left = 200, top = 80, right = 0, bottom = 0;
+    for (const NewDisplay::Point& point : fills[0].points) {
+        left = std::min(left, point.x);
+        top = std::min(top, point.y);
+        right = std::max(right, point.x);
+        bottom = std::max(bottom, point.y);
+    }
+    EXPECT_EQ(std::vector<double>({left, top, right, bottom}), std::vector<double>({0, 0, 200, 80}));
     const auto dashes = box.OpsOf(OpKind::DashPattern);
     ASSERT_EQ(dashes.size(), 2u);
     EXPECT_EQ(dashes[0]->v, (std::vector<double>{3, 2}));

@@ -140,6 +140,20 @@ TEST(Palette, RailClicksSelectPagesByBand)
     EXPECT_EQ(VantorPalette::BellTop(200), 212);
 }
 
+// The bell is one outline, base to base round the dome, with its clapper below.
+TEST(Palette, TheBellIsDrawnWhole)
+{
+    VantorPalette& p = Open();
+    const double e = VantorPalette::BellTop(p.GetClientHeight()) + 16;
+    const NewDisplay::NativeContext rail = DG::Host::DrawUserItem(p, 1);
+    std::vector<NewDisplay::Point> lines;
+    for (const NewDisplay::Op* op : rail.OpsOf(NewDisplay::OpKind::LineTo))
+        lines.push_back({op->v[0], op->v[1]});
+    const NewDisplay::Point corners[] = {{16.2, e - 1.2}, {27.8, e + 3.6}, {29, e + 5.5}, {15, e + 5.5}};
+    for (const NewDisplay::Point& corner : corners)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), corner), lines.end()) << corner.x << "," << corner.y;
+}
+
 TEST(Palette, FloatingSizeFollowsThePageAndDockedSizeTheHost)
 {
     VantorPalette& p = Open();
