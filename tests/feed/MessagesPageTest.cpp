@@ -170,6 +170,16 @@ TEST_F(MessagesPageTest, FiveReadCardsStayFoldedUntilClicked)
     EXPECT_FALSE(At(12).visible);  // no empty box under the cards
     EXPECT_EQ(Page().WantedHeight(), 248);
     EXPECT_EQ(Texts(1)[1].rfind("checked ", 0), 0u);  // no unread card
+    // A rule parts each card from the one above it; the first has none.
+    const auto rules = [this](short item) {
+        int count = 0;
+        const NewDisplay::NativeContext ctx = DG::Host::DrawUserItem(Page(), item);
+        for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::MoveTo))
+            count += op->v[0] == 0 && op->v[1] == 0.5 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(rules(2), 0);
+    EXPECT_EQ(rules(3), 1);
 
     // A click on a folded card opens it until the page is left.
     Click(3, 100, 14);
