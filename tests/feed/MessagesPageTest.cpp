@@ -167,7 +167,8 @@ TEST_F(MessagesPageTest, FiveReadCardsStayFoldedUntilClicked)
     for (short slot = 0; slot < 5; ++slot)
         EXPECT_EQ(At(static_cast<short>(2 + slot)), (Box{12, static_cast<short>(44 + 32 * slot), 256, 28, true}));
     EXPECT_EQ(At(13).y, 212);
-    EXPECT_FALSE(At(12).visible);  // no empty box under the cards
+    EXPECT_EQ(At(14), (Box{148, 212, 120, 24, true}));  // the offers box on Refresh's row
+    EXPECT_FALSE(At(12).visible);                       // no empty box under the cards
     EXPECT_EQ(Page().WantedHeight(), 248);
     EXPECT_EQ(Texts(1)[1].rfind("checked ", 0), 0u);  // no unread card
     // A rule parts each card from the one above it; the first has none.
