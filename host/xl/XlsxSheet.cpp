@@ -25,19 +25,18 @@ void ParseReference(std::string_view ref, long& row, long& col)
     long c = 0;
     const char* p = ref.data();
     const char* end = p + ref.size();
-    while (p < end && ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))) {
-        c = c * 26 + ((*p | 0x20) - 'a' + 1);
+    // A letter of either case is the one whose lower-case form is in a-z.
+    for (unsigned letter; p < end && (letter = static_cast<unsigned char>(*p | 0x20) - unsigned('a')) < 26; ++p) {
+        c = c * 26 + static_cast<long>(letter) + 1;
         if (c > static_cast<long>(kMaxCols))
             return;
-        ++p;
     }
     long r = 0;
     const char* digits = p;
-    while (p < end && *p >= '0' && *p <= '9') {
-        r = r * 10 + (*p - '0');
+    for (unsigned digit; p < end && (digit = static_cast<unsigned char>(*p) - unsigned('0')) < 10; ++p) {
+        r = r * 10 + static_cast<long>(digit);
         if (r > static_cast<long>(kMaxRows))
             return;
-        ++p;
     }
     if (p != end)
         return;
@@ -113,6 +112,23 @@ bool ParseSmallIndex(const std::string& text, uint32_t& value)
     }
     value = v;
     return true;
+}
+
+// A cell's format index as std::from_chars reads it into a uint32_t: the
+// leading digits; 0 when there are none or their value does not fit.
+uint32_t ParseFormatIndex(std::string_view text)
+{
+    uint64_t value = 0;
+    bool fits = true;
+    size_t i = 0;
+    for (unsigned digit; i < text.size() && (digit = static_cast<unsigned char>(text[i]) - unsigned('0')) < 10; ++i) {
+        value = value * 10 + digit;
+        if (value > UINT32_MAX) {
+            fits = false;
+            value = 0;
+        }
+    }
+    return fits ? static_cast<uint32_t>(value) : 0;
 }
 
 enum class ValueType { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
@@ -214,6 +230,53 @@ public:
           workbook_(workbook),
           cellBound_(cellBound)
     {
+        readsShortcuts_ = true;
+    }
+
+    // The usual cell, <c r="B2" s="1" t="s"><v>12</v></c>: attributes r, s
+    // and t only, their values letters and digits, a value without
+    // references or CRs. Read as its five events would read it: most of a
+    // sheet is cells like this one, and one pass over it costs a fraction
+    // of the reader's general path.
+    const char* Shortcut(const char* p, const char* end) override
+    {
+        if (end - p < 14 || p[1] != 'c' || p[2] != ' ')
+            return nullptr;
+        XmlAttributes::Attribute attrs[3];
+        size_t count = 0;
+        const char* q = p + 2;
+        for (;;) {
+            if (end - q < 5)
+                return nullptr;
+            if (*q == '>')
+                break;
+            if (*q != ' ' || (q[1] != 'r' && q[1] != 's' && q[1] != 't') || q[2] != '=' || q[3] != '"' ||
+                count == std::size(attrs))
+                return nullptr;
+            const char* value = q + 4;
+            q = value;
+            while (q < end && IsLetterOrDigit(*q))
+                ++q;
+            if (q >= end || *q != '"')
+                return nullptr;
+            attrs[count++] = {std::string_view(value - 3, 1), std::string_view(value, static_cast<size_t>(q - value))};
+            ++q;
+        }
+        // q is at the start tag's '>'; then <v>, the value, </v></c>.
+        if (q[1] != '<' || q[2] != 'v' || q[3] != '>')
+            return nullptr;
+        const char* text = q + 4;
+        const char* textEnd = text;
+        while (textEnd < end && *textEnd != '<' && *textEnd != '&' && *textEnd != '\r')
+            ++textEnd;
+        if (end - textEnd < 8 || std::memcmp(textEnd, "</v></c>", 8) != 0)
+            return nullptr;
+        StartCellWith(count, [&](size_t i) -> const XmlAttributes::Attribute& { return attrs[i]; });
+        inValue_ = hasValue_ = true;
+        value_.assign(text, static_cast<size_t>(textEnd - text));
+        inValue_ = false;
+        EndCell();
+        return textEnd + 8;
     }
 
     void Start(std::string_view name, const XmlAttributes& attrs) override
@@ -297,7 +360,18 @@ private:
         col_ = -1;
     }
 
+    static bool IsLetterOrDigit(char c)
+    {
+        return static_cast<unsigned char>((c | 0x20) - 'a') < 26 || static_cast<unsigned char>(c - '0') < 10;
+    }
+
     void StartCell(const XmlAttributes& attrs)
+    {
+        StartCellWith(attrs.Size(), [&](size_t i) -> const XmlAttributes::Attribute& { return attrs[i]; });
+    }
+
+    // `attr(i)`: the cell's attributes in document order.
+    template <class Attr> void StartCellWith(size_t count, Attr attr)
     {
         inCell_ = true;
         hasValue_ = false;
@@ -306,9 +380,9 @@ private:
         xf_ = 0;
         long row = row_ < 0 ? 0 : row_;
         long col = col_ + 1;
-        for (size_t i = 0; i < attrs.Size(); ++i) {
-            const std::string_view key = attrs[i].name;
-            const std::string_view value = attrs[i].value;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string_view key = attr(i).name;
+            const std::string_view value = attr(i).value;
             if (NameIs(key, "r")) {
                 long refRow, refCol;
                 ParseReference(value, refRow, refCol);
@@ -317,9 +391,7 @@ private:
                 if (refRow >= 0)
                     row = refRow;
             } else if (NameIs(key, "s")) {
-                uint32_t xf = 0;
-                std::from_chars(value.data(), value.data() + value.size(), xf);
-                xf_ = xf;
+                xf_ = ParseFormatIndex(value);
             } else if (NameIs(key, "t")) {
                 type_ = TypeOf(value);
             }

@@ -123,7 +123,29 @@ private:
 
 class SharedStringsHandler : public XmlHandler {
 public:
-    SharedStringsHandler(StringPool& strings, size_t partSize) : strings_(strings), partSize_(partSize) { }
+    SharedStringsHandler(StringPool& strings, size_t partSize) : strings_(strings), partSize_(partSize)
+    {
+        readsShortcuts_ = true;
+    }
+
+    // The usual item, <si><t>text</t></si>, the text without references or
+    // CRs: read as its five events would read it.
+    const char* Shortcut(const char* p, const char* end) override
+    {
+        if (end - p < 16 || std::memcmp(p, "<si><t>", 7) != 0 || phonetic_ != 0)
+            return nullptr;
+        const char* text = p + 7;
+        const char* textEnd = text;
+        while (textEnd < end && *textEnd != '<' && *textEnd != '&' && *textEnd != '\r')
+            ++textEnd;
+        if (end - textEnd < 9 || std::memcmp(textEnd, "</t></si>", 9) != 0)
+            return nullptr;
+        text_.assign(text, static_cast<size_t>(textEnd - text));
+        strings_.AddDecoded(text_);
+        inItem_ = inText_ = false;
+        return textEnd + 9;
+    }
+
     void Start(std::string_view name, const XmlAttributes& attrs) override
     {
         if (NameIs(name, "si")) {

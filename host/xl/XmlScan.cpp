@@ -18,6 +18,7 @@ enum : unsigned char {
     kNameEnd = 2,    // ends a tag or attribute name
     kTextStop = 4,   // '<', or what plain text must not hold: '&', CR
     kValueStop = 8,  // a quote, '<', or what a plain attribute value must not hold
+    kNameStop = 16,  // ends a name, or its prefix (':')
 };
 
 constexpr auto kClasses = [] {
@@ -28,6 +29,10 @@ constexpr auto kClasses = [] {
         table.bits[c] |= kSpace | kNameEnd;
     for (const unsigned char c : {'>', '/', '='})
         table.bits[c] |= kNameEnd;
+    for (int c = 0; c < 256; ++c) {
+        if ((table.bits[c] & kNameEnd) != 0 || c == ':')
+            table.bits[c] |= kNameStop;
+    }
     for (const unsigned char c : {'<', '&', '\r'})
         table.bits[c] |= kTextStop;
     for (const unsigned char c : {'"', '\'', '<', '&', '\r', '\n', '\t'})
@@ -38,8 +43,6 @@ constexpr auto kClasses = [] {
 inline bool Is(char c, unsigned char classes) { return (kClasses.bits[static_cast<unsigned char>(c)] & classes) != 0; }
 
 inline bool IsSpace(char c) { return Is(c, kSpace); }
-
-inline bool IsNameEnd(char c) { return Is(c, kNameEnd); }
 
 // The first '<' in [p, end), or end; `plain` turns false when a reference or
 // a CR comes before it. Sixteen bytes at a time: texts are most of a
@@ -80,19 +83,19 @@ inline const char* FindTextEnd(const char* p, const char* end, bool& plain)
 inline __m128i Equal(__m128i block, char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); }
 #endif
 
-// The end of the name starting at p: the first name-end byte, or end. Names
-// vary in length; a whole block at once spares a mispredicted branch per tag.
-inline const char* FindNameEnd(const char* p, const char* end)
+// The first byte from p that ends a name or its prefix, or end. Names vary
+// in length; a whole block at once spares a mispredicted branch per tag.
+inline const char* FindNameStop(const char* p, const char* end)
 {
     // Most names are a few letters long.
     if (end - p >= 4) {
-        if (IsNameEnd(p[0]))
+        if (Is(p[0], kNameStop))
             return p;
-        if (IsNameEnd(p[1]))
+        if (Is(p[1], kNameStop))
             return p + 1;
-        if (IsNameEnd(p[2]))
+        if (Is(p[2], kNameStop))
             return p + 2;
-        if (IsNameEnd(p[3]))
+        if (Is(p[3], kNameStop))
             return p + 3;
         p += 4;
     }
@@ -100,18 +103,33 @@ inline const char* FindNameEnd(const char* p, const char* end)
     while (end - p >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i marks =
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(Equal(block, ' '), Equal(block, '>')),
-                                      _mm_or_si128(Equal(block, '/'), Equal(block, '='))),
-                         _mm_or_si128(_mm_or_si128(Equal(block, '\n'), Equal(block, '\r')), Equal(block, '\t')));
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_or_si128(Equal(block, ' '), Equal(block, '>')),
+                                                   _mm_or_si128(Equal(block, '/'), Equal(block, '='))),
+                                      _mm_or_si128(_mm_or_si128(Equal(block, '\n'), Equal(block, '\r')),
+                                                   Equal(block, '\t'))),
+                         Equal(block, ':'));
         const auto bits = static_cast<unsigned>(_mm_movemask_epi8(marks));
         if (bits != 0)
             return p + __builtin_ctz(bits);
         p += 16;
     }
 #endif
-    while (p < end && !IsNameEnd(*p))
+    while (p < end && !Is(*p, kNameStop))
         ++p;
     return p;
+}
+
+// The end of the name starting at p: the first name-end byte, or end.
+// `local` is where the local name starts: past the last ':', if any.
+inline const char* FindNameEnd(const char* p, const char* end, const char*& local)
+{
+    local = p;
+    for (;;) {
+        const char* stop = FindNameStop(p, end);
+        if (stop == end || *stop != ':')
+            return stop;
+        p = local = stop + 1;
+    }
 }
 
 // The closing `quote` of an attribute value starting at p, a '<' (which no
@@ -250,7 +268,7 @@ bool FromUtf16(const std::string& in, std::string& out)
 // the buffer for the next one.
 class XmlReader {
 public:
-    explicit XmlReader(XmlHandler& handler) : handler_(handler) { }
+    explicit XmlReader(XmlHandler& handler) : handler_(handler), shortcuts_(handler.ReadsShortcuts()) { }
 
     bool Feed(const char* data, size_t size, bool last, std::string& error)
     {
@@ -375,6 +393,12 @@ private:
                     return false;
                 p_ = lt;
             }
+            if (shortcuts_ && depth_ > 0) {
+                if (const char* next = handler_.Shortcut(p_, end_)) {
+                    p_ = next;
+                    continue;
+                }
+            }
             const Step step = Construct();
             if (step == kBad)
                 return false;
@@ -487,6 +511,16 @@ private:
         return qualified;
     }
 
+    // Whether the n bytes at a and b are the same; names are short.
+    static bool SameBytes(const char* a, const char* b, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+
     static bool SameName(std::string_view a, std::string_view b)
     {
         if (a.size() != b.size())
@@ -501,12 +535,12 @@ private:
     // An open element's name points into the text being parsed; only the
     // names still open when a piece ends are copied (OwnOpenNames), so most
     // elements cost no copy at all.
-    void Push(std::string_view qualified)
+    void Push(std::string_view qualified, size_t local)
     {
         if (depth_ == open_.size())
-            open_.push_back(qualified);
+            open_.push_back({qualified, local});
         else
-            open_[depth_] = qualified;
+            open_[depth_] = {qualified, local};
         ++depth_;
     }
 
@@ -522,8 +556,8 @@ private:
             while (owned_.size() <= viewsFrom_)
                 owned_.emplace_back();
             std::string& copy = owned_[viewsFrom_];
-            copy.assign(open_[viewsFrom_].data(), open_[viewsFrom_].size());
-            open_[viewsFrom_] = copy;
+            copy.assign(open_[viewsFrom_].qualified.data(), open_[viewsFrom_].qualified.size());
+            open_[viewsFrom_].qualified = copy;
         }
     }
 
@@ -545,12 +579,14 @@ private:
 
     Step StartTag()
     {
-        const char* q = FindNameEnd(p_ + 1, end_);
+        const char* localStart;
+        const char* q = FindNameEnd(p_ + 1, end_, localStart);
         if (q >= end_)
             return kMore;
         if (q == p_ + 1)
             return kBad;
         const std::string_view qualified(p_ + 1, static_cast<size_t>(q - p_ - 1));
+        const std::string_view local(localStart, static_cast<size_t>(q - localStart));
         StartAttributes();
         for (;;) {
             while (q < end_ && IsSpace(*q))
@@ -561,8 +597,8 @@ private:
                 FinishAttributes();
                 p_ = q + 1;
                 sawRoot_ = true;
-                Push(qualified);
-                handler_.Start(LocalName(qualified), attrs_);
+                Push(qualified, static_cast<size_t>(localStart - qualified.data()));
+                handler_.Start(local, attrs_);
                 return kDone;
             }
             if (*q == '/') {
@@ -573,8 +609,8 @@ private:
                 FinishAttributes();
                 p_ = q + 2;
                 sawRoot_ = true;
-                handler_.Start(LocalName(qualified), attrs_);
-                handler_.End(LocalName(qualified));
+                handler_.Start(local, attrs_);
+                handler_.End(local);
                 return kDone;
             }
             const Step step = Attribute(q);
@@ -586,10 +622,12 @@ private:
     Step Attribute(const char*& q)
     {
         const char* nameStart = q;
-        q = FindNameEnd(q, end_);
+        const char* localStart;
+        q = FindNameEnd(q, end_, localStart);
         if (q == nameStart)
             return kBad;
         const std::string_view qualified(nameStart, static_cast<size_t>(q - nameStart));
+        const std::string_view local(localStart, static_cast<size_t>(q - localStart));
         // Usually name="value", with no white space around the '='.
         if (end_ - q >= 2 && *q == '=' && (q[1] == '"' || q[1] == '\'')) {
             ++q;
@@ -625,7 +663,6 @@ private:
             q = close + 1;
             return kDone;
         }
-        const std::string_view local = LocalName(qualified);
         if (plain) {
             AddAttribute(local, std::string_view(q, static_cast<size_t>(close - q)));
         } else {
@@ -650,6 +687,18 @@ private:
     Step EndTag()
     {
         const char* nameStart = p_ + 2;
+        // Usually the open element's name follows, and the '>' at once.
+        if (depth_ > 0) {
+            const OpenName& open = open_[depth_ - 1];
+            const size_t n = open.qualified.size();
+            if (static_cast<size_t>(end_ - nameStart) > n && nameStart[n] == '>' &&
+                SameBytes(nameStart, open.qualified.data(), n)) {
+                Pop();
+                p_ = nameStart + n + 1;
+                handler_.End(std::string_view(nameStart + open.local, n - open.local));
+                return kDone;
+            }
+        }
         const char* gt = nameStart;
         while (gt < end_ && *gt != '>')
             ++gt;
@@ -661,7 +710,7 @@ private:
         while (nameEnd > nameStart && IsSpace(nameEnd[-1]))
             --nameEnd;
         const std::string_view qualified(nameStart, static_cast<size_t>(nameEnd - nameStart));
-        if (!SameName(qualified, open_[depth_ - 1]))
+        if (!SameName(qualified, open_[depth_ - 1].qualified))
             return kBad;
         Pop();
         p_ = gt + 1;
@@ -670,6 +719,7 @@ private:
     }
 
     XmlHandler& handler_;
+    const bool shortcuts_;
     std::string buffer_;   // an unfinished construct carried to the next piece
     std::string pending_;  // the first bytes, until the encoding is known
     size_t offset_ = 0;    // bytes of the document already parsed
@@ -681,9 +731,13 @@ private:
     bool sawRoot_ = false;
     bool failed_ = false;
     std::string error_;
-    std::vector<std::string_view> open_;  // open elements' qualified names, [0, depth_)
-    size_t viewsFrom_ = 0;                // open_[viewsFrom_, depth_) point into the current piece
-    std::deque<std::string> owned_;       // copies of the others' names; a deque never moves them
+    struct OpenName {
+        std::string_view qualified;
+        size_t local;  // where the local name starts in it
+    };
+    std::vector<OpenName> open_;     // open elements, [0, depth_)
+    size_t viewsFrom_ = 0;           // open_[viewsFrom_, depth_) point into the current piece
+    std::deque<std::string> owned_;  // copies of the others' names; a deque never moves them
     size_t depth_ = 0;
     XmlAttributes attrs_;
     std::string text_;

@@ -68,6 +68,18 @@ public:
     virtual void End(std::string_view name) = 0;
     // Character data with entities decoded; may come in several pieces.
     virtual void Text(const char* data, size_t length) = 0;
+
+    // A construct the handler knows, at `p` (a '<') inside the root element,
+    // read whole at once: the handler acts as the events it stands for would
+    // have it act and returns the end of what it read; null leaves the text
+    // to the reader. It must read only well-formed constructs that lie whole
+    // in [p, end) and open and close the same elements. Asked only of
+    // handlers whose ReadsShortcuts() is true.
+    virtual const char* Shortcut(const char* /*p*/, const char* /*end*/) { return nullptr; }
+    bool ReadsShortcuts() const { return readsShortcuts_; }
+
+protected:
+    bool readsShortcuts_ = false;
 };
 
 class XmlReader;

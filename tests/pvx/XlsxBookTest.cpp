@@ -130,6 +130,205 @@ TEST_F(XlsxBook, CellTypesFormulasAndReferencesLeftOut)
     EXPECT_EQ(sheet->cellFormat(0, 0), nullptr);
 }
 
+// A cell's reference and format index, read without the library's
+// conversions: the letters of either case and nothing else, the limits of a
+// sheet, the characters next to the letter and digit ranges; a format index
+// as its leading digits, 0 when there are none or they do not fit 32 bits.
+TEST_F(XlsxBook, ReferencesAndFormatIndexesAtTheirEdges)
+{
+    struct Case {
+        const char* ref;
+        int row, col;  // where the cell lands in <row r="3">
+    };
+    const Case refs[] = {{"B2", 1, 1},       {"b2", 1, 1},   {"aB12", 11, 27},
+                         {"Z1", 0, 25},      {"z1", 0, 25},  {"XFD1048576", 1048575, 16383},
+                         {"xfd7", 6, 16383}, {"XFE1", 2, 0}, {"A1048577", 2, 0},
+                         {"A0", 2, 0},       {"C", 2, 2},    {"12", 11, 0},
+                         {"A1x", 2, 0},      {"@1", 2, 0},   {"[1", 2, 0},
+                         {"`1", 2, 0},       {"{1", 2, 0},   {"A/", 2, 0},
+                         {"A:", 2, 0},       {"", 2, 0},     {"AA01", 0, 26}};
+    for (const Case& c : refs) {
+        auto book = Load(WorkbookBuilder().Sheet("S", SheetXml(std::string("<row r=\"3\"><c r=\"") + c.ref +
+                                                               "\"><v>7</v></c></row>")));
+        ASSERT_TRUE(book) << lastError_;
+        libxl::Sheet* sheet = book->getSheet(0);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->readNum(c.row, c.col), 7) << c.ref;
+        EXPECT_EQ(sheet->lastRow(), c.row + 1) << c.ref;
+        EXPECT_EQ(sheet->lastCol(), c.col + 1) << c.ref;
+    }
+
+    const std::pair<const char*, int> formats[] = {{"1", 14},
+                                                   {"2", 22},
+                                                   {"01", 14},
+                                                   {"2x", 22},
+                                                   {"", 10},
+                                                   {"x", 10},
+                                                   {"-1", 10},
+                                                   {"+1", 10},
+                                                   {"4294967297", 10},
+                                                   {"4294967295", -1},
+                                                   {"3", -1},
+                                                   {"42949672961", 10},
+                                                   {"99999999999999999999999", 10}};
+    std::string row = "<row r=\"1\">";
+    for (const auto& [s, id] : formats)
+        row += std::string("<c s=\"") + s + "\"><v>1</v></c>";
+    auto book = Load(WorkbookBuilder().Styles({}, {10, 14, 22}).Sheet("S", SheetXml(row + "</row>")));
+    ASSERT_TRUE(book) << lastError_;
+    libxl::Sheet* sheet = book->getSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    for (size_t i = 0; i < std::size(formats); ++i) {
+        const libxl::Format* format = sheet->cellFormat(0, static_cast<int>(i));
+        EXPECT_EQ(format == nullptr ? -1 : format->numFormat(), formats[i].second) << formats[i].first;
+    }
+}
+
+// The usual cell and shared string take a shortcut past the general reader;
+// where one is cut by the end of a 64 KB piece of the inflated part, or
+// differs from the usual form in any way, the general path reads it: the same
+// values either way.
+TEST_F(XlsxBook, CellsAndStringsReadAlikeWhereverAPieceEnds)
+{
+    constexpr size_t kPiece = 65536;
+    // Pads `xml` with blanks so that a piece ends `k` bytes into `item`.
+    auto place = [](std::string& xml, const std::string& item, size_t k) {
+        size_t boundary = (xml.size() / kPiece + 1) * kPiece;
+        if (boundary - k < xml.size())
+            boundary += kPiece;
+        xml.append(boundary - k - xml.size(), ' ');
+        xml += item;
+    };
+    std::vector<std::string> strings;
+    std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    const std::vector<std::pair<std::string, std::string>> items = {{"<si><t>text of item 0</t></si>",
+                                                                     "text of item 0"},
+                                                                    {"<si><t></t></si>", ""},
+                                                                    {"<si><t>a &amp; b</t></si>", "a & b"},
+                                                                    {"<si><t>_x0041_ one</t></si>", "A one"}};
+    for (size_t k = 0; k < 40; ++k) {
+        for (const auto& [xml, text] : items) {
+            if (k < xml.size()) {
+                place(sst, xml, k);
+                strings.push_back(text);
+            }
+        }
+    }
+    sst += "</sst>";
+
+    struct Expected {
+        int row, col;
+        libxl::CellType type;
+        double number;
+        std::string text;
+        int format;
+    };
+    std::vector<Expected> expected;
+    std::string rows;
+    int row = 0;
+    for (size_t k = 0; k < 48; ++k) {
+        for (int shape = 0; shape < 4; ++shape) {
+            const std::string r = std::to_string(row + 1);
+            const int index = row % static_cast<int>(strings.size());
+            std::string cell;
+            Expected e{row, shape, libxl::CELLTYPE_NUMBER, 0, "", 10};
+            if (shape == 0) {
+                cell = "<c r=\"A" + r + "\" t=\"s\"><v>" + std::to_string(index) + "</v></c>";
+                e.type = libxl::CELLTYPE_STRING;
+                e.text = strings[static_cast<size_t>(index)];
+            } else if (shape == 1) {
+                cell = "<c r=\"B" + r + "\" s=\"1\"><v>" + std::to_string(40000 + row) + ".25</v></c>";
+                e.number = 40000 + row + 0.25;
+                e.format = 14;
+            } else if (shape == 2) {
+                cell = "<c r=\"C" + r + "\" s=\"2\" t=\"n\"><v>-1.5E3</v></c>";
+                e.number = -1500;
+                e.format = 22;
+            } else {
+                cell = "<c r=\"D" + r + "\" t=\"b\"><v>1</v></c>";
+                e.type = libxl::CELLTYPE_BOOLEAN;
+            }
+            if (k >= cell.size())
+                continue;
+            place(rows, "<row r=\"" + r + "\">" + cell + "</row>", k + 9 + r.size());
+            expected.push_back(e);
+            ++row;
+        }
+    }
+    // Near the usual forms; the general path reads them. '#' stands for the
+    // row's number.
+    const char* const nearForms[] = {"<c r=\"A#\"  t=\"s\"><v>0</v></c>",
+                                     "<c r=\"B#\" t=\"s\" ><v>0</v></c>",
+                                     "<c r='C#' t='s'><v>0</v></c>",
+                                     "<c r=\"D#\" x=\"1\"><v>5</v></c>",
+                                     "<c r=\"E#\" t=\"s\" s=\"1\" r=\"F#\"><v>0</v></c>",
+                                     "<c r=\"G#\"><v>1&#48;</v></c>",
+                                     "<c r=\"H#\"><v>5</v ></c>",
+                                     "<c r=\"I#\"><v/></c>",
+                                     "<c r=\"J#\" t=\"s\"><v>1</v><extra/></c>",
+                                     "<c r=\"K#\"><f>1+1</f><v>2</v></c>",
+                                     "<c r=\"L#\" t=\"inlineStr\"><is><t>in</t></is></c>",
+                                     "<c r=\"M#\" t=\"s\"><v>\r\n0</v></c>",
+                                     "<c r=\"N#\" t=\"s\"><v>0</v></c >",
+                                     "<c r=\"O#\" t=\"e\"><v>#N/A</v></c>",
+                                     "<c r=\"P#\" t=\"s\"><v>9999</v></c>",
+                                     "<c r=\"Q#\" t=\"s\"><v>2</v></c>",
+                                     "<c r=\"R#\" t=\"str\"><v>a\r\nb</v></c>",
+                                     "<c r=\"S#\" t=\"str\"><v>x &amp; y</v></c>"};
+    const std::string r = std::to_string(row + 1);
+    rows += "<row r=\"" + r + "\">";
+    for (std::string form : nearForms) {
+        for (size_t at; (at = form.find("#\"")) != std::string::npos || (at = form.find("#'")) != std::string::npos;)
+            form.replace(at, 1, r);
+        rows += form;
+    }
+    rows += "</row>";
+    const std::string first = strings[0];
+    for (const Expected& e : std::vector<Expected>{{row, 0, libxl::CELLTYPE_STRING, 0, first, 10},
+                                                   {row, 1, libxl::CELLTYPE_STRING, 0, first, 10},
+                                                   {row, 2, libxl::CELLTYPE_STRING, 0, first, 10},
+                                                   {row, 3, libxl::CELLTYPE_NUMBER, 5, "", 10},
+                                                   {row, 5, libxl::CELLTYPE_STRING, 0, first, 14},
+                                                   {row, 6, libxl::CELLTYPE_NUMBER, 10, "", 10},
+                                                   {row, 7, libxl::CELLTYPE_NUMBER, 5, "", 10},
+                                                   {row, 8, libxl::CELLTYPE_BLANK, 0, "", 10},
+                                                   {row, 9, libxl::CELLTYPE_STRING, 0, strings[1], 10},
+                                                   {row, 10, libxl::CELLTYPE_NUMBER, 2, "", 10},
+                                                   {row, 11, libxl::CELLTYPE_STRING, 0, "in", 10},
+                                                   {row, 12, libxl::CELLTYPE_STRING, 0, first, 10},
+                                                   {row, 13, libxl::CELLTYPE_STRING, 0, first, 10},
+                                                   {row, 14, libxl::CELLTYPE_ERROR, 0, "", 10},
+                                                   {row, 15, libxl::CELLTYPE_ERROR, 0, "", 10},
+                                                   {row, 16, libxl::CELLTYPE_STRING, 0, strings[2], 10},
+                                                   {row, 17, libxl::CELLTYPE_STRING, 0, "a\nb", 10},
+                                                   {row, 18, libxl::CELLTYPE_STRING, 0, "x & y", 10}})
+        expected.push_back(e);
+    // Every shared string through a cell of its own.
+    const std::string last = std::to_string(row + 2);
+    rows += "<row r=\"" + last + "\">";
+    for (size_t i = 0; i < strings.size(); ++i)
+        rows += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+    rows += "</row>";
+
+    auto book = Load(WorkbookBuilder().Styles({}, {10, 14, 22}).SharedStrings(sst).Sheet("S", SheetXml(rows)));
+    ASSERT_TRUE(book) << lastError_;
+    libxl::Sheet* sheet = book->getSheet(0);
+    ASSERT_NE(sheet, nullptr) << book->errorMessage();
+    EXPECT_EQ(sheet->cellType(row, 4), libxl::CELLTYPE_EMPTY);
+    for (const Expected& e : expected) {
+        const std::string where = std::to_string(e.row) + "," + std::to_string(e.col);
+        ASSERT_EQ(sheet->cellType(e.row, e.col), e.type) << where;
+        const libxl::Format* format = sheet->cellFormat(e.row, e.col);
+        ASSERT_NE(format, nullptr) << where;
+        EXPECT_EQ(format->numFormat(), e.format) << where;
+        EXPECT_EQ(sheet->readNum(e.row, e.col), e.number) << where;
+        EXPECT_EQ(Str(sheet, e.row, e.col), e.type == libxl::CELLTYPE_STRING ? e.text : "<null>") << where;
+        EXPECT_EQ(sheet->readBool(e.row, e.col), e.type == libxl::CELLTYPE_BOOLEAN) << where;
+    }
+    for (size_t i = 0; i < strings.size(); ++i)
+        ASSERT_EQ(Str(sheet, row + 1, static_cast<int>(i)), strings[i]) << i;
+}
+
 namespace {
 
 // The general conversion a cell value gets: surrounding white space and a
