@@ -307,6 +307,15 @@ TEST(DialogTexts, LayerNamesShowEveryBadByteAsAReplacementCharacter)
         {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong
         {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
         {"\xF0\x9F\x98\x80", "\U0001F600"},
+        // the edges of each length: first and last valid, and one past
+        {"\xC2\x80\xDF\xBF", "\u0080\u07FF"},
+        {"\xE0\xA0\x80", "\u0800"},
+        {"\xE0\x9F\xBF", "\uFFFD\uFFFD\uFFFD"},  // overlong
+        {"\xED\x9F\xBF", "\uD7FF"},
+        {"\xF0\x90\x80\x80", "\U00010000"},
+        {"\xF0\x8F\xBF\xBF", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // overlong
+        {"\xF4\x8F\xBF\xBF", "\U0010FFFF"},
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
     };
     for (const auto& c : cases)
         EXPECT_EQ(Trv::DisplayUtf8(c.bytes), c.shown);
