@@ -146,6 +146,29 @@ TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines)
     EXPECT_EQ(p.entities.back().points[1].y, 4.0);
 }
 
+TEST(DxfParser, ManyPointsOnManyLayersReadBackAsWritten)
+{
+    // Enough points that room for the rest is reserved partway through the
+    // file, and more layer names, taken in turn, than the reader keeps at hand.
+    const int count = 200000, layers = 97;
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < count; ++i)
+        text += "0\nPOINT\n8\nL" + std::to_string(i % layers) + "\n10\n" + std::to_string(i) + "\n20\n1\n";
+    DxfFile file;
+    const DxfParser p = file.ParseText(text);
+    ASSERT_EQ(p.entities.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(p.layers.size(), static_cast<std::size_t>(layers));
+    int wrong = 0, first = -1;
+    for (int i = 0; i < count; ++i) {
+        const Trv::DxfEntity& e = p.entities[static_cast<std::size_t>(i)];
+        const std::string layer = "L" + std::to_string(i % layers);
+        if (e.points.size() != 1 || e.points[0].x != i || e.layer != layer || e.points[0].layer != layer) {
+            first = wrong++ == 0 ? i : first;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "first at " << first;
+}
+
 TEST(DxfParser, ALineLongerThanAMebibyteIsADamagedFile)
 {
     kxvtest::TempDir dir;
@@ -168,6 +191,13 @@ TEST(DxfParser, EofStopsReadingAndAMissingEofStillYieldsTheLastEntity)
                                 "10", "1",       "20", "1",        "0", "VERTEX",   "10", "2", "20", "2"});
     ASSERT_EQ(cut.entities.size(), 1u);
     EXPECT_EQ(cut.entities[0].points.size(), 2u);
+    // An EOF in place of the SEQEND still ends the polyline.
+    DxfParser unended = file.Parse({"0", "SECTION", "2", "ENTITIES", "0",      "POLYLINE", "0",  "VERTEX", "10",
+                                    "1", "20",      "1", "0",        "VERTEX", "10",       "2",  "20",     "2",
+                                    "0", "EOF",     "0", "POINT",    "10",     "3",        "20", "3"});
+    ASSERT_EQ(unended.entities.size(), 1u);
+    EXPECT_EQ(unended.entities[0].type, DxfEntityType::Polyline);
+    EXPECT_EQ(unended.entities[0].points.size(), 2u);
 }
 
 TEST(DxfParser, DropsIncompleteEntitiesAndLowerCaseKeywords)
@@ -488,6 +518,19 @@ TEST(DxfParser, CopiesOutliveTheParserTheyCameFrom)
     const Trv::DxfEntity again = changed;
     EXPECT_NE(again.points.data(), changed.points.data());
     EXPECT_EQ(again.points[2].y, 5.0);
+    // A view of any length grows into a list of its own.
+    for (std::size_t n = 0; n <= 9; ++n) {
+        const std::vector<Trv::DxfPoint> run(n, Trv::DxfPoint{1, 2, 3, {}});
+        Trv::DxfPoints grown = Trv::DxfPoints::View(run.data(), n);
+        grown.push_back(Trv::DxfPoint{4, 5, 6, {}});
+        grown.push_back(Trv::DxfPoint{7, 8, 9, {}});
+        ASSERT_EQ(grown.size(), n + 2) << n;
+        EXPECT_NE(grown.data(), run.data());
+        for (std::size_t k = 0; k < n; ++k)
+            EXPECT_EQ(grown[k].x, 1.0) << n;
+        EXPECT_EQ(grown[n].y, 5.0) << n;
+        EXPECT_EQ(grown[n + 1].z, 9.0) << n;
+    }
 }
 
 }  // namespace
