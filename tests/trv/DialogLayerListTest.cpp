@@ -69,6 +69,7 @@ TEST_F(DialogLayerList, TicksOfRowsCellsAndTheMasterTickFollowTheModel)
                    EXPECT_EQ(RowIcon(d, 1, 1), 31150);
                    EXPECT_EQ(Cell(d, 1, 5), "48");      // TERRAIN's points
                    EXPECT_EQ(Cell(d, 1, 7), "\u2014");  // no lines
+                   EXPECT_EQ(List(d).rows[0].cells[6].color, Trv::DialogArt::CurrentTheme(d).greyText);
                    EXPECT_EQ(Cell(d, 1, 13), "\u2014");
                    EXPECT_EQ(Cell(d, 3, 13), "Use as ridge");
                    EXPECT_EQ(RowIcon(d, 3, 12), 31154);

@@ -133,6 +133,15 @@ TEST(LayerTable, TypeSwitchRestoresTheTicksItCleared)
     // Switching a shown type on again changes nothing.
     table.SetType(kLines, true);
     EXPECT_TRUE(table.rows[0].use[kLines]);
+
+    // Another file's rows are not the ones remembered: after loading it, the
+    // switch-on ticks what it would on a fresh load.
+    table.SetType(kLines, false);  // remembers A
+    Survey other;
+    other.Add(DxfEntityType::Line, "D", {1, 1});
+    table.Load(other.Parser());
+    table.SetType(kLines, true);
+    EXPECT_FALSE(table.rows[0].use[kLines]);
 }
 
 TEST(LayerTable, TogglesAnswerWhetherTheyChangedSomething)
