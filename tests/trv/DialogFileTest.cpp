@@ -7,6 +7,7 @@
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "core/Settings.h"
+#include "support/TempDir.h"
 #include "trv/TrvModule.h"
 
 namespace {
@@ -135,6 +136,30 @@ TEST_F(DialogFile, AChosenMaxEdgeStaysWithItsFileOnly)
                Host::Click(Dialog::kOpen), Host::Choose({DialogSurvey("gone.dxf")}),
                Check([](Dialog& d) { EXPECT_DOUBLE_EQ(d.Settings().trimMaxEdge, 0.0); })});
     EXPECT_EQ(store.trimEdgeFile, DialogSurvey("gone.dxf"));
+}
+
+TEST_F(DialogFile, TheMaxEdgeRangeFollowsASmallerSurveyOpenedNext)
+{
+    // An L of points 10 cm apart: its whole range lies below the hill's.
+    kxvtest::TempDir dir;
+    const std::string small = dir / "small.dxf";
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            if (i < 3 || j < 3)
+                text += "0\nPOINT\n8\nGROUND\n10\n" + std::to_string(i * 0.1) + "\n20\n" + std::to_string(j * 0.1) +
+                        "\n30\n" + std::to_string(1 + 0.01 * (i + j)) + "\n";
+    ASSERT_TRUE(kxvtest::WriteFile(small, text + "0\nENDSEC\n0\nEOF\n"));
+    store.trimBays = true;
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {Check([](Dialog& d) { EXPECT_GT(d.FindItem(Dialog::kMaxEdge)->min, 10); }), Host::Click(Dialog::kOpen),
+               Host::Choose({small}), Check([](Dialog& d) {
+                   EXPECT_EQ(d.CurrentLoadState(), Dialog::kLoaded);
+                   EXPECT_TRUE(ItemEnabled(d, Dialog::kMaxEdge));
+                   EXPECT_EQ(d.FindItem(Dialog::kMaxEdge)->min, 2);  // twice the usual 10 cm, in tenths of a metre
+                   EXPECT_EQ(d.FindItem(Dialog::kMaxEdge)->max, 5);  // across the L's open corner, 42 cm
+               })});
+    EXPECT_TRUE(Host::Errors().empty()) << (Host::Errors().empty() ? "" : Host::Errors().front());
 }
 
 TEST_F(DialogFile, TheWorkingUnitGivesAHintUnlessItIsMetresWithThreeDecimals)
