@@ -159,6 +159,16 @@ TEST(Triangulate, EdgeStatisticsAndSliderEnds)
     EXPECT_NEAR(s.EdgeMax(), std::hypot(10, 1), 1e-9);
     EXPECT_DOUBLE_EQ(s.EdgeMin(), 2 * s.medianEdge);
 
+    // A full square grid has no bay: its outline edges are the usual length.
+    std::vector<MeshPoint> grid;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            grid.push_back(Pt(i, j));
+    const Surface square = Triangulate(Singles(grid));
+    ASSERT_TRUE(square.triangulated);
+    EXPECT_DOUBLE_EQ(square.maxEdge, 1.0);
+    EXPECT_FALSE(square.CanTrim());
+
     struct Case {
         double median, hullEdge, autoEdge;
     };
