@@ -266,10 +266,8 @@ public:
         if (q[1] != '<' || q[2] != 'v' || q[3] != '>')
             return nullptr;
         const char* text = q + 4;
-        const char* textEnd = text;
-        while (textEnd < end && *textEnd != '<' && *textEnd != '&' && *textEnd != '\r')
-            ++textEnd;
-        if (end - textEnd < 8 || std::memcmp(textEnd, "</v></c>", 8) != 0)
+        const char* textEnd = PlainTextBefore(text, end, "</v></c>");
+        if (textEnd == nullptr)
             return nullptr;
         StartCellWith(count, [&](size_t i) -> const XmlAttributes::Attribute& { return attrs[i]; });
         inValue_ = hasValue_ = true;

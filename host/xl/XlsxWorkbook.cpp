@@ -135,10 +135,8 @@ public:
         if (end - p < 16 || std::memcmp(p, "<si><t>", 7) != 0 || phonetic_ != 0)
             return nullptr;
         const char* text = p + 7;
-        const char* textEnd = text;
-        while (textEnd < end && *textEnd != '<' && *textEnd != '&' && *textEnd != '\r')
-            ++textEnd;
-        if (end - textEnd < 9 || std::memcmp(textEnd, "</t></si>", 9) != 0)
+        const char* textEnd = PlainTextBefore(text, end, "</t></si>");
+        if (textEnd == nullptr)
             return nullptr;
         text_.assign(text, static_cast<size_t>(textEnd - text));
         strings_.AddDecoded(text_);

@@ -57,6 +57,19 @@ template <size_t N> inline bool NameIs(std::string_view name, const char (&expec
     return true;
 }
 
+// For handlers' shortcuts: the end of the character data at `text` when it
+// needs no decoding (no reference, no CR) and `close` follows it whole before
+// `end`; null otherwise.
+inline const char* PlainTextBefore(const char* text, const char* end, std::string_view close)
+{
+    const char* p = text;
+    while (p < end && *p != '<' && *p != '&' && *p != '\r')
+        ++p;
+    if (static_cast<size_t>(end - p) < close.size() || close.compare(0, close.size(), p, close.size()) != 0)
+        return nullptr;
+    return p;
+}
+
 // The value of the attribute whose local name is `name`, if there is one.
 std::optional<std::string_view> Attr(const XmlAttributes& attrs, std::string_view name);
 
