@@ -34,15 +34,15 @@ int64_t Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
 // vertices involved, so the fans walked from it are always current.
 class Editor {
 public:
-    Editor(Surface& s, State& state)
-        : s_(s),
+    Editor(Surface& s, const Mesh::Plane& plane, State& state)
+        : plane_(plane),
           t_(s.triangles),
           he_(s.halfedges),
           enforced_(state.enforced),
           flipped_(state.flipped),
           ends_(state.ends)
     {
-        vertexEdge_.assign(s.xMm.size(), kNone);
+        vertexEdge_.assign(ends_.size(), kNone);  // one per vertex
         for (int h = 0; h < static_cast<int>(t_.size()); ++h)
             vertexEdge_[static_cast<size_t>(t_[h])] = h;
     }
@@ -50,7 +50,7 @@ public:
     bool EnforceOne(int s1, int s2);
 
 private:
-    Vec P(int v) const { return {s_.xMm[static_cast<size_t>(v)], s_.yMm[static_cast<size_t>(v)]}; }
+    Vec P(int v) const { return {plane_.Xi(v), plane_.Yi(v)}; }
     Vec Sub(int a, int b) const { return {P(a).x - P(b).x, P(a).y - P(b).y}; }
 
     void OutEdges(int v, std::vector<int>& out) const;
@@ -64,7 +64,7 @@ private:
         return Cross(d, a) == 0 && Dot(a, d) >= 1 && Dot(a, a) < len2;
     }
 
-    Surface& s_;
+    const Mesh::Plane& plane_;
     std::vector<int>& t_;
     std::vector<int>& he_;
     void Enforced(int u, int v)
@@ -132,7 +132,6 @@ void Editor::Flip(int e)
 
 void Editor::Restore(std::vector<std::pair<int, int>>& newEdges)
 {
-    const Mesh::Grid grid{s_.xMm.data(), s_.yMm.data()};
     for (int pass = 0; pass < kRestorePasses; ++pass) {
         bool flipped = false;
         for (auto& edge : newEdges) {
@@ -145,7 +144,7 @@ void Editor::Restore(std::vector<std::pair<int, int>>& newEdges)
             if (f < 0)
                 continue;
             const int p = t_[Prev(c)], q = t_[Prev(f)];
-            if (grid.InCircle(t_[c], t_[Next(c)], p, q) == 1) {
+            if (plane_.InCircle(t_[c], t_[Next(c)], p, q) == 1) {
                 Flip(c);
                 edge = {p, q};
                 flipped = true;
@@ -338,12 +337,12 @@ void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state)
         add(line, false);
 }
 
-void Enforce(Surface& surface, State& state)
+void Enforce(Surface& surface, const Mesh::Plane& plane, State& state)
 {
     surface.constraintCount = static_cast<int>(state.constraints.size());
     if (state.constraints.empty())
         return;
-    Editor editor(surface, state);
+    Editor editor(surface, plane, state);
     for (const auto& c : state.constraints) {
         if (!editor.EnforceOne(c.first, c.second)) {
             ++surface.failedConstraints;
@@ -372,7 +371,7 @@ void MarkEdges(Surface& s, const State& state)
     }
 }
 
-void MarkFailed(Surface& s, const State& state)
+void MarkFailed(Surface& s, const Mesh::Plane& plane, const State& state)
 {
     const size_t triangleCount = s.triangles.size() / 3;
     s.crossed.assign(triangleCount, 0);
@@ -382,7 +381,7 @@ void MarkFailed(Surface& s, const State& state)
         std::fill(s.crossed.begin(), s.crossed.end(), 1);
         return;
     }
-    auto P = [&s](int v) { return Vec{s.xMm[static_cast<size_t>(v)], s.yMm[static_cast<size_t>(v)]}; };
+    auto P = [&plane](int v) { return Vec{plane.Xi(v), plane.Yi(v)}; };
     auto orient = [](Vec a, Vec b, Vec p) { return Cross({b.x - a.x, b.y - a.y}, {p.x - a.x, p.y - a.y}); };
     for (const auto& seg : state.failed) {
         const Vec S = P(seg.first), F = P(seg.second);

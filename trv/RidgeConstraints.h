@@ -8,6 +8,7 @@
 #include "trv/GridIndex.h"
 #include "trv/KeyTable.h"
 #include "trv/Surface.h"
+#include "trv/TerrainMesh.h"
 
 namespace Trv::Terrain::Ridges {
 
@@ -33,12 +34,13 @@ void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state);
 
 // Enforces every constraint in list order; sets constraintCount and
 // failedConstraints of the surface and lists the triangles its flips changed.
-// Reads only the grid, triangles and half-edges of the surface.
-void Enforce(Surface& surface, State& state);
+// Reads only the triangles and half-edges of the surface; the positions come
+// from the plane, one per entry of state.ends.
+void Enforce(Surface& surface, const Mesh::Plane& plane, State& state);
 
 // Per half-edge `constrained` and `onLine` from the segment sets, then
 // `crossed` (sized here) and the extra `onLine` marks along failed segments.
 void MarkEdges(Surface& surface, const State& state);
-void MarkFailed(Surface& surface, const State& state);
+void MarkFailed(Surface& surface, const Mesh::Plane& plane, const State& state);
 
 }  // namespace Trv::Terrain::Ridges

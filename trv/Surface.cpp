@@ -21,6 +21,7 @@ namespace Trv::Terrain {
 using Mesh::Grid;
 using Mesh::kNone;
 using Mesh::Next;
+using Mesh::Plane;
 using Mesh::Prev;
 
 double Surface::AutoEdge() const
@@ -231,31 +232,6 @@ std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
         order[k] = static_cast<int>(static_cast<uint32_t>(a[k]));
     return order;
 }
-
-// The sweep's view of the vertices: x and y side by side, so that one cache
-// line serves both, as 32-bit integers (every grid coordinate lies within
-// 2^28 of vertex 0).
-struct Plane {
-    const int32_t* xy;
-
-    int64_t Xi(int i) const { return xy[2 * static_cast<size_t>(i)]; }
-    int64_t Yi(int i) const { return xy[2 * static_cast<size_t>(i) + 1]; }
-    double X(int i) const { return static_cast<double>(Xi(i)); }
-    double Y(int i) const { return static_cast<double>(Yi(i)); }
-
-    // p strictly right of a -> b.
-    bool Right(int p, int a, int b) const
-    {
-        return (Xi(b) - Xi(a)) * (Yi(p) - Yi(a)) - (Yi(b) - Yi(a)) * (Xi(p) - Xi(a)) < 0;
-    }
-
-    // As Grid::InCircle, computed exactly: on the grid the whole determinant
-    // costs about what a floating-point filter of it does.
-    int InCircle(int a, int b, int c, int d) const
-    {
-        return Mesh::InCircleExact(Xi(a), Yi(a), Xi(b), Yi(b), Xi(c), Yi(c), Xi(d), Yi(d));
-    }
-};
 
 // The sweep works on vertices relabelled in insertion order: the hull it
 // grows then consists of recently inserted vertices and recently made
@@ -490,11 +466,10 @@ void Sweep::Run(const Seed& seed)
 // while one of its triangles changed (by Enforce or a flip here) after it was
 // last found legal: only those edges are visited, in the order a whole pass
 // reaches them, which makes the same flips in the same order.
-void LegalizeAll(Surface& s, const KeyTable& enforced, const std::vector<int>& changed)
+void LegalizeAll(Surface& s, const Plane& plane, const KeyTable& enforced, const std::vector<int>& changed)
 {
     if (changed.empty())
         return;
-    const Grid grid{s.xMm.data(), s.yMm.data()};
     // One bit per half-edge, for this pass and the next.
     const size_t words = (s.halfedges.size() + 63) / 64;
     std::vector<uint64_t> thisPass(words), nextPass(words);
@@ -523,7 +498,7 @@ void LegalizeAll(Surface& s, const KeyTable& enforced, const std::vector<int>& c
                     continue;
                 if (!enforced.Empty() && enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))
                     continue;
-                if (grid.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)], s.triangles[Prev(f)]) ==
+                if (plane.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)], s.triangles[Prev(f)]) ==
                     1) {
                     Mesh::Flip(s.triangles, s.halfedges, e);
                     visit(e / 3, e);
@@ -761,20 +736,11 @@ Surface Triangulate(const MeshPlan& plan)
     w.halfedges = std::move(sweep.halfedges);
     w.hull = std::move(sweep.hull);
 
-    // The ridge and line stages read the grid arrays, relabelled; a survey of
-    // single points alone skips them and their memory.
+    // The line stages read the sweep's positions too.
     Ridges::State ridges;
-    if (lines) {
-        w.xMm.resize(static_cast<size_t>(n));
-        w.yMm.resize(static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k) {
-            w.xMm[static_cast<size_t>(k)] = plane.Xi(k);
-            w.yMm[static_cast<size_t>(k)] = plane.Yi(k);
-        }
-    }
     Ridges::Gather(plan, Ridges::VertexLookup{s.vertices[0].x, s.vertices[0].y, &gridIndex, &rank}, ridges);
-    Ridges::Enforce(w, ridges);
-    LegalizeAll(w, ridges.enforced, ridges.flipped);
+    Ridges::Enforce(w, plane, ridges);
+    LegalizeAll(w, plane, ridges.enforced, ridges.flipped);
 
     // Edge lengths compared exactly as squared grid lengths; only the median
     // is turned into metres.
@@ -786,7 +752,7 @@ Surface Triangulate(const MeshPlan& plan)
         s.maxEdge = std::max(s.maxEdge, EdgeLength(plane, w.hull[k], w.hull[(k + 1) % w.hull.size()]));
 
     Ridges::MarkEdges(w, ridges);
-    Ridges::MarkFailed(w, ridges);
+    Ridges::MarkFailed(w, plane, ridges);
 
     s.triangulated = sweep.skipped == 0 && std::find(used.begin(), used.end(), 0) == used.end();
     s.triangles = std::move(w.triangles);

@@ -113,6 +113,31 @@ private:
     static double D(int64_t v) { return static_cast<double>(v); }
 };
 
+// The vertices of the surface being built, x and y side by side as 32-bit
+// integers, so that one cache line serves both (every grid coordinate lies
+// within 2^28 of vertex 0).
+struct Plane {
+    const int32_t* xy;
+
+    int64_t Xi(int i) const { return xy[2 * static_cast<size_t>(i)]; }
+    int64_t Yi(int i) const { return xy[2 * static_cast<size_t>(i) + 1]; }
+    double X(int i) const { return static_cast<double>(Xi(i)); }
+    double Y(int i) const { return static_cast<double>(Yi(i)); }
+
+    // p strictly right of a -> b.
+    bool Right(int p, int a, int b) const
+    {
+        return (Xi(b) - Xi(a)) * (Yi(p) - Yi(a)) - (Yi(b) - Yi(a)) * (Xi(p) - Xi(a)) < 0;
+    }
+
+    // As Grid::InCircle, computed exactly: on the grid the whole determinant
+    // costs about what a floating-point filter of it does.
+    int InCircle(int a, int b, int c, int d) const
+    {
+        return InCircleExact(Xi(a), Yi(a), Xi(b), Yi(b), Xi(c), Yi(c), Xi(d), Yi(d));
+    }
+};
+
 inline void Link(std::vector<int>& halfedges, int a, int b)
 {
     if (a != kNone)
