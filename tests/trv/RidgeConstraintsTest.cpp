@@ -168,24 +168,24 @@ TEST(RidgeConstraints, EnforcedSegmentsExistOnDegenerateSurveys)
 
 TEST(RidgeConstraints, AFailedSegmentMarksOnlyTheEdgesAlongItself)
 {
-    // The row's ridge runs through (10, 0); its second piece crosses the
-    // vertical ridge enforced first, so the segment fails. Its first piece
-    // lies along it; the row goes on past its end, and that edge is no line.
+    // The row's ridge crosses the vertical one, enforced first, before it
+    // reaches (10, 0): it fails there. Its edge from (10, 0) to its end lies
+    // along it; the row goes on past its end, and that edge is no line.
     MeshPlan plan;
-    plan.singles = {Pt(0, 0),  Pt(10, 0), Pt(20, 0), Pt(30, 0), Pt(15, -5),
-                    Pt(15, 5), Pt(5, 9),  Pt(25, 9), Pt(5, -9), Pt(25, -9)};
-    plan.ridgeLines = {{Pt(15, -5), Pt(15, 5)}, {Pt(0, 0), Pt(20, 0)}};
+    plan.singles = {Pt(0, 0), Pt(10, 0), Pt(20, 0), Pt(30, 0),  Pt(5, -5),
+                    Pt(5, 5), Pt(15, 9), Pt(25, 9), Pt(15, -9), Pt(25, -9)};
+    plan.ridgeLines = {{Pt(5, -5), Pt(5, 5)}, {Pt(0, 0), Pt(20, 0)}};
     const Surface s = Triangulate(plan);
     ASSERT_EQ(s.constraintCount, 2);
     ASSERT_EQ(s.failedConstraints, 1);
-    const int v0 = IndexOf(s, Pt(0, 0)), v10 = IndexOf(s, Pt(10, 0));
-    const int v20 = IndexOf(s, Pt(20, 0)), v30 = IndexOf(s, Pt(30, 0));
-    ASSERT_TRUE(IsEdge(s, v0, v10) || IsEdge(s, v10, v0));
+    const int v10 = IndexOf(s, Pt(10, 0)), v20 = IndexOf(s, Pt(20, 0)), v30 = IndexOf(s, Pt(30, 0));
+    ASSERT_TRUE(IsEdge(s, v10, v20) || IsEdge(s, v20, v10));
     ASSERT_TRUE(IsEdge(s, v20, v30) || IsEdge(s, v30, v20));
     for (size_t h = 0; h < s.triangles.size(); ++h) {
         const int a = s.triangles[h], c = s.triangles[h % 3 == 2 ? h - 2 : h + 1];
-        if ((a == v0 && c == v10) || (a == v10 && c == v0)) {
+        if ((a == v10 && c == v20) || (a == v20 && c == v10)) {
             EXPECT_EQ(s.onLine[h], 1);
+            EXPECT_EQ(s.constrained[h], 0);
         }
         if ((a == v20 && c == v30) || (a == v30 && c == v20)) {
             EXPECT_EQ(s.onLine[h], 0);
