@@ -147,6 +147,9 @@ TEST(Triangulate, GridRangeAndMillimetreCollisions)
         EXPECT_EQ(s.triangulated, c.triangulated) << c.name;
         EXPECT_EQ(!s.triangles.empty(), c.triangulated) << c.name;
         EXPECT_EQ(s.vertices.size(), c.points.size()) << c.name;
+        // Grid coordinates for every vertex, or none at all.
+        EXPECT_EQ(s.xMm.size(), c.triangulated ? s.vertices.size() : 0u) << c.name;
+        EXPECT_EQ(s.yMm.size(), s.xMm.size()) << c.name;
     }
 }
 
