@@ -192,3 +192,26 @@ TEST(RidgeConstraints, AFailedSegmentMarksOnlyTheEdgesAlongItself)
         }
     }
 }
+
+TEST(RidgeConstraints, ALoneRidgeBetweenAnyTwoPointsIsEnforced)
+{
+    // The jittered block, and a lattice of whole millimetres where every
+    // small triangle has the least area the grid allows and many points
+    // share circles.
+    std::vector<MeshPoint> lattice;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            lattice.push_back(Pt(i * 0.001, j * 0.001));
+    for (const std::vector<MeshPoint>& points : {Block(), lattice}) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            for (size_t j = i + 1; j < points.size(); ++j) {
+                MeshPlan plan;
+                plan.singles = points;
+                plan.ridgeLines = {{points[i], points[j]}};
+                const Surface s = Triangulate(plan);
+                EXPECT_EQ(s.failedConstraints, 0) << i << "-" << j;
+                EXPECT_TRUE(kxvtest::SegmentIsConstrained(s, points[i], points[j])) << i << "-" << j;
+            }
+        }
+    }
+}
