@@ -153,6 +153,34 @@ TEST_F(TopViewTest, LitLayerIsDrawnLargeOverTheFadedRest)
     }
 }
 
+TEST_F(TopViewTest, RidgeLinesInTheirLayersColoursTheLitOnesWideAndLast)
+{
+    Art::PreviewScene scene = Survey();
+    scene.ridgeLines = {{{0, 0, 10, 0}, {100, 50, 12, 0}}, {{0, 50, 13, 1}, {50, 25, 14, 1}, {100, 0, 11, 1}}};
+    // The ridge lines' strokes, the only ones 1.2 or 2 wide.
+    auto ridges = [](const NewDisplay::NativeContext& ctx) {
+        std::vector<std::pair<Gfx::Color, double>> out;
+        for (const auto& s : Strokes(ctx))
+            if (std::fabs(s.width - 1.2) < 1e-6 || s.width == 2.0)
+                out.emplace_back(s.colour, s.width);
+        return out;
+    };
+    const Gfx::Color a = Art::LayerColor(1, theme), b = Art::LayerColor(3, theme);
+    auto seen = ridges(Draw(scene));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].first, a);
+    EXPECT_EQ(seen[1].first, b);
+    EXPECT_EQ(seen[2].first, b);
+
+    Art::PreviewView view;
+    view.highlightLayer = 0;
+    seen = ridges(Draw(scene, view));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].first, Art::Fade(b, theme, 0.78));
+    EXPECT_EQ(seen[1].first, Art::Fade(b, theme, 0.78));
+    EXPECT_EQ(seen[2], std::make_pair(a, 2.0));
+}
+
 TEST_F(TopViewTest, OriginMarkOnlyWellInsideTheView)
 {
     // The rectangle spans x 16 to 216 and y 30 to 130; moving it moves the origin.
