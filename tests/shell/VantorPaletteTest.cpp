@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
@@ -140,12 +141,22 @@ TEST(Palette, RailClicksSelectPagesByBand)
     EXPECT_EQ(VantorPalette::BellTop(200), 212);
 }
 
-// The bell is one outline, base to base round the dome, with its clapper below.
-TEST(Palette, TheBellIsDrawnWhole)
+// Home's and the four tools' icons one below the other; the bell one outline,
+// base to base round the dome.
+TEST(Palette, TheRailDrawsEveryTileAndTheBellWhole)
 {
     VantorPalette& p = Open();
     const double e = VantorPalette::BellTop(p.GetClientHeight()) + 16;
     const NewDisplay::NativeContext rail = DG::Host::DrawUserItem(p, 1);
+    const auto icons = rail.OpsOf(NewDisplay::OpKind::Icon);
+    ASSERT_GE(icons.size(), 5u);
+    std::set<int> ids;
+    for (std::size_t tile = 0; tile < 5; ++tile) {
+        const double top = 8.0 + 40.0 * static_cast<double>(tile);
+        EXPECT_EQ(icons[tile]->v, (std::vector<double>{6, top, 38, top + 32, 0})) << tile;
+        ids.insert(icons[tile]->iconId);
+    }
+    EXPECT_EQ(ids.size(), 5u);
     std::vector<NewDisplay::Point> lines;
     for (const NewDisplay::Op* op : rail.OpsOf(NewDisplay::OpKind::LineTo))
         lines.push_back({op->v[0], op->v[1]});
