@@ -214,6 +214,17 @@ TEST(Palette, ResizeLineAndPlacementCheckWaitForTheResizeToSettle)
     HostApp::MoveClocks(std::chrono::milliseconds(1001));
     HostApp::TickIdle();
     EXPECT_EQ(PaletteLines(wider), std::vector<std::string>{"Archicad resized to 330x412; now 324x412"});
+    // Undocked at just the size the page wants: nothing was resized.
+    p.HostSetDocked(true);
+    p.HostResize(300, 200, true);
+    HostApp::MoveClocks(std::chrono::milliseconds(1001));
+    HostApp::TickIdle();
+    const std::size_t undocked = LogSize();
+    p.HostSetDocked(false);
+    p.HostResize(324, 412, true);
+    HostApp::MoveClocks(std::chrono::milliseconds(1001));
+    HostApp::TickIdle();
+    EXPECT_EQ(PaletteLines(undocked), std::vector<std::string>{"Floating: 324x412"});
 
     // Items the host moved during a resize are measured again once it settles.
     ClickRail(10, VantorPalette::BellTop(p.GetClientHeight()));
