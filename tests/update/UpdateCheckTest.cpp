@@ -404,6 +404,24 @@ TEST_F(UpdateCheckTest, CacheOfAnotherAddressIsIgnoredSilently)
     EXPECT_FALSE(Check::Current().available);
 }
 
+// A cache without a whole number for its time is no answer: the check runs.
+TEST_F(UpdateCheckTest, CacheWithoutAWholeTimeIsIgnored)
+{
+    for (const std::string checkedAt :
+         {"", "\"checkedAt\": \"1700000000\", ", "\"checkedAt\": 1.5, ", "\"checkedAt\": null, "}) {
+        SCOPED_TRACE(checkedAt);
+        ASSERT_TRUE(kxvtest::WriteFile(CachePath(), "{" + checkedAt + "\"manifestUrl\": \"" + Check::ManifestUrl() +
+                                                        "\", \"latest\": \"1.2.5.0\", \"platformListed\": true}"));
+        Serve(Failure(404, "Not Found"), Failure(404, "Not Found"));
+        Check::Start();
+        EXPECT_EQ(Check::Current().state, Check::kChecking);
+        Deliver();
+        EXPECT_FALSE(Check::Current().available);
+    }
+    for (const std::string& line : UpdateLines())
+        EXPECT_EQ(line.find("cached answer"), std::string::npos) << line;
+}
+
 TEST_F(UpdateCheckTest, CachedEnvelopeOlderThanOneSeenFallsBackToTheCachedFields)
 {
     WriteCache(Now() - 60, Signed(Manifest(4)), 5);
