@@ -193,8 +193,11 @@ TEST_F(MessagesPageTest, FiveReadCardsStayFoldedUntilClicked)
     ShowPage();
     EXPECT_EQ(At(3).h, 28);
 
-    // The cross dismisses: the card goes, the sixth message moves up.
-    Click(2, 240, 14);
+    // The cross dismisses from its left edge on: the card goes, the sixth message moves up.
+    Click(2, 231, 14);  // beside it: the card opens
+    EXPECT_EQ(At(2).h, 50);
+    EXPECT_TRUE(kxvtest::EventLogTexts("Messages: dismissed").empty());
+    Click(2, 232, 14);
     EXPECT_EQ(kxvtest::EventLogTexts("Messages: dismissed").size(), 1u);
     EXPECT_EQ(Core::Messages::Shown().size(), 5u);
     EXPECT_EQ(Core::Messages::Shown()[0].id, "m1");

@@ -8,6 +8,7 @@
 #include "dg/DGHost.h"
 #include "lmn/LmnModule.h"
 #include "lmn/LmnPage.h"
+#include "shell/Art.h"
 #include "shell/Page.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
@@ -157,6 +158,22 @@ TEST(Palette, TheRailDrawsEveryTileAndTheBellWhole)
         ids.insert(icons[tile]->iconId);
     }
     EXPECT_EQ(ids.size(), 5u);
+    // A one-point edge along the rail's right side, its full height.
+    const Gfx::Color edge = Shell::Art::CurrentTheme(p).railEdge;
+    std::vector<double> edgeBox;
+    for (const NewDisplay::RecordedPolygon& polygon : rail.Polygons()) {
+        if (!(polygon.fill.GetStartColor() == edge))
+            continue;
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (const NewDisplay::Point& point : polygon.points) {
+            left = std::min(left, point.x);
+            top = std::min(top, point.y);
+            right = std::max(right, point.x);
+            bottom = std::max(bottom, point.y);
+        }
+        edgeBox = {left, top, right, bottom};
+    }
+    EXPECT_EQ(edgeBox, (std::vector<double>{43, 0, 44, static_cast<double>(p.GetClientHeight())}));
     std::vector<NewDisplay::Point> lines;
     for (const NewDisplay::Op* op : rail.OpsOf(NewDisplay::OpKind::LineTo))
         lines.push_back({op->v[0], op->v[1]});
