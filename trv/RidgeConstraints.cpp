@@ -53,6 +53,8 @@ private:
     Vec P(int v) const { return {plane_.Xi(v), plane_.Yi(v)}; }
     Vec Sub(int a, int b) const { return {P(a).x - P(b).x, P(a).y - P(b).y}; }
 
+    // The first half-edge leaving v, in fan order, that `match` accepts.
+    template <class Match> int FindOut(int v, Match match) const;
     void OutEdges(int v, std::vector<int>& out) const;
     int FindHalfEdge(int a, int b);  // a -> b, else b -> a, else kNone
     void Flip(int e);
@@ -77,44 +79,53 @@ private:
     std::vector<int>& flipped_;
     std::vector<bool>& ends_;
     std::vector<int> vertexEdge_;
-    std::vector<int> out_, scratch_;
+    std::vector<int> out_;
     std::vector<std::pair<int, int>> stack_, walk_, newEdges_;
     std::deque<std::pair<int, int>> queue_;
 };
 
+template <class Match> int Editor::FindOut(int v, Match match) const
+{
+    const int start = vertexEdge_[static_cast<size_t>(v)];
+    if (start < 0)
+        return kNone;
+    const size_t limit = he_.size();
+    size_t seen = 0;
+    int c = start;
+    do {
+        if (match(c))
+            return c;
+        ++seen;
+        c = he_[static_cast<size_t>(Prev(c))];
+    } while (c != start && c != kNone && seen <= limit);
+    if (c != kNone)
+        return kNone;
+    int h = he_[static_cast<size_t>(start)];
+    while (h != kNone && seen <= limit) {
+        const int o = Next(h);
+        if (match(o))
+            return o;
+        ++seen;
+        h = he_[static_cast<size_t>(o)];
+    }
+    return kNone;
+}
+
 void Editor::OutEdges(int v, std::vector<int>& out) const
 {
     out.clear();
-    const int start = vertexEdge_[static_cast<size_t>(v)];
-    if (start < 0)
-        return;
-    const size_t limit = he_.size();
-    int c = start;
-    do {
-        out.push_back(c);
-        c = he_[static_cast<size_t>(Prev(c))];
-    } while (c != start && c != kNone && out.size() <= limit);
-    if (c != kNone)
-        return;
-    int h = he_[static_cast<size_t>(start)];
-    while (h != kNone && out.size() <= limit) {
-        const int o = Next(h);
-        out.push_back(o);
-        h = he_[static_cast<size_t>(o)];
-    }
+    FindOut(v, [&out](int e) {
+        out.push_back(e);
+        return false;
+    });
 }
 
+// Stops at the match rather than listing the whole fan: the same half-edge,
+// as only one runs from a to b.
 int Editor::FindHalfEdge(int a, int b)
 {
-    OutEdges(a, scratch_);
-    for (int e : scratch_)
-        if (t_[static_cast<size_t>(Next(e))] == b)
-            return e;
-    OutEdges(b, scratch_);
-    for (int e : scratch_)
-        if (t_[static_cast<size_t>(Next(e))] == a)
-            return e;
-    return kNone;
+    const int e = FindOut(a, [&](int h) { return t_[static_cast<size_t>(Next(h))] == b; });
+    return e != kNone ? e : FindOut(b, [&](int h) { return t_[static_cast<size_t>(Next(h))] == a; });
 }
 
 void Editor::Flip(int e)
@@ -172,11 +183,8 @@ bool Editor::EnforceOne(int s1, int s2)
         bool exists = false;
         for (int e : out_)
             exists = exists || t_[Next(e)] == v;
-        if (!exists) {
-            OutEdges(v, scratch_);
-            for (int e : scratch_)
-                exists = exists || t_[Next(e)] == u;
-        }
+        if (!exists)
+            exists = FindOut(v, [this, from = u](int e) { return t_[static_cast<size_t>(Next(e))] == from; }) != kNone;
         if (exists) {
             Enforced(u, v);
             continue;
