@@ -149,6 +149,16 @@ TEST(UpdaterSwap, UnloadingWithoutQuitMovesNothing)
     EXPECT_FALSE(fs::exists(world.updates + "/swap-helper.sh"));
 }
 
+TEST(UpdaterSwap, AQuitWithNothingToMoveStartsNoHelper)
+{
+    UpdaterWorld world;
+    MakeSuite(world.ownBundle, "1.3.0.0");
+    const std::vector<std::string> before = world.Copies();
+    EXPECT_EQ(world.Session([] { return 0; }), 0);
+    EXPECT_EQ(world.Copies(), before);
+    EXPECT_FALSE(fs::exists(world.updates + "/swap-helper.sh"));
+}
+
 TEST(UpdaterSwap, TheScriptFirstPutsBackARunningCopyLeftInRetired)
 {
     TempDir shm("/dev/shm");
