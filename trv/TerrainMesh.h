@@ -18,8 +18,6 @@ constexpr int64_t kGridBias = int64_t{1} << 29;
 
 // No half-edge (the far side of a hull edge), vertex or slot.
 constexpr int kNone = -1;
-// InCircleFiltered's answer when only the exact test can decide.
-constexpr int kUndecided = 2;
 
 //        c
 //       / \        half-edge h runs from triangles[h] to triangles[Next(h)];
@@ -46,35 +44,7 @@ inline uint64_t GridKey(int64_t x, int64_t y)
 bool ToGrid(double metres, int64_t& mm);
 
 // The in-circle determinant of d against the counter-clockwise triangle a, b,
-// c in doubles, trusted only when it is farther from zero than its rounding
-// error can reach (the classic static bound for the in-circle test, here on
-// exact integer differences): 1 inside, -1 outside, kUndecided otherwise.
-inline int InCircleFiltered(double ax, double ay, double bx, double by, double cx, double cy, double xd, double yd)
-{
-    const double adx = ax - xd, ady = ay - yd;
-    const double bdx = bx - xd, bdy = by - yd;
-    const double cdx = cx - xd, cdy = cy - yd;
-    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const double cdxady = cdx * ady, adxcdy = adx * cdy;
-    const double adxbdy = adx * bdy, bdxady = bdx * ady;
-    const double alift = adx * adx + ady * ady;
-    const double blift = bdx * bdx + bdy * bdy;
-    const double clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    constexpr double kEpsilon = 1.1102230246251565e-16;  // 2^-53
-    constexpr double kBound = (10.0 + 96.0 * kEpsilon) * kEpsilon;
-    const double bound = kBound * permanent;
-    if (det > bound)
-        return 1;
-    if (-det > bound)
-        return -1;
-    return kUndecided;
-}
-
-// The same determinant exactly: 1 inside, 0 on the circle, -1 outside.
+// c, exactly: 1 inside, 0 on the circle, -1 outside.
 inline int InCircleExact(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy, int64_t xd, int64_t yd)
 {
     ax -= xd;
@@ -100,17 +70,6 @@ struct Grid {
 
     // cross(b - a, p - a): positive when p is left of a -> b.
     int64_t Orient(int a, int b, int p) const { return (x[b] - x[a]) * (y[p] - y[a]) - (y[b] - y[a]) * (x[p] - x[a]); }
-
-    // 1 when d lies strictly inside the circle through the counter-clockwise
-    // triangle a, b, c; 0 on the circle; -1 outside.
-    int InCircle(int a, int b, int c, int d) const
-    {
-        const int fast = InCircleFiltered(D(x[a]), D(y[a]), D(x[b]), D(y[b]), D(x[c]), D(y[c]), D(x[d]), D(y[d]));
-        return fast != kUndecided ? fast : InCircleExact(x[a], y[a], x[b], y[b], x[c], y[c], x[d], y[d]);
-    }
-
-private:
-    static double D(int64_t v) { return static_cast<double>(v); }
 };
 
 // The vertices of the surface being built, x and y side by side as 32-bit
@@ -130,8 +89,9 @@ struct Plane {
         return (Xi(b) - Xi(a)) * (Yi(p) - Yi(a)) - (Yi(b) - Yi(a)) * (Xi(p) - Xi(a)) < 0;
     }
 
-    // As Grid::InCircle, computed exactly: on the grid the whole determinant
-    // costs about what a floating-point filter of it does.
+    // 1 when d lies strictly inside the circle through the counter-clockwise
+    // triangle a, b, c; 0 on the circle; -1 outside. Exact: on the grid the
+    // whole determinant costs about what a floating-point filter of it does.
     int InCircle(int a, int b, int c, int d) const
     {
         return InCircleExact(Xi(a), Yi(a), Xi(b), Yi(b), Xi(c), Yi(c), Xi(d), Yi(d));
