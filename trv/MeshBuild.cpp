@@ -277,12 +277,9 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
         const MeshPoint v = SurveyPointToWrite(plan);
         std::string newText, oldText;
         if (plan.rotated) {
-            MeshPoint shown;
-            shown.x = plan.cosTurn * v.x + plan.sinTurn * v.y;
-            shown.y = -plan.sinTurn * v.x + plan.cosTurn * v.y;
-            shown.z = v.z;
-            newText = LocationText(shown) + " (Location Settings, Project North " + DegreesText(plan.northAngle) + ")";
-            oldText = LocationText(plan.frame.surveyPointInPlan);
+            // The values as written, which Location Settings shows.
+            newText = LocationText(v) + " (Location Settings, Project North " + DegreesText(plan.northAngle) + ")";
+            oldText = LocationText(plan.frame.surveyPoint);
         } else {
             newText = SurveyPointText(v.x, v.y, v.z);
             oldText = SurveyPointText(plan.frame.surveyPoint.x, plan.frame.surveyPoint.y, plan.frame.surveyPoint.z);

@@ -35,7 +35,7 @@ void TerrivoDialog::GenerateMesh()
         if (alertShowing || Seams::SteadyNow() - alertClosedAt < kAlertGuard)
             return;
         const std::string name = settings.placement == kPlaceOffset ? "Offset" : "Automatic";
-        const std::string location = MeshBuilder::LocationText(plan.frame.surveyPointInPlan);
+        const std::string location = MeshBuilder::LocationText(plan.frame.surveyPoint);
         std::string heading;
         std::string text;
         if (!plan.rotated) {

@@ -83,9 +83,9 @@ void TerrivoDialog::UpdatePlacementControls()
                    Fixed3(pickedOrigin.point.z) + ")" + (turn.turned ? ", " + turn.turnText + "." : ".");
         }
     } else if (surveyFrameRead) {
-        x = Fixed3(surveyFrame.surveyPointInPlan.x);
-        y = Fixed3(surveyFrame.surveyPointInPlan.y);
-        z = Fixed3(surveyFrame.surveyPointInPlan.z);
+        x = Fixed3(surveyFrame.surveyPoint.x);
+        y = Fixed3(surveyFrame.surveyPoint.y);
+        z = Fixed3(surveyFrame.surveyPoint.z);
         note = "The Survey Point\u2019s Easting, Northing and Elevation. " + turn.northText +
                (turn.turned ? ": the survey is " + turn.turnText + "." : ", so the survey isn\u2019t turned.");
     } else {

@@ -11,6 +11,7 @@
 #include "api/Undo.h"
 #include "app/Host.h"
 #include "seams/Clock.h"
+#include "trv/SurveyFrame.h"
 
 namespace {
 
@@ -121,6 +122,31 @@ TEST_F(DialogMake, ASurveyPointSetByATurnedAutomaticImportPlacesTheSurveyThereAg
         EXPECT_NEAR(second[i].y, first[i].y, 0.0015) << i;
         EXPECT_NEAR(second[i].z, first[i].z, 0.0015) << i;
     }
+}
+
+TEST_F(DialogMake, AtATurnedProjectNorthEveryTextQuotesTheSurveyPointAsLocationSettingsHoldsIt)
+{
+    trvtest::SetFrame(30, 1000, 2000, 5);
+    const std::string before = "Easting 1000.000, Northing 2000.000, Elevation 5.000";
+    ASSERT_TRUE(RunDialog(store, DialogSurvey("hill.dxf"),
+                          {Host::Click(Dialog::kSurveyPoint), Check([](Dialog& d) {
+                               EXPECT_EQ(ItemText(d, Dialog::kOffsetX), "1000.000");
+                               EXPECT_EQ(ItemText(d, Dialog::kOffsetY), "2000.000");
+                               EXPECT_EQ(ItemText(d, Dialog::kOffsetZ), "5.000");
+                           }),
+                           Host::Click(Dialog::kAutomatic), Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(1)}));
+    ASSERT_EQ(Host::Alerts().size(), 1u);
+    const std::string warning = Host::Alerts()[0].small.ToUtf8();
+    EXPECT_NE(warning.find("(now " + before + ")"), std::string::npos) << warning;
+
+    const API_GeoLocation now = HostApp::GeoLocation();
+    const std::string after =
+        Trv::MeshBuilder::LocationText({now.surveyPointEasting, now.surveyPointNorthing, now.surveyPointElevation, -1});
+    const std::string result = HostApp::ReportLines().back().text;
+    EXPECT_NE(result.find("\nSurvey Point set to " + after + " (Location Settings, Project North 30\u00b0).\n"),
+              std::string::npos)
+        << result;
+    EXPECT_NE(result.find("\nIt was " + before + " before;"), std::string::npos) << result;
 }
 
 TEST_F(DialogMake, AFailedBuildKeepsTheDialogOpenWithTheErrorUntilTheNextChange)

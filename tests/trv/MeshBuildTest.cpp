@@ -243,7 +243,9 @@ TEST(MeshBuild, RotatedProjectAndUnknownLayer)
     ASSERT_EQ(r.error, 0) << r.message;
     EXPECT_EQ(r.layer, "unknown");
     EXPECT_EQ(r.message.rfind("Mesh created on the layer \u201cunknown\u201d.\n", 0), 0u);
-    EXPECT_NE(r.message.find("\nSurvey Point set to Easting 10.000, Northing 0.000, Elevation 0.000 "
+    // An offset of 10 east in the survey is 10 down the plan once turned: the
+    // values written, as Location Settings shows them.
+    EXPECT_NE(r.message.find("\nSurvey Point set to Easting 0.000, Northing \u221210.000, Elevation 0.000 "
                              "(Location Settings, Project North 0\u00b0)."),
               std::string::npos)
         << r.message;
