@@ -1,7 +1,11 @@
 #include "pvx/BatchNames.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <limits>
+#include <optional>
+#include <unordered_map>
 
 #include "core/Ascii.h"
 #include "pvx/Utf8Path.h"
@@ -16,8 +20,43 @@ using Utf8Path::Utf8Of;
 namespace {
 
 constexpr size_t kMaxCodePoints = 120;
+// File systems allow 255 bytes in a name; ".docx" follows, and the copy
+// written before the document takes its name adds ".pvx-tmp".
+constexpr size_t kMaxBytes = 255 - 5 - 8;
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// U+202A to U+202E and U+2066 to U+2069 turn the reading direction: after
+// U+202E a name ending in "fdp.exe" reads "exe.pdf". Their length at `at`, or 0.
+size_t DirectionControlLength(const std::string& text, size_t at)
+{
+    if (at + 2 >= text.size() || static_cast<unsigned char>(text[at]) != 0xE2)
+        return 0;
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const auto third = static_cast<unsigned char>(text[at + 2]);
+    const bool embedding = second == 0x80 && third >= 0xAA && third <= 0xAE;
+    const bool isolate = second == 0x81 && third >= 0xA6 && third <= 0xA9;
+    return embedding || isolate ? 3 : 0;
+}
+
+// Cuts at the last character start that keeps at most `maxCodePoints`
+// characters in at most `maxBytes` bytes; a character is never split.
+void CutName(std::string& name, size_t maxCodePoints, size_t maxBytes)
+{
+    size_t fit = 0;
+    size_t codePoints = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        const bool starts = i == name.size() || !IsContinuation(name[i]);
+        if (!starts && i > 0)
+            continue;
+        if (i > maxBytes || codePoints > maxCodePoints)
+            break;
+        fit = i;
+        if (i < name.size() && starts)
+            ++codePoints;
+    }
+    name.erase(fit);
+}
 
 // Characters no file name may hold on the systems the documents travel to.
 bool IsForbidden(unsigned char c)
@@ -64,6 +103,38 @@ std::string WithoutDocx(const std::string& pattern)
 }
 
 bool IsNameToken(const std::string& token) { return token == "project" || token == "template" || token == "date"; }
+
+std::string FieldKey(const std::string& name) { return LowerAscii(Trim(name)); }
+
+// Field names keyed as SameFieldName compares them, each normalised once: a
+// pattern may hold thousands of tokens and a workbook thousands of fields.
+class FieldNameKeys {
+public:
+    static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+    void Add(const std::string& name)
+    {
+        const size_t index = count_++;
+        plain_.emplace(FieldKey(name), index);
+        normalised_.emplace(FieldKey(DocxXml::NormalizeDiacritics(name)), index);
+    }
+
+    // The first name added that SameFieldName pairs with `name`, or kNone.
+    size_t Find(const std::string& name) const
+    {
+        size_t first = kNone;
+        if (const auto it = plain_.find(FieldKey(name)); it != plain_.end())
+            first = it->second;
+        if (const auto it = normalised_.find(FieldKey(DocxXml::NormalizeDiacritics(name))); it != normalised_.end())
+            first = std::min(first, it->second);
+        return first;
+    }
+
+private:
+    size_t count_ = 0;
+    std::unordered_map<std::string, size_t> plain_;  // the first index of each key
+    std::unordered_map<std::string, size_t> normalised_;
+};
 
 }  // namespace
 
@@ -136,9 +207,12 @@ std::string SafeFileName(const std::string& text, const std::string& fallback)
 {
     std::string name;
     name.reserve(text.size());
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const unsigned char b = static_cast<unsigned char>(c);
-        if (c == '\t' || c == '\n' || c == '\r')
+        if (const size_t skip = DirectionControlLength(text, i))
+            i += skip - 1;
+        else if (c == '\t' || c == '\n' || c == '\r')
             name += ' ';
         else if (IsForbidden(b))
             name += '-';
@@ -146,22 +220,26 @@ std::string SafeFileName(const std::string& text, const std::string& fallback)
             name += c;
     }
     TrimDotsAndBlanks(name);
-    size_t codePoints = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (IsContinuation(name[i]))
-            continue;
-        if (codePoints == kMaxCodePoints) {
-            name.erase(i);
-            break;
-        }
-        ++codePoints;
-    }
+    CutName(name, kMaxCodePoints, kMaxBytes);
     TrimDotsAndBlanks(name);
     if (name.empty())
         return fallback;
-    if (IsReservedDeviceName(name))
+    if (IsReservedDeviceName(name)) {
         name.insert(0, "_");
+        if (name.size() > kMaxBytes) {
+            CutName(name, name.size(), kMaxBytes);
+            TrimDotsAndBlanks(name);
+        }
+    }
     return name;
+}
+
+std::string NumberedStem(const std::string& stem, int number)
+{
+    const std::string suffix = " " + std::to_string(number);
+    std::string name = stem;
+    CutName(name, name.size(), kMaxBytes > suffix.size() ? kMaxBytes - suffix.size() : 0);
+    return name + suffix;
 }
 
 std::string CheckPattern(const std::string& pattern, const std::vector<std::string>& fieldNames)
@@ -169,6 +247,7 @@ std::string CheckPattern(const std::string& pattern, const std::vector<std::stri
     const std::string text = WithoutDocx(pattern);
     if (text.empty())
         return "Enter a pattern for the file names, for example {project} - {template}.";
+    std::optional<FieldNameKeys> fields;
     for (size_t p = 0; p < text.size();) {
         if (text.compare(p, 2, "{{") == 0) {
             const size_t close = text.find("}}", p + 2);
@@ -177,10 +256,12 @@ std::string CheckPattern(const std::string& pattern, const std::vector<std::stri
             const std::string name = Trim(text.substr(p + 2, close - p - 2));
             if (name.empty())
                 return "Write the Field Name between {{ and }}.";
-            bool known = false;
-            for (const std::string& field : fieldNames)
-                known = known || SameFieldName(field, name);
-            if (!known)
+            if (!fields) {
+                fields.emplace();
+                for (const std::string& field : fieldNames)
+                    fields->Add(field);
+            }
+            if (fields->Find(name) == FieldNameKeys::kNone)
                 return "The workbook has no field " + Quoted(name) + ".";
             p = close + 2;
         } else if (text[p] == '{') {
@@ -204,18 +285,20 @@ std::string ExpandPattern(const std::string& pattern, const NameParts& parts)
 {
     const std::string text = WithoutDocx(pattern);
     std::string out;
+    std::optional<FieldNameKeys> fields;
     for (size_t p = 0; p < text.size();) {
         if (text.compare(p, 2, "{{") == 0) {
             const size_t close = text.find("}}", p + 2);
             if (close != std::string::npos) {
                 const std::string name = Trim(text.substr(p + 2, close - p - 2));
                 if (parts.fields) {
-                    for (const DocxXml::Field& field : *parts.fields) {
-                        if (SameFieldName(field.name, name)) {
-                            out += Trim(field.value);
-                            break;
-                        }
+                    if (!fields) {
+                        fields.emplace();
+                        for (const DocxXml::Field& field : *parts.fields)
+                            fields->Add(field.name);
                     }
+                    if (const size_t at = fields->Find(name); at != FieldNameKeys::kNone)
+                        out += Trim((*parts.fields)[at].value);
                 }
                 p = close + 2;
                 continue;

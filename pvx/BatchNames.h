@@ -33,9 +33,13 @@ std::string Timestamp();
 std::string Stamp(const char* format);
 
 // A file-name-safe form of the text, at most 120 code points (121 for a
-// reserved device name, which gets a "_" in front); the fallback when
-// nothing is left.
+// reserved device name, which gets a "_" in front) and 242 bytes, so that
+// ".docx" and a temporary ".pvx-tmp" still fit in 255; direction controls
+// are left out. The fallback when nothing is left.
 std::string SafeFileName(const std::string& text, const std::string& fallback);
+// The stem, cut at a character start where it must be, then " " and the
+// number: within the bytes of a SafeFileName.
+std::string NumberedStem(const std::string& stem, int number);
 // Empty when the pattern can be used, else the first problem as a sentence.
 std::string CheckPattern(const std::string& pattern, const std::vector<std::string>& fieldNames);
 // The document's file name, ".docx" included.

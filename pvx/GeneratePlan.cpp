@@ -32,7 +32,7 @@ bool TakeNumberedName(PlannedDocument& document, std::map<std::string, size_t>& 
     const std::string prefix = slash == std::string::npos ? "" : document.name.substr(0, slash + 1);
     const std::string folder = ParentFolder(document.path);
     for (int n = 2; n <= kMaxNumber; ++n) {
-        const std::string candidate = stem + " " + std::to_string(n) + ".docx";
+        const std::string candidate = NumberedStem(stem, n) + ".docx";
         const std::string path = Join(folder, candidate);
         const std::string key = LowerAscii(path);
         if (FileExists(path) || keys.count(key))

@@ -1,6 +1,7 @@
 // File names, patterns and paths of the document batches.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "pvx/BatchNames.h"
@@ -40,6 +41,54 @@ TEST(BatchNames, SafeFileNames)
         EXPECT_EQ(SafeFileName(text, "Document"), safe) << text;
 }
 
+std::string Times(int count, const std::string& text)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+TEST(BatchNames, LongNamesAreCutAtACharacterWithinTheBytesAFileSystemAllows)
+{
+    // 242 bytes leave room for ".docx" and ".pvx-tmp" in 255.
+    const std::string house = "\xF0\x9F\x8F\xA0", euro = "\xE2\x82\xAC";
+    const std::pair<std::string, std::string> cases[] = {
+        {Times(130, house), Times(60, house)},
+        {Times(130, euro), Times(80, euro)},
+        {"a" + Times(130, euro), "a" + Times(80, euro)},
+        {"ab" + Times(130, euro), "ab" + Times(80, euro)},
+        {Times(80, euro) + " . x", Times(80, euro)},              // cut after the blank, trimmed again
+        {"CON.a" + Times(81, euro), "_CON.a" + Times(78, euro)},  // the "_" takes a character's room
+        {Times(300, "\x80"), "Document"},                         // no character ends within the limit
+    };
+    for (const auto& [text, safe] : cases) {
+        const std::string name = SafeFileName(text, "Document");
+        EXPECT_EQ(name, safe) << text.size();
+        EXPECT_LE(name.size() + 13, 255u);
+    }
+    EXPECT_EQ(NumberedStem("Alpha - Letter", 3), "Alpha - Letter 3");
+    EXPECT_EQ(NumberedStem(Times(80, euro), 2), Times(80, euro) + " 2");
+    EXPECT_EQ(NumberedStem(Times(80, euro), 9999), Times(79, euro) + " 9999");
+    EXPECT_EQ(NumberedStem(Times(60, house), 12), Times(59, house) + " 12");
+}
+
+TEST(BatchNames, DirectionControlsAreLeftOut)
+{
+    // U+202A to U+202E and U+2066 to U+2069.
+    const std::string controls[] = {"\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE",
+                                    "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9"};
+    std::string all;
+    for (const std::string& control : controls) {
+        EXPECT_EQ(SafeFileName("Invoice" + control + "fdp.exe", "Document"), "Invoicefdp.exe");
+        all += control;
+    }
+    EXPECT_EQ(SafeFileName(all, "Document"), "Document");
+    // Their neighbours U+2029, U+202F, U+2065 and U+206A stay, and so does a cut sequence.
+    for (const std::string kept : {"\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\xA5", "\xE2\x81\xAA", "\xE2\x80"})
+        EXPECT_EQ(SafeFileName("a" + kept, "Document"), "a" + kept);
+}
+
 TEST(BatchNames, CheckPattern)
 {
     const std::vector<std::string> fields{"Client Name", "Adres\xC4\x83", "client "};
@@ -66,7 +115,11 @@ TEST(BatchNames, CheckPattern)
 
 TEST(BatchNames, ExpandPattern)
 {
-    const std::vector<DocxXml::Field> fields{{"client ", "A/B\tCo "}, {"Adresa", "Str. 1"}, {"Empty", ""}};
+    // The first field in order wins, whether it matches as written or without accents.
+    const std::vector<DocxXml::Field> fields{{"client ", "A/B\tCo "},
+                                             {"Adresa", "Str. 1"},
+                                             {"Empty", ""},
+                                             {"adres\xC4\x83", "later"}};
     NameParts parts;
     parts.project = "Alpha";
     parts.templateName = "Letter";
@@ -76,12 +129,35 @@ TEST(BatchNames, ExpandPattern)
         {"{project} - {template}.DOCX", "Alpha - Letter.docx"},
         {"{DATE} {{Client}}", "2026-01-15 A-B Co.docx"},
         {"{{Adres\xC4\x83}}", "Str. 1.docx"},
+        {"{{ADRES\xC4\x83}}", "Str. 1.docx"},
         {"{{Empty}}", "Document.docx"},
         {"{x} {project", "{x} {project.docx"},
         {"{{..}}/{{..}}", "-.docx"},
     };
     for (const auto& [pattern, name] : cases)
         EXPECT_EQ(ExpandPattern(pattern, parts), name) << pattern;
+}
+
+TEST(BatchNames, ThousandsOfTokensAgainstThousandsOfFieldsTakeNoTime)
+{
+    // Matching each token against every field, both normalised anew, took 29 s.
+    std::vector<std::string> names;
+    std::vector<DocxXml::Field> fields;
+    std::string pattern;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string number = std::to_string(i);
+        names.push_back("C\xC3\xA2mp " + number);
+        fields.push_back({names.back(), i == 2999 ? "last" : ""});
+        pattern += "{{ CAMP " + number + " }}";
+    }
+    NameParts parts;
+    parts.fields = &fields;
+    const std::clock_t start = std::clock();
+    EXPECT_EQ(CheckPattern(pattern, names), "");
+    EXPECT_EQ(CheckPattern(pattern + "{{Camp 3000}}", names), "The workbook has no field \xE2\x80\x9C"
+                                                              "Camp 3000\xE2\x80\x9D.");
+    EXPECT_EQ(ExpandPattern(pattern, parts), "last.docx");
+    EXPECT_LT(std::clock() - start, 5 * CLOCKS_PER_SEC);  // processor time
 }
 
 TEST(BatchNames, Paths)

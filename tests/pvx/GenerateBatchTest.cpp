@@ -233,6 +233,34 @@ TEST_F(GenerateBatch, NamesFromTheWorkbookStayInsideTheFolder)
     }
 }
 
+TEST_F(GenerateBatch, LongNamesFromTheWorkbookAreMadeNumberedAndReplaced)
+{
+    const Template letter = MakeTemplate("Letter");
+    std::string houses, accents;
+    for (int i = 0; i < 130; ++i) {
+        houses += "\xF0\x9F\x8F\xA0";
+        accents += "\xC3\xA9";
+    }
+    GenerateRequest request = Request({letter}, {MakeProject(houses, "1"), MakeProject(accents, "2")}, "{project}");
+    // New, then numbered beside the first ones, then replacing them with backups.
+    const std::pair<int, DocumentOutcome::Kind> runs[] = {{2, DocumentOutcome::Created},
+                                                          {2, DocumentOutcome::Created},
+                                                          {1, DocumentOutcome::Replaced}};
+    for (const auto& [policy, kind] : runs) {
+        request.existing = policy;
+        const GeneratePlan plan = PlanGenerate(request, fieldNames_);
+        ASSERT_EQ(plan.problem, "");
+        const BatchResult result = RunGenerate(request, plan, "V", nullptr);
+        ASSERT_EQ(result.outcomes.size(), 2u);
+        for (const DocumentOutcome& o : result.outcomes) {
+            EXPECT_EQ(o.kind, kind) << policy << " " << o.message;
+            EXPECT_TRUE(fs::exists(o.path)) << o.path;
+            EXPECT_LE(fs::path(o.path).filename().string().size(), 255u);
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 5);  // 4 documents and the backups
+}
+
 TEST_F(GenerateBatch, ReadOnlyFolderFailsEachDocumentAndWritesNothing)
 {
     const Template letter = MakeTemplate("Letter");
