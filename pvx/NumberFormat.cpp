@@ -13,6 +13,11 @@ namespace Pvx::CellFormat {
 
 namespace {
 
+// Excel takes a custom code of at most 255 characters, at most 765 bytes in
+// UTF-8. A longer code comes from no spreadsheet program, and splitting and
+// parsing it would cost its length many times over in memory.
+constexpr size_t kMaxCodeBytes = 1024;
+
 void Append(Section& section, Piece::Kind kind, std::string text)
 {
     if (kind == Piece::Literal && !section.pieces.empty() && section.pieces.back().kind == Piece::Literal) {
@@ -517,6 +522,8 @@ std::string Format(double value, const std::string& code, const Locale& locale, 
 {
     if (!std::isfinite(value))
         return "";
+    if (code.size() > kMaxCodeBytes)
+        return General(value, locale);
     if (code.empty() || LowerString(code) == "general")
         return General(value, locale);
     const std::vector<std::string> sections = SplitSections(code);

@@ -317,6 +317,14 @@ private:
     bool FeedUtf8(const char* data, size_t size, bool last, std::string& error)
     {
         if (!buffer_.empty()) {
+            // A construct longer than the pieces is parsed from its start on
+            // every try: try again only once the text carried has doubled,
+            // so that a long one costs linear time.
+            if (!last && buffer_.size() + size < retryAt_) {
+                if (size > 0)
+                    buffer_.append(data, size);
+                return true;
+            }
             // Most carried constructs end at the next '>'.
             const char* gt = size > 0 ? static_cast<const char*>(std::memchr(data, '>', size)) : nullptr;
             const size_t head = gt == nullptr ? size : static_cast<size_t>(gt - data) + 1;
@@ -327,16 +335,19 @@ private:
             if (!RunBuffer(last && size == 0, error))
                 return false;
             if (!buffer_.empty()) {
-                if (size > 0)
-                    buffer_.append(data, size);
+                if (size == 0)
+                    return true;
+                buffer_.append(data, size);
                 return RunBuffer(last, error);
             }
         }
         size_t used = 0;
         if (!Run(data, size, last, error, &used))
             return false;
-        if (used < size)
+        if (used < size) {
             buffer_.assign(data + used, size - used);
+            retryAt_ = 2 * buffer_.size();
+        }
         return true;
     }
 
@@ -346,6 +357,7 @@ private:
         size_t used = 0;
         const bool ok = Run(buffer_.data(), buffer_.size(), last, error, &used);
         buffer_.erase(0, used);
+        retryAt_ = 2 * buffer_.size();
         return ok;
     }
 
@@ -721,6 +733,7 @@ private:
     XmlHandler& handler_;
     const bool shortcuts_;
     std::string buffer_;   // an unfinished construct carried to the next piece
+    size_t retryAt_ = 0;   // the buffer's size at which to parse it again
     std::string pending_;  // the first bytes, until the encoding is known
     size_t offset_ = 0;    // bytes of the document already parsed
     const char* p_ = nullptr;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <iterator>
+
 namespace {
 
 // Records every event as text; adjacent character data is joined.
@@ -68,6 +71,21 @@ TEST(XmlScan, SameEventsWhateverThePieceSizes)
         "<empty></empty><r v=[spaced]></r></sst>";
     for (size_t piece : {doc.size(), size_t(1), size_t(2), size_t(3), size_t(5), size_t(7), size_t(64)})
         EXPECT_EQ(ParseInPieces(doc, piece), expected) << "pieces of " << piece;
+}
+
+TEST(XmlScan, ALongConstructFedInPiecesTakesLinearTime)
+{
+    // Each piece used to search for the end of the construct from its start
+    // again: minutes of processor time for 4 MiB in pieces of 64 bytes.
+    const std::string value(4u << 20, 'x');
+    const std::string docs[] = {"<a v=\"" + value + "\"/>", "<a><!--" + value + "--></a>",
+                                "<a><![CDATA[" + value + "]]></a>"};
+    const std::string logs[] = {"<a v=[" + value + "]></a>", "<a></a>", "<a>{" + value + "}</a>"};
+    for (size_t i = 0; i < std::size(docs); ++i) {
+        const std::clock_t start = std::clock();
+        EXPECT_TRUE(ParseInPieces(docs[i], 64) == logs[i]) << i;
+        EXPECT_LT(std::clock() - start, 20 * CLOCKS_PER_SEC) << i;
+    }
 }
 
 TEST(XmlScan, Utf16WithByteOrderMark)

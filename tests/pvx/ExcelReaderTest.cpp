@@ -187,6 +187,21 @@ TEST_F(ExcelReaderTest, CellsRenderAsExcelShowsThem)
     EXPECT_EQ(reader.ReadFieldForAllProjects("Area")[0].ToUtf8(), "1.234,6 m\xC2\xB2");
 }
 
+TEST_F(ExcelReaderTest, AFormatCodeOfMegabytesShowsTheCellAsGeneral)
+{
+    // 16 MiB of "0" pack into a small workbook.
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Field Name</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>P</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Area</t></is></c><c r=\"B2\" s=\"1\"><v>1234.5</v></c></row>";
+    Pvx::ExcelReader reader;
+    ASSERT_TRUE(reader.Open(Write(WorkbookBuilder()
+                                      .Styles({{164, std::string(16u << 20, '0')}}, {0, 164})
+                                      .Sheet("Project Info", SheetXml(rows)))));
+    const std::string text = reader.ReadProjectInfo()[0].value.ToUtf8();
+    EXPECT_TRUE(text == "1234.5") << text.substr(0, 40);
+}
+
 TEST_F(ExcelReaderTest, DateSystemsFollowTheWorkbook)
 {
     const std::string rows =

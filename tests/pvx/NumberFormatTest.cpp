@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <cmath>
 #include <limits>
 
@@ -128,6 +130,24 @@ TEST(NumberFormat, SectionsGeneralAndWhatFallsBackToGeneral)
         {"General", 123456.7891234, "123456.7891"},
         {"General %", 0.25, "25 %"},
     });
+}
+
+TEST(NumberFormat, ACodeLongerThanAnySpreadsheetWritesShowsGeneral)
+{
+    const std::string quoted = "0\"" + std::string(1021, 'x') + "\"";  // 1024 bytes
+    EXPECT_EQ(Format(5, quoted, Locale(), false), "5" + std::string(1021, 'x'));
+    EXPECT_EQ(Format(5, quoted + ";", Locale(), false), "5");
+    // Cut into sections or pieces, 16 MiB of these took gigabytes.
+    for (const char c : {'#', '0', ';'}) {
+        const std::string code(16u << 20, c);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long before = usage.ru_maxrss;
+        const std::string text = Format(-1234.5, code, CommaDecimal(), false);
+        EXPECT_TRUE(text == "-1234,5") << c << ": " << text.substr(0, 40);
+        getrusage(RUSAGE_SELF, &usage);
+        EXPECT_LT(usage.ru_maxrss - before, 64 * 1024) << c;  // KiB
+    }
 }
 
 TEST(NumberFormat, LocaleSeparators)
