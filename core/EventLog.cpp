@@ -8,10 +8,27 @@
 #include <filesystem>
 
 #include "core/SupportFolder.h"
+#include "core/Utf8.h"
 #include "core/Version.h"
 #include "seams/Clock.h"
 
 namespace Core {
+
+namespace {
+
+// C0, DEL, C1 (U+0080 to U+009F, NEL among them) and the Unicode line and
+// paragraph separators: anything a reader of the log could take as a break.
+bool IsLineBreakOrControl(const std::string& text, std::size_t at, std::size_t length)
+{
+    const auto byte = [&text, at](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    if (length == 1)
+        return byte(0) < 0x20 || byte(0) == 0x7F;
+    if (length == 2)
+        return byte(0) == 0xC2 && byte(1) < 0xA0;
+    return length == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9);
+}
+
+}  // namespace
 
 void WriteEventLog(const std::string& text)
 {
@@ -35,7 +52,14 @@ void WriteEventLog(const std::string& text)
     char stamp[32];
     if (std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local) == 0)
         stamp[0] = '\0';
-    const std::string line = std::string(stamp) + " [AC" + std::to_string(ArchicadVersion()) + "] " + text + "\n";
+    std::string line = std::string(stamp) + " [AC" + std::to_string(ArchicadVersion()) + "] ";
+    const std::size_t start = line.size();
+    line += text;
+    // One event, one line: a break in a text (a path, a name) cannot start another.
+    std::replace_if(
+        line.begin() + static_cast<std::ptrdiff_t>(start), line.end(), [](char c) { return c == '\n' || c == '\r'; },
+        '?');
+    line += '\n';
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
 }
@@ -47,25 +71,17 @@ std::string LogQuote(const std::string& outsideText)
     out.reserve(std::min(n, kLogQuoteBytes) + 3);
     std::size_t i = 0;
     while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(outsideText[i]);
-        // A UTF-8 sequence stays whole; a stray continuation byte counts as one.
-        std::size_t length = 1;
-        if (c >= 0xF0)
-            length = 4;
-        else if (c >= 0xE0)
-            length = 3;
-        else if (c >= 0xC0)
-            length = 2;
-        length = std::min(length, n - i);
-        if (out.size() + length > kLogQuoteBytes)
+        // A bad sequence is one "?" and never takes the bytes after it along.
+        std::size_t invalid = 0;
+        const std::size_t length = Utf8SequenceLength(outsideText, i, invalid);
+        const std::size_t written = length == 0 ? 1 : length;
+        if (out.size() + written > kLogQuoteBytes)
             return out + "\xE2\x80\xA6";
-        const bool c1 = c == 0xC2 && length == 2 && static_cast<unsigned char>(outsideText[i + 1]) < 0xA0 &&
-                        static_cast<unsigned char>(outsideText[i + 1]) >= 0x80;
-        if (c < 0x20 || c == 0x7F || c1)
+        if (length == 0 || IsLineBreakOrControl(outsideText, i, length))
             out += '?';
         else
             out.append(outsideText, i, length);
-        i += length;
+        i += length == 0 ? invalid : length;
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -78,6 +79,14 @@ TEST(EventLog, LinesCarryLocalTimeAndHostVersion)
     EXPECT_EQ(line2.substr(26), " Worker: ümlaut — ok\n");
 }
 
+TEST(EventLog, ATextWithLineBreaksStaysOneLine)
+{
+    Core::WriteEventLog("Trv: dialog opened with /Users/a/x\n2099-01-01 00:00:00 [AC30] forged\r.dxf");
+    const std::string log = kxvtest::ReadFile(Core::EventLogPath());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_TRUE(log.ends_with("] Trv: dialog opened with /Users/a/x?2099-01-01 00:00:00 [AC30] forged?.dxf\n")) << log;
+}
+
 TEST(EventLog, RotatesOnlyPastTwoMebibytes)
 {
     std::filesystem::create_directories(SuiteFolder());
@@ -147,4 +156,42 @@ TEST(EventLog, OutsideTextIsQuotedOnOneShortLine)
     EXPECT_EQ(cut, accents.substr(0, 199) + "\xE2\x80\xA6");
     EXPECT_EQ(Core::LogQuote(std::string(200, 'k')), std::string(200, 'k'));
     EXPECT_EQ(Core::LogQuote(std::string(201, 'k')), std::string(200, 'k') + "\xE2\x80\xA6");
+}
+
+// Every byte sequence that is not well-formed UTF-8 is one "?": a lead byte
+// never carries the bytes after it into the line unchecked.
+TEST(EventLog, QuotingReadsUtf8WholeOrReplacesIt)
+{
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"x\xF0\n\n\n2099-01-01 forged", "x????2099-01-01 forged"},  // a lead byte swallowing line feeds
+        {"x\xE2\n\n", "x???"},
+        {"x\xC2\n", "x??"},
+        {"\xF0\x9F\x98\x80 \xE2\x82\xAC \xC3\xA9 \xF4\x8F\xBF\xBF",
+         "\xF0\x9F\x98\x80 \xE2\x82\xAC \xC3\xA9 \xF4\x8F\xBF\xBF"},
+        {"\xC2\xA0\xC2\x9F\xC2\x80", "\xC2\xA0??"},  // C1 controls, not the no-break space
+        {"a\xE2\x80\xA8"
+         "b\xE2\x80\xA9"
+         "c\xE2\x80\xA6",
+         "a?b?c\xE2\x80\xA6"},                        // line and paragraph separators
+        {"\x80\xBF", "??"},                           // stray continuation bytes
+        {"\xC0\xAF\xC1\xBF", "????"},                 // overlong two-byte forms
+        {"\xE0\x80\xAF", "???"},                      // overlong three-byte form
+        {"\xF0\x80\x80\xAF", "????"},                 // overlong four-byte form
+        {"\xED\xA0\x80\xED\xBF\xBF", "??????"},       // surrogates
+        {"\xF4\x90\x80\x80\xF5\x80\xFF", "???????"},  // above U+10FFFF
+        {"\xE2\x82"
+         "A\xF0\x9F\x98"
+         "B",
+         "?A?B"},                 // a cut sequence is one "?"
+        {"end\xE2\x82", "end?"},  // cut at the end of the text
+        {"end\xF0", "end?"},
+    };
+    for (const auto& c : cases) {
+        const std::string quoted = Core::LogQuote(c.in);
+        EXPECT_EQ(quoted, c.out) << testing::PrintToString(c.in);
+        EXPECT_EQ(quoted.find_first_of("\n\r"), std::string::npos);
+    }
 }

@@ -112,10 +112,10 @@ TEST_F(UpdaterStart, ChoicesAreReadAsWrittenAndGoBackLastsOnlyWithItsStagedCopy)
         EXPECT_EQ(Core::Updater::PendingGoBack(), c.kept ? c.goBack : "");
         EXPECT_EQ(fs::exists(world.updates + "/go-back.txt"), c.kept);
     }
-    // Nothing is trimmed: the carriage return stays part of the value.
+    // Nothing is trimmed: the carriage return stays part of the value, and the log quotes it.
     EXPECT_EQ(Core::Updater::SkipVersion(), "1.3.0.0\r");
     EXPECT_TRUE(
-        Logged(Summary("1.2.0.0", "1.1.0.0 (usable); Go Back to 1.1.0.0 at quit; Don't Install up to 1.3.0.0\r")));
+        Logged(Summary("1.2.0.0", "1.1.0.0 (usable); Go Back to 1.1.0.0 at quit; Don't Install up to 1.3.0.0?")));
 }
 
 TEST_F(UpdaterStart, TheStagedCopyIsInspected)
