@@ -1,8 +1,10 @@
 #include "core/MessageFeed.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
+#include "core/EventLog.h"
 #include "core/JsonMember.h"
 #include "core/ToolTable.h"
 #include "core/UpdateModel.h"
@@ -66,7 +68,7 @@ std::string ParseAudience(const rapidjson::Value& audience, Message& message)
             return "tools is not a list of names";
         for (const std::string& name : names) {
             if (!IsKnownTool(name))
-                return "unknown tool \"" + name + "\"";
+                return "unknown tool \"" + LogQuote(name) + "\"";
         }
         message.tools = std::move(names);
     }
@@ -84,7 +86,7 @@ std::string ParseAudience(const rapidjson::Value& audience, Message& message)
         return "os is not a list";
     for (const std::string& name : systems) {
         if (name != "macOS" && name != "Windows")
-            return "unknown os \"" + name + "\"";
+            return "unknown os \"" + LogQuote(name) + "\"";
     }
     message.os = std::move(systems);
     if (const rapidjson::Value* versions = JsonMember(audience, "versions")) {
@@ -105,7 +107,7 @@ std::string ParseAudience(const rapidjson::Value& audience, Message& message)
         return "languages is not a list";
     for (const std::string& code : languages) {
         if (!IsKnownLanguage(code))
-            return "unknown language \"" + code + "\"";
+            return "unknown language \"" + LogQuote(code) + "\"";
     }
     message.languages = std::move(languages);
     return std::string();
@@ -210,7 +212,7 @@ std::string ParseMessage(const rapidjson::Value& entry, Message& message, std::v
             return "unknown priority";
         const std::string value = String(*priority);
         if (value != "normal" && value != "important")
-            return "unknown priority \"" + value + "\"";
+            return "unknown priority \"" + LogQuote(value) + "\"";
         message.important = value == "important";
     }
     const rapidjson::Value* from = JsonMember(entry, "from");
@@ -291,18 +293,13 @@ bool Parse(const std::string& document, Feed& feed, std::string& reason)
         return false;
     }
     feed.sequence = sequence->GetInt64();
-    size_t n = 0;
-    for (const rapidjson::Value& entry : messages->GetArray()) {
-        ++n;
-        if (n > kMaxMessages) {
-            feed.leftOut.push_back("message " + std::to_string(n) + ": over " + std::to_string(kMaxMessages) +
-                                   " in the feed");
-            continue;
-        }
+    const size_t n = messages->Size();
+    for (size_t i = 0; i < std::min(n, kMaxMessages); ++i) {
         Message message;
-        const std::string why = ParseMessage(entry, message, feed.notes);
-        // An entry without an id (or with an empty one) is named by its position.
-        const std::string label = message.id.empty() ? "message " + std::to_string(n) : message.id;
+        const std::string why = ParseMessage((*messages)[static_cast<rapidjson::SizeType>(i)], message, feed.notes);
+        // An entry without an id (or with an empty one) is named by its position;
+        // a refused id is outside text on its way to the log.
+        const std::string label = message.id.empty() ? "message " + std::to_string(i + 1) : LogQuote(message.id);
         if (!why.empty()) {
             feed.leftOut.push_back(label + ": " + why);
             continue;
@@ -315,6 +312,15 @@ bool Parse(const std::string& document, Feed& feed, std::string& reason)
             continue;
         }
         feed.messages.push_back(std::move(message));
+    }
+    feed.leftOutCount = feed.leftOut.size();
+    // Entries beyond the limit are never read; one line names them all.
+    if (n > kMaxMessages) {
+        const std::string over = ": over " + std::to_string(kMaxMessages) + " in the feed";
+        const std::string first = std::to_string(kMaxMessages + 1);
+        feed.leftOut.push_back(n == kMaxMessages + 1 ? "message " + first + over
+                                                     : "messages " + first + " to " + std::to_string(n) + over);
+        feed.leftOutCount += n - kMaxMessages;
     }
     reason.clear();
     return true;
@@ -342,16 +348,16 @@ std::string OpenEnvelope(const std::string& envelope, const std::vector<SigningK
             key = &candidate;  // the last of a repeated id counts
     }
     if (key == nullptr)
-        return "key \"" + keyId + "\" is not one of this build's keys";
+        return "key \"" + LogQuote(keyId) + "\" is not one of this build's keys";
     std::string publicKey;
     if (!UpdateModel::Base64Decode(key->key, publicKey) || publicKey.size() != 65)
-        return "key " + keyId + " is not set in this build";
+        return "key " + LogQuote(keyId) + " is not set in this build";
     std::string signature;
     if (!UpdateModel::Base64Decode(String(*JsonMember(doc, "feed")), feedBytes) ||
         !UpdateModel::Base64Decode(String(*JsonMember(doc, "signature")), signature))
         return "feed or signature is not base64";
     if (!verify || !verify(publicKey, feedBytes, signature))
-        return "the signature does not match (key " + keyId + ")";
+        return "the signature does not match (key " + LogQuote(keyId) + ")";
     return std::string();
 }
 

@@ -4,6 +4,7 @@
 // into a Feed of at most twenty messages. Plain functions without state: no
 // log, no files, no host; every refusal is a short English reason text,
 // empty on success. Safe on any thread.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,7 +51,8 @@ struct Message {
 struct Feed {
     int64_t sequence = 0;
     std::vector<Message> messages;     // accepted, in feed order, at most 20
-    std::vector<std::string> leftOut;  // "{label}: {reason}"
+    std::vector<std::string> leftOut;  // "{label}: {reason}"; one line for all entries over 20
+    std::size_t leftOutCount = 0;      // entries not accepted
     std::vector<std::string> notes;    // "{id}: link refused, shown without a button"
 };
 

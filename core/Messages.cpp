@@ -244,7 +244,7 @@ void Finish(Outcome& outcome)
     std::string line = "signed (" + outcome.keyId + "), feed sequence " + std::to_string(gFeed.sequence) + ", " +
                        std::to_string(gFeed.messages.size()) + " messages";
     if (!gFeed.leftOut.empty())
-        line += ", " + std::to_string(gFeed.leftOut.size()) + " left out";
+        line += ", " + std::to_string(gFeed.leftOutCount) + " left out";
     line += "; " + std::to_string(shown.size()) + " for this computer, " +
             std::to_string(MessagesModel::UnreadCount(shown)) + " unread";
     Log(line);

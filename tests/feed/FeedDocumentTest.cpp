@@ -155,12 +155,15 @@ TEST(FeedDocument, EntriesLeftOutOneByOne)
                                 "message 3: no id",
                                 "m2: the id is used twice",
                                 "Caps: id must be 1-40 of a-z, 0-9 and -",
-                                "message 21: over 20 in the feed",
-                                "message 22: over 20 in the feed",
-                                "message 23: over 20 in the feed",
-                                "message 24: over 20 in the feed",
-                                "message 25: over 20 in the feed",
+                                "messages 21 to 25: over 20 in the feed",
                             }));
+    EXPECT_EQ(feed.leftOutCount, 8u);
+    // One entry over the limit keeps the line of its own.
+    entries.resize(21);
+    EXPECT_EQ(ParseOk(Document(9, entries)).leftOut.back(), "message 21: over 20 in the feed");
+    // A refused id is quoted as outside text.
+    EXPECT_EQ(EntryReason(Obj("\"id\": \"a\\nb\xE2\x80\xA8\", " + kWindow + "\"text\": {\"ro\": {\"title\": \"T\"}}")),
+              "a?b?: id must be 1-40 of a-z, 0-9 and -");
     // An empty list is a valid feed.
     EXPECT_TRUE(ParseOk(Document(1, {})).messages.empty());
 }
@@ -179,12 +182,13 @@ TEST(FeedDocument, EntryRules)
         {Obj("\"id\": \"" + std::string(41, 'a') + "\", " + kWindow + kRo),
          std::string(41, 'a') + ": id must be 1-40 of a-z, 0-9 and -"},
         {Obj("\"id\": \"" + std::string(40, 'a') + "\", " + kWindow + kRo), ""},
-        {Obj("\"id\": \"a\\u0000b\", " + kWindow + kRo),
-         std::string("a\0b", 3) + ": id must be 1-40 of a-z, 0-9 and -"},
+        {Obj("\"id\": \"a\\u0000b\", " + kWindow + kRo), "a?b: id must be 1-40 of a-z, 0-9 and -"},
         {Obj(id + "\"type\": \"News\", \"from\": \"2026-12-10T09:00Z\", \"until\": \"2026-12-11T09:00Z\", " + kRo),
          "a-1: unknown type"},
         {Obj(id + kWindow + "\"priority\": 2, " + kRo), "a-1: unknown priority"},
         {Obj(id + kWindow + "\"priority\": \"urgent\", " + kRo), "a-1: unknown priority \"urgent\""},
+        {Obj(id + kWindow + "\"priority\": \"" + std::string(300, 'u') + "\", " + kRo),
+         "a-1: unknown priority \"" + std::string(200, 'u') + "\xE2\x80\xA6\""},
         {Obj(id + "\"type\": \"offer\", \"from\": \"2026-12-10\", \"until\": \"2026-12-11T09:00Z\", " + kRo),
          "a-1: from is not a time like 2026-12-10T09:00+02:00"},
         {Obj(id + "\"type\": \"offer\", \"from\": \"2026-12-10T09:00Z\", \"until\": 5, " + kRo),
@@ -199,6 +203,7 @@ TEST(FeedDocument, EntryRules)
         {Obj(id + kWindow + "\"audience\": [], " + kRo), "a-1: audience is not an object"},
         {Obj(id + kWindow + "\"audience\": {\"tools\": \"Pavox\"}, " + kRo), "a-1: tools is not a list of names"},
         {Obj(id + kWindow + "\"audience\": {\"tools\": [\"pavox\"]}, " + kRo), "a-1: unknown tool \"pavox\""},
+        {Obj(id + kWindow + "\"audience\": {\"tools\": [\"Pa\\nvox\"]}, " + kRo), "a-1: unknown tool \"Pa?vox\""},
         {Obj(id + kWindow + "\"audience\": {\"archicad\": 30}, " + kRo), "a-1: archicad is not a list"},
         {Obj(id + kWindow + "\"audience\": {\"archicad\": [\"30\"]}, " + kRo),
          "a-1: archicad is not a list of numbers"},

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -244,6 +245,59 @@ TEST_F(FeedServiceTest, OnlyATrustedCertificateForTheAddressIsAccepted)
     Feed::CheckNow("Refresh");
     Deliver();
     EXPECT_EQ(Feed::Current().state, Feed::kChecked);
+}
+
+TEST_F(FeedServiceTest, TheServersTextsReachTheLogQuotedAndShort)
+{
+    Feed::Start();
+    const std::string tail = "; the next automatic check is in a day (Refresh checks now)";
+    const std::string document = Document(3, {});
+    const std::string signature = signer_.Sign(document);
+    // A key id (JSON-escaped here) that would forge a line, then one of 90 KB.
+    const std::string forged = "x\xF0\\n\\n\\n2099-01-01 00:00:00 [AC30] Messages: forged";
+    const std::string big(90000, 'k');
+    const struct {
+        std::string keyId;
+        std::string logged;
+    } cases[] = {
+        {forged, "x????2099-01-01 00:00:00 [AC30] Messages: forged"},
+        {"m1\\r", "m1?"},
+        {big, std::string(200, 'k') + "\xE2\x80\xA6"},
+    };
+    for (const auto& c : cases) {
+        const std::string envelope = kxvtest::EnvelopeOf(c.keyId, document, signature);
+        Serve(envelope);
+        HostApp::MoveClocks(10s);
+        Feed::CheckNow("Refresh");
+        Deliver();
+        EXPECT_EQ(Lines().back(), "Messages: check failed: refused: key \"" + c.logged +
+                                      "\" is not one of this build's keys, " + std::to_string(envelope.size()) +
+                                      " bytes" + tail);
+    }
+    for (const std::string& line : kxvtest::EventLogLines())
+        EXPECT_LT(line.size(), 600u);
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Messages: forged"), 0);
+
+    // 64 KB of empty entries: the twenty read are named one by one, the rest in one line.
+    const size_t one = Document(4, {"{}"}).size();
+    const size_t n = (65536 - one) / (Document(4, {"{}", "{}"}).size() - one) + 1;
+    const std::vector<std::string> entries(n, "{}");
+    ASSERT_LE(Document(4, entries).size(), 65536u);
+    ASSERT_GT(n, 16000u);
+    const size_t before = Lines().size();
+    Serve(signer_.Envelope(Document(4, entries)));
+    HostApp::MoveClocks(10s);
+    Feed::CheckNow("Refresh");
+    Deliver();
+    ASSERT_EQ(Feed::Current().state, Feed::kChecked);
+    const std::vector<std::string> after = Lines();
+    ASSERT_EQ(after.size(), before + 22);
+    EXPECT_EQ(after[before], "Messages: signed (m1), feed sequence 4, 0 messages, " + std::to_string(n) +
+                                 " left out; 0 for this computer, 0 unread");
+    EXPECT_EQ(after[before + 1], "Messages: left out: message 1: no id");
+    EXPECT_EQ(after[before + 20], "Messages: left out: message 20: no id");
+    EXPECT_EQ(after.back(), "Messages: left out: messages 21 to " + std::to_string(n) + ": over 20 in the feed");
 }
 
 TEST_F(FeedServiceTest, FailedChecksKeepTheLastFeed)
