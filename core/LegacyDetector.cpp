@@ -298,7 +298,7 @@ void DetectLegacy()
     for (LegacyInfo& info : table) {
         info.testAtStart = Probe(info);
         std::string line = std::string("Legacy ") + info.shortCode + ": ";
-        line += info.found ? "found " + info.version + " via " + info.via + " at " + info.path : "not found";
+        line += info.found ? "found " + LogQuote(info.version) + " via " + info.via + " at " + info.path : "not found";
         if (info.disabledAtStart)
             line += ", DISABLED in the Add-On Manager";
         WriteEventLog(line + "; Test at start: " + ProbeText(info.testAtStart));

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "core/BundleInfo.h"
@@ -79,11 +78,8 @@ bool TakeResult(const UpdateModel::Manifest& m)
 {
     const std::string path = ResultPath();
     std::string line;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in || !std::getline(in, line))
-            return false;
-    }
+    if (!Updater::Detail::ReadFirstLine(path, line))
+        return false;
     std::vector<std::string> fields;
     std::size_t start = 0;
     while (start < line.size()) {
@@ -96,13 +92,13 @@ bool TakeResult(const UpdateModel::Manifest& m)
     // Each line is read once, whatever it says.
     std::rename(path.c_str(), Updater::Detail::Join(Updater::UpdatesFolder(), "download-result.shown.txt").c_str());
     if (fields.size() < 3 || fields[1] != m.latest) {
-        WriteEventLog("Download: ignored an old result: " + line);
+        WriteEventLog("Download: ignored an old result: " + LogQuote(line));
         return false;
     }
     if (fields[0] == "staged") {
         const std::string problem = CheckStaged(m);
         if (!problem.empty()) {
-            WriteEventLog("Download: " + m.latest + " staged, but " + problem + "; removed");
+            WriteEventLog("Download: " + m.latest + " staged, but " + LogQuote(problem) + "; removed");
             DropStaged();
             Set(Failed, m.latest, problem);
         } else {
@@ -112,7 +108,7 @@ bool TakeResult(const UpdateModel::Manifest& m)
         return true;
     }
     const std::string reason = fields.size() == 3 ? std::string("unknown") : fields[2];
-    WriteEventLog("Download: " + m.latest + " failed: " + reason);
+    WriteEventLog("Download: " + m.latest + " failed: " + LogQuote(reason));
     Set(Failed, m.latest, reason);
     return true;
 }

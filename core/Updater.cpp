@@ -29,7 +29,7 @@ void ReadLastSwap()
     std::rename(ResultPath().c_str(), ShownPath().c_str());
     gLastSwap = ParseSwap(line);
     gLastSwap.fresh = true;
-    WriteEventLog("Updater: last swap " + line);
+    WriteEventLog("Updater: last swap " + LogQuote(line));
 }
 
 // After a fresh good swap to this copy only the two newest retired copies stay.
@@ -40,24 +40,26 @@ void PruneRetiredCopies()
     const std::vector<std::string> copies = RetiredOwnCopies();
     for (std::size_t i = kRetiredCopiesKept; i < copies.size(); ++i) {
         const std::string error = RemoveAll(copies[i]);
-        WriteEventLog("Updater: removed the old retired copy " + FileNameOf(copies[i]) +
+        WriteEventLog("Updater: removed the old retired copy " + LogQuote(FileNameOf(copies[i])) +
                       (error.empty() ? std::string() : " FAILED: " + error));
     }
 }
 
+// Versions and names here come from files anyone may have written: quoted.
 void LogSummary()
 {
-    std::string line = "Updater: running " + gRunningVersion + " from " + gOwnBundlePath + "; staged ";
+    std::string line = "Updater: running " + LogQuote(gRunningVersion) + " from " + gOwnBundlePath + "; staged ";
     if (!gStagedExists)
         line += "none";
     else
-        line += gStagedVersion + (gStagedProblem.empty() ? " (usable)" : " (" + gStagedProblem + ")");
+        line +=
+            LogQuote(gStagedVersion) + (gStagedProblem.empty() ? " (usable)" : " (" + LogQuote(gStagedProblem) + ")");
     if (!gPendingGoBack.empty())
-        line += "; Go Back to " + gPendingGoBack + " at quit";
+        line += "; Go Back to " + LogQuote(gPendingGoBack) + " at quit";
     if (!gSkipVersion.empty())
-        line += "; Don't Install up to " + gSkipVersion;
+        line += "; Don't Install up to " + LogQuote(gSkipVersion);
     if (!gGoBackCandidate.empty())
-        line += "; can go back to " + gGoBackCandidate;
+        line += "; can go back to " + LogQuote(gGoBackCandidate);
     WriteEventLog(line);
 }
 

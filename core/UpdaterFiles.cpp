@@ -1,6 +1,8 @@
 #include "core/UpdaterFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -72,12 +74,42 @@ std::string SkipPath() { return Join(gUpdatesFolder, "skip.txt"); }
 std::string GoBackPath() { return Join(gUpdatesFolder, "go-back.txt"); }
 std::string StagedPath() { return Join(gUpdatesFolder, kBundleName); }
 
+bool ReadFirstLine(const std::string& path, std::string& line)
+{
+    line.clear();
+    // Without blocking: a FIFO in the file's place must not hold up the main thread.
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    char buffer[kLineBytes];
+    std::size_t have = 0;
+    while (have < sizeof buffer) {
+        const ssize_t got = ::read(fd, buffer + have, sizeof buffer - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        have += static_cast<std::size_t>(got);
+        if (std::memchr(buffer, '\n', have) != nullptr)
+            break;
+    }
+    ::close(fd);
+    if (have == 0)
+        return false;
+    const void* end = std::memchr(buffer, '\n', have);
+    line.assign(buffer, end == nullptr ? have : static_cast<std::size_t>(static_cast<const char*>(end) - buffer));
+    return true;
+}
+
 std::string ReadLine(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
     std::string line;
-    if (!in || !std::getline(in, line))
-        return std::string();
+    ReadFirstLine(path, line);
     return line;
 }
 

@@ -2,6 +2,7 @@
 // The updater's shared state and the small file functions that start-up, the
 // swap at quit, Go Back and putting back use. Internal to core/Updater*.cpp.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,13 @@ std::string SkipPath();
 std::string GoBackPath();
 std::string StagedPath();
 
-// The first line without its newline; "" when missing or unreadable.
+// The updater's one-line files hold far less; a longer first line is cut here.
+constexpr std::size_t kLineBytes = 4096;
+
+// The first line without its newline, from at most kLineBytes read; false
+// when the path is no readable regular file or the file is empty.
+bool ReadFirstLine(const std::string& path, std::string& line);
+// The same; "" when missing or unreadable.
 std::string ReadLine(const std::string& path);
 // Creates the parent folder, truncates the file and writes the text and a newline.
 void WriteLine(const std::string& path, const std::string& text);

@@ -126,7 +126,7 @@ void RetireFlagged(std::vector<Move>& pending)
         if (!gRetire[static_cast<std::size_t>(index)] || !info.found)
             continue;
         const std::filesystem::path bundle(info.path);
-        const std::string label = std::string(info.shortCode) + " " + info.version;
+        const std::string label = std::string(info.shortCode) + " " + LogQuote(info.version);
         const std::string folder = UniqueDir(bundle.stem().string() + " " + info.version);
         if (folder.empty()) {
             WriteEventLog("Updater: " + label + " not retired: no folder for it in " + gRetiredFolder);
@@ -146,7 +146,7 @@ void RetireFlagged(std::vector<Move>& pending)
 void RemoveStaged(const std::string& why)
 {
     RemoveAll(StagedPath());
-    WriteEventLog("Updater: staged " + gStagedVersion + " removed: " + why);
+    WriteEventLog("Updater: staged " + LogQuote(gStagedVersion) + " removed: " + LogQuote(why));
 }
 
 // Both renames of the install, or the helper for what failed. True when the
@@ -175,8 +175,8 @@ bool Install(const std::vector<Move>& pending)
         return true;
     }
     WriteLine(ResultPath(), "rename|" + gRunningVersion + "|" + gStagedVersion + "|" + Now());
-    WriteEventLog("Updater: installed " + gStagedVersion + " by rename at quit; " + gRunningVersion + " retired to " +
-                  folder);
+    WriteEventLog("Updater: installed " + LogQuote(gStagedVersion) + " by rename at quit; " +
+                  LogQuote(gRunningVersion) + " retired to " + folder);
     return false;
 }
 
@@ -207,7 +207,7 @@ bool SwapStaged(const std::vector<Move>& pending)
     }
     switch (UpdateModel::DecideAtQuit(input)) {
     case UpdateModel::kLeaveStaged:
-        WriteEventLog("Updater: staged " + gStagedVersion + " kept, not installed (" +
+        WriteEventLog("Updater: staged " + LogQuote(gStagedVersion) + " kept, not installed (" +
                       (input.signedAnswer ? "Don't Install" : "no signed answer to check it against") + ")");
         return false;
     case UpdateModel::kRemoveStaged:

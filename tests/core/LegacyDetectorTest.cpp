@@ -90,6 +90,15 @@ TEST(Legacy, BundlesAreFoundAtMostThreeFolderLevelsDownAndNeverEntered)
     EXPECT_TRUE(HasLine("Legacy Lmn: not found; Test at start: not loaded (-2130312815)"));
 }
 
+TEST(Legacy, AVersionFromTheBundleIsQuotedInTheLog)
+{
+    Install app;
+    MakeAddOn(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2." + std::string(300, '4'));
+    app.Boot();
+    EXPECT_TRUE(HasLine("Legacy Trv: found 2." + std::string(198, '4') + "\xE2\x80\xA6 via Add-Ons folder at " +
+                        app.addOns + "/Terrivo.bundle; Test at start: not loaded (-2130312815)"));
+}
+
 TEST(Legacy, OwnFolderAndIncludeListAreScannedAfterTheAddOnsFolder)
 {
     Install app;

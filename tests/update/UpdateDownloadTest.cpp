@@ -199,6 +199,41 @@ TEST_F(DownloadTest, TheDecisionHoldsBackAndReadsResultsOnce)
     EXPECT_TRUE(Download::OffersManualDownload());
 }
 
+TEST_F(DownloadTest, AResultIsReadBoundedAndLoggedQuoted)
+{
+    CachedAnswer(ManifestFor(release, 1));
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; });
+    world.Boot();
+    ASSERT_EQ(Download::Current().state, Download::Downloading);
+    const std::string result = world.updates + "/download-result.txt";
+    const std::string ellipsis = "\xE2\x80\xA6";
+
+    // 64 MiB of separators with no line feed: the first few kilobytes are read.
+    {
+        const std::string chunk(1 << 20, '|');
+        std::FILE* file = std::fopen(result.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        for (int i = 0; i < 64; ++i)
+            std::fwrite(chunk.data(), 1, chunk.size(), file);
+        std::fclose(file);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    HostApp::MoveClocks(2s);
+    Download::Poll();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(Logged("Download: ignored an old result: " + std::string(200, '|') + ellipsis));
+    EXPECT_EQ(fs::file_size(world.updates + "/download-result.shown.txt"), 64u << 20);
+
+    // A failure's reason from the file forges no line and is cut.
+    WriteAt(result, "failed|1.3.0.0|curl 22\r2099-01-01 00:00:00 [AC30] Download: forged\xC2\x85" +
+                        std::string(300, 'r') + "|2026-03-01 18:00:05\n");
+    HostApp::MoveClocks(2s);
+    Download::Poll();
+    EXPECT_EQ(Download::Current().state, Download::Failed);
+    const std::string reason = "curl 22?2099-01-01 00:00:00 [AC30] Download: forged?" + std::string(300, 'r');
+    EXPECT_TRUE(Logged("Download: 1.3.0.0 failed: " + reason.substr(0, 200) + ellipsis));
+}
+
 TEST_F(DownloadTest, AStagedCopyIsCheckedAgainstTheSignedManifest)
 {
     CachedAnswer(ManifestFor(release, 1));

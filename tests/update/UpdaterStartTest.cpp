@@ -1,10 +1,15 @@
 // The updater's start-up: its folders, the last swap's report, the choices that
 // outlive a run, the staged copy's inspection and the clean-up of old copies.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <future>
 
 #include "UpdaterFixture.h"
 #include "app/Host.h"
@@ -15,6 +20,24 @@ using namespace kxvtest;
 namespace fs = std::filesystem;
 
 namespace {
+
+// `bytes` copies of `c`, written a mebibyte at a time.
+void WriteRepeated(const std::string& path, char c, std::size_t bytes)
+{
+    const std::string chunk(1 << 20, c);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    for (std::size_t left = bytes; left > 0; left -= std::min(left, chunk.size()))
+        std::fwrite(chunk.data(), 1, std::min(left, chunk.size()), file);
+    std::fclose(file);
+}
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 class UpdaterStart : public testing::Test {
 protected:
@@ -86,6 +109,61 @@ TEST_F(UpdaterStart, TheLastSwapIsReportedFreshOnceThenReadFromTheShownFile)
     }
 }
 
+TEST_F(UpdaterStart, TheSwapLineIsReadBoundedAndLoggedQuoted)
+{
+    MakeSuite(world.ownBundle, "1.3.0.0");
+    world.Boot();
+    const std::string result = world.updates + "/last-swap.txt";
+    const std::string shown = world.updates + "/last-swap.shown.txt";
+    const std::string ellipsis = "\xE2\x80\xA6";
+    fs::create_directories(world.updates);
+
+    // 64 MiB with no line feed: only the first few kilobytes are read.
+    for (const char c : {'|', 'a'}) {
+        SCOPED_TRACE(c);
+        WriteRepeated(result, c, 64u << 20);
+        const long peak = PeakKilobytes();
+        const auto start = std::chrono::steady_clock::now();
+        Core::Updater::Init();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(PeakKilobytes() - peak, 16 * 1024);
+        const Core::Updater::SwapReport& swap = Core::Updater::LastSwap();
+        EXPECT_TRUE(swap.fresh);
+        EXPECT_FALSE(swap.ok);
+        EXPECT_LE(swap.reason.size(), 4096u);
+        EXPECT_TRUE(Logged("Updater: last swap " + std::string(200, c) + ellipsis));
+        EXPECT_TRUE(fs::exists(shown));
+    }
+
+    // A carriage return or a bad lead byte in the line forges no line of its own.
+    WriteAt(result, "failed|1.2.0.0|1.3.0.0|2026-03-01 18:00:05|x\r2099-01-01 00:00:00 [AC30] Updater: forged\xF0\n");
+    Core::Updater::Init();
+    EXPECT_EQ(Core::Updater::LastSwap().from, "1.2.0.0");
+    EXPECT_TRUE(Logged("Updater: last swap failed|1.2.0.0|1.3.0.0|2026-03-01 18:00:05|x?2099-01-01 00:00:00 [AC30] "
+                       "Updater: forged?"));
+    EXPECT_FALSE(Logged("Updater: forged"));
+
+    // A FIFO in the file's place is no line and holds nothing up.
+    fs::remove(result);
+    ASSERT_EQ(mkfifo(result.c_str(), 0600), 0);
+    // Start-up runs on the main thread; a watchdog lets a blocked reader go.
+    std::promise<void> done;
+    std::future<bool> helped = std::async(std::launch::async, [&result, finished = done.get_future()] {
+        if (finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+            return false;
+        const int fd = open(result.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            close(fd);
+        return true;
+    });
+    Core::Updater::Init();
+    done.set_value();
+    EXPECT_FALSE(helped.get());
+    EXPECT_FALSE(Core::Updater::LastSwap().fresh);
+    EXPECT_EQ(Core::Updater::LastSwap().from, "1.2.0.0");  // from the shown file
+    EXPECT_TRUE(fs::is_fifo(result));
+}
+
 TEST_F(UpdaterStart, ChoicesAreReadAsWrittenAndGoBackLastsOnlyWithItsStagedCopy)
 {
     MakeSuite(world.ownBundle, "1.2.0.0");
@@ -131,8 +209,16 @@ TEST_F(UpdaterStart, TheStagedCopyIsInspected)
     SuiteBundle intel;
     intel.version = "1.3.0.0";
     intel.arm64 = false;
+    // What a bundle says about itself is quoted and cut in the log.
+    const std::string ellipsis = "\xE2\x80\xA6";
+    SuiteBundle longName = other;
+    longName.identifier = "com.example." + std::string(300, 'x');
+    SuiteBundle longVersion;
+    longVersion.version = "1." + std::string(300, '9');
     const std::pair<SuiteBundle, std::string> cases[] = {
         {other, "1.3.0.0 (another add-on (com.example.other))"},
+        {longName, "1.3.0.0 (" + ("another add-on (" + longName.identifier).substr(0, 200) + ellipsis + ")"},
+        {longVersion, "1." + std::string(198, '9') + ellipsis + " (usable)"},
         {older, "1.3.0.0 (built for Archicad 29)"},
         {intel, "1.3.0.0 (not Apple silicon)"},
         {SuiteBundle(), "1.2.0.0 (same version as the running one)"},

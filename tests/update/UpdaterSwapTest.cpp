@@ -127,6 +127,34 @@ TEST(UpdaterSwap, AnInstallThatCannotRenameIsLeftToTheScript)
     }
 }
 
+TEST(UpdaterSwap, WhatTheStagedCopySaysOfItselfIsQuotedAtQuit)
+{
+    const std::string ellipsis = "\xE2\x80\xA6";
+    SuiteBundle other;
+    other.version = "1.3.0.0";
+    other.identifier = "com.example." + std::string(300, 'x');
+    SuiteBundle odd;
+    odd.version = "1." + std::string(300, '9');
+    const std::pair<SuiteBundle, std::string> cases[] = {
+        {other,
+         "Updater: staged 1.3.0.0 removed: " + ("another add-on (" + other.identifier).substr(0, 200) + ellipsis},
+        {odd, "Updater: staged 1." + std::string(198, '9') + ellipsis +
+                  " kept, not installed (no signed answer to check it against)"},
+    };
+    UpdaterWorld world;
+    MakeSuite(world.ownBundle, "1.2.0.0");
+    world.Boot();
+    for (const auto& [bundle, line] : cases) {
+        RemoveTree(world.staged);
+        MakeSuite(world.staged, bundle);
+        Core::Updater::Init();
+        Core::Updater::MarkQuitting();
+        Core::Updater::SwapAtQuit();
+        EXPECT_TRUE(Logged(line)) << line;
+        EXPECT_EQ(world.LoadableSuites(), 1);
+    }
+}
+
 TEST(UpdaterSwap, UnloadingWithoutQuitMovesNothing)
 {
     UpdaterWorld world;
