@@ -235,7 +235,9 @@ TEST(Legacy, WritableNeedsTheBundleAndItsFolder)
     MakeAddOn(app.addOns + "/Pavox.bundle", "com.kestrix.pavox", "3.0");
     MakeAddOn(app.addOns + "/Lumeno.bundle", "com.graphisoft.lumeno", "1.0");
     HostCF::SetMainBundlePath(app.root / "Archicad 30.app");
-    for (const std::string& folder : {app.root.Path(), app.addOns, app.addOns + "/Lumeno.bundle"})
+    // Terrivo's bundle is the user's own but its folder is not: it cannot be moved.
+    for (const std::string& folder :
+         {app.root.Path(), app.addOns, app.addOns + "/Lumeno.bundle", app.addOns + "/Locked/Terrivo.bundle"})
         chown(folder.c_str(), 65534, 65534);
     chmod(app.root.Path().c_str(), 0755);
     chmod((app.addOns + "/Locked").c_str(), 0555);

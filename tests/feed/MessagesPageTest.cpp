@@ -316,3 +316,11 @@ TEST_F(MessagesPageTest, BellShowsTheUnreadDotWhileThePageIsNotShowing)
     LeavePage();  // read now
     EXPECT_EQ(dots(), 0);
 }
+
+TEST_F(MessagesPageTest, TheRailIsDrawnAgainWhenTheFeedChanges)
+{
+    StartWith({Live("u")});
+    const int redraws = VantorPalette::Instance()->FindItem(1)->redraws;
+    Core::Messages::MarkRead({"u"});  // the bell's dot goes
+    EXPECT_GT(VantorPalette::Instance()->FindItem(1)->redraws, redraws);
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "seams/ApplicationsFolder.h"
 #include "seams/Spawn.h"
 #include "seams/TestKeys.h"
+#include "shell/Art.h"
 #include "shell/HomePage.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
@@ -138,6 +140,25 @@ public:
         HostApp::TurnEventLoop();
     }
     static std::vector<std::string> HomeLines() { return EventLogTexts("Palette: Home: "); }
+    // The mark on the rail's Home tile, as the rail draws it now.
+    static bool HomeDot()
+    {
+        const VantorPalette& palette = *VantorPalette::Instance();
+        const Gfx::Color accent = Shell::Art::CurrentTheme(palette).accent;
+        for (const auto& polygon : DG::Host::DrawUserItem(*VantorPalette::Instance(), 1).Polygons()) {
+            double x = 0, y = 0;
+            for (const auto& p : polygon.points) {
+                x += p.x;
+                y += p.y;
+            }
+            const double n = static_cast<double>(polygon.points.size());
+            if (n > 0 && polygon.fill.GetStartColor() == accent && std::fabs(x / n - 37) < 0.6 &&
+                std::fabs(y / n - 9) < 0.6)
+                return true;
+        }
+        return false;
+    }
+    static int RailRedraws() { return VantorPalette::Instance()->FindItem(1)->redraws; }
 
     UpdaterWorld world;
     SigningKey key;
@@ -249,10 +270,12 @@ TEST_F(HomePageTest, AStagedReleaseOffersDontInstallOrInstallNow)
     const std::string staged = kHead + "Version 1.3.0.0 installs when you quit Archicad.";
     EXPECT_EQ(Text(), staged);
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"Don’t Install", "Refresh"}));
-    EXPECT_TRUE(VantorPalette::HomeNeedsLook());  // the rail's Home tile carries the mark
+    EXPECT_TRUE(HomeDot());  // the rail's Home tile carries the mark
+    const int redraws = RailRedraws();
     Click(kInstall);
     EXPECT_EQ(Text(), kHead + "Version 1.3.0.0 is available. You chose not to install it.");
-    EXPECT_FALSE(VantorPalette::HomeNeedsLook());
+    EXPECT_FALSE(HomeDot());
+    EXPECT_GT(RailRedraws(), redraws);  // the mark goes at once
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"Install When I Quit", "Refresh"}));
     Click(kInstall);
     EXPECT_EQ(Text(), staged);
@@ -292,6 +315,7 @@ TEST_F(HomePageTest, TheUpdatesTextInEachSwapAndDownloadState)
         std::function<void(HomePageTest&)> prepare;
         std::string text;
         std::vector<std::string> buttons;
+        bool dot = false;  // on the rail's Home tile
     };
     const std::string available = "Version 1.3.0.0 is available.";
     const std::vector<std::string> download{"Download KESTRIX Vantor 1.3.0.0…", "Refresh"};
@@ -301,40 +325,46 @@ TEST_F(HomePageTest, TheUpdatesTextInEachSwapAndDownloadState)
              WriteAt(t.world.updates + "/last-swap.txt", "rename|1.1.0.0|1.2.0.0|2026-03-01 18:00:05\n");
          },
          "Updated to 1.2.0.0 (from 1.1.0.0).\nChecking for updates…",
-         {"Refresh"}},
+         {"Refresh"},
+         false},
         {"went back",
          [](HomePageTest& t) {
              WriteAt(t.world.updates + "/last-swap.txt", "helper|1.3.0.0|1.2.0.0|2026-03-01 18:00:05\n");
          },
          "Went back to 1.2.0.0 (from 1.3.0.0).\nChecking for updates…",
-         {"Refresh"}},
+         {"Refresh"},
+         false},
         {"swap failed",
          [](HomePageTest& t) {
              WriteAt(t.world.updates + "/last-swap.txt",
                      "failed|1.2.0.0|1.3.0.0|2026-03-01 18:00:05|the staged copy was gone\n");
          },
          "Version 1.3.0.0 could not be installed: the staged copy was gone.\nChecking for updates…",
-         {"Refresh"}},
+         {"Refresh"},
+         true},
         {"swap undone",
          [](HomePageTest& t) {
              WriteAt(t.world.updates + "/last-swap.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
          },
          "Checking for updates…",
-         {"Refresh"}},
+         {"Refresh"},
+         false},
         {"downloading",
          [](HomePageTest& t) {
              t.CachedAnswer(ManifestFor(t.release, 1));
              Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; });
          },
          "Downloading version 1.3.0.0…",
-         {"Refresh"}},
+         {"Refresh"},
+         false},
         {"download failed",
          [](HomePageTest& t) {
              t.CachedAnswer(ManifestFor(t.release, 1));
              WriteAt(t.world.updates + "/download-result.txt",
                      "failed|1.3.0.0|the zip has the wrong size|2026-03-01 18:00:05\n");
          },
-         available + " Its download failed: the zip has the wrong size. It tries again at the next check.", download},
+         available + " Its download failed: the zip has the wrong size. It tries again at the next check.", download,
+         true},
         {"withdrawn",
          [](HomePageTest& t) {
              std::string manifest = ManifestFor(t.release, 1);
@@ -344,7 +374,8 @@ TEST_F(HomePageTest, TheUpdatesTextInEachSwapAndDownloadState)
          },
          "Version 1.3.0.0 installs when you quit Archicad. The version you have (1.2.0.0) was withdrawn, so this "
          "update can’t be skipped.",
-         {"Refresh"}},
+         {"Refresh"},
+         true},
         {"pending go back",
          [](HomePageTest& t) {
              // Go Back staged the retired 1.1.0.0; the answer offers 1.3.0.0.
@@ -353,7 +384,8 @@ TEST_F(HomePageTest, TheUpdatesTextInEachSwapAndDownloadState)
              t.CachedAnswer(ManifestFor(t.release, 1));
          },
          "Version 1.1.0.0 comes back when you quit Archicad.",
-         {"Cancel Go Back", "Refresh"}},
+         {"Cancel Go Back", "Refresh"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,6 +395,7 @@ TEST_F(HomePageTest, TheUpdatesTextInEachSwapAndDownloadState)
                 HostApp::ClickMenu(32500, 1);
                 EXPECT_EQ(Text(), kHead + c.text);
                 EXPECT_EQ(Buttons(), c.buttons);
+                EXPECT_EQ(HomeDot(), c.dot);
                 return testing::Test::HasFailure() ? 1 : 0;
             },
             false);

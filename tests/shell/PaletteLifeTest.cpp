@@ -38,6 +38,10 @@ TEST(PaletteLife, ToolMenuCommandsShowTheirPages)
     EXPECT_TRUE(p->IsVisible());
     EXPECT_EQ(p->Selected(), 3);
     EXPECT_EQ(p->GetTitle().ToUtf8(), "KESTRIX Vantor · Pavox");
+    // Shown already, perhaps behind other windows: the command brings it to the front.
+    const int raises = p->FrontRaises();
+    HostApp::ClickMenu(32500, 6);
+    EXPECT_GT(p->FrontRaises(), raises);
     HostApp::ClickMenu(32500, 1);  // hide
     HostApp::ClickMenu(32500, 6);  // the selected page: shown again, no "Page: " line
     EXPECT_TRUE(p->IsVisible());

@@ -9,6 +9,7 @@
 #include "GeoScenario.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
 
 struct CheckCase {
     const char* name;
-    const char* file;  // empty: no file; "gone.dxf" does not exist
+    std::string file;  // empty: no file; "gone.dxf" does not exist; a full path as it is
     std::vector<Host::Action> steps;
     Severity severity;
     std::string message;
@@ -39,6 +40,12 @@ struct CheckCase {
 
 TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
 {
+    // Four measured points and one at Z = 0 on a layer of its own.
+    kxvtest::TempDir dir;
+    const std::string oneFlat = dir / "one-flat.dxf";
+    ASSERT_TRUE(WriteFile(oneFlat, DxfSurvey(DxfPoint("HIGH", 0, 0, 8) + DxfPoint("HIGH", 30, 0, 9) +
+                                             DxfPoint("HIGH", 30, 20, 9.5) + DxfPoint("HIGH", 0, 20, 8.5) +
+                                             DxfPoint("FLAT", 5, 5, 0))));
     const std::string ready3 = "Leave out layers that aren\u2019t at ground level, such as roofs or floor levels.";
     const CheckCase cases[] = {
         {"no file",
@@ -96,6 +103,13 @@ TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
          "All 3 selected points have Z = 0, and \u201cIgnore zero Z values\u201d removes them. Turn it off to import "
          "a flat survey.",
          false},
+        {"the selected layer's one point flat",
+         oneFlat,
+         {Host::ListClick(Dialog::kLayerList, 1, 1)},
+         Severity::Warning,
+         "All 1 selected point has Z = 0, and \u201cIgnore zero Z values\u201d removes them. Turn it off to import "
+         "a flat survey.",
+         false},
         {"one line",
          "in-line.dxf",
          {},
@@ -128,6 +142,13 @@ TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
          {Host::Click(Dialog::kOffset)},
          Severity::Error,
          "After the offset the survey is still about 340 km from the origin. Check the X value.",
+         false},
+        {"far in Y only",
+         "far-east.dxf",
+         {Host::Click(Dialog::kOffset), Host::Type(Dialog::kOffsetX, "-340000"),
+          Host::Type(Dialog::kOffsetY, "200000")},
+         Severity::Error,
+         "After the offset the survey is still about 252 km from the origin. Check the Y value.",
          false},
         {"swap hint",
          "swapped.dxf",
@@ -164,6 +185,12 @@ TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
          Severity::Ready,
          "Ready: 57 points from 4 layers, with 1 ridge line. " + ready3,
          true},
+        {"ridge lines",
+         "hill.dxf",
+         {Host::ListClick(Dialog::kLayerList, 2, 13), Host::ListClick(Dialog::kLayerList, 3, 13)},
+         Severity::Ready,
+         "Ready: 57 points from 4 layers, with 3 ridge lines. " + ready3,
+         true},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,9 +201,40 @@ TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
             EXPECT_EQ(MessageOf(d), c.message);
             EXPECT_EQ(ItemEnabled(d, Dialog::kMakeMesh), c.ready);
         }));
-        const std::string path = *c.file ? DialogSurvey(c.file) : std::string();
+        const std::string path = c.file.empty() || c.file[0] == '/' ? c.file : DialogSurvey(c.file);
         RunDialog(fresh, path, steps);
         EXPECT_TRUE(Host::Errors().empty()) << (Host::Errors().empty() ? "" : Host::Errors().front());
+    }
+}
+
+TEST_F(DialogChecks, TheSwapHintNamesTheSettingThatWouldBringTheSurveyHome)
+{
+    // The file's points lie about 5 km east and 1 km north of its origin.
+    const std::string hint = "Check Swap X/Y: the survey lands about 5.7 km from the origin, but 0.0 km with Swap X/Y ";
+    const struct {
+        const char* name;
+        std::vector<Host::Action> steps;
+        std::string start;  // of the message
+    } cases[] = {
+        {"Survey Point made for Swap X/Y",
+         {Host::Click(Dialog::kSurveyPoint)},
+         hint + "on. The Survey Point was probably set with the other setting."},
+        {"offsets made without it",
+         {Host::Click(Dialog::kSwapXY), Host::Click(Dialog::kOffset), Host::Type(Dialog::kOffsetX, "-5000"),
+          Host::Type(Dialog::kOffsetY, "-1000")},
+         hint + "off. The offsets were probably made for the other setting."},
+        // 5.1 km out either way: nothing to suggest.
+        {"far both ways", {Host::Click(Dialog::kOffset)}, "Ready: 4 points from 1 layer."},
+    };
+    trvtest::SetFrame(90, -1000, -5000, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trv::Store fresh;
+        std::vector<Host::Action> steps = c.steps;
+        std::string message;
+        steps.push_back(Check([&message](Dialog& d) { message = MessageOf(d); }));
+        RunDialog(fresh, DialogSurvey("swapped.dxf"), steps);
+        EXPECT_EQ(message.substr(0, c.start.size()), c.start) << message;
     }
 }
 

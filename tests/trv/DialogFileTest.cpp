@@ -119,6 +119,24 @@ TEST_F(DialogFile, RecentFilesOpenFromThePopUpAndAMissingOneStays)
     EXPECT_EQ(store.recent[1].path, gone);
 }
 
+TEST_F(DialogFile, OnlyAFileWithASurveyJoinsRecentFiles)
+{
+    Trv::Store& store = Trv::GetStore();
+    RunDialog(store, "",
+              {Host::Click(Dialog::kOpen), Host::Choose({DialogSurvey("circles-only.dxf")}), Host::Click(Dialog::kOpen),
+               Host::Choose({DialogSurvey("gone.dxf")}), Check([](Dialog& d) {
+                   EXPECT_EQ(PopUp(d).popUp.size(), 1u);
+                   EXPECT_EQ(PopUp(d).popUp[0].text.ToUtf8(), "No Recent Files");
+                   EXPECT_FALSE(PopUp(d).enabled);
+               })});
+    EXPECT_TRUE(store.recent.empty());
+    std::string saved;
+    EXPECT_TRUE(Core::Settings::ReadText(Core::Settings::ToolFolder(Core::Terrivo) + "/settings.json", saved));
+    Trv::Store read;
+    ASSERT_TRUE(Trv::StoreFromJson(saved, read));
+    EXPECT_TRUE(read.recent.empty()) << saved;
+}
+
 TEST_F(DialogFile, AChosenMaxEdgeStaysWithItsFileOnly)
 {
     const std::string hill = DialogSurvey("hill.dxf");

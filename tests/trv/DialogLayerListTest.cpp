@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogRun.h"
+#include "support/TempDir.h"
 #include "trv/DialogArt.h"
 
 namespace {
@@ -197,6 +198,23 @@ TEST_F(DialogLayerList, NamesInAnOldCodePageShowAndStillMatchTheFile)
                    EXPECT_EQ(d.LayersNote().ToUtf8(), "1 of 2 layers \u00B7 4 points");
                    EXPECT_TRUE(d.IsReady());
                })});
+}
+
+TEST_F(DialogLayerList, RebuildingTheRowsKeepsTheListWhereItWasScrolled)
+{
+    TempDir dir;
+    const std::string many = dir / "many.dxf";
+    std::string points;
+    for (int k = 1; k <= 12; ++k)
+        points += DxfPoint("L" + std::to_string(100 + k), 4.0 * k, (k % 3) * 5.0, 100 + k);
+    ASSERT_TRUE(WriteFile(many, DxfSurvey(points)));
+    RunDialog(store, many,
+              {Host::Scroll(kList, 5), Host::Click(Dialog::kTickNone), Check([](Dialog& d) {
+                   EXPECT_EQ(List(d).scroll, 5);
+                   EXPECT_EQ(RowIcon(d, 5, 1), 31151);  // rebuilt, unticked
+               }),
+               Host::Click(Dialog::kTickAll), Host::HeaderClick(kList, 2),
+               Check([](Dialog& d) { EXPECT_EQ(List(d).scroll, 5); })});
 }
 
 TEST_F(DialogLayerList, SymbolsSwitchOnByThemselvesWithoutChangingTheOption)

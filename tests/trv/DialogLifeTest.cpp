@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "DialogRun.h"
+#include "api/Elements.h"
 #include "app/Host.h"
 #include "core/EventLog.h"
 #include "core/LegacyDetector.h"
@@ -63,6 +64,31 @@ TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
                    EXPECT_EQ(d.GetClientWidth(), 1080);
                    EXPECT_EQ(RectOf(d, Dialog::kView3D), At(628, 344, 440, 268));
                })});
+}
+
+TEST_F(DialogLife, TheSectionBarsNameTheirSectionAndWhatItHolds)
+{
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {Check([](Dialog& d) {
+                   EXPECT_EQ(DrawnTexts(d, Dialog::kFileBar), std::vector<std::string>{"DXF File"});
+                   EXPECT_EQ(DrawnTexts(d, Dialog::kLayersBar),
+                             (std::vector<std::string>{"4 of 5 layers \u00b7 57 points \u00b7 1 hidden (all Z = 0)",
+                                                       "Layers"}));
+                   EXPECT_EQ(DrawnTexts(d, Dialog::kOptionsBar),
+                             (std::vector<std::string>{"2 points at Z = 0 removed", "Import Options"}));
+                   EXPECT_EQ(DrawnTexts(d, Dialog::kPreviewBar),
+                             (std::vector<std::string>{"72 \u00d7 55 m \u00b7 Z 425.4\u2013437.0 m", "Preview"}));
+               }),
+               Host::Click(Dialog::kIgnoreZeroZ), Check([](Dialog& d) {
+                   EXPECT_EQ(DrawnTexts(d, Dialog::kLayersBar),
+                             (std::vector<std::string>{"5 of 6 layers \u00b7 59 points", "Layers"}));
+                   EXPECT_EQ(DrawnTexts(d, Dialog::kOptionsBar), std::vector<std::string>{"Import Options"});
+               })});
+    // Without a file the bars carry their titles alone.
+    RunDialog(store, "", {Check([](Dialog& d) {
+                  EXPECT_EQ(DrawnTexts(d, Dialog::kLayersBar), std::vector<std::string>{"Layers"});
+                  EXPECT_EQ(DrawnTexts(d, Dialog::kPreviewBar), std::vector<std::string>{"Preview"});
+              })});
 }
 
 TEST_F(DialogLife, EscapeEndsPickingBeforeItCloses)
@@ -163,6 +189,32 @@ TEST_F(TerrivoModule, ARunIsLoggedSavedAndClosedWithoutAnAlert)
     EXPECT_TRUE(Trv::StoreFromJson(saved, read));
     ASSERT_EQ(read.recent.size(), 1u);
     EXPECT_EQ(read.recent[0].path, hill);
+}
+
+TEST_F(TerrivoModule, AMadeMeshIsLoggedSavedAndAnnouncedWithItsResult)
+{
+    Host::Script({Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(1)});
+    Trv::OpenDialog(DialogSurvey("hill.dxf"));
+    ASSERT_EQ(HostApp::Meshes().size(), 1u);
+    ASSERT_EQ(Host::Alerts().size(), 1u);
+    const Host::AlertRecord& done = Host::Alerts()[0];
+    EXPECT_EQ(done.kind, "information");
+    EXPECT_EQ(done.large.ToUtf8(), "Terrivo \u2014 Done");
+    // The alert gives the result the report window has.
+    EXPECT_EQ("Terrivo: " + done.small.ToUtf8(), HostApp::ReportLines().back().text);
+    EXPECT_EQ(done.small.ToUtf8().rfind("Mesh created on the layer", 0), 0u);
+    ASSERT_EQ(done.buttons.size(), 1u);
+    EXPECT_EQ(done.buttons[0].ToUtf8(), "OK");
+    EXPECT_FALSE(Shell::ModalScope::Active());
+    const std::string log = Log();
+    EXPECT_NE(log.find("Trv: mesh made\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Trv: dialog closed"), std::string::npos) << log;
+    std::string saved;
+    ASSERT_TRUE(Core::Settings::ReadText(SettingsFile(), saved));
+    Trv::Store read;
+    ASSERT_TRUE(Trv::StoreFromJson(saved, read));
+    EXPECT_EQ(read.lastResult.file, "hill.dxf");
+    EXPECT_GT(read.lastResult.points, 2);
 }
 
 TEST_F(TerrivoModule, TheMenuCommandOpensTheDialogUnlessTheStandaloneToolRuns)

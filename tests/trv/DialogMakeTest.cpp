@@ -11,6 +11,7 @@
 #include "api/Undo.h"
 #include "app/Host.h"
 #include "seams/Clock.h"
+#include "support/TempDir.h"
 #include "trv/SurveyFrame.h"
 
 namespace {
@@ -52,25 +53,34 @@ TEST_F(DialogMake, AMadeMeshClosesTheDialogAndLeavesItsResultForThePage)
 TEST_F(DialogMake, TurningToProjectNorthAsksFirstAndCancelChangesNothing)
 {
     trvtest::SetFrame(30, 1000, 2000, 5);
-    const bool accepted =
-        RunDialog(store, DialogSurvey("hill.dxf"),
-                  {Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(2),
-                   Check([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }), Host::Click(Dialog::kCancel)});
-    EXPECT_FALSE(accepted);
-    ASSERT_EQ(Host::Alerts().size(), 1u);
-    const Host::AlertRecord& alert = Host::Alerts()[0];
-    EXPECT_EQ(alert.kind, "warning");
-    EXPECT_EQ(alert.large.ToUtf8(), "This project\u2019s Project North is 30\u00b0.");
-    const std::string text = alert.small.ToUtf8();
-    EXPECT_EQ(text.rfind("Automatic placement assumes 90\u00b0 (north up). Continue to turn the terrain to Project "
-                         "North, or cancel and use Survey Point placement. Continuing also replaces the project\u2019s "
-                         "Survey Point (now ",
-                         0),
-              0u)
-        << text;
-    EXPECT_EQ(alert.buttons.size(), 2u);
-    EXPECT_TRUE(HostApp::Meshes().empty());
-    EXPECT_EQ(store.lastResult.made, 0);
+    // Offsets that bring the hillside near the origin once it is turned.
+    const std::vector<Host::Action> offset = {Host::Click(Dialog::kOffset), Host::Type(Dialog::kOffsetX, "-2600000"),
+                                              Host::Type(Dialog::kOffsetY, "-1200000")};
+    for (const auto& [placing, name] : {std::pair<std::vector<Host::Action>, std::string>{{}, "Automatic"},
+                                        std::pair{offset, std::string("Offset")}}) {
+        SCOPED_TRACE(name);
+        Trv::Store fresh;
+        const std::size_t before = Host::Alerts().size();
+        std::vector<Host::Action> steps = placing;
+        steps.insert(steps.end(), {Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(2),
+                                   Check([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }), Host::Click(Dialog::kCancel)});
+        const bool accepted = RunDialog(fresh, DialogSurvey("hill.dxf"), steps);
+        EXPECT_FALSE(accepted);
+        ASSERT_EQ(Host::Alerts().size(), before + 1);
+        const Host::AlertRecord& alert = Host::Alerts().back();
+        EXPECT_EQ(alert.kind, "warning");
+        EXPECT_EQ(alert.large.ToUtf8(), "This project\u2019s Project North is 30\u00b0.");
+        const std::string text = alert.small.ToUtf8();
+        EXPECT_EQ(text.rfind(name + " placement assumes 90\u00b0 (north up). Continue to turn the terrain to "
+                                    "Project North, or cancel and use Survey Point placement. Continuing also "
+                                    "replaces the project\u2019s Survey Point (now ",
+                             0),
+                  0u)
+            << text;
+        EXPECT_EQ(alert.buttons.size(), 2u);
+        EXPECT_TRUE(HostApp::Meshes().empty());
+        EXPECT_EQ(fresh.lastResult.made, 0);
+    }
 }
 
 TEST_F(DialogMake, ReplacingTheSurveyPointAsksOnceAndTheAnsweringKeyDoesNotAskAgain)
@@ -99,6 +109,32 @@ TEST_F(DialogMake, SurveyPointPlacementNeverAsks)
     EXPECT_TRUE(accepted);
     EXPECT_TRUE(Host::Alerts().empty());
     EXPECT_EQ(store.lastResult.placement, 2);
+    EXPECT_FALSE(store.lastResult.surveyPointSet);
+}
+
+TEST_F(DialogMake, SurveyPointPlacementNeverMovesTheSurveyPointEvenWhenItsTransformationDisagrees)
+{
+    // The transformation places the survey origin 50 m east of the stored
+    // Survey Point: the mesh follows the transformation, the Survey Point stays.
+    TempDir dir;
+    const std::string near = dir / "near.dxf";
+    ASSERT_TRUE(WriteFile(near, DxfSurvey(DxfPoint("P", 0, 0, 1) + DxfPoint("P", 30, 0, 2) + DxfPoint("P", 30, 20, 3) +
+                                          DxfPoint("P", 0, 20, 2))));
+    trvtest::SetFrame(90, 100, 200, 3);
+    HostApp::OverrideSurveyPointTransformation({1, 0, 0, -150, 0, 1, 0, -200, 0, 0, 1, -3});
+    const bool accepted = RunDialog(store, near, {Host::Click(Dialog::kSurveyPoint), Host::Click(Dialog::kMakeMesh)});
+    HostApp::ClearSurveyPointTransformationOverride();
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(Host::Alerts().empty());
+    ASSERT_EQ(HostApp::Meshes().size(), 1u);
+    const API_GeoLocation geo = HostApp::GeoLocation();
+    EXPECT_EQ(geo.surveyPointEasting, 100);
+    EXPECT_EQ(geo.surveyPointNorthing, 200);
+    EXPECT_EQ(geo.surveyPointElevation, 3);
+    EXPECT_EQ(HostApp::UndoSteps(), std::vector<std::string>{"Terrivo - Create Mesh"});
+    const std::string report = HostApp::ReportLines().back().text;
+    EXPECT_EQ(report.rfind("Terrivo: Mesh created", 0), 0u) << report;
+    EXPECT_EQ(report.find("Survey Point"), std::string::npos) << report;
     EXPECT_FALSE(store.lastResult.surveyPointSet);
 }
 

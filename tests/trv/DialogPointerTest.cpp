@@ -16,26 +16,14 @@ using namespace kxvtest;
 namespace Host = DG::Host;
 using Dialog = Trv::TerrivoDialog;
 
-// One POINT of an R12 survey.
-std::string Point(const std::string& layer, double x, double y, double z)
-{
-    return "  0\nPOINT\n  8\n" + layer + "\n 10\n" + std::to_string(x) + "\n 20\n" + std::to_string(y) + "\n 30\n" +
-           std::to_string(z) + "\n";
-}
-
-std::string Survey(const std::string& points)
-{
-    return "  0\nSECTION\n  2\nENTITIES\n" + points + "  0\nENDSEC\n  0\nEOF\n";
-}
-
 const char* const kLongLayer = "Terrain points of the northern slope";
 
 // Five points near the origin; the one to pick lies at (12.5, −3.25, 95.5)
 // on a layer whose name is too long for the note.
 std::string SmallSurvey()
 {
-    return Survey(Point("EDGE", 0, 5, 90) + Point(kLongLayer, 12.5, -3.25, 95.5) + Point("EDGE", 25, 20, 96) +
-                  Point("EDGE", 5, 24, 97) + Point("TOP", 22, 0, 92));
+    return DxfSurvey(DxfPoint("EDGE", 0, 5, 90) + DxfPoint(kLongLayer, 12.5, -3.25, 95.5) +
+                     DxfPoint("EDGE", 25, 20, 96) + DxfPoint("EDGE", 5, 24, 97) + DxfPoint("TOP", 22, 0, 92));
 }
 
 struct Pixel {
@@ -205,8 +193,8 @@ TEST_F(DialogPointer, SelectingALayerOutOfSightScrollsTheListToIt)
 {
     std::string points;
     for (int k = 1; k <= 12; ++k)
-        points += Point("L" + std::string(k < 10 ? "0" : "") + std::to_string(k), 4.0 * k, (k % 3) * 5.0, 100 + k);
-    ASSERT_TRUE(WriteFile(small, Survey(points)));
+        points += DxfPoint("L" + std::string(k < 10 ? "0" : "") + std::to_string(k), 4.0 * k, (k % 3) * 5.0, 100 + k);
+    ASSERT_TRUE(WriteFile(small, DxfSurvey(points)));
     RunDialog(store, small, {Check([](Dialog& d) {
                   // 194 pixels: seven rows below the header.
                   ASSERT_EQ(d.FindItem(Dialog::kLayerList)->rect.GetHeight(), 194);

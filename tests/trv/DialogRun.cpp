@@ -2,9 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/Host.h"
 
 namespace kxvtest {
+
+std::string DxfPoint(const std::string& layer, double x, double y, double z)
+{
+    return "  0\nPOINT\n  8\n" + layer + "\n 10\n" + std::to_string(x) + "\n 20\n" + std::to_string(y) + "\n 30\n" +
+           std::to_string(z) + "\n";
+}
+
+std::string DxfSurvey(const std::string& entities)
+{
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
 
 void BootForDialog()
 {
@@ -78,6 +91,36 @@ std::vector<std::string> ListedNames(Trv::TerrivoDialog& dialog)
     for (short r = 1; r <= rows; ++r)
         names.push_back(Cell(dialog, r, 3));
     return names;
+}
+
+std::vector<std::string> DrawnTexts(Trv::TerrivoDialog& dialog, short item)
+{
+    std::vector<std::string> texts;
+    const NewDisplay::NativeContext ctx = DG::Host::DrawUserItem(dialog, item);
+    for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::Text))
+        texts.push_back(op->text);
+    return texts;
+}
+
+std::string Picture(Trv::TerrivoDialog& dialog, short item)
+{
+    std::ostringstream out;
+    out.precision(9);
+    auto colour = [&out](const Gfx::Color& c) {
+        out << ' ' << static_cast<int>(c.GetRed()) << ',' << static_cast<int>(c.GetGreen()) << ','
+            << static_cast<int>(c.GetBlue()) << ',' << static_cast<int>(c.GetAlpha());
+    };
+    const NewDisplay::NativeContext ctx = DG::Host::DrawUserItem(dialog, item);
+    for (const NewDisplay::Op& op : ctx.Records()) {
+        out << static_cast<int>(op.kind) << ' ' << op.text << ' ' << op.iconId;
+        colour(op.color);
+        colour(op.fill.GetStartColor());
+        colour(op.fill.GetEndColor());
+        for (double v : op.v)
+            out << ' ' << v;
+        out << '\n';
+    }
+    return out.str();
 }
 
 }  // namespace kxvtest

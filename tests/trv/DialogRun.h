@@ -11,6 +11,10 @@
 
 namespace kxvtest {
 
+// One POINT of an R12 survey, and a survey of such entities.
+std::string DxfPoint(const std::string& layer, double x, double y, double z);
+std::string DxfSurvey(const std::string& entities);
+
 // Boots the stand-in host on the add-on's resources.
 void BootForDialog();
 // A survey written by make_dialog_surveys.py.
@@ -32,5 +36,9 @@ bool ItemChecked(Trv::TerrivoDialog& dialog, short item);
 // The list's cell text and the row's names in list order.
 std::string Cell(Trv::TerrivoDialog& dialog, short row, short field);
 std::vector<std::string> ListedNames(Trv::TerrivoDialog& dialog);
+// A drawn item as the host's update event draws it now: its texts, and every
+// recorded operation in one text, so that two pictures compare whole.
+std::vector<std::string> DrawnTexts(Trv::TerrivoDialog& dialog, short item);
+std::string Picture(Trv::TerrivoDialog& dialog, short item);
 
 }  // namespace kxvtest

@@ -151,7 +151,13 @@ TEST(MeshBuild, TrimmedOutlineAndItsFallbacks)
     ASSERT_EQ(r.error, 0) << r.message;
     EXPECT_TRUE(r.trimmed);
     EXPECT_NE(r.message.find(" on the boundary (empty bays trimmed), "), std::string::npos) << r.message;
-    EXPECT_EQ(HostApp::Meshes().at(0).polygon.size(), static_cast<size_t>(r.boundaryPoints) + 1);
+    const auto polygon = HostApp::Meshes().at(0).polygon;
+    EXPECT_EQ(polygon.size(), static_cast<size_t>(r.boundaryPoints) + 1);
+    // Clockwise, as the hull outline: the shoelace sum is negative.
+    double twiceArea = 0;
+    for (size_t i = 0; i + 1 < polygon.size(); ++i)
+        twiceArea += polygon[i].x * polygon[i + 1].y - polygon[i + 1].x * polygon[i].y;
+    EXPECT_LT(twiceArea, 0);
     const int trimmedPoints = r.boundaryPoints;
 
     // The host refuses the trimmed outline once: the hull is placed instead.

@@ -225,6 +225,38 @@ TEST(MeshPlan, DifferingTransformationIsReportedOnceAndWins)
     EXPECT_TRUE(MB::ReplacesSurveyPoint(plan));
 }
 
+TEST(MeshPlan, ATransformationOffInTurnOrElevationAloneIsReportedToo)
+{
+    const double t = Radians(0.01);  // beyond the turn's tolerance
+    const struct {
+        const char* name;
+        std::array<double, 12> m;
+        const char* turnAndOrigin;  // of the transformation, as reported
+    } cases[] = {
+        {"turn",
+         {std::cos(t), std::sin(t), 0, -100 * std::cos(t) - 200 * std::sin(t), -std::sin(t), std::cos(t), 0,
+          100 * std::sin(t) - 200 * std::cos(t), 0, 0, 1, -3},
+         "turn 0.000174533, origin 100.000 200.000 3.000"},
+        {"elevation",
+         {1, 0, 0, -100, 0, 1, 0, -200, 0, 0, 1, -3.002},
+         "turn 0.000000000, origin 100.000 200.000 3.002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = HostApp::ReportLines().size();
+        SetFrame(90, 100, 200, 3);
+        HostApp::OverrideSurveyPointTransformation(c.m);
+        MeshBuildParams params;
+        params.placement = Trv::kPlaceSurveyPoint;
+        MB::Plan({Pt(0, 0, 0), Pt(5, 0, 0), Pt(0, 5, 0)}, params);
+        const auto lines = HostApp::ReportLines();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back().text, std::string("MeshBuilder: Survey Point transformation (") + c.turnAndOrigin +
+                                         ") differs from Project North and the Survey Point (turn 0.000000000, origin "
+                                         "100.000 200.000 3.000) - placing with the transformation in plan");
+    }
+}
+
 TEST(MeshPlan, SwapHintWhenXAndYAreExchanged)
 {
     MeshBuildParams params;

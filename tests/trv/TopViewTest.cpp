@@ -106,10 +106,30 @@ TEST_F(TopViewTest, LargeSurveysAreThinnedToPlainSquares)
     EXPECT_EQ(Squares(ctx, 2).size(), 10001u);  // every second one
     EXPECT_TRUE(TextOp(ctx, "20,001 points") != nullptr);
 
-    points.resize(5000);
-    const NewDisplay::NativeContext small = Draw(SceneOf(points), {}, 600, 400);
-    EXPECT_TRUE(Squares(small, 2).empty());
-    EXPECT_EQ(Squares(small, 2.5).size(), 5000u);  // cross markers with their centre squares
+    // Markers up to 5,000 points, every point a plain square beyond.
+    for (const std::size_t count : {std::size_t{5001}, std::size_t{5000}}) {
+        points.resize(count);
+        const NewDisplay::NativeContext some = Draw(SceneOf(points), {}, 600, 400);
+        EXPECT_EQ(Squares(some, 2).size(), count > 5000 ? count : 0u) << count;
+        EXPECT_EQ(Squares(some, 2.5).size(), count > 5000 ? 0u : count) << count;  // crosses with centre squares
+    }
+}
+
+TEST_F(TopViewTest, RemovedPointsAreThinnedBeyondFiveThousand)
+{
+    const struct {
+        int removed;
+        int rings;
+    } cases[] = {{5000, 5000}, {5001, 2501}};
+    for (const auto& c : cases) {
+        Art::PreviewScene scene = Survey();
+        for (int i = 0; i < c.removed; ++i)
+            scene.dropped.push_back({static_cast<double>(i % 100), static_cast<double>(i / 100) * 0.5, 0, 0});
+        int segments = 0;
+        for (const auto& s : Strokes(Draw(scene, {}, 600, 400)))
+            segments += s.colour == theme.removedPoint && s.width == 1.0 ? 1 : 0;
+        EXPECT_EQ(segments, 10 * c.rings + 10) << c.removed;  // ten segments a ring, and the legend's ring
+    }
 }
 
 TEST_F(TopViewTest, LitLayerIsDrawnLargeOverTheFadedRest)

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "dg/DGHost.h"
 #include "seams/Clock.h"
+#include "shell/Art.h"
 #include "shell/PageHost.h"
 #include "support/LinkedAddOn.h"
 #include "support/TempDir.h"
@@ -172,6 +173,11 @@ TEST_F(TrvPageTest, RecentFilesShowTheirNameAndWhenAMissingOneIsGreyed)
     EXPECT_EQ(list.GetTabItemText(1, 2).ToUtf8(), "hill.dxf");
     EXPECT_EQ(list.GetTabItemText(1, 3).ToUtf8(), "today");
     EXPECT_EQ(list.GetTabItemText(2, 3).ToUtf8(), "missing");
+    // The missing rows are in the secondary text's grey, the present one as the list draws it.
+    const auto& rows = p.FindItem(4)->list.rows;
+    EXPECT_FALSE(rows[0].color.has_value());
+    EXPECT_EQ(rows[1].color, Shell::Art::CurrentTheme(p).secondaryText);
+    EXPECT_EQ(rows[2].color, Shell::Art::CurrentTheme(p).secondaryText);
     EXPECT_EQ(Texts(3), (std::vector<std::string>{"Recent Files", "3"}));
 
     // A file deleted since the last fill is marked only at the next fill.

@@ -139,6 +139,42 @@ TEST_F(View3DTest, WithoutTrianglesShadedAndHeightMapDrawTheWireframe)
     EXPECT_FALSE(ridge[1] == ridge[2]);
 }
 
+TEST_F(View3DTest, LargeSurveysDrawPlainSquaresAndUnstrokedTriangles)
+{
+    // Markers up to 5,000 points, plain squares beyond.
+    for (const std::size_t count : {std::size_t{5000}, std::size_t{5001}}) {
+        std::vector<Art::ScenePoint> points;
+        for (std::size_t i = 0; i < count; ++i)
+            points.push_back({static_cast<double>(i % 100), static_cast<double>(i / 100), 1.0 + (i % 7) * 0.1, 0});
+        const NewDisplay::NativeContext ctx = Draw(SceneOf(points), {}, 800, 600);
+        EXPECT_EQ(Squares(ctx, 2).size(), count > 5000 ? count : 0u) << count;
+        EXPECT_EQ(Squares(ctx, 2.5).size(), count > 5000 ? 0u : count) << count;
+    }
+    // A shaded surface strokes each triangle in its fill up to 20,000 triangles.
+    for (const int triangles : {20000, 20001}) {
+        std::vector<Art::ScenePoint> points;
+        for (int i = 0; i <= triangles / 2 + 1; ++i)
+            for (int j = 0; j < 2; ++j)
+                points.push_back({static_cast<double>(i) * 0.1, static_cast<double>(j), 1.0 + (i % 5) * 0.1, 0});
+        Art::PreviewScene scene = SceneOf(points);
+        scene.vertices = scene.points;
+        for (int t = 0; t < triangles; ++t) {
+            const int i = t / 2;
+            if (t % 2 == 0)
+                scene.triangles.insert(scene.triangles.end(), {2 * i, 2 * i + 2, 2 * i + 1});
+            else
+                scene.triangles.insert(scene.triangles.end(), {2 * i + 1, 2 * i + 2, 2 * i + 3});
+        }
+        Art::PreviewView view;
+        view.mode = Art::kShaded;
+        const NewDisplay::NativeContext ctx = Draw(scene, view);
+        int thin = 0;
+        for (const auto& s : Strokes(ctx))
+            thin += std::fabs(s.width - 0.75) < 1e-6 ? 1 : 0;
+        EXPECT_EQ(thin, triangles > 20000 ? 0 : 3 * triangles) << triangles;
+    }
+}
+
 TEST_F(View3DTest, FlatSurveyIsBandThreeEverywhere)
 {
     const double z[4] = {5, 5, 5, 5};
