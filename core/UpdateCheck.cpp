@@ -26,7 +26,6 @@ namespace {
 
 using UpdateModel::Manifest;
 
-constexpr const char* kRunningVersion = kAddOnVersionText;
 constexpr int kDefaultFetchTimeoutMs = 10000;
 constexpr int64_t kRecheckAge = 86400;
 constexpr const char* kCacheName = "update-check.json";
@@ -125,7 +124,7 @@ void Apply(Manifest manifest, int64_t stamp, bool isSigned)
         manifest.binarySize = 0;
         manifest.bundles.clear();
     }
-    UpdateModel::Decision decision = UpdateModel::Decide(kRunningVersion, manifest);
+    UpdateModel::Decision decision = UpdateModel::Decide(kAddOnVersionText, manifest);
     gStatus.decision = decision.decision;
     gStatus.latest = decision.latest;
     gStatus.runningWithdrawn = decision.runningWithdrawn;
@@ -193,7 +192,7 @@ void Finish(Outcome& outcome)
                            ? "signed manifest (sequence " + std::to_string(gLastManifest.sequence) + "): "
                            : "update.json " + outcome.signedReason + "; manifest.json, unsigned (notice only): ";
     Log(head + AnswerText() + (gStatus.runningWithdrawn ? ", this version was withdrawn" : "") + "; running " +
-        kRunningVersion);
+        kAddOnVersionText);
     Notify();
 }
 

@@ -4,7 +4,8 @@
 
 namespace Core {
 
-constexpr const char* kAddOnVersionText = "1.2.0.0";
+// Defined in Version.cpp alone: a build for another version differs in that one object.
+extern const char* const kAddOnVersionText;
 constexpr int kArchicadMajorVersion = 30;
 constexpr const char* kBuildCommitText = "6c65be1";
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "api/ACAPinc.h"
+#include "core/Version.h"
 #include "pvx/BatchNames.h"
 #include "pvx/BatchReport.h"
 #include "pvx/BatchRun.h"
@@ -17,11 +18,13 @@ namespace Pvx {
 
 namespace {
 
-const char* const kVersion = "KESTRIX Vantor 1.2.0.0";
 constexpr size_t kQuietReading = 20;  // documents read without a window
 constexpr auto kPoll = std::chrono::milliseconds(40);
 
 GS::UniString U(const std::string& utf8) { return GS::UniString(utf8.c_str()); }
+
+// The maker's name and version the documents record.
+std::string Producer() { return std::string("KESTRIX Vantor ") + Core::kAddOnVersionText; }
 
 void Report(const char* format, bool alert, const std::string& text)
 {
@@ -241,7 +244,7 @@ BatchSummary RunGenerateBatch(const GenerateSetup& setup)
     Batch::BatchResult result;
     const bool ran = RunBatch("Generate Documents", static_cast<size_t>(plan.ToMake()), result,
                               [&](const Batch::Progress& progress) {
-                                  return Batch::RunGenerate(request, plan, kVersion, progress);
+                                  return Batch::RunGenerate(request, plan, Producer(), progress);
                               });
     const char* const stopped =
         "Generate Documents stopped on an unexpected error. Check the folder before generating again.";
@@ -299,7 +302,7 @@ BatchSummary RunResyncBatch(const ResyncSetup& setup)
         count += item.project >= 0;
     Batch::BatchResult result;
     const bool ran = RunBatch("Re-sync Documents", count, result, [&](const Batch::Progress& progress) {
-        return Batch::RunResync(request, kVersion, progress);
+        return Batch::RunResync(request, Producer(), progress);
     });
     const char* const stopped =
         "Re-sync Documents stopped on an unexpected error. Check the documents before re-syncing again.";
