@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/Host.h"
 #include "app/Session.h"
@@ -147,6 +150,34 @@ void PrintFile(const std::string& title, const std::string& path)
     std::cout << in.rdbuf();
 }
 
+// A wrong command line: what is wrong, on stderr, and the exit status 2.
+int Refuse(const std::string& problem)
+{
+    std::fprintf(stderr, "vantor-host: %s\nUsage: vantor-host [--out PICTURE_FOLDER] [--step NAME_START]\n",
+                 problem.c_str());
+    return 2;
+}
+
+// The picture folder, made when missing; empty when pictures can be written
+// there, else the sentence that says why not.
+std::string PictureFolderProblem(const std::string& folder)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+        return "--out names " + folder + ", which is not a folder";
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return "the picture folder " + folder + " cannot be made: " + ec.message();
+    // Permissions alone do not tell (root, read-only volumes): try a file.
+    std::string probe = folder + "/.vantor-host-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0)
+        return "pictures cannot be written to " + folder + ": " + std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -154,14 +185,31 @@ int main(int argc, char** argv)
     HostApp::SessionContext context;
     std::string only;  // --step: only the steps whose name begins with this text
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+        const bool option = std::strcmp(argv[i], "--out") == 0 || std::strcmp(argv[i], "--step") == 0;
+        if (!option)
+            return Refuse(std::string("unknown argument \"") + argv[i] + "\"");
+        if (i + 1 >= argc)
+            return Refuse(std::string(argv[i]) + " needs a value");
+        if (std::strcmp(argv[i], "--out") == 0) {
             context.outFolder = argv[++i];
-        else if (std::strcmp(argv[i], "--step") == 0 && i + 1 < argc)
+        } else {
             only = argv[++i];
+        }
+    }
+    const std::vector<HostApp::SessionStep> steps = HostApp::SessionSteps();
+    if (std::none_of(steps.begin(), steps.end(),
+                     [&](const HostApp::SessionStep& step) { return std::string(step.name).starts_with(only); })) {
+        std::string names;
+        for (const HostApp::SessionStep& step : steps)
+            names += std::string("\n  ") + step.name;
+        return Refuse("no session step begins with \"" + only + "\"; the steps are:" + names);
     }
     if (!context.outFolder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(context.outFolder, ec);
+        const std::string problem = PictureFolderProblem(context.outFolder);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "vantor-host: %s\n", problem.c_str());
+            return 2;
+        }
     }
 
     const std::string bundlePath = ExecutableFolder() + "/Add-Ons/KESTRIX-Vantor.bundle";
@@ -193,8 +241,8 @@ int main(int argc, char** argv)
               << boot.registerResult << ", Initialize " << boot.initializeResult << "; bundle version "
               << BundleVersion(bundlePath) << "\n";
     if (boot.initialized) {
-        for (const HostApp::SessionStep& step : HostApp::SessionSteps()) {
-            if (std::string(step.name).rfind(only, 0) != 0)
+        for (const HostApp::SessionStep& step : steps) {
+            if (!std::string(step.name).starts_with(only))
                 continue;
             std::cout << "vantor-host: " << step.name << "\n";
             step.run(context);

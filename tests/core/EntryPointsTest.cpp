@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
@@ -126,4 +130,59 @@ TEST(EntryPoints, VantorHostLoadsTheBuiltBundle)
     EXPECT_TRUE(events.ends_with("[AC30] --- KESTRIX Vantor stopped (FreeData)\n")) << events;
     EXPECT_NE(events.find("] Hub: project Quit -> Pvx, Core\n"), std::string::npos);
     EXPECT_NE(printed.find("--- KESTRIX Vantor stopped (FreeData)"), std::string::npos);
+}
+
+// A command line vantor-host cannot carry out ends before the add-on loads,
+// with a sentence on stderr and the exit status 2.
+TEST(EntryPoints, VantorHostRefusesWhatItCannotDo)
+{
+    kxvtest::TempDir home, work;
+    kxvtest::WriteFile(work / "a file", "not a folder");
+    const std::string readOnly = work / "read-only";
+    std::filesystem::create_directory(readOnly);
+    chmod(work.Path().c_str(), 0755);
+    chmod(readOnly.c_str(), 0555);
+    // Read-only holds for a user, not for root.
+    const std::vector<std::string> asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    struct Case {
+        std::vector<std::string> args;
+        bool user;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--out", work / "a file"},
+         false,
+         "vantor-host: --out names " + work / "a file" + ", which is not a folder\n"},
+        {{"--out", work / "a file/pictures"},
+         false,
+         "vantor-host: the picture folder " + work / "a file/pictures" + " cannot be made: "},
+        {{"--out", readOnly}, true, "vantor-host: pictures cannot be written to " + readOnly + ": Permission denied\n"},
+        {{"--step", "Nothing like it"},
+         false,
+         "vantor-host: no session step begins with \"Nothing like it\"; the steps are:\n"
+         "  background job handed back\n"},
+        {{"--out", work.Path(), "--step"}, false, "vantor-host: --step needs a value\nUsage: vantor-host "},
+        {{"--pictures", work.Path()}, false, "vantor-host: unknown argument \"--pictures\"\nUsage: vantor-host "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        std::vector<std::string> argv = {
+            "/bin/sh",
+            "-c",
+            "home=$1 out=$2 err=$3; shift 3; HOME=\"$home\" exec \"$@\" > \"$out\" 2> \"$err\"",
+            "sh",
+            home.Path(),
+            work / "stdout.txt",
+            work / "stderr.txt"};
+        if (c.user)
+            argv.insert(argv.end(), asUser.begin(), asUser.end());
+        argv.push_back(KXV_BINARY_DIR "/vantor-host");
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(Seams::SpawnAndWait(argv), 2);
+        const std::string said = kxvtest::ReadFile(work / "stderr.txt");
+        EXPECT_TRUE(said.starts_with(c.message)) << said;
+        EXPECT_EQ(kxvtest::ReadFile(work / "stdout.txt"), "");
+        EXPECT_FALSE(std::filesystem::exists(home / "Library"));  // the add-on never started
+        EXPECT_EQ(std::filesystem::directory_iterator(readOnly), std::filesystem::directory_iterator());
+    }
 }
