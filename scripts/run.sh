@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the add-on and the stand-in host, then runs the suite's main job in
-# the stand-in host with a fresh temporary home folder.
+# the stand-in host with a fresh temporary home folder (removed at the end),
+# then the update road (scripts/update-road.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,6 +14,10 @@ home=$(mktemp -d /tmp/kxv-run-home-XXXXXX)
 out=${KXV_RUN_OUT:-build/release/run}
 mkdir -p "$out"
 echo "vantor-host: home folder $home, pictures in $out"
-HOME="$home" build/release/vantor-host --out "$out" "$@"
+if ! HOME="$home" build/release/vantor-host --out "$out" "$@"; then
+  echo "run: vantor-host failed; its home folder is kept in $home" >&2
+  exit 1
+fi
+rm -rf "$home"
 echo "== the update road against a local server"
-bash scripts/update-road.sh build/release
+bash scripts/update-road.sh build/release "$out"

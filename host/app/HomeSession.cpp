@@ -48,19 +48,6 @@ void SetPlistString(std::string& plist, const std::string& key, const std::strin
     plist.replace(open, plist.find("</string>", open) - open, value);
 }
 
-// The palette, shown from Window > Palettes unless it shows already.
-DG::Panel* OpenPalette()
-{
-    DG::Panel* palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
-    const auto* window = dynamic_cast<DG::ModelessBase*>(palette);
-    if (window == nullptr || !window->IsVisible()) {
-        ClickMenu(32501, 1);
-        palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
-    }
-    TickIdle();
-    return palette;
-}
-
 void MakeAddOn(const std::string& path, const std::string& identifier, const std::string& version)
 {
     fs::create_directories(path + "/Contents");

@@ -9,6 +9,7 @@
 #include "app/PavoxSession.h"
 #include "app/TerrivoPageSession.h"
 #include "app/TerrivoPreviewSession.h"
+#include "app/UpdateRoadSession.h"
 #include "app/UpdateSession.h"
 #include "dg/DG.h"
 #include "dg/DGHost.h"
@@ -96,6 +97,8 @@ std::vector<SessionStep> SessionSteps()
         {"Notifications: the bell's dot, new, open and folded cards", NotificationsPictures},
         {kStillInstalledStep, StillInstalledPictures},
         {kHomeInstallStep, RunHomeInstall},
+        {kRoadHomeStep, RoadHomePage, true},
+        {kRoadGoBackStep, RoadGoBack, true},
     };
 }
 

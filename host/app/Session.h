@@ -16,6 +16,7 @@ struct SessionContext {
 struct SessionStep {
     const char* name;
     std::function<void(SessionContext&)> run;
+    bool onRequest = false;  // runs only when --step names it
 };
 
 std::vector<SessionStep> SessionSteps();

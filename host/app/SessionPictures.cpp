@@ -12,6 +12,18 @@ DG::Panel* FindLivePanel(DG::Detail::PanelKind kind, GSResID resId)
     return nullptr;
 }
 
+DG::Panel* OpenPalette()
+{
+    DG::Panel* palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
+    const auto* window = dynamic_cast<DG::ModelessBase*>(palette);
+    if (window == nullptr || !window->IsVisible()) {
+        ClickMenu(32501, 1);
+        palette = FindLivePanel(DG::Detail::PanelKind::Palette, 0);
+    }
+    TickIdle();
+    return palette;
+}
+
 void PicturesLightAndDark(SessionContext& context, DG::Panel& panel, const std::string& name)
 {
     if (context.outFolder.empty())

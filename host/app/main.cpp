@@ -242,7 +242,8 @@ int main(int argc, char** argv)
               << BundleVersion(bundlePath) << "\n";
     if (boot.initialized) {
         for (const HostApp::SessionStep& step : steps) {
-            if (!std::string(step.name).starts_with(only))
+            // A step on request runs only when --step names it.
+            if (!std::string(step.name).starts_with(only) || (step.onRequest && only.empty()))
                 continue;
             std::cout << "vantor-host: " << step.name << "\n";
             step.run(context);

@@ -1,25 +1,24 @@
 // The update road with real processes: the built vantor-host and bundle in a
-// temporary application folder, a newer release signed with a key made for
+// temporary application folder, the newer release the build makes beside it
+// (the same code with the compiled version 1.3.0.0) signed with a key made for
 // the test and served from 127.0.0.1, the download script (sh, curl, shasum,
-// the ditto and stat stand-ins) and the swap at quit; then Go Back. Each
-// attack ends with exactly one loadable suite in the Add-Ons folder.
+// the ditto and stat stand-ins) and the swap at quit; then Go Back from the
+// Home page. Each attack ends with exactly one loadable suite in the Add-Ons
+// folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "ReleasePublisher.h"
 #include "UpdaterFixture.h"
-#include "app/Host.h"
-#include "core/UpdateDownload.h"
-#include "core/UpdateKeys.h"
-#include "core/Updater.h"
+#include "app/UpdateRoadSession.h"
 #include "seams/Spawn.h"
-#include "seams/TestKeys.h"
-#include "support/LinkedAddOn.h"
 
 using namespace kxvtest;
 using namespace std::chrono_literals;
@@ -28,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kBuiltBundle = KXV_BINARY_DIR "/Add-Ons/KESTRIX-Vantor.bundle";
+const std::string kNextBundle = KXV_BINARY_DIR "/Release-1.3.0.0/KESTRIX-Vantor.bundle";
 
 // One computer: a home folder and an Archicad with the built suite 1.2.0.0.
 class Road {
@@ -50,13 +50,16 @@ public:
         WriteAt(Support() + "/servers.json", servers_);
     }
 
-    // One Archicad session of vantor-host; its printed output.
-    std::string Run(bool mustLoad = true)
+    // One Archicad session of vantor-host (only the steps that begin with
+    // `step`, when given); its printed output.
+    std::string Run(bool mustLoad = true, const std::string& step = std::string())
     {
         Restore();
         const std::string out = app_ / ("run" + std::to_string(++runs_) + ".txt");
-        const int status =
-            Seams::SpawnAndWait({"/bin/sh", "-c", kLine, "sh", Home(), keys_, app_ / "vantor-host", out});
+        std::vector<std::string> argv = {"/bin/sh", "-c", kLine, "sh", Home(), keys_, app_ / "vantor-host", out};
+        if (!step.empty())
+            argv.insert(argv.end(), {"--step", step});
+        const int status = Seams::SpawnAndWait(argv);
         const std::string printed = ReadFile(out);
         if (mustLoad) {
             EXPECT_EQ(status, 0) << printed;
@@ -128,7 +131,9 @@ private:
         return path;
     }
 
-    static constexpr const char* kLine = "HOME=\"$1\" KXV_TEST_RELEASE_KEYS=\"$2\" exec \"$3\" > \"$4\" 2>&1";
+    static constexpr const char* kLine =
+        "home=$1 keys=$2 host=$3 out=$4; shift 4; HOME=\"$home\" KXV_TEST_RELEASE_KEYS=\"$keys\" exec \"$host\" \"$@\" "
+        "> \"$out\" 2>&1";
     TempDir home_;
     TempDir app_;
     UpdaterWorld world_;
@@ -141,8 +146,19 @@ class UpdateRoad : public testing::Test {
 protected:
     SigningKey key;
     HttpTestServer server;
-    Release next = Package(kBuiltBundle, "1.3.0.0");
+    Release next = Package(kNextBundle, "1.3.0.0");
 };
+
+// The lines a start of vantor-host printed that begin with `prefix`.
+std::vector<std::string> Printed(const std::string& printed, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(prefix))
+            lines.push_back(line.substr(prefix.size()));
+    return lines;
+}
 
 TEST_F(UpdateRoad, DownloadSwapAtQuitNextStartAndGoBack)
 {
@@ -150,7 +166,7 @@ TEST_F(UpdateRoad, DownloadSwapAtQuitNextStartAndGoBack)
     road.UseServer(server);
     Publish(server, next, 2, key);
 
-    const std::string first = road.Run();
+    const std::string first = road.Run(true, HostApp::kRoadHomeStep);
     EXPECT_NE(first.find("loaded KESTRIX Vantor 1.2.0.0"), std::string::npos) << first;
     EXPECT_TRUE(road.Logged("Updates: signed manifest (sequence 2): newer version available (latest 1.3.0.0); "
                             "running 1.2.0.0"));
@@ -160,49 +176,45 @@ TEST_F(UpdateRoad, DownloadSwapAtQuitNextStartAndGoBack)
 
     // The copy is installed at the first quit that finds it staged and checked:
     // the first start's, when the script was quicker than that session, or this one's.
-    road.Run();
+    road.Run(true, HostApp::kRoadHomeStep);
     EXPECT_TRUE(road.Logged("Updater: installed 1.3.0.0 by rename at quit; 1.2.0.0 retired to " + road.World().retired +
                             "/KESTRIX-Vantor 1.2.0.0"));
     EXPECT_EQ(road.InstalledVersion(), "1.3.0.0");
 
-    const std::string third = road.Run();
-    EXPECT_NE(third.find("bundle version 1.3.0.0"), std::string::npos) << third;
+    // 1.3.0.0 runs, finds nothing newer and goes back from its Home page.
+    const std::string third = road.Run(true, "update road");
+    EXPECT_NE(third.find("loaded KESTRIX Vantor 1.3.0.0 (type 2), RegisterInterface 0, Initialize 0; bundle version "
+                         "1.3.0.0\n"),
+              std::string::npos)
+        << third;
     EXPECT_TRUE(road.Logged("Updater: last swap rename|1.2.0.0|1.3.0.0|"));
     EXPECT_TRUE(road.Logged("Updater: running 1.3.0.0 from " + road.World().ownBundle));
     EXPECT_NE(road.Log().find("; can go back to 1.2.0.0"), std::string::npos);
-    EXPECT_EQ(road.World().LoadableSuites(), 1);
-    // This build still calls itself 1.2.0.0 inside, so its check fetches 1.3.0.0 once more; let that end.
-    const std::string again = road.Updates() + "/download-result.txt";
-    for (const auto until = std::chrono::steady_clock::now() + 60s;
-         road.Count("Download: 1.3.0.0 from ") > 1 && !fs::exists(again) &&
-         road.Count("Download: 1.3.0.0 staged and checked") < 2 && std::chrono::steady_clock::now() < until;)
-        std::this_thread::sleep_for(100ms);
-
-    // Go Back, pressed in a session of the add-on linked into this test, on the same computer.
-    setenv("HOME", road.Home().c_str(), 1);
-    Seams::SetTestKeys(Core::UpdateKeys::kTestTable, {{"r1", key.PublicBase64()}});
-    road.World().Boot();
-    // A download this start began would stage 1.3.0.0 over the Go Back copy: let it end first.
-    for (const auto until = std::chrono::steady_clock::now() + 60s;
-         Core::UpdateDownload::Current().state == Core::UpdateDownload::Downloading &&
-         std::chrono::steady_clock::now() < until;) {
-        std::this_thread::sleep_for(100ms);
-        Core::UpdateDownload::Poll();
-    }
-    EXPECT_EQ(Core::Updater::GoBack(), "Go Back: 1.2.0.0 installs when you quit");
-    HostApp::Quit();
+    // Its check reads the answer the first start cached.
+    EXPECT_NE(road.Log().find(": up to date (latest 1.3.0.0), signed\n"), std::string::npos) << road.Log();
+    const std::vector<std::string> home = Printed(third, "vantor-host: Home: ");
+    ASSERT_FALSE(home.empty()) << third;
+    EXPECT_EQ(home[0], "KESTRIX Vantor 1.3.0.0 · Archicad 30");
+    EXPECT_EQ(Printed(third, "vantor-host: Home buttons: "),
+              (std::vector<std::string>{"Go Back to 1.2.0.0 | Refresh", "Cancel Go Back | Refresh"}));
+    EXPECT_EQ(road.Count("Download: 1.3.0.0 from "), 1) << road.Log();
     EXPECT_EQ(road.InstalledVersion(), "1.2.0.0");
+    EXPECT_EQ(road.World().LoadableSuites(), 1);
 
-    const std::string fourth = road.Run();
-    EXPECT_NE(fourth.find("bundle version 1.2.0.0"), std::string::npos) << fourth;
+    const std::string fourth = road.Run(true, HostApp::kRoadHomeStep);
+    EXPECT_NE(fourth.find("loaded KESTRIX Vantor 1.2.0.0 (type 2), RegisterInterface 0, Initialize 0; bundle version "
+                          "1.2.0.0\n"),
+              std::string::npos)
+        << fourth;
     EXPECT_TRUE(road.Logged("Updater: last swap rename|1.3.0.0|1.2.0.0|"));
     const std::string log = road.Log();
-    const auto running = log.find("] Updater: running 1.2.0.0 from " + road.World().ownBundle + "; staged ",
+    const auto running = log.find("] Updater: running 1.2.0.0 from " + road.World().ownBundle + "; ",
                                   log.find("Updater: last swap rename|1.3.0.0|1.2.0.0|"));
     ASSERT_NE(running, std::string::npos) << log;
     EXPECT_NE(log.substr(running, log.find('\n', running) - running).find("; Don't Install up to 1.3.0.0"),
               std::string::npos);
-    // 1.3.0.0 may have been staged again meanwhile; Don't Install keeps it from coming back by itself.
+    // Don't Install keeps 1.3.0.0 from coming back by itself.
+    EXPECT_EQ(road.Count("Download: 1.3.0.0 from "), 1) << log;
     EXPECT_EQ(road.InstalledVersion(), "1.2.0.0");
     EXPECT_EQ(road.World().LoadableSuites(), 1);
 }
