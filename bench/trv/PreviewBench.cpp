@@ -1,7 +1,8 @@
 // The import dialog's previews against one triangulation of the same survey,
 // in one run: building the scene from the engine's plan (which triangulates
 // and trims), drawing the Top view and the shaded 3D view into the recording
-// context, and one hit test in each view. Surveys of 10 k, 100 k and 300 k
+// context, and one hit test in each view. Like a window, each drawing reuses
+// its context's storage from the frame before. Surveys of 10 k, 100 k and 300 k
 // uniform points over 20 layers with 100 ridge lines of 100 segments. Counter
 // ratio: the benchmark's time over one triangulation; times are the thread's
 // CPU time, as the machine is shared.
@@ -142,10 +143,11 @@ void BM_DrawTop(benchmark::State& state)
 {
     Survey& s = Cached(static_cast<int>(state.range(0)));
     const Art::Theme theme = LightTheme();
+    NewDisplay::NativeContext ctx;
     Measure(state, s, [&] {
-        NewDisplay::NativeContext ctx;
+        ctx.Reset();
         Art::DrawTopView(ctx, kWidth, kHeight, theme, s.scene, Art::PreviewView());
-        benchmark::DoNotOptimize(ctx.Records().data());
+        benchmark::DoNotOptimize(ctx.RecordCount());
     });
 }
 
@@ -155,10 +157,11 @@ void BM_Draw3DShaded(benchmark::State& state)
     const Art::Theme theme = LightTheme();
     Art::PreviewView view;
     view.mode = Art::kShaded;
+    NewDisplay::NativeContext ctx;
     Measure(state, s, [&] {
-        NewDisplay::NativeContext ctx;
+        ctx.Reset();
         Art::Draw3DView(ctx, kWidth, kHeight, theme, s.scene, view);
-        benchmark::DoNotOptimize(ctx.Records().data());
+        benchmark::DoNotOptimize(ctx.RecordCount());
     });
 }
 
@@ -168,11 +171,13 @@ void BM_RedrawBoth(benchmark::State& state)
     const Art::Theme theme = LightTheme();
     Art::PreviewView view;
     view.mode = Art::kShaded;
+    NewDisplay::NativeContext top, solid;
     Measure(state, s, [&] {
-        NewDisplay::NativeContext top, solid;
+        top.Reset();
+        solid.Reset();
         Art::DrawTopView(top, kWidth, kHeight, theme, s.scene, view);
         Art::Draw3DView(solid, kWidth, kHeight, theme, s.scene, view);
-        benchmark::DoNotOptimize(solid.Records().data());
+        benchmark::DoNotOptimize(solid.RecordCount());
     });
 }
 
@@ -183,8 +188,9 @@ void BM_RecordTrianglesOnly(benchmark::State& state)
     Survey& s = Cached(static_cast<int>(state.range(0)));
     const Gfx::Color grey(200, 200, 200);
     const std::size_t count = s.scene.triangles.size() / 3;
+    NewDisplay::NativeContext ctx;
     Measure(state, s, [&] {
-        NewDisplay::NativeContext ctx;
+        ctx.Reset();
         for (std::size_t t = 0; t < count; ++t) {
             ctx.BeginPolygon(NewDisplay::LinearGradientFillEffect(grey, grey, {1, 2}, {1, 3}));
             ctx.MoveTo(1, 2);
@@ -192,7 +198,7 @@ void BM_RecordTrianglesOnly(benchmark::State& state)
             ctx.LineTo(5, 6);
             ctx.EndPolygon();
         }
-        benchmark::DoNotOptimize(ctx.Records().data());
+        benchmark::DoNotOptimize(ctx.RecordCount());
     });
 }
 

@@ -88,7 +88,7 @@ void Canvas::Paint(const NewDisplay::NativeContext& ctx, const Box& clip)
     bool havePoint = false;
     double curX = 0, curY = 0;
     NewDisplay::LinearGradientFillEffect fill;
-    for (const NewDisplay::Op& op : ctx.Records()) {
+    ctx.ForEachRecord([&](const NewDisplay::OpRef& op) {
         switch (op.kind) {
         case OpKind::ForeColor:
             pen.colour = op.color;
@@ -100,7 +100,7 @@ void Canvas::Paint(const NewDisplay::NativeContext& ctx, const Box& clip)
             pen.cap = static_cast<int>(op.v[0]);
             break;
         case OpKind::DashPattern:
-            pen.dash = op.v;
+            pen.dash.assign(op.v, op.v + op.count);
             break;
         case OpKind::MoveTo:
             if (inPolygon)
@@ -160,7 +160,7 @@ void Canvas::Paint(const NewDisplay::NativeContext& ctx, const Box& clip)
             break;
         case OpKind::Text: {
             const std::string text = TE::ValidUtf8(op.text);
-            SelectFont(cr_, op.font);
+            SelectFont(cr_, *op.font);
             SetColour(cr_, op.color);
             cairo_save(cr_);
             cairo_move_to(cr_, op.v[0], op.v[1]);
@@ -173,10 +173,10 @@ void Canvas::Paint(const NewDisplay::NativeContext& ctx, const Box& clip)
         }
         case OpKind::Icon:
             // Image() works in the current (translated, clipped) user space.
-            Image(op.text, Box{op.v[0], op.v[1], op.v[2], op.v[3]}, op.v[4] != 0.0 ? 0.45 : 1.0);
+            Image(std::string(op.text), Box{op.v[0], op.v[1], op.v[2], op.v[3]}, op.v[4] != 0.0 ? 0.45 : 1.0);
             break;
         }
-    }
+    });
     cairo_restore(cr_);
 }
 
