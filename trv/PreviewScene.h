@@ -7,6 +7,7 @@
 // Plan coordinates are metres, x east, y north, z up, as the engine placed
 // the survey. View coordinates are points of the item's client area, origin
 // top left, y down. Every function here is pure.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct PreviewScene {
     double zMin = 0.0;  // in the survey's own heights
     double zMax = 0.0;
     double zShift = 0.0;  // plan z + zShift = survey height
+    // Set anew by FillScene and TrimScene, never twice the same; 0 for a scene
+    // put together otherwise, which no drawing cache keeps anything of.
+    std::uint64_t revision = 0;
 };
 
 struct PreviewView {

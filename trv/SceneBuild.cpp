@@ -1,6 +1,7 @@
 #include "trv/SceneBuild.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -23,6 +24,12 @@ int DistinctPositions(const std::vector<ScenePoint>& points)
         xy.emplace_back(p.x + 0.0, p.y + 0.0);  // -0 and 0 are one position
     std::sort(xy.begin(), xy.end());
     return static_cast<int>(std::unique(xy.begin(), xy.end()) - xy.begin());
+}
+
+std::uint64_t NextRevision()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 }  // namespace
@@ -82,6 +89,7 @@ void FillScene(const DxfParser& parser, const MeshPlan& plan, PreviewScene& scen
         scene.zMin = scene.zShift + low;
         scene.zMax = scene.zShift + high;
     }
+    scene.revision = NextRevision();
 }
 
 void TrimScene(const Terrain::Surface& surface, const Terrain::TrimSettings& settings, Terrain::Outline& outline,
@@ -100,6 +108,7 @@ void TrimScene(const Terrain::Surface& surface, const Terrain::TrimSettings& set
     scene.ring = outline.ring;
     scene.trimmed = outline.trimmed;
     scene.trimmedShare = outline.trimmed && outline.hullArea > 0.0 ? 1.0 - outline.area / outline.hullArea : 0.0;
+    scene.revision = NextRevision();
 }
 
 void MakeSurveyScene(const std::string& dxfPath, const std::vector<std::string>& ridgeLayers, SurveyScene& out)

@@ -27,6 +27,7 @@
 #include "trv/Surface.h"
 #include "trv/SurveyFrame.h"
 #include "trv/Trim.h"
+#include "trv/View3D.h"
 
 namespace Trv {
 
@@ -341,6 +342,7 @@ private:
     bool syncingTrim = false;
     DialogArt::PreviewScene scene;
     DialogArt::PreviewView view;
+    DialogArt::View3DCache view3DCache;  // the surface's depth order between redraws
     int listHoverLayer = DialogArt::kNoIndex;
     int hoverLayer = DialogArt::kNoIndex;
     int clickedLayer = DialogArt::kNoIndex;

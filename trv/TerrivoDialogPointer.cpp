@@ -151,7 +151,7 @@ void TerrivoDialog::UserItemUpdate(const DG::UserItemUpdateEvent& ev)
         DialogArt::DrawTopView(ctx, w, h, theme, scene, view);
         return;
     case kView3D:
-        DialogArt::Draw3DView(ctx, w, h, theme, scene, view);
+        DialogArt::Draw3DView(ctx, w, h, theme, scene, view, view3DCache);
         return;
     case kMessageBar:
         DialogArt::DrawMessageBar(ctx, w, h, theme, severity, message);

@@ -58,6 +58,22 @@ HeightRange RangeOf(const std::vector<ScenePoint>& points)
     return range;
 }
 
+HeightRange RangeOf(const PreviewScene& scene, View3DCache* cache)
+{
+    if (cache == nullptr)
+        return RangeOf(scene.points);
+    if (!cache->haveRange) {
+        const HeightRange range = RangeOf(scene.points);
+        cache->low = range.low;
+        cache->high = range.high;
+        cache->haveRange = true;
+    }
+    HeightRange range;
+    range.low = cache->low;
+    range.high = cache->high;
+    return range;
+}
+
 // One drawing pass: the scene projected once, the colours and the lit layer.
 struct Pass {
     NewDisplay::NativeContext& ctx;
@@ -75,6 +91,7 @@ struct Pass {
     Gfx::Color surfaceInk;
     std::vector<ScreenPoint> points;    // of scene.points
     std::vector<ScreenPoint> vertices;  // of scene.vertices, with a surface
+    View3DCache* cache;                 // null: nothing kept between redraws
 
     ScreenPoint Project(const ScenePoint& p) const { return {m.X(pr.U(p.x, p.y)), m.Y(pr.V(p.x, p.y, p.z))}; }
 };
@@ -97,16 +114,12 @@ Gfx::Color ShadedGrey(const Pass& pass, const ScenePoint& a, const ScenePoint& b
     return Gfx::Color(g, g, g, 255);
 }
 
-void DrawSurface(Pass& pass)
+// The surface's triangles from far to near with their colours: depth and
+// colour in triangle order, where neighbours lie close in memory; then
+// farthest first, ties by triangle index.
+void OrderSurface(const Pass& pass, std::vector<View3DCache::Entry>& out)
 {
     const PreviewScene& scene = pass.scene;
-    NewDisplay::NativeContext& ctx = pass.ctx;
-    pass.vertices.reserve(scene.vertices.size());
-    for (const ScenePoint& v : scene.vertices)
-        pass.vertices.push_back(pass.Project(v));
-
-    // Depth and colour in triangle order, where neighbours lie close in
-    // memory; then farthest first, ties by triangle index.
     const std::size_t count = scene.triangles.size() / 3;
     std::vector<double> vertexDepth(scene.vertices.size());
     for (std::size_t i = 0; i < scene.vertices.size(); ++i)
@@ -128,11 +141,53 @@ void DrawSurface(Pass& pass)
                                    : ShadedGrey(pass, a, b, c)};
     }
     std::sort(order.begin(), order.end());
+    out.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = {order[i].t, order[i].colour};
+}
 
-    const bool stroke = count <= kMaxStrokedTriangles;
+// The order from the cache while what it depends on stays, else made anew.
+const std::vector<View3DCache::Entry>& SurfaceOrder(const Pass& pass, std::vector<View3DCache::Entry>& local)
+{
+    View3DCache* cache = pass.cache;
+    if (cache == nullptr) {
+        OrderSurface(pass, local);
+        return local;
+    }
+    const Projector& pr = pass.pr;
+    const bool kept = cache->haveOrder && cache->cx == pr.cx && cache->cy == pr.cy && cache->cz == pr.cz &&
+                      cache->zFactor == pr.zFactor && cache->s == pr.s && cache->c == pr.c &&
+                      cache->heightMap == pass.heightMap && cache->dark == pass.theme.dark;
+    if (!kept) {
+        cache->haveOrder = false;
+        OrderSurface(pass, cache->order);
+        cache->cx = pr.cx;
+        cache->cy = pr.cy;
+        cache->cz = pr.cz;
+        cache->zFactor = pr.zFactor;
+        cache->s = pr.s;
+        cache->c = pr.c;
+        cache->heightMap = pass.heightMap;
+        cache->dark = pass.theme.dark;
+        cache->haveOrder = true;
+    }
+    return cache->order;
+}
+
+void DrawSurface(Pass& pass)
+{
+    const PreviewScene& scene = pass.scene;
+    NewDisplay::NativeContext& ctx = pass.ctx;
+    pass.vertices.reserve(scene.vertices.size());
+    for (const ScenePoint& v : scene.vertices)
+        pass.vertices.push_back(pass.Project(v));
+
+    std::vector<View3DCache::Entry> local;
+    const std::vector<View3DCache::Entry>& order = SurfaceOrder(pass, local);
+    const bool stroke = order.size() <= kMaxStrokedTriangles;
     ctx.SetLineWidth(0.75f);
-    for (const Item& item : order) {
-        const int* tri = &scene.triangles[3 * static_cast<std::size_t>(item.t)];
+    for (const View3DCache::Entry& item : order) {
+        const int* tri = &scene.triangles[3 * static_cast<std::size_t>(item.triangle)];
         const Gfx::Color& colour = item.colour;
         const ScreenPoint& pa = pass.vertices[tri[0]];
         const ScreenPoint& pb = pass.vertices[tri[1]];
@@ -338,8 +393,10 @@ void DrawBottomLine(Pass& pass)
 
 }  // namespace
 
-void Draw3DView(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
-                const PreviewScene& scene, const PreviewView& view)
+namespace {
+
+void Draw(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme, const PreviewScene& scene,
+          const PreviewView& view, View3DCache* cache)
 {
     DrawCanvasBase(ctx, width, height, theme, "3D view");
     if (!scene.valid) {
@@ -364,10 +421,11 @@ void Draw3DView(NewDisplay::NativeContext& ctx, float width, float height, const
               view.highlightLayer,
               view.mode != kWireframe && !scene.triangles.empty(),
               view.mode == kHeightMap,
-              RangeOf(scene.points),
+              RangeOf(scene, cache),
               Gfx::Color(0x26, 0x26, 0x26, 255),
               {},
-              {}};
+              {},
+              cache};
     if (!theme.dark && pass.heightMap)
         pass.surfaceInk = Gfx::Color(255, 255, 255, 255);
     pass.points.reserve(scene.points.size());
@@ -384,6 +442,30 @@ void Draw3DView(NewDisplay::NativeContext& ctx, float width, float height, const
                    0.5 * (-pr.s * scene.northX - pr.c * scene.northY), theme);
     DrawTopLine(pass);
     DrawBottomLine(pass);
+}
+
+}  // namespace
+
+void Draw3DView(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
+                const PreviewScene& scene, const PreviewView& view)
+{
+    Draw(ctx, width, height, theme, scene, view, nullptr);
+}
+
+void Draw3DView(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
+                const PreviewScene& scene, const PreviewView& view, View3DCache& cache)
+{
+    if (scene.revision == 0) {
+        cache = View3DCache();
+        Draw(ctx, width, height, theme, scene, view, nullptr);
+        return;
+    }
+    if (cache.revision != scene.revision) {
+        cache.revision = scene.revision;
+        cache.haveRange = false;
+        cache.haveOrder = false;
+    }
+    Draw(ctx, width, height, theme, scene, view, &cache);
 }
 
 }  // namespace Trv::DialogArt

@@ -2,7 +2,9 @@
 // in one run: building the scene from the engine's plan (which triangulates
 // and trims), drawing the Top view and the shaded 3D view into the recording
 // context, and one hit test in each view. Like a window, each drawing reuses
-// its context's storage from the frame before. Surveys of 10 k, 100 k and 300 k
+// its context's storage from the frame before; the redraw of both previews
+// keeps the 3D view's cache as the dialog does, once with the view still (a
+// pointer move) and once turned a step every frame. Surveys of 10 k, 100 k and 300 k
 // uniform points over 20 layers with 100 ridge lines of 100 segments. Counter
 // ratio: the benchmark's time over one triangulation; times are the thread's
 // CPU time, as the machine is shared.
@@ -172,11 +174,30 @@ void BM_RedrawBoth(benchmark::State& state)
     Art::PreviewView view;
     view.mode = Art::kShaded;
     NewDisplay::NativeContext top, solid;
+    Art::View3DCache cache;
     Measure(state, s, [&] {
         top.Reset();
         solid.Reset();
         Art::DrawTopView(top, kWidth, kHeight, theme, s.scene, view);
-        Art::Draw3DView(solid, kWidth, kHeight, theme, s.scene, view);
+        Art::Draw3DView(solid, kWidth, kHeight, theme, s.scene, view, cache);
+        benchmark::DoNotOptimize(solid.RecordCount());
+    });
+}
+
+void BM_RedrawBothTurning(benchmark::State& state)
+{
+    Survey& s = Cached(static_cast<int>(state.range(0)));
+    const Art::Theme theme = LightTheme();
+    Art::PreviewView view;
+    view.mode = Art::kShaded;
+    NewDisplay::NativeContext top, solid;
+    Art::View3DCache cache;
+    Measure(state, s, [&] {
+        view.turnSteps = (view.turnSteps + 1) % 12;
+        top.Reset();
+        solid.Reset();
+        Art::DrawTopView(top, kWidth, kHeight, theme, s.scene, view);
+        Art::Draw3DView(solid, kWidth, kHeight, theme, s.scene, view, cache);
         benchmark::DoNotOptimize(solid.RecordCount());
     });
 }
@@ -226,6 +247,7 @@ BENCHMARK(BM_SceneBuild)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()-
 BENCHMARK(BM_DrawTop)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draw3DShaded)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawBoth)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawBothTurning)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordTrianglesOnly)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTop)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hit3D)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
