@@ -68,4 +68,38 @@ TEST(NativeContext, RecordsPolygonsTextColoursAndIcons)
     EXPECT_EQ(icons[0]->v, (std::vector<double>{1, 2, 3, 4, 0}));
 }
 
+// A context reset for the next frame records as a new one: nothing of the
+// last frame, its colour for texts included, is left.
+TEST(NativeContext, ResetKeepsNothingOfTheLastFrame)
+{
+    auto draw = [](NewDisplay::NativeContext& ctx) {
+        ctx.SetLineDashPattern(std::vector<float>{4, 3, 2});
+        ctx.DrawPlainTextUtf8("Hello, world, at length", TE::Font("DejaVu Sans", 11, TE::Font::Bold), 3, 4, 0.5);
+        ctx.SetForeColor(Gfx::Color(1, 2, 3, 4));
+        ctx.FillRect(1, 2, 3, 4, 5, 6, 7, 8);
+        DG::DrawIcon(ctx, DG::Icon(0, 7), DG::Rect(1, 2, 3, 4), true, 256, 1024);
+    };
+    NewDisplay::NativeContext fresh({5, 6});
+    draw(fresh);
+    NewDisplay::NativeContext reused;
+    draw(reused);
+    reused.BeginPolygon(NewDisplay::LinearGradientFillEffect());
+    ASSERT_EQ(reused.Records().size(), 6u);
+    reused.Reset({5, 6});
+    EXPECT_TRUE(reused.Records().empty());
+    EXPECT_FALSE(reused.InPolygon());
+    draw(reused);
+    EXPECT_EQ(reused.Origin(), fresh.Origin());
+    ASSERT_EQ(reused.Records().size(), fresh.Records().size());
+    for (std::size_t i = 0; i < fresh.Records().size(); ++i) {
+        const NewDisplay::Op& a = reused.Records()[i];
+        const NewDisplay::Op& b = fresh.Records()[i];
+        EXPECT_TRUE(a.kind == b.kind && a.v == b.v && a.color == b.color && a.fill == b.fill && a.text == b.text &&
+                    a.font == b.font && a.iconId == b.iconId)
+            << i;
+    }
+    EXPECT_EQ(fresh.Records()[1].text, "Hello, world, at length");
+    EXPECT_EQ(fresh.Records()[1].color, Gfx::Color());
+}
+
 }  // namespace

@@ -105,6 +105,53 @@ TEST_F(SceneBuildTest, SampleSurveyBecomesATrimmedSceneInItsOwnHeights)
     DrawEverything(scene);
 }
 
+// The dialog's 3D view keeps its surface order between redraws; through
+// turns, stretches, modes, appearances and retrims it draws what a view
+// drawn afresh draws.
+TEST_F(SceneBuildTest, KeptThreeDViewDrawsAsAFreshOne)
+{
+    Art::SurveyScene s;
+    Art::MakeSurveyScene(std::string(KXV_RESOURCES_DIR) + "/terrivo/sample-survey.dxf", {"RIDGES"}, s);
+    ASSERT_TRUE(s.loaded);
+    Art::View3DCache cache;
+    NewDisplay::NativeContext kept;
+    Art::PreviewView view;
+    auto same = [&](const std::string& step) {
+        const Art::Theme theme = ThemeOf(step.find("dark") != std::string::npos);
+        kept.Reset();
+        Art::Draw3DView(kept, 420, 300, theme, s.scene, view, cache);
+        NewDisplay::NativeContext fresh;
+        Art::Draw3DView(fresh, 420, 300, theme, s.scene, view);
+        const auto a = kept.Polygons();
+        const auto b = fresh.Polygons();
+        ASSERT_EQ(a.size(), b.size()) << step;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_TRUE(a[i].fill == b[i].fill && a[i].points == b[i].points) << step << " " << i;
+        EXPECT_EQ(Texts(kept), Texts(fresh)) << step;
+    };
+    view.mode = Art::kShaded;
+    same("shaded");
+    same("shaded again");
+    view.turnSteps = 4;
+    same("turned");
+    view.zScale = 3;
+    same("stretched");
+    view.zoom3d = 4;
+    same("zoomed");
+    view.mode = Art::kHeightMap;
+    same("height map");
+    same("height map dark");
+    Trv::Terrain::TrimSettings trim;
+    trim.enabled = true;
+    trim.maxEdge = 4;
+    Art::TrimScene(s.surface, trim, s.outline, s.scene);
+    same("retrimmed dark");
+    view.mode = Art::kShaded;
+    same("retrimmed shaded");
+    Art::FillScene(s.parser, s.plan, s.scene, s.surface);
+    same("refilled");
+}
+
 TEST_F(SceneBuildTest, EveryCorpusFileGivesAConsistentSceneAndDraws)
 {
     int loaded = 0;
