@@ -111,8 +111,10 @@ Art::Theme LightTheme()
     return theme;
 }
 
+// One frame first, untimed: a window open on the dialog has drawn before.
 template <typename Body> void Measure(benchmark::State& state, Survey& s, Body body)
 {
+    body();
     double total = 0;
     for (auto _ : state) {
         const double start = Now();
