@@ -384,10 +384,12 @@ void Settings::PushRecent(GS::Array<GS::UniString>& list, const GS::UniString& i
 {
     if (item.IsEmpty())
         return;
-    const USize at = list.FindFirst(item);
+    // `item` may be an entry of `list` itself: it is gone once deleted.
+    const GS::UniString value = item;
+    const USize at = list.FindFirst(value);
     if (at != GS::MaxUSize)
         list.Delete(at);
-    list.Insert(0, item);
+    list.Insert(0, value);
     while (list.GetSize() > maximum)
         list.DeleteLast();
 }

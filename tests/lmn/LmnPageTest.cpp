@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "LmnScene.h"
@@ -17,10 +18,12 @@
 #include "lmn/TypeIcons.h"
 #include "macos/MainMenu.h"
 #include "seams/Clock.h"
+#include "shell/LegacyPage.h"
 #include "shell/VantorPalette.h"
 #include "skribo/SkriboMenu.h"
 #include "skribo/SkriboPage.h"
 #include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -41,6 +44,22 @@ protected:
     {
         items_.push_back(std::make_unique<DG::Item>(page, id));
         return items_.back()->IsEnabled();
+    }
+    bool Visible(LmnPage& page, short id) { return page.FindItem(id)->visible; }
+    static std::vector<std::string> Bar(LmnPage& page, short item)
+    {
+        std::vector<std::string> texts;
+        const NewDisplay::NativeContext ctx = DG::Host::DrawUserItem(page, item);
+        for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::Text))
+            texts.push_back(op->text);
+        return texts;
+    }
+    static std::vector<API_Guid> Guids(const GS::Array<Lmn::DrawOrderUtils::StackItem>& stack, USize from, USize to)
+    {
+        std::vector<API_Guid> out;
+        for (USize i = from; i < to; ++i)
+            out.push_back(stack[i].guid);
+        return out;
     }
     HostApp::SampleFloorPlan plan;
     std::vector<std::unique_ptr<DG::Item>> items_;
@@ -275,6 +294,140 @@ TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
                                return l.find("everything read after a switch") != std::string::npos;
                            }),
               lines.end());
+}
+
+TEST_F(LmnPageTest, FoldedSectionsHideTheirControls)
+{
+    LmnPage& page = Open();
+    const std::vector<short> order{2, 3, 7, 9, 11}, stack{13}, view{17, 20, 23, 26, 29};
+    auto visible = [&](const std::vector<short>& ids) {
+        return std::all_of(ids.begin(), ids.end(), [&](short id) { return Visible(page, id); });
+    };
+    auto hidden = [&](const std::vector<short>& ids) {
+        return std::none_of(ids.begin(), ids.end(), [&](short id) { return Visible(page, id); });
+    };
+    EXPECT_TRUE(visible(order) && visible(stack) && hidden(view));
+    DG::Host::Apply(page, DG::Host::MouseDown(1, 50, 10));
+    DG::Host::Apply(page, DG::Host::MouseDown(14, 50, 10));
+    EXPECT_TRUE(hidden(order) && visible(stack) && visible(view));
+    DG::Host::Apply(page, DG::Host::MouseDown(12, 50, 10));
+    EXPECT_TRUE(hidden(stack));
+    DG::Host::Apply(page, DG::Host::MouseDown(1, 50, 10));
+    EXPECT_TRUE(visible(order) && hidden(stack) && visible(view));
+    for (short bar : {1, 12, 14})
+        EXPECT_TRUE(Visible(page, bar)) << bar;
+}
+
+// The bars' titles and notes: the cut plane shows on the View State bar only.
+TEST_F(LmnPageTest, BarsNameTheirSections)
+{
+    LmnPage& page = Open();
+    HostApp::SetCutPlaneHeight(1.1);
+    DG::Host::Apply(page, DG::Host::MouseDown(14, 50, 10));
+    EXPECT_EQ(Bar(page, 1), std::vector<std::string>{"Draw Order"});
+    const std::string count = std::to_string(page.ViewStack().GetSize());
+    EXPECT_EQ(Bar(page, 12), (std::vector<std::string>{count, "Draw Order Stack"}));
+    const std::vector<std::string> view = Bar(page, 14);
+    ASSERT_EQ(view.size(), 2u);
+    EXPECT_EQ(view[0].rfind("Cut plane 1", 0), 0u) << view[0];
+    EXPECT_EQ(view[1], "View State");
+}
+
+// A click on a row selects that row's element; the list then keeps the first
+// selected row in sight.
+TEST_F(LmnPageTest, ARowClickSelectsItsElementAndTheListScrollsToTheSelection)
+{
+    for (int i = 0; i < 200; ++i)
+        lmntest::Put(API_WallID);
+    LmnPage& page = Open();
+    const auto& stack = page.ViewStack();
+    for (short row : {1, 3}) {
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::ListClick(13, row, 3)));
+        EXPECT_EQ(HostApp::Selection(), std::vector<API_Guid>{stack[static_cast<USize>(row - 1)].guid}) << row;
+        EXPECT_EQ(page.Card().text.ToUtf8(),
+                  "Position " + std::to_string(row) + " of " + std::to_string(stack.GetSize()));
+        EXPECT_EQ(DG::ListBox(page, 13).GetSelectedItem(), 0);
+    }
+    DG::ListBox list(page, 13);
+    ASSERT_EQ(list.GetScrollPosition(), 1);
+    HostApp::SelectElements({stack[179].guid, stack[149].guid});
+    const short rows = static_cast<short>(list.GetHeight() / 22);
+    EXPECT_LE(list.GetScrollPosition(), 150);
+    EXPECT_GT(list.GetScrollPosition() + rows, 150);
+    EXPECT_EQ(list.GetScrollPosition(), 150 - list.GetHeight() / 44);
+}
+
+TEST_F(LmnPageTest, ResetOrderAndSelectAboveAndBelowFromThePage)
+{
+    LmnPage& page = Open();
+    const std::vector<API_Guid> before = HostApp::CurrentDrawOrder();
+    HostApp::SelectElements({plan.roundFill});
+    const int position = page.Card().positions[0];
+    ASSERT_GT(position, 2);
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(3)));
+    ASSERT_NE(HostApp::CurrentDrawOrder(), before);
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(7)));
+    EXPECT_EQ(HostApp::UndoSteps().back(), "Reset Default Order");
+    EXPECT_EQ(page.Card().positions[0], position);
+
+    // Above: every element over it; below: every element under it.
+    const auto& stack = page.ViewStack();
+    const USize at = static_cast<USize>(position - 1);
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(9)));
+    EXPECT_EQ(HostApp::Selection(), Guids(stack, 0, at));
+    EXPECT_EQ(page.Card().text.ToUtf8(),
+              "Positions 1\u2013" + std::to_string(position - 1) + " of " + std::to_string(stack.GetSize()));
+    EXPECT_FALSE(Enabled(page, 9));
+    HostApp::SelectElements({plan.roundFill});
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(10)));
+    EXPECT_EQ(HostApp::Selection(), Guids(stack, at + 1, stack.GetSize()));
+    EXPECT_FALSE(Enabled(page, 10));
+    EXPECT_EQ(HostApp::UndoSteps().back(), "Reset Default Order");
+}
+
+TEST_F(LmnPageTest, LayerCombinationsFromTheFirstOnAndARefusedCutPlane)
+{
+    LmnPage& page = Open();
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(26, 2)));
+    ASSERT_EQ(HostApp::CurrentLayerCombination(), 2);
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(26, 1)));
+    EXPECT_EQ(HostApp::CurrentLayerCombination(), 1);
+
+    const double height = HostApp::CutPlaneHeight();
+    HostApp::FailCall("ACAPI_ProjectSetting_SetPreferences", APIERR_REFUSEDPAR);
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Type(17, "2.5")));
+    ASSERT_EQ(DG::Host::Alerts().size(), 1u);
+    const DG::Host::AlertRecord& alert = DG::Host::Alerts().back();
+    EXPECT_EQ(alert.large.ToUtf8(), "Floor Plan Cut Plane");
+    EXPECT_EQ(alert.small.ToUtf8(), "Archicad did not accept this cut plane height (error " +
+                                        std::to_string(APIERR_REFUSEDPAR) +
+                                        "). The field shows the current value again.");
+    EXPECT_EQ(alert.buttons.size(), 1u);
+    EXPECT_DOUBLE_EQ(HostApp::CutPlaneHeight(), height);
+    EXPECT_DOUBLE_EQ(DG::RealEdit(page, 17).GetValue(), height);
+}
+
+TEST(LmnModule, PausedBesideAnActiveStandaloneLumeno)
+{
+    kxvtest::TempDir root;
+    HostApp::Config config = HostApp::LayOutApplication(root.Path());
+    config.resourcesDir = KXV_RESOURCES_DIR;
+    std::filesystem::create_directories(root / "Add-Ons/Lumeno.bundle/Contents");
+    kxvtest::WriteFile(root / "Add-Ons/Lumeno.bundle/Contents/Info.plist",
+                       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                       "<string>com.graphisoft.lumeno</string></dict></plist>");
+    HostApp::Boot(kxvtest::LinkedEntries(), config);
+    EXPECT_TRUE(Lmn::GetModule()->IsPaused());
+    EXPECT_EQ(kxvtest::EventLogTexts("Lmn: "),
+              std::vector<std::string>{"Lmn: paused, the standalone Lumeno is active"});
+    Shell::VantorPalette::ShowTool(Core::Lumeno);
+    EXPECT_EQ(Lmn::CurrentPage(), nullptr);
+    EXPECT_NE(dynamic_cast<Shell::LegacyPage*>(Shell::VantorPalette::Instance()->PageAt(2)), nullptr);
+    // No hub event reaches the tool: a project opening leaves pick mode on.
+    Lmn::State()->pickOn = true;
+    HostApp::RaiseProjectEvent(APINotify_Open);
+    EXPECT_TRUE(Lmn::State()->pickOn);
 }
 
 TEST(LmnArt, CardTextStepsDownBeforeItIsShortened)

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "DialogRun.h"
+#include "Drawn.h"
 #include "pvx/BatchNames.h"
 #include "pvx/DialogKit.h"
 #include "pvx/Settings.h"
@@ -26,7 +27,9 @@ const std::string kSampleTemplate = kResources + "sample-template.docx";
 const std::string kCorpusTemplate = std::string(KXV_CORPUS_DIR) + "/docx/word2010_small_template.dotx";
 const char* const kEllipsis = "\xE2\x80\xA6";
 
-std::string Summary(const GenerateDialog& d) { return d.summary.ToUtf8(); }
+// The summary line as the dialog draws it, and its severity.
+std::string Summary(GenerateDialog& d) { return kxvtest::Drawn(d, G::SummaryItem); }
+Pvx::PaletteArt::Severity Kind(GenerateDialog& d) { return kxvtest::DrawnSeverity(d, G::SummaryItem); }
 
 class GenerateDialogTest : public ::testing::Test {
 protected:
@@ -58,7 +61,7 @@ TEST_F(GenerateDialogTest, WithoutTemplatesOrFolderTheSummaryAsksForThem)
 {
     G dialog(Input());
     EXPECT_EQ(Summary(dialog), "Choose the folder for the documents.");
-    EXPECT_EQ(dialog.summaryKind, Pvx::PaletteArt::Info);
+    EXPECT_EQ(Kind(dialog), Pvx::PaletteArt::Info);
     EXPECT_EQ(kxvtest::Text(dialog, G::GenerateButton), "Generate Documents");
     EXPECT_FALSE(kxvtest::Enabled(dialog, G::GenerateButton));
     EXPECT_FALSE(kxvtest::Enabled(dialog, G::RemoveButton));
@@ -107,7 +110,7 @@ TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
     EXPECT_EQ(dialog.projectTicks, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(Summary(dialog), "1 template \xC3\x97 1 project = 1 document. 1 already exists and will be skipped. "
                                "Nothing to generate.");
-    EXPECT_EQ(dialog.summaryKind, Pvx::PaletteArt::Warning);
+    EXPECT_EQ(Kind(dialog), Pvx::PaletteArt::Warning);
     EXPECT_EQ(kxvtest::Text(dialog, G::GenerateButton), "Generate 0 Documents");
     EXPECT_FALSE(kxvtest::Enabled(dialog, G::GenerateButton));
 
@@ -117,7 +120,7 @@ TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
          DG::Host::ListClick(G::ProjectList, 3, 1), Check<G>([](G& d) {
              EXPECT_EQ(Summary(d), "2 templates \xC3\x97 3 projects = 6 documents. 1 already exists and will be "
                                    "skipped.");
-             EXPECT_EQ(d.summaryKind, Pvx::PaletteArt::Info);
+             EXPECT_EQ(Kind(d), Pvx::PaletteArt::Info);
              EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 5 Documents");
              EXPECT_EQ(kxvtest::Text(d, G::ExampleText), "Example: Villa Sol - sample-template.docx");
              EXPECT_EQ(kxvtest::HeaderIcon(d, G::ProjectList), 29130);
@@ -133,7 +136,7 @@ TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
          }),
          // Two templates under one name: the plan refuses, the button keeps its caption.
          DG::Host::Type(G::PatternEdit, "{date} {project}"), Check<G>([](G& d) {
-             EXPECT_EQ(d.summaryKind, Pvx::PaletteArt::Error);
+             EXPECT_EQ(Kind(d), Pvx::PaletteArt::Error);
              EXPECT_NE(Summary(d).find("Add {template} to the file names"), std::string::npos) << Summary(d);
              EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 6 Documents");
              EXPECT_FALSE(kxvtest::Enabled(d, G::GenerateButton));
@@ -163,6 +166,42 @@ TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
     EXPECT_EQ(kxvtest::Selected(again, G::ExistingPopup), "Add a number");
     EXPECT_TRUE(kxvtest::Checked(again, G::SubfoldersCheck));
     EXPECT_EQ(kxvtest::Text(again, G::PatternEdit), "{date} {template}");
+}
+
+TEST_F(GenerateDialogTest, DocumentsOpenInWordAreNamedAndSkippedWhenReplacing)
+{
+    Remember({kSampleTemplate});
+    // Two letters exist already, and Word holds Barn Loft's open.
+    for (const char* name :
+         {"Villa Sol - sample-template.docx", "Barn Loft - sample-template.docx", "~$rn Loft - sample-template.docx"})
+        std::ofstream(out / name) << "x";
+    G dialog(Input());
+    const std::string planned = "1 template \xC3\x97 3 projects = 3 documents. 2 already exist";
+    kxvtest::RunDialog(
+        dialog,
+        {DG::Host::Click(G::SelectAllButton), Check<G>([&](G& d) {
+             EXPECT_EQ(Summary(d), planned + " and will be skipped.");
+             EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
+             EXPECT_EQ(kxvtest::DrawnTexts(d, G::TemplatesBar),
+                       (std::vector<std::string>{"1 of 1 ticked", "Templates"}));
+             EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar), (std::vector<std::string>{"3 of 3 ticked", "Projects"}));
+         }),
+         DG::Host::Pick(G::ExistingPopup, 2), Check<G>([&](G& d) {
+             EXPECT_EQ(Summary(d), planned + ": replaced, the old files kept in \xE2\x80\x9CPvx Backups\xE2\x80\x9D. "
+                                             "1 is open in Word and will be skipped.");
+             EXPECT_EQ(Kind(d), Pvx::PaletteArt::Warning);
+             EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 2 Documents");
+         }),
+         DG::Host::Pick(G::ExistingPopup, 3),
+         Check<G>([&](G& d) { EXPECT_EQ(Summary(d), planned + ": the new ones get a number."); }),
+         // Word closes the letter.
+         DG::Host::Call([&] { fs::remove(out / "~$rn Loft - sample-template.docx"); }),
+         DG::Host::Pick(G::ExistingPopup, 2), Check<G>([&](G& d) {
+             EXPECT_EQ(Summary(d), planned + ": replaced, the old files kept in \xE2\x80\x9CPvx Backups\xE2\x80\x9D.");
+             EXPECT_EQ(Kind(d), Pvx::PaletteArt::Info);
+             EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 3 Documents");
+         }),
+         DG::Host::Click(G::CancelButton)});
 }
 
 TEST_F(GenerateDialogTest, MissingTemplatesCannotBeTickedAndTheHeaderTicksTheOthers)
@@ -232,7 +271,7 @@ TEST_F(GenerateDialogTest, ARefusedPlanKeepsTheButtonsCaptionAndEnterDoesNothing
     G dialog(Input(1));
     const bool accepted =
         kxvtest::RunDialog(dialog, {DG::Host::Type(G::PatternEdit, ""), Check<G>([](G& d) {
-                                        EXPECT_EQ(d.summaryKind, Pvx::PaletteArt::Error);
+                                        EXPECT_EQ(Kind(d), Pvx::PaletteArt::Error);
                                         EXPECT_FALSE(Summary(d).empty());
                                         EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
                                         EXPECT_FALSE(kxvtest::Enabled(d, G::GenerateButton));

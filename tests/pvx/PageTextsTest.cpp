@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "Drawn.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "pvx/PageState.h"
 #include "pvx/PvxPage.h"
 #include "pvx/Settings.h"
+#include "seams/FileFlags.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -152,4 +157,51 @@ TEST_F(PageTexts, LastResultOfADocumentBatch)
     EXPECT_TRUE(r.attention);
     // Show reveals the batch's folder when its report is gone.
     EXPECT_EQ(page.LastResultPath().ToUtf8(), "/docs/Offers");
+}
+
+// What the page says while Teamwork keeps Sync off; Generate and Re-sync stay on.
+TEST_F(PageTexts, TeamworkReservationsThatTurnSyncOff)
+{
+    HostApp::SetProject({true, false, true, "/Team/Barn.pln", ""});
+    Pvx::PvxPage& page = Open("BL-2025-07", kSample);
+    const struct {
+        int status;
+        const char* message;
+        const char* note;  // of the open "Project Info" bar
+    } rows[] = {
+        {APILockableStatus_Free, "Project Info isn't reserved for you. Reserve it in Teamwork, then sync.",
+         "Not reserved"},
+        {APILockableStatus_Locked, "Project Info is reserved by another team member. Sync works once you reserve it.",
+         nullptr},
+        {APILockableStatus_NotAvailable, "The Teamwork server isn't available, so Sync is off.", nullptr},
+        {9, "The Project Info reservation couldn't be checked, so Sync is off.", nullptr},
+    };
+    for (const auto& row : rows) {
+        HostApp::SetProjectInfoReservation({true, row.status, {}, {}});
+        HostApp::RaiseLockChange(HostApp::ProjectInfoLockableSet(), 0);
+        EXPECT_EQ(kxvtest::Drawn(page, Pvx::PvxPage::MessageLine), row.message) << row.status;
+        EXPECT_EQ(kxvtest::DrawnSeverity(page, Pvx::PvxPage::MessageLine), Pvx::PaletteArt::Warning) << row.status;
+        std::vector<std::string> bar{"Project Info"};
+        if (row.note != nullptr)
+            bar.insert(bar.begin(), row.note);
+        EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ProjectBar), bar) << row.status;
+        EXPECT_FALSE(page.FindItem(Pvx::PvxPage::SyncButton)->enabled) << row.status;
+        EXPECT_TRUE(page.FindItem(Pvx::PvxPage::GenerateButton)->enabled) << row.status;
+    }
+}
+
+TEST_F(PageTexts, AnOnlineOnlyWorkbookOfAProjectWithoutNumber)
+{
+    kxvtest::TempDir dir;
+    const std::string workbook = dir / "Projects.xlsx";
+    std::filesystem::copy_file(kSample, workbook);
+    Seams::SetFileFlags(workbook, Seams::SF_DATALESS);
+    Pvx::PvxPage& page = Open("", workbook);
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::Card),
+              (std::vector<std::string>{"Untitled project", "No Project Number", "Workbook not downloaded"}));
+    EXPECT_EQ(page.CardContent().mark, Pvx::PaletteArt::CardContent::kWarningMark);
+    EXPECT_EQ(kxvtest::Drawn(page, Pvx::PvxPage::MessageLine),
+              "Projects.xlsx is online only. Download it, then choose it again above.");
+    EXPECT_EQ(kxvtest::DrawnSeverity(page, Pvx::PvxPage::MessageLine), Pvx::PaletteArt::Warning);
+    EXPECT_FALSE(page.FindItem(Pvx::PvxPage::GenerateButton)->enabled);
 }

@@ -8,11 +8,15 @@
 
 #include "DialogRun.h"
 #include "DocxFixture.h"
+#include "Drawn.h"
 #include "app/Host.h"
+#include "core/MakerServer.h"
 #include "pvx/BatchNames.h"
 #include "pvx/PageState.h"
 #include "pvx/PvxPage.h"
 #include "pvx/Settings.h"
+#include "seams/Spawn.h"
+#include "seams/ToolPaths.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
 #include "support/TempDir.h"
@@ -145,7 +149,7 @@ TEST_F(PvxCommandsTest, GenerateEditChangeTheWorkbookAndResyncFromThePage)
            DG::Host::Click(R::CopiesRadio), DG::Host::Pick(R::CopiesPopup, 3), DG::Host::Choose({dir / "Copies"}),
            Check<R>([](R& d) {
                EXPECT_EQ(kxvtest::Selected(d, R::SourcePopup), "2 chosen documents");
-               EXPECT_TRUE(d.canResync) << d.summary.ToUtf8();
+               EXPECT_TRUE(kxvtest::Enabled(d, R::ResyncButton)) << kxvtest::Drawn(d, R::SummaryItem);
            }),
            DG::Host::Click(R::ResyncButton)});
     EXPECT_NE(PythonText(dir / "Copies/Letter.docx").find("Barn Loft"), std::string::npos);
@@ -199,6 +203,51 @@ TEST_F(PvxCommandsTest, ACancelledDialogChangesNothing)
     EXPECT_TRUE(kxvtest::EventLogTexts("Pvx: Re-sync").empty());
     EXPECT_EQ(Pvx::Settings::Get().FindProject("number:BL-2025-07"), nullptr);
     EXPECT_TRUE(page.ResultContent().empty);
+}
+
+// While the batch runs (its thread starts unzip and zip), the page's
+// controls are off; afterwards Show reveals the report and help opens the
+// tool's course page.
+TEST_F(PvxCommandsTest, ThePageIsOffWhileABatchRunsAndShowRevealsTheReport)
+{
+    Pvx::PvxPage& page = Open();
+    Pvx::Settings::Get().templates = {(kResources + "sample-template.docx").c_str()};
+    std::vector<std::vector<bool>> during;
+    std::vector<std::vector<std::string>> opened;
+    Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        if (argv[0] == Seams::ToolPath(Seams::Tool::Open)) {
+            opened.push_back(argv);
+            return 0;
+        }
+        std::vector<bool> on;
+        for (short item : {Pvx::PvxPage::SyncButton, Pvx::PvxPage::GenerateButton, Pvx::PvxPage::ResyncButton,
+                           Pvx::PvxPage::WorkbookPopup, Pvx::PvxPage::ColumnPopup, Pvx::PvxPage::HelpButton})
+            on.push_back(page.FindItem(item)->enabled);
+        during.push_back(on);
+        return std::nullopt;
+    });
+    Click(page, Pvx::PvxPage::GenerateButton,
+          {DG::Host::Click(G::SelectAllButton), DG::Host::Click(G::GenerateButton)});
+    ASSERT_FALSE(during.empty());
+    for (const std::vector<bool>& on : during)
+        EXPECT_EQ(on, std::vector<bool>(6, false));
+    EXPECT_TRUE(kxvtest::Enabled(page, Pvx::PvxPage::GenerateButton));
+    EXPECT_TRUE(kxvtest::Enabled(page, Pvx::PvxPage::SyncButton));
+
+    const std::string report = Pvx::Settings::Get().FindProject("number:BL-2025-07")->documentReport.ToUtf8();
+    ASSERT_TRUE(fs::exists(report));
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(Pvx::PvxPage::ShowButton)));
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(Pvx::PvxPage::HelpButton)));
+    const std::string open = Seams::ToolPath(Seams::Tool::Open);
+    EXPECT_EQ(opened,
+              (std::vector<std::vector<std::string>>{{open, "-R", report},
+                                                     {open, Core::MakerServer::DownloadServer() + "/courses/pavox/"}}));
+    // With the report gone, Show reveals the batch's folder.
+    fs::remove(report);
+    page.Refresh();
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(Pvx::PvxPage::ShowButton)));
+    EXPECT_EQ(opened.back(), (std::vector<std::string>{open, "-R", letters}));
+    Seams::SetSpawnHook(nullptr);
 }
 
 // ---- Sync ---------------------------------------------------------------------------------------------
@@ -288,6 +337,42 @@ TEST_F(PvxCommandsTest, SyncOfAProjectWithoutKeyFilesItUnderTheNumberItGot)
     EXPECT_EQ(Pvx::State().lastSyncKey.ToUtf8(), "number:HO-2026-03");
     ASSERT_NE(Pvx::Settings::Get().FindProject("number:HO-2026-03"), nullptr);
     EXPECT_TRUE(Pvx::Settings::Get().FindProject("number:HO-2026-03")->hasSync);
+}
+
+// A workbook whose column is recognised by the Project Name: the column
+// chosen by hand for a Sync Anyway is not kept after it.
+TEST_F(PvxCommandsTest, AColumnChosenByHandIsForgottenAfterItsSync)
+{
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">Project Number<", ">Job Code<"));
+    HostApp::SetProjectInfoValue("Project Name", "Barn Loft");
+    Pvx::PvxPage& page = Open();
+    ASSERT_EQ(kxvtest::Selected(page, Pvx::PvxPage::ColumnPopup), "Barn Loft");
+    ChooseColumn(page, 1);                                                                        // Villa Sol
+    Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(3), DG::Host::AnswerAlert(1)});  // Sync Anyway, Create
+    ASSERT_EQ(HostApp::FindProjectInfoField("Project Name")->value, "Villa Sol");
+    // The user names the project back: the page follows the name again.
+    HostApp::SetProjectInfoValue("Project Name", "Barn Loft");
+    HostApp::RaiseProjectEvent(APINotify_ReceiveChanges);
+    EXPECT_EQ(kxvtest::Selected(page, Pvx::PvxPage::ColumnPopup), "Barn Loft");
+}
+
+// When Archicad's autotexts can't be read the project check is skipped, and
+// the Session Report says so before the sync.
+TEST_F(PvxCommandsTest, ASkippedProjectCheckIsNamedInTheReport)
+{
+    HostApp::FailCall("ACAPI_AutoText_GetAutoTexts", APIERR_GENERAL, {"", 0, -1});
+    Pvx::PvxPage& page = Open();
+    ChooseColumn(page, 4);  // after "Choose a column…" and its separator: Barn Loft
+    ASSERT_EQ(page.ColumnName().ToUtf8(), "Barn Loft");
+    const size_t from = HostApp::ReportLines().size();
+    Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(1)});  // Create
+    std::vector<std::string> lines;
+    for (size_t i = from; i < HostApp::ReportLines().size(); ++i)
+        lines.push_back(HostApp::ReportLines()[i].text);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Project check skipped: Archicad's Project Number and Project Name could not be read."),
+              lines.end());
+    EXPECT_EQ(HostApp::FindProjectInfoField("Project Name")->value, "Barn Loft");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Drawn.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "pvx/PageState.h"
 #include "pvx/PvxPage.h"
+#include "pvx/Settings.h"
 #include "shell/Module.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
@@ -71,4 +73,40 @@ TEST(PvxModule, HubEventsReachThePageOnlyAsTheyShould)
     module.Stop();  // nothing left to unsubscribe
     HostApp::RaiseProjectEvent(APINotify_Close);
     EXPECT_TRUE(Pvx::State().projectOpen);
+}
+
+// The page hears of a closed project also while another tool's page shows,
+// and of reservation changes only while a project is open.
+TEST(PvxModule, ACloseReachesTheHiddenPage)
+{
+    HostApp::SetProject({true, false, true, "/Team/Barn.pln", ""});
+    HostApp::SetProjectInfoReservation({true, APILockableStatus_Free, {}, {}});
+    HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
+    kxvtest::TempDir letters;
+    Pvx::Settings& s = Pvx::Settings::Get();
+    s.workbooks = {(std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx").c_str()};
+    Pvx::Settings::ProjectRecord& record = s.Project("number:BL-2025-07");
+    record.hasDocument = true;
+    record.documentMade = 3;
+    record.documentPath = letters.Path().c_str();
+    s.Save();
+    kxvtest::BootLinkedAddOn();
+    Shell::VantorPalette::ShowTool(Core::Pavox);
+    Pvx::PvxPage& page = *Pvx::CurrentPage();
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ResultLine)[0], "3 documents");
+    EXPECT_TRUE(page.FindItem(Pvx::PvxPage::ShowButton)->enabled);
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ProjectBar)[0], "Not reserved");
+
+    Shell::VantorPalette::ShowTool(Core::Lumeno);
+    ASSERT_FALSE(page.IsShowing());
+    HostApp::RaiseProjectEvent(APINotify_Close);
+    Shell::VantorPalette::ShowTool(Core::Pavox);
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::Card)[0], "No project open");
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ResultLine)[0], "No documents yet");
+    EXPECT_FALSE(page.FindItem(Pvx::PvxPage::ShowButton)->enabled);
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ProjectBar), std::vector<std::string>{"Project Info"});
+
+    // With no project open, a reservation change is not read.
+    HostApp::RaiseLockChange(HostApp::ProjectInfoLockableSet(), 0);
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ProjectBar), std::vector<std::string>{"Project Info"});
 }

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include <filesystem>
+
+#include "Drawn.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "dg/DGHost.h"
@@ -11,6 +14,7 @@
 #include "pvx/Settings.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -52,6 +56,20 @@ protected:
     }
     std::vector<std::unique_ptr<DG::PopUp>> popups_;
     std::vector<std::unique_ptr<DG::Item>> items_;
+    // The settings as the file on disk holds them.
+    static Pvx::Settings Stored()
+    {
+        Pvx::Settings stored;
+        EXPECT_TRUE(stored.Load());
+        return stored;
+    }
+    static std::vector<std::string> Utf8(const GS::Array<GS::UniString>& list)
+    {
+        std::vector<std::string> out;
+        for (const GS::UniString& item : list)
+            out.push_back(item.ToUtf8());
+        return out;
+    }
     static std::string Message(const Pvx::PvxPage& page)
     {
         GS::UniString text;
@@ -132,6 +150,8 @@ TEST_F(PvxPageTest, AnotherColumnIsAskedAboutBeforeTheSync)
     EXPECT_EQ(HostApp::ReportLines().back().text,
               "Project Info sync cancelled: the open project is \"Barn Loft\" in the Excel, not \"Villa Sol\". "
               "Nothing was changed.");
+    EXPECT_FALSE(HostApp::ReportLines().back().alert);
+    EXPECT_EQ(DG::Host::Alerts().size(), 1u);
 }
 
 TEST_F(PvxPageTest, AReservationHeldByAnotherMemberTurnsSyncOff)
@@ -153,12 +173,23 @@ TEST_F(PvxPageTest, AReservationHeldByAnotherMemberTurnsSyncOff)
 TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
 {
     Pvx::PvxPage& page = Open(kSample);
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ProjectBar), std::vector<std::string>{"Project Info"});
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::ProjectBar, 5, 5));
     EXPECT_EQ(page.WantedHeight(), 246);
+    EXPECT_FALSE(Stored().sectionProjectInfo);
+    EXPECT_TRUE(Stored().sectionDocumentation);
+    // Folded, the bar names the state of the column.
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ProjectBar),
+              (std::vector<std::string>{"No column", "Project Info"}));
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::DocumentationBar, 5, 5));
     EXPECT_EQ(page.WantedHeight(), 78);
-    EXPECT_FALSE(Pvx::Settings::Get().sectionProjectInfo);
+    EXPECT_FALSE(Stored().sectionDocumentation);
     EXPECT_FALSE(Item(page, Pvx::PvxPage::SyncButton)->IsVisible());
+    EXPECT_FALSE(Item(page, Pvx::PvxPage::GenerateButton)->IsVisible());
+    DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::ProjectBar, 5, 5));
+    EXPECT_TRUE(Stored().sectionProjectInfo);
+    EXPECT_TRUE(Item(page, Pvx::PvxPage::SyncButton)->IsVisible());
+    EXPECT_FALSE(Item(page, Pvx::PvxPage::ShowButton)->IsVisible());
 
     HostApp::RaiseProjectEvent(APINotify_Close);
     EXPECT_FALSE(Pvx::State().projectOpen);
@@ -200,4 +231,116 @@ TEST_F(PvxPageTest, AColumnChosenWithoutAMatchIsRememberedForTheProject)
     // The first layout while showing logged the offset once.
     const auto lines = kxvtest::EventLogTexts("Pvx: layout offset ");
     EXPECT_EQ(lines.size(), 1u);
+}
+
+namespace {
+
+struct Controls {
+    bool sync, generate, resync, column, workbook, templates, folder, help;
+    bool operator==(const Controls&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Controls& c)
+{
+    return out << c.sync << c.generate << c.resync << c.column << c.workbook << c.templates << c.folder << c.help;
+}
+
+Controls EnabledControls(Pvx::PvxPage& page)
+{
+    using P = Pvx::PvxPage;
+    auto on = [&](short item) { return page.FindItem(item)->enabled; };
+    return {on(P::SyncButton),    on(P::GenerateButton), on(P::ResyncButton), on(P::ColumnPopup),
+            on(P::WorkbookPopup), on(P::TemplatesPopup), on(P::FolderPopup),  on(P::HelpButton)};
+}
+
+}  // namespace
+
+TEST_F(PvxPageTest, ControlsFollowTheWorkbookTheProjectAndARunningCommand)
+{
+    HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
+    Pvx::PvxPage& page = Open();
+    EXPECT_EQ(EnabledControls(page), (Controls{false, false, false, false, true, true, true, true}));
+    EXPECT_FALSE(page.FindItem(Pvx::PvxPage::ShowButton)->enabled);
+
+    Pvx::Settings::Get().workbooks = {kSample.c_str()};
+    page.Refresh();
+    EXPECT_EQ(EnabledControls(page), (Controls{true, true, true, true, true, true, true, true}));
+
+    // While a command runs nothing starts, and the workbook is not read again.
+    Pvx::State().busy = true;
+    page.ItemsEnabled();
+    EXPECT_EQ(EnabledControls(page), (Controls{false, false, false, false, false, false, false, false}));
+    Pvx::Settings::Get().workbooks = {"/gone/Other.xlsx"};
+    HostApp::RaiseProjectEvent(APINotify_ReceiveChanges);
+    DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::Card, 20, 20));
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::Card)[2], "Not synced yet");
+    EXPECT_EQ(kxvtest::Drawn(page, Pvx::PvxPage::MessageLine),
+              "Sync writes 15 rows into Project Info. It can't be undone.");
+    Pvx::State().busy = false;
+    page.Refresh();
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::Card)[2], "Workbook not found");
+    EXPECT_EQ(EnabledControls(page), (Controls{false, false, false, false, true, true, true, true}));
+
+    Pvx::Settings::Get().workbooks = {kSample.c_str()};
+    page.Refresh();
+    HostApp::RaiseProjectEvent(APINotify_Close);
+    EXPECT_EQ(EnabledControls(page), (Controls{false, false, false, true, true, true, true, true}));
+}
+
+TEST_F(PvxPageTest, ARememberedWorkbookOrFolderChosenMovesToTheFront)
+{
+    kxvtest::TempDir dir;
+    const std::string other = dir / "Other.xlsx";
+    std::filesystem::copy_file(kSample, other);
+    const std::string offers = dir / "Offers", letters = dir / "Letters";
+    std::filesystem::create_directories(offers);
+    std::filesystem::create_directories(letters);
+    Pvx::Settings::Get().folders = {offers.c_str(), letters.c_str()};
+    Pvx::Settings::Get().workbooks = {"/gone/Projects.xlsx", other.c_str()};
+    Pvx::Settings::Get().Save();
+    Pvx::PvxPage& page = Open();
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::Card)[2], "Workbook not found");
+
+    // The current entries, chosen again, change nothing.
+    DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::WorkbookPopup, 1));
+    DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::FolderPopup, 1));
+    EXPECT_EQ(Utf8(Stored().workbooks), (std::vector<std::string>{"/gone/Projects.xlsx", other}));
+
+    DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::WorkbookPopup, 2));
+    EXPECT_EQ(Utf8(Stored().workbooks), (std::vector<std::string>{other, "/gone/Projects.xlsx"}));
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::WorkbookPopup))[0], "Other.xlsx");
+    EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::Card)[2], "Choose its column below");
+    EXPECT_TRUE(page.FindItem(Pvx::PvxPage::ColumnPopup)->enabled);
+
+    DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::FolderPopup, 2));
+    EXPECT_EQ(Utf8(Stored().folders), (std::vector<std::string>{letters, offers}));
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::FolderPopup)),
+              (std::vector<std::string>{"Letters", "Offers", "-", "Choose Folder\xE2\x80\xA6"}));
+
+    // "Choose Workbook…": the chooser starts beside the current one.
+    DG::Host::Script({DG::Host::Choose({kSample})});
+    DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::WorkbookPopup, 4));
+    EXPECT_EQ(DG::Host::Choosers().back().startFolder, dir.Path());
+    EXPECT_EQ(Utf8(Stored().workbooks), (std::vector<std::string>{kSample, other, "/gone/Projects.xlsx"}));
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::WorkbookPopup))[0], "sample-workbook.xlsx");
+}
+
+TEST_F(PvxPageTest, TemplatesChosenOnThePageAreTickedInTheChoosersOrder)
+{
+    kxvtest::TempDir dir;
+    const std::string a = dir / "Offer.dotx", b = dir / "Letter.docx";
+    kxvtest::WriteFile(a, "x");
+    kxvtest::WriteFile(b, "x");
+    Pvx::Settings::Get().templates = {"/t/Old.dotx"};
+    Pvx::Settings::Get().generateTemplates = {"/t/Old.dotx"};
+    Pvx::PvxPage& page = Open(kSample);
+    DG::Host::Script({DG::Host::Choose({a, b})});
+    DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::TemplatesPopup, 5));
+    EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(), "Choose the Templates (.dotx, .docx)");
+    const Pvx::Settings stored = Stored();
+    EXPECT_EQ(Utf8(stored.templates), (std::vector<std::string>{a, b, "/t/Old.dotx"}));
+    EXPECT_EQ(Utf8(stored.generateTemplates), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::TemplatesPopup)),
+              (std::vector<std::string>{"Offer.dotx + 1 more", "-", "Offer.dotx", "Letter.docx", "Old.dotx", "-",
+                                        "Choose Templates\xE2\x80\xA6"}));
 }

@@ -8,6 +8,9 @@
 #include <fstream>
 
 #include "DialogRun.h"
+#include "DocxFixture.h"
+#include "DocxTestXml.h"
+#include "Drawn.h"
 #include "pvx/BatchNames.h"
 #include "pvx/Settings.h"
 #include "pvx/WorkbookSnapshot.h"
@@ -27,7 +30,9 @@ const char* const kEllipsis = "\xE2\x80\xA6";
 const std::string kInPlace =
     " will be updated in place; each changed one is kept in \xE2\x80\x9CPvx Backups\xE2\x80\x9D first.";
 
-std::string Summary(const ResyncDialog& d) { return d.summary.ToUtf8(); }
+// The summary line as the dialog draws it, and its severity.
+std::string Summary(ResyncDialog& d) { return kxvtest::Drawn(d, R::SummaryItem); }
+Pvx::PaletteArt::Severity Kind(ResyncDialog& d) { return kxvtest::DrawnSeverity(d, R::SummaryItem); }
 
 class ResyncDialogTest : public ::testing::Test {
 protected:
@@ -83,7 +88,7 @@ TEST_F(ResyncDialogTest, AFolderThatIsGoneOrEmptySaysSo)
 {
     {
         R gone(Input(dir / "Old Letters"));
-        EXPECT_EQ(gone.summaryKind, Pvx::PaletteArt::Error);
+        EXPECT_EQ(Kind(gone), Pvx::PaletteArt::Error);
         EXPECT_EQ(Summary(gone), "\xE2\x80\x9COld Letters\xE2\x80\x9D isn't there any more. Choose the folder again.");
     }
     Pvx::Settings::Get().resyncSubfolders = false;
@@ -110,6 +115,12 @@ TEST_F(ResyncDialogTest, ListsTicksAndAcceptsCopiesOutsideTheSource)
     EXPECT_EQ(kxvtest::HeaderIcon(dialog, R::DocumentList), 29130);
     EXPECT_EQ(Summary(dialog), "3 documents" + kInPlace + " 1 can't be re-synced.");
     EXPECT_EQ(kxvtest::Text(dialog, R::ResyncButton), "Re-sync 3 Documents");
+    EXPECT_EQ(kxvtest::DrawnTexts(dialog, R::DocumentsBar),
+              (std::vector<std::string>{"4 found \xC2\xB7 3 to re-sync", "Documents"}));
+    EXPECT_EQ(kxvtest::DrawnTexts(dialog, R::SavingBar), std::vector<std::string>{"Save"});
+    const std::vector<std::string> source = kxvtest::DrawnTexts(dialog, R::SourceBar);
+    ASSERT_EQ(source.size(), 2u);
+    EXPECT_EQ(source[1], "Source");
 
     const std::string copies = dir / "Copies";
     fs::create_directory(copies);
@@ -121,8 +132,13 @@ TEST_F(ResyncDialogTest, ListsTicksAndAcceptsCopiesOutsideTheSource)
              EXPECT_EQ(Summary(d), "Tick the documents to re-sync. 1 document can't be re-synced: see its status.");
              EXPECT_FALSE(kxvtest::Enabled(d, R::ResyncButton));
          }),
-         DG::Host::ListDoubleClick(R::DocumentList, 2, 2),
-         Check<R>([](R& d) { EXPECT_EQ(Summary(d), "1 document" + kInPlace + " 1 can't be re-synced."); }),
+         // A click beside the tick column only selects the row.
+         DG::Host::ListClick(R::DocumentList, 2, 2), DG::Host::ListClick(R::DocumentList, 2, 4),
+         Check<R>([](R& d) { EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 2, 1), 29132); }),
+         DG::Host::ListDoubleClick(R::DocumentList, 2, 2), Check<R>([](R& d) {
+             EXPECT_EQ(Summary(d), "1 document" + kInPlace + " 1 can't be re-synced.");
+             EXPECT_EQ(kxvtest::DrawnTexts(d, R::DocumentsBar)[0], "4 found \xC2\xB7 1 to re-sync");
+         }),
          DG::Host::HeaderClick(R::DocumentList, 1), Check<R>([](R& d) {
              EXPECT_EQ(d.rows[0].ticked + d.rows[1].ticked + d.rows[2].ticked + d.rows[3].ticked, 3);
          }),
@@ -133,7 +149,7 @@ TEST_F(ResyncDialogTest, ListsTicksAndAcceptsCopiesOutsideTheSource)
              EXPECT_EQ(Summary(d), "Choose the folder for the copies.");
          }),
          DG::Host::Pick(R::CopiesPopup, 3), DG::Host::Choose({letters + "/"}), Check<R>([](R& d) {
-             EXPECT_EQ(d.summaryKind, Pvx::PaletteArt::Error);
+             EXPECT_EQ(Kind(d), Pvx::PaletteArt::Error);
              EXPECT_EQ(Summary(d), "Choose another folder for the copies, or update in place.");
          }),
          DG::Host::Pick(R::CopiesPopup, 3), DG::Host::Choose({letters + "/Inside"}), Check<R>([](R& d) {
@@ -141,7 +157,7 @@ TEST_F(ResyncDialogTest, ListsTicksAndAcceptsCopiesOutsideTheSource)
                                    "be listed next time. Choose a folder outside it.");
          }),
          DG::Host::Click(R::SubfoldersCheck), Check<R>([](R& d) {
-             EXPECT_TRUE(d.canResync) << Summary(d);  // not listed without subfolders
+             EXPECT_TRUE(kxvtest::Enabled(d, R::ResyncButton)) << Summary(d);  // not listed without subfolders
          }),
          DG::Host::Click(R::SubfoldersCheck), DG::Host::Pick(R::CopiesPopup, 4), DG::Host::Choose({copies}),
          Check<R>([](R& d) {
@@ -168,6 +184,43 @@ TEST_F(ResyncDialogTest, ListsTicksAndAcceptsCopiesOutsideTheSource)
     R again(Input(letters));
     EXPECT_TRUE(DG::RadioButton(again, R::CopiesRadio).IsSelected());
     EXPECT_EQ(again.copiesFolder.ToUtf8(), copies);
+}
+
+// The copies folder the dialog offers: the remembered one while it exists,
+// else the first remembered folder that is not the source.
+TEST_F(ResyncDialogTest, CopiesGoToAnExistingFolderOtherThanTheSource)
+{
+    MakeLetters();
+    const std::string archive = dir / "Archive";
+    fs::create_directory(archive);
+    Pvx::Settings& s = Pvx::Settings::Get();
+    s.folders = {letters.c_str(), archive.c_str()};
+    s.resyncCopies = true;
+    s.resyncCopiesFolder = (dir / "Gone").c_str();
+    R dialog(Input(letters + "/"));
+    EXPECT_TRUE(DG::RadioButton(dialog, R::CopiesRadio).IsSelected());
+    EXPECT_EQ(kxvtest::Selected(dialog, R::CopiesPopup), "Archive");
+    EXPECT_EQ(kxvtest::PopupItems(dialog, R::CopiesPopup),
+              (std::vector<std::string>{"Letters", "Archive", "-", std::string("Choose Folder") + kEllipsis}));
+    EXPECT_EQ(Summary(dialog), "3 documents will be saved as copies in \xE2\x80\x9C"
+                               "Archive\xE2\x80\x9D. 1 can't be re-synced.");
+    EXPECT_TRUE(kxvtest::Enabled(dialog, R::ResyncButton));
+}
+
+// A document that records no project, found by the Project Number shown in
+// it under the open project's own label for the number.
+TEST_F(ResyncDialogTest, ADocumentIsFoundByTheNumberUnderTheProjectsLabel)
+{
+    snapshot.numberField = "Job No";
+    ASSERT_TRUE(kxvtest::MakeDocx(letters + "/Note.docx",
+                                  kxvtest::MinimalDocx(kxvtest::Para(
+                                      kxvtest::Bookmark(1, "Job_No__1", kxvtest::TextRun("BL-2025-07")) +
+                                      kxvtest::Bookmark(2, "Project_Name__2", kxvtest::TextRun("Barn"))))));
+    R dialog(Input(letters));
+    ASSERT_EQ(kxvtest::Rows(dialog, R::DocumentList), 1);
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 3), "Barn Loft");
+    EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 4), "By Project Number");
+    EXPECT_EQ(Summary(dialog), "1 document" + kInPlace);
 }
 
 TEST_F(ResyncDialogTest, PickedDocumentsReplaceTheFolderUntilOneIsChosen)
@@ -256,14 +309,14 @@ TEST_F(ResyncDialogTest, TheListStopsAt500DocumentsWithAWarning)
         R full(Input(letters));
         EXPECT_EQ(full.rows.size(), 500u);
         EXPECT_FALSE(full.truncated);
-        EXPECT_EQ(full.summaryKind, Pvx::PaletteArt::Info);
+        EXPECT_EQ(Kind(full), Pvx::PaletteArt::Info);
         EXPECT_EQ(kxvtest::Cell(full, R::DocumentList, 1, 4), "Can't be read");
         EXPECT_EQ(Summary(full), "Tick the documents to re-sync. 500 documents can't be re-synced: see their status.");
     }
     std::ofstream(letters + "/2000.docx") << "x";
     R cut(Input(letters));
     EXPECT_EQ(cut.rows.size(), 500u);
-    EXPECT_EQ(cut.summaryKind, Pvx::PaletteArt::Warning);
+    EXPECT_EQ(Kind(cut), Pvx::PaletteArt::Warning);
     EXPECT_EQ(Summary(cut), "Tick the documents to re-sync. 500 documents can't be re-synced: see their status. "
                             "Only the first 500 documents are listed.");
 }
@@ -274,7 +327,7 @@ TEST_F(ResyncDialogTest, DocumentsThatCannotBeReadAreListedWithTheReason)
     setenv("TMPDIR", (dir / "no such folder").c_str(), 1);
     R dialog(Input(letters));
     unsetenv("TMPDIR");
-    EXPECT_EQ(dialog.summaryKind, Pvx::PaletteArt::Error);
+    EXPECT_EQ(Kind(dialog), Pvx::PaletteArt::Error);
     EXPECT_NE(Summary(dialog).find("There is no temporary folder"), std::string::npos) << Summary(dialog);
     ASSERT_EQ(dialog.rows.size(), 4u);
     EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 4), "Can't be read");
