@@ -133,8 +133,10 @@ TEST_F(ResyncDialogTest, ListsTicksAndAcceptsCopiesOutsideTheSource)
              EXPECT_FALSE(kxvtest::Enabled(d, R::ResyncButton));
          }),
          // A click beside the tick column only selects the row.
-         DG::Host::ListClick(R::DocumentList, 2, 2), DG::Host::ListClick(R::DocumentList, 2, 4),
+         DG::Host::ListClick(R::DocumentList, 2, 2),
          Check<R>([](R& d) { EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 2, 1), 29132); }),
+         DG::Host::ListClick(R::DocumentList, 3, 4),
+         Check<R>([](R& d) { EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 3, 1), 29132); }),
          DG::Host::ListDoubleClick(R::DocumentList, 2, 2), Check<R>([](R& d) {
              EXPECT_EQ(Summary(d), "1 document" + kInPlace + " 1 can't be re-synced.");
              EXPECT_EQ(kxvtest::DrawnTexts(d, R::DocumentsBar)[0], "4 found \xC2\xB7 1 to re-sync");
