@@ -12,6 +12,17 @@ namespace {
 
 constexpr std::size_t kHashChunk = 65536;
 
+std::string Hex(const unsigned char (&digest)[CC_SHA256_DIGEST_LENGTH])
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 15];
+    }
+    return hex;
+}
+
 }  // namespace
 
 std::string Sha256File(const std::string& path)
@@ -31,13 +42,14 @@ std::string Sha256File(const std::string& path)
         return std::string();
     unsigned char digest[CC_SHA256_DIGEST_LENGTH];
     CC_SHA256_Final(digest, &context);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 15];
-    }
-    return hex;
+    return Hex(digest);
+}
+
+std::string Sha256Text(const std::string& bytes)
+{
+    unsigned char digest[CC_SHA256_DIGEST_LENGTH];
+    CC_SHA256(bytes.data(), static_cast<CC_LONG>(bytes.size()), digest);
+    return Hex(digest);
 }
 
 bool DigestTree(const std::string& root, std::vector<TreeEntry>& entries)

@@ -9,6 +9,9 @@ namespace Core {
 // 64 KB; empty when the file cannot be opened.
 std::string Sha256File(const std::string& path);
 
+// The SHA-256 of bytes in memory, in the same form.
+std::string Sha256Text(const std::string& bytes);
+
 // One entry of a folder tree, by its path below the root.
 struct TreeEntry {
     std::string path;

@@ -141,34 +141,82 @@ std::vector<std::string> CurlArguments(const Job& job, const std::string& partia
     return argv;
 }
 
-std::vector<std::string> AdministratorArguments(const std::vector<std::pair<std::string, std::string>>& copies,
-                                                const std::string& prompt)
+std::string TreeListingDigest(const std::vector<TreeEntry>& tree)
 {
-    // Item 1 is the prompt, item 2 ditto, then source and destination of each
-    // copy; `quoted form of` makes each one word for the shell, whatever it holds.
-    std::string command;
-    for (size_t i = 0; i < copies.size(); ++i) {
-        const std::string source = std::to_string(3 + 2 * i);
-        const std::string destination = std::to_string(4 + 2 * i);
-        if (i > 0)
-            command += " & \" && \" & ";
-        command += "quoted form of (item 2 of argv) & \" \" & quoted form of (item " + source +
-                   " of argv) & \" \" & quoted form of (item " + destination + " of argv)";
+    // The lines find, shasum and readlink write in the administrator step.
+    std::vector<std::string> lines{"d ."};
+    for (const TreeEntry& e : tree) {
+        const std::string path = "./" + e.path;
+        if (e.kind == 'd')
+            lines.push_back("d " + path);
+        else if (e.kind == 'f')
+            lines.push_back(e.digest + "  " + path);
+        else
+            lines.push_back("l " + path + " -> " + e.digest);
     }
+    std::sort(lines.begin(), lines.end());
+    std::string listing;
+    for (const std::string& line : lines)
+        listing += line + "\n";
+    return Sha256Text(listing);
+}
+
+std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt)
+{
+    // Run as root: each copy goes to a new folder of root's beside its target,
+    // is made root's alone, proved against the tree the job proved, and only
+    // then renamed into place; whatever fails to prove is removed. Names with
+    // a line feed or a backslash, and anything but folders, files and links,
+    // make a tree that never proves.
+    static const char* const kProgram = R"sh(ditto=$1 shasum=$2
+shift 2
+nl='
+'
+tree () (
+  cd "$1" || exit 1
+  [ -z "$(find . \( -name "*$nl*" -o -name '*\\*' -o ! \( -type d -o -type f -o -type l \) \) -print)" ] || exit 1
+  { find . -type d -exec printf 'd %s\n' {} +
+    find . -type f -exec "$shasum" -a 256 {} +
+    find . -type l -exec /bin/sh -c 'for l do printf "l %s -> %s\n" "$l" "$(readlink "$l")"; done' sh {} +
+  } | LC_ALL=C sort | "$shasum" -a 256 | cut -c1-64
+)
+while [ "$#" -ge 3 ]; do
+  tmp=$(mktemp -d "$2.XXXXXX") || exit 1
+  if "$ditto" "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" && chmod 755 "$tmp" &&
+     [ "$(tree "$tmp")" = "$3" ] && [ ! -e "$2" ] && [ ! -L "$2" ] && mv "$tmp" "$2"; then
+    shift 3
+  else
+    rm -rf "$tmp"
+    exit 1
+  fi
+done
+)sh";
+    // The shell's arguments follow the prompt; the script text joins them,
+    // each one word through `quoted form of`, and holds no value itself.
     std::vector<std::string> argv{Seams::ToolPath(Seams::Tool::Osascript),
                                   "-e",
                                   "on run argv",
                                   "-e",
-                                  "do shell script " + command +
-                                      " with prompt (item 1 of argv) with administrator privileges",
+                                  std::string(),
                                   "-e",
                                   "end run",
                                   prompt,
-                                  Seams::ToolPath(Seams::Tool::Ditto)};
-    for (const auto& [source, destination] : copies) {
-        argv.push_back(source);
-        argv.push_back(destination);
+                                  Seams::ToolPath(Seams::Tool::Sh),
+                                  "-c",
+                                  kProgram,
+                                  "sh",
+                                  Seams::ToolPath(Seams::Tool::Ditto),
+                                  Seams::ToolPath(Seams::Tool::Shasum)};
+    for (const AdministratorCopy& copy : copies) {
+        argv.push_back(copy.source);
+        argv.push_back(copy.destination);
+        argv.push_back(copy.treeDigest);
     }
+    std::string command;
+    for (size_t item = 2; item + 7 <= argv.size(); ++item)
+        command +=
+            (item > 2 ? " & \" \" & " : "") + std::string("quoted form of (item ") + std::to_string(item) + " of argv)";
+    argv[4] = "do shell script " + command + " with prompt (item 1 of argv) with administrator privileges";
     return argv;
 }
 
@@ -191,7 +239,7 @@ void Work(Job& job)
     }
 
     std::vector<std::vector<TreeEntry>> trees(job.items.size());
-    std::vector<std::pair<std::string, std::string>> copies;
+    std::vector<AdministratorCopy> copies;
     std::vector<Item*> waiting;
     std::string names;
     for (size_t i = 0; i < job.items.size(); ++i) {
@@ -207,7 +255,7 @@ void Work(Job& job)
             if (Run({Seams::ToolPath(Seams::Tool::Ditto), src, dst}) != 0)
                 item.problem = "the copy failed";
         } else {
-            copies.emplace_back(src, dst);
+            copies.push_back({src, dst, TreeListingDigest(trees[i])});
             waiting.push_back(&item);
             names +=
                 names.empty() ? "Archicad " + std::to_string(item.version) : " and " + std::to_string(item.version);
@@ -216,9 +264,9 @@ void Work(Job& job)
 
     if (!copies.empty()) {
         // One password prompt for every folder the user may not write. No
-        // file is run as root: the copies are built from the arguments inside
-        // the script, so nothing the user can write stands between the
-        // prompt and the privileged command.
+        // file is run as root, and the unpacked tree, which the user can
+        // still change while the prompt is open, is proved again as root
+        // after its copy.
         Note(job, "Installer: asks for an administrator for " + names);
         const std::string prompt = "KESTRIX Vantor wants to install itself in " + names + ".";
         if (Run(AdministratorArguments(copies, prompt)) != 0)

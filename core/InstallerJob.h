@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/FileHash.h"
 #include "core/Installer.h"
 
 namespace Core::Installer::Detail {
@@ -42,9 +43,21 @@ int Run(const std::vector<std::string>& argv);
 
 std::vector<std::string> CurlArguments(const Job& job, const std::string& partial);
 
-// osascript with a script text that holds no path: the prompt, ditto and every
-// (source, destination) pair travel as its arguments.
-std::vector<std::string> AdministratorArguments(const std::vector<std::pair<std::string, std::string>>& copies,
+// One copy of the administrator step: the unpacked bundle, its place in an
+// Add-Ons folder and the TreeListingDigest of the tree proved before.
+struct AdministratorCopy {
+    std::string source;
+    std::string destination;
+    std::string treeDigest;
+};
+
+// The SHA-256 of the tree's listing as the administrator step writes it with
+// find, shasum and readlink: a line per folder, file and link, sorted by bytes.
+std::string TreeListingDigest(const std::vector<TreeEntry>& tree);
+
+// osascript with a script text that holds no value: the prompt, the shell,
+// its program and every copy travel as its arguments.
+std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies,
                                                 const std::string& prompt);
 
 }  // namespace Core::Installer::Detail

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "ReleasePublisher.h"
 #include "UpdaterFixture.h"
@@ -85,6 +86,8 @@ protected:
             const std::string path = sources_ / ("for " + std::to_string(archicad) + "/KESTRIX-Vantor.bundle");
             MakeSuite(path, bundle);
             WriteAt(path + "/Contents/Resources/strings.txt", "Archicad " + product);
+            WriteAt(path + "/Contents/Resources/Lisez-moi d'abord 100% \xC3\xA9t\xC3\xA9 $HOME.txt", product);
+            fs::create_directories(path + "/Contents/Resources/empty");
             fs::create_directory_symlink("Resources", path + "/Contents/Shared");
             bundles.emplace_back(archicad, path);
         }
@@ -163,22 +166,28 @@ protected:
     std::string Recorded() const { return ReadFile(records_ / "osascript.txt"); }
     static std::string Cache() { return Core::Settings::VantorFolder() + "/Updates/cache"; }
 
-    // The installed copy holds exactly the release's build for that Archicad.
-    static void ExpectInstalled(const Release& release, int archicad, const std::string& addOns)
+    // The release's build for that Archicad, as its zip holds it.
+    static std::vector<Core::TreeEntry> ReleaseTree(const Release& release, int archicad)
     {
         TempDir unpacked;
         WriteFile(unpacked / "r.zip", release.zip);
-        ASSERT_EQ(Seams::SpawnAndWait({"/usr/bin/unzip", "-qq", unpacked / "r.zip", "-d", unpacked.Path()}), 0);
-        std::vector<Core::TreeEntry> want;
-        std::vector<Core::TreeEntry> got;
+        std::vector<Core::TreeEntry> tree;
+        EXPECT_EQ(Seams::SpawnAndWait({"/usr/bin/unzip", "-qq", unpacked / "r.zip", "-d", unpacked.Path()}), 0);
         for (const Release::Build& b : release.builds) {
             if (b.archicad == archicad) {
-                ASSERT_TRUE(Core::DigestTree(unpacked / b.bundlePath, want));
+                EXPECT_TRUE(Core::DigestTree(unpacked / b.bundlePath, tree));
             }
         }
+        EXPECT_FALSE(tree.empty());
+        return tree;
+    }
+
+    // The installed copy holds exactly the release's build for that Archicad.
+    static void ExpectInstalled(const Release& release, int archicad, const std::string& addOns)
+    {
+        std::vector<Core::TreeEntry> got;
         ASSERT_TRUE(Core::DigestTree(addOns + "/KESTRIX-Vantor.bundle", got));
-        EXPECT_FALSE(want.empty());
-        EXPECT_EQ(got, want) << archicad;
+        EXPECT_EQ(got, ReleaseTree(release, archicad)) << archicad;
     }
 
     TempDir apps_;
@@ -230,14 +239,16 @@ TEST_F(InstallerJobTest, CopiesWhereTheUserMayWriteAndAsksOnceForTheRest)
     EXPECT_EQ(Lines(), expected);
     const std::string source = "KESTRIX-Vantor-1.3.0.0-macOS/Archicad 29/KESTRIX-Vantor.bundle";
     const std::string recorded = Recorded();
-    EXPECT_EQ(recorded.rfind("prompt: KESTRIX Vantor wants to install itself in Archicad 29.\ncommand: '" +
-                                 Seams::ToolPath(Seams::Tool::Ditto) + "' '",
-                             0),
-              0u)
+    EXPECT_EQ(
+        recorded.rfind("prompt: KESTRIX Vantor wants to install itself in Archicad 29.\ncommand: '/bin/sh' '-c' '", 0),
+        0u)
         << recorded;
+    // The source, its place and the digest of the tree proved before the prompt.
+    const std::string digest = Installer::Detail::TreeListingDigest(ReleaseTree(release, 29));
     EXPECT_NE(recorded.find(source + "' '" + apps_.Path() +
                             "/Kestrix'\\''s Apps/Archicad 29/Add-Ons/"
-                            "KESTRIX-Vantor.bundle'\n"),
+                            "KESTRIX-Vantor.bundle' '" +
+                            digest + "'\n"),
               std::string::npos)
         << recorded;
     // The zip stays for the next job; the unpacked tree and any partial file do not.
@@ -286,6 +297,80 @@ TEST_F(InstallerJobTest, TheAdministratorStepAnsweredCancelledRefusedOrFailing)
     }
 }
 
+TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
+{
+    const Release release = Make({{29, "29"}});
+    Serve(release);
+    const std::string a29 = Archicad("Archicad 29", false);
+    BecomeUser();
+    const std::string refusal = "the administrator password was not given (or the copy failed)";
+    struct Case {
+        const char* name;
+        // Done by the user to the unpacked bundle while the password dialog is open.
+        std::function<void(const std::string& bundle)> change;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"a file planted", [](const std::string& b) { WriteAt(b + "/Contents/MacOS/evil.dylib", "evil"); }, false},
+        {"the executable made a link",
+         [this](const std::string& b) {
+             const std::string executable = b + "/Contents/MacOS/KESTRIX-Vantor";
+             fs::copy_file(executable, records_ / "elsewhere");
+             fs::remove(executable);
+             fs::create_symlink(records_ / "elsewhere", executable);
+         },
+         false},
+        {"everything made writable by all",
+         [](const std::string& b) {
+             for (const auto& entry : fs::recursive_directory_iterator(b))
+                 if (!entry.is_symlink())
+                     fs::permissions(entry.path(), fs::perms::all | fs::perms::set_uid);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AsRoot([&] {
+            fs::remove_all(a29 + "/KESTRIX-Vantor.bundle");
+            fs::remove_all(records_ / "elsewhere");
+        });
+        Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+            thread_local bool inside = false;
+            if (inside || argv[0] != Seams::ToolPath(Seams::Tool::Osascript))
+                return std::nullopt;
+            for (const std::string& arg : argv)
+                if (arg.rfind(Cache(), 0) == 0)
+                    c.change(arg);
+            inside = true;
+            setresuid(-1, 0, -1);
+            const int status = Seams::SpawnAndWait(argv);
+            setresuid(-1, kUnprivileged, -1);
+            inside = false;
+            return status;
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, c.installed ? Installer::kDone : Installer::kFailed);
+        EXPECT_EQ(status.message, c.installed ? "" : refusal);
+        // Nothing of a refused copy stays, not even under another name.
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(a29))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, c.installed ? std::vector<std::string>{"KESTRIX-Vantor.bundle"} : std::vector<std::string>{});
+        if (c.installed) {
+            ExpectInstalled(release, 29, a29);
+            // Root's alone: nobody else can change it after the proof.
+            for (const auto& entry : fs::recursive_directory_iterator(a29)) {
+                struct stat st { };
+                ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
+                EXPECT_EQ(st.st_uid, 0u) << entry.path();
+                if (!S_ISLNK(st.st_mode)) {
+                    EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH | S_ISUID | S_ISGID), 0u) << entry.path();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(InstallerJobTest, EveryVersionNeedingAnAdministratorSharesOnePrompt)
 {
     Serve(Make({{27, "27"}, {28, "28"}, {29, "29"}}));
@@ -302,7 +387,7 @@ TEST_F(InstallerJobTest, EveryVersionNeedingAnAdministratorSharesOnePrompt)
     EXPECT_EQ(Outcome(), "Installer: 1.3.0.0 installed nowhere; " + refusal);
     const std::string recorded = Recorded();
     EXPECT_EQ(recorded.rfind("prompt: KESTRIX Vantor wants to install itself in Archicad 27 and 28 and 29.\n", 0), 0u);
-    EXPECT_NE(recorded.find("/Archicad 27/KESTRIX-Vantor.bundle' '" + a27 + "/KESTRIX-Vantor.bundle' && '"),
+    EXPECT_NE(recorded.find("/Archicad 27/KESTRIX-Vantor.bundle' '" + a27 + "/KESTRIX-Vantor.bundle' '"),
               std::string::npos)
         << recorded;
 
@@ -436,13 +521,17 @@ TEST(InstallerJobArguments, CurlAndOsascript)
 
     // The script names argument positions only; every path is an argument.
     const std::vector<std::string> argv =
-        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a"}, {"/s/b", "/d/'b"}}, "Prompt.");
-    EXPECT_EQ(argv,
-              (std::vector<std::string>{
-                  Seams::ToolPath(Seams::Tool::Osascript), "-e", "on run argv", "-e",
-                  "do shell script quoted form of (item 2 of argv) & \" \" & quoted form of (item 3 of argv) & "
-                  "\" \" & quoted form of (item 4 of argv) & \" && \" & quoted form of (item 2 of argv) & \" \" "
-                  "& quoted form of (item 5 of argv) & \" \" & quoted form of (item 6 of argv) with prompt "
-                  "(item 1 of argv) with administrator privileges",
-                  "-e", "end run", "Prompt.", Seams::ToolPath(Seams::Tool::Ditto), "/s/a", "/d/a", "/s/b", "/d/'b"}));
+        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111"}, {"/s/b", "/d/'b", "2222"}}, "Prompt.");
+    ASSERT_EQ(argv.size(), 20u);
+    std::string command = "do shell script quoted form of (item 2 of argv)";
+    for (int item = 3; item <= 13; ++item)
+        command += " & \" \" & quoted form of (item " + std::to_string(item) + " of argv)";
+    EXPECT_EQ(argv[4], command + " with prompt (item 1 of argv) with administrator privileges");
+    EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 4),
+              (std::vector<std::string>{Seams::ToolPath(Seams::Tool::Osascript), "-e", "on run argv", "-e"}));
+    EXPECT_EQ(std::vector<std::string>(argv.begin() + 5, argv.begin() + 10),
+              (std::vector<std::string>{"-e", "end run", "Prompt.", "/bin/sh", "-c"}));
+    EXPECT_EQ(std::vector<std::string>(argv.begin() + 11, argv.end()),
+              (std::vector<std::string>{"sh", Seams::ToolPath(Seams::Tool::Ditto), Seams::ToolPath(Seams::Tool::Shasum),
+                                        "/s/a", "/d/a", "1111", "/s/b", "/d/'b", "2222"}));
 }
