@@ -80,11 +80,17 @@ std::string ScriptText(const UpdateModel::Manifest& m)
     s += "LOCKED=1\n";
     s += "if [ ! -f \"$ZIP\" ] || [ \"$(sha \"$ZIP\")\" != \"$ZIPSHA\" ]; then\n";
     s += "  PART=$(mktemp \"$ZIP.part.XXXXXX\") || fail 'could not keep the zip'\n";
-    s += "  " + Tool(Seams::Tool::Curl) +
-         " --fail --silent --show-error $PROTO --connect-timeout 30 --max-time 900 --retry 2 -A \"$UA\" -o "
-         "\"$PART\" \"$URL\" 2> \"$UPDATES/download-curl.txt\" || fail \"the download failed (curl $?)\"\n";
-    s += "  [ \"$(" + Tool(Seams::Tool::Stat) +
-         " -f %z \"$PART\")\" = \"$ZIPSIZE\" ] || fail 'the zip has the wrong size'\n";
+    // curl refuses an answer that announces more than the signed size; head
+    // cuts one that does not announce its size at the first byte too many.
+    // curl's own status comes out through descriptor 3.
+    s += "  CURLRC=$( { { " + Tool(Seams::Tool::Curl) +
+         " --fail --silent --show-error $PROTO --connect-timeout 30 --max-time 900 --retry 2 --max-filesize "
+         "\"$ZIPSIZE\" -A \"$UA\" -o - \"$URL\" 2> \"$UPDATES/download-curl.txt\"; echo \"$?\" >&3; } | head -c "
+         "\"$((ZIPSIZE + 1))\" > \"$PART\"; } 3>&1 )\n";
+    s += "  SIZE=$(" + Tool(Seams::Tool::Stat) + " -f %z \"$PART\")\n";
+    s += "  { [ \"$CURLRC\" = 63 ] || [ \"$SIZE\" -gt \"$ZIPSIZE\" ]; } && fail 'the zip has the wrong size'\n";
+    s += "  [ \"$CURLRC\" = 0 ] || fail \"the download failed (curl $CURLRC)\"\n";
+    s += "  [ \"$SIZE\" = \"$ZIPSIZE\" ] || fail 'the zip has the wrong size'\n";
     s += "  [ \"$(sha \"$PART\")\" = \"$ZIPSHA\" ] || fail \"the zip does not match the signed manifest\"\n";
     s += "  mv -f \"$PART\" \"$ZIP\" || fail 'could not keep the zip'\n";
     s += "  PART=''\n";

@@ -22,6 +22,7 @@ namespace {
 namespace Files = Core::Updater::Detail;
 
 constexpr const char* kPayload = "Contents/MacOS/KESTRIX-Vantor";
+constexpr int kCurlTooLarge = 63;  // curl's exit status for a size above --max-filesize
 
 void Note(Job& job, const std::string& line)
 {
@@ -73,9 +74,26 @@ bool ObtainZip(Job& job, const std::string& zip)
         job.failure = "could not keep the zip";
         return false;
     }
-    const int curl = Run(CurlArguments(job, part));
+    // curl refuses an answer that announces more than the signed size; one
+    // that does not announce its size is cut off here at the first byte too many.
+    std::FILE* file = std::fopen(part.c_str(), "wb");
+    int64_t received = 0;
+    bool tooLong = false;
+    bool unwritten = file == nullptr;
+    const int curl = unwritten ? -1 : Seams::SpawnAndRead(CurlArguments(job), [&](const char* data, size_t size) {
+        received += static_cast<int64_t>(size);
+        tooLong = received > job.zipSize;
+        unwritten = !tooLong && std::fwrite(data, 1, size, file) != size;
+        return !tooLong && !unwritten;
+    });
+    if (file != nullptr && std::fclose(file) != 0)
+        unwritten = true;
     struct stat st { };
-    if (curl != 0)
+    if (tooLong || curl == kCurlTooLarge)
+        job.failure = "the zip has the wrong size";
+    else if (unwritten)
+        job.failure = "could not keep the zip";
+    else if (curl != 0)
         job.failure = "the download failed (curl " + std::to_string(curl) + ")";
     else if (stat(part.c_str(), &st) != 0 || st.st_size != job.zipSize)
         job.failure = "the zip has the wrong size";
@@ -124,7 +142,7 @@ std::string ProveInstalled(const Item& item, const std::vector<TreeEntry>& relea
 
 int Run(const std::vector<std::string>& argv) { return Seams::SpawnAndWait(argv); }
 
-std::vector<std::string> CurlArguments(const Job& job, const std::string& partial)
+std::vector<std::string> CurlArguments(const Job& job)
 {
     std::vector<std::string> argv{Seams::ToolPath(Seams::Tool::Curl)};
     if (job.zipUrl.rfind("https://", 0) == 0) {
@@ -132,11 +150,13 @@ std::vector<std::string> CurlArguments(const Job& job, const std::string& partia
         argv.push_back("=https");
     }
     for (const char* arg : {"--fail", "--silent", "--show-error", "--location", "--connect-timeout", "30", "--max-time",
-                            "300", "--retry", "1", "-A"})
+                            "300", "--retry", "1", "--max-filesize"})
         argv.push_back(arg);
+    argv.push_back(std::to_string(job.zipSize));
+    argv.push_back("-A");
     argv.push_back(job.userAgent);
     argv.push_back("-o");
-    argv.push_back(partial);
+    argv.push_back("-");
     argv.push_back(job.zipUrl);
     return argv;
 }

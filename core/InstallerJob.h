@@ -41,7 +41,8 @@ void Work(Job& job);
 // The program's exit status; -1 when it could not start or died of a signal.
 int Run(const std::vector<std::string>& argv);
 
-std::vector<std::string> CurlArguments(const Job& job, const std::string& partial);
+// curl writing the zip to its standard output, which Work reads.
+std::vector<std::string> CurlArguments(const Job& job);
 
 // One copy of the administrator step: the unpacked bundle, its place in an
 // Add-Ons folder and the TreeListingDigest of the tree proved before.

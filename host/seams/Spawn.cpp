@@ -1,8 +1,10 @@
 #include "seams/Spawn.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -77,6 +79,13 @@ public:
         return !newSession || posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID) == 0;
     }
 
+    // Standard output on `fd`, which is closed in the child after that.
+    bool Output(int fd)
+    {
+        return posix_spawn_file_actions_adddup2(&actions_, fd, 1) == 0 &&
+               posix_spawn_file_actions_addclose(&actions_, fd) == 0;
+    }
+
     const posix_spawn_file_actions_t* Actions() const { return &actions_; }
     const posix_spawnattr_t* Attributes() const { return &attributes_; }
 
@@ -86,7 +95,9 @@ private:
     bool ready_ = false;
 };
 
-pid_t Start(const std::vector<std::string>& argv, const SpawnOptions& options, bool detached, int& error)
+// `outputFd`, when not -1, becomes the program's standard output.
+pid_t Start(const std::vector<std::string>& argv, const SpawnOptions& options, bool detached, int& error,
+            int outputFd = -1)
 {
     error = EINVAL;
     if (argv.empty() || argv[0].empty() || argv[0][0] != '/')
@@ -103,11 +114,23 @@ pid_t Start(const std::vector<std::string>& argv, const SpawnOptions& options, b
     }
     env.push_back(nullptr);
     SpawnSetup setup;
-    if (!setup.Apply(options, detached))
+    if (!setup.Apply(options, detached) || (outputFd >= 0 && !setup.Output(outputFd)))
         return -1;
     pid_t pid = -1;
     error = posix_spawn(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), env.data());
     return error == 0 ? pid : -1;
+}
+
+int Wait(pid_t pid)
+{
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 }  // namespace
@@ -120,14 +143,43 @@ int SpawnAndWait(const std::vector<std::string>& argv, const SpawnOptions& optio
     const pid_t pid = Start(argv, options, false, error);
     if (pid < 0)
         return -1;
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited != pid || !WIFEXITED(status))
+    return Wait(pid);
+}
+
+int SpawnAndRead(const std::vector<std::string>& argv, const std::function<bool(const char*, std::size_t)>& output)
+{
+    if (auto answer = AskHook(argv, false))
+        return *answer;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
         return -1;
-    return WEXITSTATUS(status);
+    // Neither end may reach another program started meanwhile.
+    fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(pipeFds[1], F_SETFD, FD_CLOEXEC);
+    int error = 0;
+    const pid_t pid = Start(argv, SpawnOptions(), false, error, pipeFds[1]);
+    close(pipeFds[1]);
+    if (pid < 0) {
+        close(pipeFds[0]);
+        return -1;
+    }
+    std::vector<char> chunk(65536);
+    bool stopped = false;
+    for (;;) {
+        const ssize_t n = read(pipeFds[0], chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (!output(chunk.data(), static_cast<std::size_t>(n))) {
+            stopped = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+    }
+    close(pipeFds[0]);
+    const int status = Wait(pid);
+    return stopped ? -1 : status;
 }
 
 pid_t SpawnDetached(const std::vector<std::string>& argv, int* error)

@@ -4,6 +4,7 @@
 // with a hook that records the vector and answers for the program.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ struct SpawnOptions {
 // it and returns its exit status; -1 when it could not start, could not be
 // waited for, or died of a signal.
 int SpawnAndWait(const std::vector<std::string>& argv, const SpawnOptions& options = {});
+
+// As SpawnAndWait, with the program's standard output on a pipe whose bytes go
+// to `output` as they come; when `output` returns false the program is killed
+// (and the result is -1).
+int SpawnAndRead(const std::vector<std::string>& argv, const std::function<bool(const char*, std::size_t)>& output);
 
 // Starts argv[0] in a session of its own and does not wait; the process id, or
 // -1 when it could not start, with the error number in `error` when given.

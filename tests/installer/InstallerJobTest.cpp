@@ -410,14 +410,20 @@ TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
         std::string cached;  // bytes in the cache before the job; empty: none
         int status;          // of the zip's answer
         std::string served;
-        std::string failure;  // empty: installed
-        const char* note;     // the job's first note
+        std::string failure;       // empty: installed
+        const char* note;          // the job's first note
+        std::uint64_t filler = 0;  // bytes the server sends after the zip
+        bool lengthless = false;   // without a Content-Length
     };
+    // Far more than the cache should ever take for this zip.
+    constexpr std::uint64_t kFiller = 256u << 20;
     const Case cases[] = {
         {"cached", release.zip, 404, "", "", "Installer: the zip is in the cache already"},
         {"stale cache", "old", 200, release.zip, "", "Installer: downloaded KESTRIX-Vantor-1.3.0.0-macOS.zip"},
         {"not found", "", 404, "", "the download failed (curl 22)", nullptr},
         {"short", "", 200, release.zip.substr(1), "the zip has the wrong size", nullptr},
+        {"longer, and says so", "", 200, release.zip, "the zip has the wrong size", nullptr, kFiller, false},
+        {"longer, without saying", "", 200, release.zip, "the zip has the wrong size", nullptr, kFiller, true},
         {"changed", "", 200, garbage, "the zip does not match the signed manifest", nullptr},
     };
     for (const Case& c : cases) {
@@ -429,9 +435,14 @@ TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
         HttpAnswer answer;
         answer.status = c.status;
         answer.body = c.served;
+        answer.filler = c.filler;
+        answer.lengthless = c.lengthless;
         server_.Answer(zipPath, answer);
         const size_t before = server_.Requests().size();
+        const std::uint64_t sentBefore = server_.BodyBytesSent();
         const Installer::Status& status = Install();
+        // The download stops at the signed size, long before the filler's end.
+        EXPECT_LT(server_.BodyBytesSent() - sentBefore, release.zip.size() + (32u << 20));
         EXPECT_EQ(status.state, c.failure.empty() ? Installer::kDone : Installer::kFailed);
         EXPECT_EQ(status.message, c.failure);
         if (c.note != nullptr) {
@@ -512,12 +523,15 @@ TEST(InstallerJobArguments, CurlAndOsascript)
     job.userAgent = "UA";
     job.zipUrl = "https://kestrix.example/download/vantor/releases/z.zip";
     const std::string curl = Seams::ToolPath(Seams::Tool::Curl);
-    EXPECT_EQ(Installer::Detail::CurlArguments(job, "/c/z.part"),
-              (std::vector<std::string>{curl, "--proto", "=https", "--fail", "--silent", "--show-error", "--location",
-                                        "--connect-timeout", "30", "--max-time", "300", "--retry", "1", "-A", "UA",
-                                        "-o", "/c/z.part", job.zipUrl}));
+    job.zipSize = 2035;
+    EXPECT_EQ(
+        Installer::Detail::CurlArguments(job),
+        (std::vector<std::string>{curl,         "--proto",           "=https", "--fail",     "--silent", "--show-error",
+                                  "--location", "--connect-timeout", "30",     "--max-time", "300",      "--retry",
+                                  "1",          "--max-filesize",    "2035",   "-A",         "UA",       "-o",
+                                  "-",          job.zipUrl}));
     job.zipUrl = "http://127.0.0.1/z.zip";
-    EXPECT_EQ(Installer::Detail::CurlArguments(job, "/p")[1], "--fail");
+    EXPECT_EQ(Installer::Detail::CurlArguments(job)[1], "--fail");
 
     // The script names argument positions only; every path is an argument.
     const std::vector<std::string> argv =

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <stdexcept>
 
 namespace kxvtest {
@@ -22,15 +24,23 @@ bool SameName(const std::string& a, const std::string& b)
     return true;
 }
 
-void SendAll(int fd, const std::string& data)
+// Sends while the client reads and the server is not stopping; the number of
+// bytes sent.
+std::size_t SendAll(int fd, const std::string& data, const std::atomic<bool>& stopping)
 {
     std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    while (sent < data.size() && !stopping) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
         if (n <= 0)
-            return;
+            break;
         sent += static_cast<std::size_t>(n);
     }
+    return sent;
 }
 
 }  // namespace
@@ -157,9 +167,22 @@ void HttpTestServer::Serve(int fd)
         std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + answer.reason + "\r\n";
         for (const auto& [name, value] : answer.headers)
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (!answer.lengthless)
+            out += "Content-Length: " + std::to_string(answer.body.size() + answer.filler) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        const std::size_t head = out.size();
         out += answer.body;
-        SendAll(fd, out);
+        std::size_t sent = SendAll(fd, out, stopping_);
+        bodyBytesSent_ += sent > head ? sent - head : 0;
+        const std::string chunk(65536, 'x');
+        for (std::uint64_t left = answer.filler; left > 0 && sent == out.size();) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+            const std::size_t filled = SendAll(fd, chunk.substr(0, n), stopping_);
+            bodyBytesSent_ += filled;
+            if (filled < n)
+                break;
+            left -= n;
+        }
     }
     close(fd);
 }

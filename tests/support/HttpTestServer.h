@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +23,11 @@ struct HttpAnswer {
     std::string body;
     std::chrono::milliseconds delay{0};  // before the answer is sent
     bool closeWithoutAnswer = false;
+    // Bytes sent after the body, for as long as the client reads them; the
+    // Content-Length counts them unless `lengthless`, where the answer ends
+    // when the connection closes.
+    std::uint64_t filler = 0;
+    bool lengthless = false;
 };
 
 struct HttpRequest {
@@ -45,6 +51,8 @@ public:
     // The answer for a path (without query); other paths get 404.
     void Answer(const std::string& path, HttpAnswer answer);
     std::vector<HttpRequest> Requests() const;
+    // Bytes of bodies and filler sent so far, over every answer.
+    std::uint64_t BodyBytesSent() const { return bodyBytesSent_; }
 
 private:
     void AcceptLoop();
@@ -53,6 +61,7 @@ private:
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::uint64_t> bodyBytesSent_{0};
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
     std::map<std::string, HttpAnswer> answers_;

@@ -128,6 +128,15 @@ TEST_F(DownloadTest, WhatTheServerSendsWrongIsNeverStaged)
         {"a tampered zip", [](Release&, HttpAnswer& zip) { zip.body[zip.body.size() / 2] ^= 0x20; },
          "the zip does not match the signed manifest"},
         {"a wrong size", [](Release& r, HttpAnswer&) { r.zipSize += 1; }, "the zip has the wrong size"},
+        // Far more than the signed size, said in advance or not.
+        {"too long, and says so", [](Release&, HttpAnswer& zip) { zip.filler = 256u << 20; },
+         "the zip has the wrong size"},
+        {"too long, without saying",
+         [](Release&, HttpAnswer& zip) {
+             zip.filler = 256u << 20;
+             zip.lengthless = true;
+         },
+         "the zip has the wrong size"},
         {"another executable", [](Release& r, HttpAnswer&) { r.binarySha256 = std::string(64, 'a'); },
          "the bundle does not match the signed manifest"},
         {"no zip on the server",
@@ -147,7 +156,10 @@ TEST_F(DownloadTest, WhatTheServerSendsWrongIsNeverStaged)
         c.spoil(served, zip);
         Publish(server, served, 2, key);
         server.Answer(kDownloadFolder + release.zipPath, zip);
+        const std::uint64_t sentBefore = server.BodyBytesSent();
         EXPECT_EQ(world.Session(CheckAndDownload, false), Download::Failed);
+        // The script stops reading at the signed size.
+        EXPECT_LT(server.BodyBytesSent() - sentBefore, (32u << 20));
         EXPECT_TRUE(Logged("Download: 1.3.0.0 failed: " + c.reason));
         EXPECT_FALSE(fs::exists(world.staged));
         // A zip is kept only when it matched the manifest; never a partial file or the lock.
