@@ -54,7 +54,7 @@ std::string CheckStaged(const UpdateModel::Manifest& m)
     if (staged.empty() || !Updater::Detail::Exists(staged))
         return "nothing staged";
     BundleInfo info;
-    if (!ReadBundleInfo(staged, info))
+    if (!Updater::Detail::IsRealBundle(staged) || !ReadBundleInfo(staged, info))
         return "the staged copy is not a readable bundle";
     if (info.identifier != Updater::Detail::kBundleId)
         return "the staged copy is another add-on (" + info.identifier + ")";

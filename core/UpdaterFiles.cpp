@@ -151,6 +151,23 @@ bool Exists(const std::string& path)
     return !path.empty() && lstat(path.c_str(), &info) == 0;
 }
 
+bool IsLink(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool IsRealBundle(const std::string& bundle)
+{
+    struct stat info;
+    if (bundle.empty() || lstat(bundle.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    for (const char* inside : {"/Contents", "/Contents/MacOS", "/Contents/MacOS/KESTRIX-Vantor"})
+        if (IsLink(bundle + inside))
+            return false;
+    return true;
+}
+
 std::string UniqueDir(const std::string& rawName)
 {
     // Names come from versions read out of bundles: keep them one plain
@@ -159,7 +176,8 @@ std::string UniqueDir(const std::string& rawName)
     for (char& c : name)
         if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '_';
-    if (gRetiredFolder.empty() || name.empty() || name == "." || name == "..")
+    if (gRetiredFolder.empty() || name.empty() || name == "." || name == ".." || IsLink(gRetiredFolder) ||
+        IsLink(ParentOf(gRetiredFolder)))
         return std::string();
     std::string candidate = Join(gRetiredFolder, name);
     for (int n = 2; n <= kMaxSuffix && Exists(candidate); ++n)
@@ -197,12 +215,11 @@ void InspectStaged()
     gStagedVersion.clear();
     gStagedProblem.clear();
     const std::string staged = StagedPath();
-    struct stat info;
-    if (staged.empty() || stat(staged.c_str(), &info) != 0)
+    if (!Exists(staged))
         return;
     gStagedExists = true;
     BundleInfo bundle;
-    if (!ReadBundleInfo(staged, bundle)) {
+    if (!IsRealBundle(staged) || !ReadBundleInfo(staged, bundle)) {
         gStagedProblem = "not a readable bundle";
         return;
     }
@@ -256,8 +273,9 @@ std::string RetiredCopy(const std::string& version)
 {
     for (const std::string& folder : RetiredOwnCopies()) {
         BundleInfo bundle;
-        if (ReadBundleInfo(Join(folder, kBundleName), bundle) && bundle.identifier == kBundleId &&
-            bundle.shortVersion == version && bundle.hostProductVersion == MajorText())
+        if (IsRealBundle(Join(folder, kBundleName)) && ReadBundleInfo(Join(folder, kBundleName), bundle) &&
+            bundle.identifier == kBundleId && bundle.shortVersion == version &&
+            bundle.hostProductVersion == MajorText())
             return folder;
     }
     return std::string();

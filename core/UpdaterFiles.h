@@ -60,9 +60,14 @@ bool MoveNow(const Move& move, std::string& error);
 std::string RemoveAll(const std::string& path);
 // Whether anything (a dangling link too) is at the path.
 bool Exists(const std::string& path);
+// Whether the path is a symbolic link itself.
+bool IsLink(const std::string& path);
+// A folder of its own whose Contents, Contents/MacOS and executable are no
+// symbolic links: nothing Archicad would load from it lies elsewhere.
+bool IsRealBundle(const std::string& bundle);
 // A free path in the Retired folder for `name` ("/" and control characters
 // replaced), trying " (2)" to " (99)"; empty when it would not lie directly in
-// the Retired folder.
+// the Retired folder, or when that folder or its parent is a symbolic link.
 std::string UniqueDir(const std::string& name);
 
 SwapReport ParseSwap(const std::string& line);

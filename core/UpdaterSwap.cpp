@@ -57,10 +57,11 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
     const std::string oldText = InDoubleQuotes(oldVersion);
     const std::string newText = InDoubleQuotes(newVersion);
     if (out && in) {
-        // A running copy that was moved out and not back is put back first.
+        // A running copy that was moved out and not back is put back first;
+        // a link found in its place is not.
         const std::string own = ShellQuote(out->from);
         const std::string retired = ShellQuote(out->to);
-        s += "if [ ! -e " + own + " ] && [ -e " + retired + " ]; then\n";
+        s += "if [ ! -e " + own + " ] && [ -d " + retired + " ] && [ ! -L " + retired + " ]; then\n";
         s += "  if mv " + retired + " " + own + "; then " + stamped + "put back " + oldText + "\" >> " + log +
              "; else\n";
         s += "    echo \"failed|" + oldText + "|" + newText + "|$(stamp)|the old copy could not be put back\" > " +
@@ -80,9 +81,14 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
         const std::string from = ShellQuote(out->from);
         const std::string to = ShellQuote(out->to);
         const std::string failed = "echo \"failed|" + oldText + "|" + newText + "|$(stamp)|";
-        s += "mkdir -p " + ShellQuote(ParentOf(out->to)) + "\n";
-        s += "if mv " + from + " " + to + "; then\n";
-        s += "  if mv " + ShellQuote(in->from) + " " + ShellQuote(in->to) + "; then\n";
+        // Only real folders move: the running copy never into a linked
+        // Retired folder, and never a link in as the new copy.
+        const std::string dir = ShellQuote(ParentOf(out->to));
+        const std::string newCopy = ShellQuote(in->from);
+        s += "if [ ! -L " + ShellQuote(ParentOf(gRetiredFolder)) + " ] && [ ! -L " + ShellQuote(gRetiredFolder) +
+             " ] && mkdir -p " + dir + " && [ ! -L " + dir + " ] && mv " + from + " " + to + "; then\n";
+        s += "  if [ -d " + newCopy + " ] && [ ! -L " + newCopy + " ] && mv " + newCopy + " " + ShellQuote(in->to) +
+             "; then\n";
         s += "    echo \"helper|" + oldText + "|" + newText + "|$(stamp)\" > " + result + "\n";
         s += "    " + stamped + "installed " + newText + ", " + oldText + " retired\" >> " + log + "\n";
         s += "  else\n";
@@ -154,6 +160,11 @@ void RemoveStaged(const std::string& why)
 bool Install(const std::vector<Move>& pending)
 {
     const std::string folder = UniqueDir(kRetiredPrefix + gRunningVersion);
+    if (folder.empty()) {
+        WriteEventLog("Updater: staged " + gStagedVersion + " kept, not installed: no folder for the running copy in " +
+                      gRetiredFolder);
+        return false;
+    }
     const Move out{gOwnBundlePath, Join(folder, kBundleName), std::string()};
     const Move in{StagedPath(), gOwnBundlePath, std::string()};
     std::string error;

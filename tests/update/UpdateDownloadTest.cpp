@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "ReleasePublisher.h"
@@ -249,20 +250,53 @@ TEST_F(DownloadTest, AResultIsReadBoundedAndLoggedQuoted)
 TEST_F(DownloadTest, AStagedCopyIsCheckedAgainstTheSignedManifest)
 {
     CachedAnswer(ManifestFor(release, 1));
-    // The release's own bundle, staged by hand, with a quarantine mark on its executable.
+    // The release's own bundle, unpacked outside the Updates folder.
     WriteFile(sources / "release.zip", release.zip);
     ASSERT_EQ(Seams::SpawnAndWait({"/usr/bin/unzip", "-qq", sources / "release.zip", "-d", sources / "unzipped"}), 0);
-    fs::create_directories(world.updates);
-    fs::rename(sources / ("unzipped/" + release.bundlePath), world.staged);
-    const std::string executable = world.staged + "/Contents/MacOS/KESTRIX-Vantor";
-    ASSERT_EQ(setxattr(executable.c_str(), "user.com.apple.quarantine", "0081;", 5, 0), 0);
-    WriteAt(world.updates + "/download-result.txt", "staged|1.3.0.0|2026-03-01 18:00:05\n");
+    const std::string unpacked = sources / ("unzipped/" + release.bundlePath);
+    const std::string payload = "/Contents/MacOS/KESTRIX-Vantor";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& staged)> stage;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"a quarantine mark on its executable",
+         [&](const std::string& staged) {
+             fs::copy(unpacked, staged, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+             ASSERT_EQ(setxattr((staged + payload).c_str(), "user.com.apple.quarantine", "0081;", 5, 0), 0);
+         },
+         "the staged copy carries a quarantine mark"},
+        // The release's very files, reached through a link.
+        {"a link to the bundle", [&](const std::string& staged) { fs::create_directory_symlink(unpacked, staged); },
+         "the staged copy is not a readable bundle"},
+        {"its executable a link",
+         [&](const std::string& staged) {
+             fs::copy(unpacked, staged, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+             fs::remove(staged + payload);
+             fs::create_symlink(unpacked + payload, staged + payload);
+         },
+         "the staged copy is not a readable bundle"},
+    };
     Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; });
-    world.Boot();
-    EXPECT_EQ(Download::Current().state, Download::Failed);
-    EXPECT_EQ(Download::Current().detail, "the staged copy carries a quarantine mark");
-    EXPECT_TRUE(Logged("Download: 1.3.0.0 staged, but the staged copy carries a quarantine mark; removed"));
-    EXPECT_FALSE(fs::exists(world.staged));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(world.updates);
+        c.stage(world.staged);
+        WriteAt(world.updates + "/download-result.txt", "staged|1.3.0.0|2026-03-01 18:00:05\n");
+        EXPECT_EQ(world.Session(
+                      [&] {
+                          return Download::Current().state == Download::Failed &&
+                                         Download::Current().detail == c.problem
+                                     ? 0
+                                     : 1;
+                      },
+                      false),
+                  0);
+        EXPECT_TRUE(Logged("Download: 1.3.0.0 staged, but " + c.problem + "; removed"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(world.staged)));
+        EXPECT_TRUE(fs::exists(unpacked + payload));  // what a link led to stays untouched
+    }
 }
 
 TEST_F(DownloadTest, AnUnsignedAnswerNeverStartsADownload)
