@@ -1,5 +1,9 @@
 #include "core/BundleInfo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,9 +25,17 @@ UInt32 Swap(UInt32 v) { return __builtin_bswap32(v); }
 // its first eight entries (in either byte order).
 bool HasArm64Slice(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
+    // A regular file only, opened without blocking: a FIFO in a bundle's
+    // place would stop the start-up scan.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat status { };
+    std::FILE* file = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) {
+        close(fd);
+        return false;
+    }
     UInt32 head[2];
     bool arm64 = false;
     if (std::fread(head, 4, 2, file) == 2) {

@@ -1,8 +1,12 @@
 #include "core/FileHash.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "macos/CommonDigest.h"
 
@@ -27,18 +31,33 @@ std::string Hex(const unsigned char (&digest)[CC_SHA256_DIGEST_LENGTH])
 
 std::string Sha256File(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // A regular file only, opened without blocking: a FIFO planted in a
+    // staged copy must not stop the thread that checks it.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::string();
+    struct stat status { };
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return std::string();
+    }
     CC_SHA256_CTX context;
     CC_SHA256_Init(&context);
     std::vector<char> chunk(kHashChunk);
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        if (in.gcount() > 0)
-            CC_SHA256_Update(&context, chunk.data(), static_cast<CC_LONG>(in.gcount()));
+    bool failed = false;
+    for (;;) {
+        const ssize_t n = read(fd, chunk.data(), chunk.size());
+        if (n > 0)
+            CC_SHA256_Update(&context, chunk.data(), static_cast<CC_LONG>(n));
+        else if (n == 0)
+            break;
+        else if (errno != EINTR) {
+            failed = true;
+            break;
+        }
     }
-    if (in.bad())
+    close(fd);
+    if (failed)
         return std::string();
     unsigned char digest[CC_SHA256_DIGEST_LENGTH];
     CC_SHA256_Final(digest, &context);

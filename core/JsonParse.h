@@ -24,6 +24,41 @@ inline bool IsNumberByte(char c)
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the whole token is one number of the JSON grammar:
+// -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+inline bool IsJsonNumber(const std::string& token)
+{
+    std::size_t i = 0;
+    const std::size_t n = token.size();
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < n && IsDigit(token[i]))
+            ++i;
+        return i > start;
+    };
+    if (i < n && token[i] == '-')
+        ++i;
+    if (i < n && token[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < n && token[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < n && (token[i] == '+' || token[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+
 // A copy of `text` with every number a double cannot hold replaced by null;
 // false when arrays and objects nest deeper than kMaxJsonDepth. Strings are
 // copied as they are; anything malformed is left for the parser to refuse.
@@ -47,14 +82,16 @@ inline bool Prepare(const std::string& text, std::string& out)
             while (j < n && IsNumberByte(text[j]))
                 ++j;
             const std::string token = text.substr(i, j - i);
-            errno = 0;
-            const double value = std::strtod(token.c_str(), nullptr);
-            // Too large for a double: null. Too small rounds to zero, as in
-            // every JSON reader.
-            if (errno == ERANGE && (value > 1.0 || value < -1.0))
-                out += "null";
-            else
-                out += token;
+            // Only a well-formed number too large for a double becomes null;
+            // a malformed one stays for the parser to refuse. Too small rounds
+            // to zero, as in every JSON reader.
+            bool huge = false;
+            if (IsJsonNumber(token)) {
+                errno = 0;
+                const double value = std::strtod(token.c_str(), nullptr);
+                huge = errno == ERANGE && (value > 1.0 || value < -1.0);
+            }
+            out += huge ? std::string("null") : token;
             i = j;
         } else {
             if (c == '[' || c == '{') {

@@ -191,6 +191,14 @@ bool ParseTime(const std::string& text, int64_t& time, std::string& date)
     return true;
 }
 
+bool IsMessageId(const std::string& id)
+{
+    bool ok = !id.empty() && id.size() <= kMaxIdLength;
+    for (char c : id)
+        ok = ok && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-');
+    return ok;
+}
+
 std::string ParseMessage(const rapidjson::Value& entry, Message& message, std::vector<std::string>& notes)
 {
     if (!entry.IsObject())
@@ -199,10 +207,7 @@ std::string ParseMessage(const rapidjson::Value& entry, Message& message, std::v
     if (id == nullptr || !id->IsString())
         return "no id";
     message.id = String(*id);
-    bool idOk = !message.id.empty() && message.id.size() <= kMaxIdLength;
-    for (char c : message.id)
-        idOk = idOk && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-');
-    if (!idOk)
+    if (!IsMessageId(message.id))
         return "id must be 1-" + std::to_string(kMaxIdLength) + " of a-z, 0-9 and -";
     const rapidjson::Value* type = JsonMember(entry, "type");
     if (type == nullptr || !type->IsString() || !ParseType(String(*type), message.type))

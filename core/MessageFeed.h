@@ -76,6 +76,9 @@ bool Parse(const std::string& document, Feed& feed, std::string& reason);
 // seconds, and its date as written, DD.MM.YYYY.
 bool ParseTime(const std::string& text, int64_t& time, std::string& date);
 
+// 1 to 40 bytes of a-z, 0-9 and "-": what a message's id may be.
+bool IsMessageId(const std::string& id);
+
 // Internals, reachable for tests.
 std::string ParseMessage(const rapidjson::Value& entry, Message& message, std::vector<std::string>& notes);
 bool ParseType(const std::string& name, Type& type);

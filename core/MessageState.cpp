@@ -1,11 +1,14 @@
 #include "core/MessageState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
 #include <rapidjson/document.h>
 
 #include "core/JsonMember.h"
+#include "core/JsonParse.h"
+#include "core/MessageFeed.h"
 
 namespace Core::MessagesModel {
 
@@ -27,6 +30,8 @@ std::string TimesToJson(const std::map<std::string, int64_t>& times)
     return out + "\n  }";
 }
 
+// Member by member: a value that is no whole time, or a name that no message
+// can have, is skipped, not the file.
 void TimesFromJson(const rapidjson::Value& root, const char* name, std::map<std::string, int64_t>& times)
 {
     times.clear();
@@ -34,8 +39,9 @@ void TimesFromJson(const rapidjson::Value& root, const char* name, std::map<std:
     if (value == nullptr || !value->IsObject())
         return;
     for (const auto& member : value->GetObject()) {
-        if (member.value.IsInt64())
-            times[std::string(member.name.GetString(), member.name.GetStringLength())] = member.value.GetInt64();
+        std::string id(member.name.GetString(), member.name.GetStringLength());
+        if (member.value.IsInt64() && IsMessageId(id))
+            times[std::move(id)] = member.value.GetInt64();
     }
 }
 
@@ -79,8 +85,7 @@ bool StateFromJson(const std::string& text, State& state)
 {
     const std::string body = text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!ParseJson(body, doc) || !doc.IsObject())
         return false;
     state = State();
     TimesFromJson(doc, "read", state.read);
@@ -116,10 +121,14 @@ void Prune(State& state, int64_t now)
 {
     for (auto* times : {&state.read, &state.dismissed}) {
         for (auto it = times->begin(); it != times->end();) {
-            if (SecondsBetween(it->second, now) >= kKeepSeconds)
+            if (SecondsBetween(it->second, now) >= kKeepSeconds) {
                 it = times->erase(it);
-            else
+            } else {
+                // A mark from a clock ahead keeps its message marked but ages
+                // from now on, instead of staying for good.
+                it->second = std::min(it->second, now);
                 ++it;
+            }
         }
     }
 }

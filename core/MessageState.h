@@ -21,7 +21,8 @@ std::string StateToJson(const State& state);
 bool StateFromJson(const std::string& text, State& state);
 // a: read from the file, b: held in memory. Nothing is ever removed.
 State Merge(const State& a, const State& b);
-// Drops marks 366 days and one second old or older; marks dated later than now stay.
+// Drops marks 366 days and one second old or older; marks dated later than
+// now are kept, dated now.
 void Prune(State& state, int64_t now);
 // A JSON string: control bytes as \u00xx, quote and backslash escaped, every
 // other byte as it is.

@@ -9,6 +9,7 @@
 #include "api/ACAPinc.h"
 #include "core/EventLog.h"
 #include "core/JsonMember.h"
+#include "core/JsonParse.h"
 #include "core/MakerServer.h"
 #include "core/MessageKeys.h"
 #include "core/MessageSignature.h"
@@ -164,8 +165,7 @@ void AdoptCache()
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
         text.erase(0, 3);
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!ParseJson(text, doc) || !doc.IsObject())
         return;
     auto member = [&doc](const char* name) { return JsonMember(doc, name); };
     const rapidjson::Value* checkedAt = member("checkedAt");

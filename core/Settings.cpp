@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -47,20 +48,27 @@ bool ReadText(const std::string& path, std::string& out)
 {
     // POSIX calls, not a stream: GNU's file stream opens a folder and then
     // throws when it is read, and a failure here must come back as false.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking and read only when a regular file: a FIFO or
+    // device planted under the name would stop the caller's thread.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info { };
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(kLargestText)) {
         close(fd);
         return false;
     }
+    // Read to the limit and one byte beyond: a file that grew meanwhile is
+    // refused as well.
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+        const size_t wanted = std::min(sizeof buffer, kLargestText + 1 - bytes.size());
+        const ssize_t n = read(fd, buffer, wanted);
         if (n > 0) {
             bytes.append(buffer, static_cast<size_t>(n));
+            if (bytes.size() > kLargestText)
+                break;
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -69,6 +77,8 @@ bool ReadText(const std::string& path, std::string& out)
         }
     }
     close(fd);
+    if (bytes.size() > kLargestText)
+        return false;
     out = std::move(bytes);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "pvx/ExcelReader.h"
 
+#include <sys/stat.h>
+
 #include <set>
 #include <string>
 
@@ -60,7 +62,10 @@ bool ExcelReader::Open(const GS::UniString& path)
     book->setLocale("en_US.UTF-8");
     locale = CellFormat::SystemLocale();
     const std::string utf8Path = path.ToUtf8();
-    if (!book->load(utf8Path.c_str(), nullptr)) {
+    // Only a regular file goes to the library, which would wait on a FIFO
+    // under a remembered workbook's name.
+    struct stat info { };
+    if (stat(utf8Path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !book->load(utf8Path.c_str(), nullptr)) {
         lastError = kLoadFailed;
         ReleaseBook();
         return false;

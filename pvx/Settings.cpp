@@ -16,6 +16,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "core/JsonMember.h"
+#include "core/JsonParse.h"
 #include "core/Settings.h"
 
 namespace Pvx {
@@ -25,7 +26,6 @@ namespace {
 constexpr unsigned kRecentFolders = 6;
 constexpr unsigned kRecentWorkbooks = 6;
 constexpr unsigned kRecentTemplates = 20;
-constexpr long kLargestFile = 4194303;
 constexpr std::int64_t kLastTime = 7258118399;  // the last second of 2199
 
 using Value = rapidjson::Value;
@@ -179,22 +179,14 @@ void WriteProject(Writer& w, const Settings::ProjectRecord& r)
 
 // ---- the file -------------------------------------------------------------------------------
 
-// The whole file when it holds from 1 byte to just under 4 MiB; else empty.
+// The whole file when it is a regular file of 1 byte to just under 4 MiB
+// (Core::Settings::kLargestText); else empty. The suite's reader never waits
+// on a FIFO under the name.
 std::string ReadFile(const std::string& path)
 {
     std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return text;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size >= 1 && size <= kLargestFile && std::fseek(file, 0, SEEK_SET) == 0) {
-            text.resize(static_cast<size_t>(size));
-            if (std::fread(text.data(), 1, text.size(), file) != text.size())
-                text.clear();
-        }
-    }
-    std::fclose(file);
+    if (!Core::Settings::ReadText(path, text))
+        text.clear();
     return text;
 }
 
@@ -269,8 +261,7 @@ bool Settings::Load()
 bool Settings::FromJson(const std::string& text)
 {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!Core::ParseJson(text, doc) || !doc.IsObject())
         return false;
     ReadList(doc, "workbooks", workbooks, kRecentWorkbooks);
     ReadList(doc, "templates", templates, kRecentTemplates);

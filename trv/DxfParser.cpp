@@ -4,6 +4,10 @@
 // 11/21/31 (second point), 38 (elevation) and 70 (flags) are read.
 #include "trv/DxfParser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -17,7 +21,6 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <sys/stat.h>
 #include <unordered_map>
 
 #include "trv/NumberText.h"
@@ -948,17 +951,24 @@ struct FileCloser {
 bool DxfParser::Parse(const std::string& path)
 {
     Clear();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    // A regular file only, opened without blocking: a FIFO or device under
+    // the name cannot be opened as a survey and never stops the dialog.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
     struct stat info { };
-    const bool known = fstat(fileno(file.get()), &info) == 0;
-    if (known && S_ISDIR(info.st_mode))
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
         return false;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(fdopen(fd, "rb"));
+    if (!file) {
+        close(fd);
+        return false;
+    }
     try {
         auto names = std::make_shared<NameStore>();
-        const bool sized = known && S_ISREG(info.st_mode) && info.st_size > 0;
-        Reader reader(*this, *names, sized ? static_cast<std::size_t>(info.st_size) : 0);
+        Reader reader(*this, *names, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
         reader.Run(file.get());
         if (reader.Damaged()) {
             Clear();

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "core/BundleInfo.h"
+#include "core/FileHash.h"
 #include "seams/Spawn.h"
 #include "support/LinkedAddOn.h"
 #include "support/TempDir.h"
@@ -162,6 +165,23 @@ TEST(BundleInfo, Arm64FromRealCompilerOutput)
         ASSERT_TRUE(Core::ReadBundleInfo(bundle, info));
         EXPECT_EQ(info.arm64, arm64) << file;
     }
+}
+
+TEST(BundleInfo, AFifoAsTheExecutableIsNoSliceAndNothingWaits)
+{
+    kxvtest::TempDir dir;
+    const std::string bundle = MakeBundle(dir, "f.bundle", true, false, "");
+    const std::string executable = bundle + "/Contents/MacOS/KESTRIX-Vantor";
+    std::filesystem::remove(executable);
+    ASSERT_EQ(mkfifo(executable.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);  // a reader waiting for a writer ends here
+            Core::BundleInfo info;
+            const bool read = Core::ReadBundleInfo(bundle, info);
+            std::exit(read && !info.arm64 && Core::Sha256File(executable).empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(BundleInfo, TheBuiltBundle)

@@ -53,4 +53,24 @@ TEST(JsonParse, NumbersOutsideADoubleBecomeNullAndTheRestIsKept)
     EXPECT_TRUE(doc[1].IsDouble());
 }
 
+TEST(JsonParse, OnlyWellFormedNumbersAreReplaced)
+{
+    rapidjson::Document doc;
+    // Malformed around a first part that overflows: refused as any strict
+    // reader refuses them, not read as null.
+    for (const char* text : {"[01e400]", "[1e400.5]", "[1e400e]", "[-01e400]", "[1e400e5]", "[1.e400]", "[1e+-400]",
+                             "[--1e400]", "[+1e400]", "[.5e400]", "[1e400-]", "[1e4001.]", "[00]", "[1e400 1]"}) {
+        EXPECT_FALSE(Core::ParseJson(text, doc)) << text;
+        EXPECT_TRUE(doc.IsNull()) << text;
+    }
+    for (const char* text : {"[1e400]", "[-1e400]", "[1E+400]", "[0.5e400]", "[1.25E00400]"}) {
+        ASSERT_TRUE(Core::ParseJson(text, doc)) << text;
+        EXPECT_TRUE(doc[0].IsNull()) << text;
+    }
+    // The byte after the number is the parser's to judge.
+    ASSERT_TRUE(Core::ParseJson("{\"a\":1e400}", doc));
+    EXPECT_TRUE(doc["a"].IsNull());
+    EXPECT_FALSE(Core::ParseJson("{\"a\":1e400x}", doc));
+}
+
 }  // namespace

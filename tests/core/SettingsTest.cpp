@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -80,6 +82,39 @@ TEST(Settings, ReadAndAtomicWrite)
 
     EXPECT_FALSE(Core::Settings::WriteTextAtomic(dir / "no/such/folder/x.json", "x"));
     EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+}
+
+TEST(Settings, ReadingStopsAtTheSizeLimit)
+{
+    kxvtest::TempDir dir;
+    const std::string path = dir / "messages-state.json";
+    std::string out = "unchanged";
+    ASSERT_TRUE(kxvtest::WriteFile(path, std::string(Core::Settings::kLargestText, '[')));
+    ASSERT_TRUE(Core::Settings::ReadText(path, out));
+    EXPECT_EQ(out.size(), Core::Settings::kLargestText);
+    out = "unchanged";
+    ASSERT_TRUE(kxvtest::WriteFile(path, std::string(Core::Settings::kLargestText + 1, '[')));
+    EXPECT_FALSE(Core::Settings::ReadText(path, out));
+    EXPECT_EQ(out, "unchanged");
+    // 64 MiB, as a planted file may be: refused before anything is read.
+    ASSERT_EQ(truncate(path.c_str(), 64 << 20), 0);
+    EXPECT_FALSE(Core::Settings::ReadText(path, out));
+    EXPECT_EQ(out, "unchanged");
+}
+
+TEST(Settings, OnlyRegularFilesAreReadAndNothingWaits)
+{
+    kxvtest::TempDir dir;
+    const std::string fifo = dir / "settings.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);  // a reader waiting for a writer ends here
+            std::string out = "unchanged";
+            const bool read = Core::Settings::ReadText(fifo, out) || Core::Settings::ReadText("/dev/zero", out);
+            std::exit(!read && out == "unchanged" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Settings, FailedWritesLeaveTheOldFileWhole)

@@ -426,6 +426,19 @@ INSTANTIATE_TEST_SUITE_P(
                   Feed::kIdle, "", true},
         CacheCase{"NotJson", [](int64_t, const std::string&, const std::string&) { return "{\"checkedAt\": "; },
                   Feed::kIdle, "", true},
+        // Beyond the nesting and the size every file reader allows.
+        CacheCase{"TooDeep",
+                  [](int64_t now, const std::string& e, const std::string& u) {
+                      std::string text = CacheOf(now, now, 4, 4, e, u);
+                      return text.insert(1, "\"pad\": " + std::string(100000, '[') + std::string(100000, ']') + ",");
+                  },
+                  Feed::kIdle, "", true},
+        CacheCase{"TooLarge",
+                  [](int64_t now, const std::string& e, const std::string& u) {
+                      std::string text = CacheOf(now, now, 4, 4, e, u);
+                      return text.insert(1, "\"pad\": \"" + std::string(4 << 20, 'a') + "\",");
+                  },
+                  Feed::kIdle, "", true},
         CacheCase{"NoCheckedAt",
                   [](int64_t, const std::string& e, const std::string& u) {
                       return "{\"feedUrl\": " + Quoted(u) + ", \"feed\": " + Quoted(e) + "}";
@@ -549,6 +562,24 @@ TEST_F(FeedServiceTest, MarksAreMergedWithOtherInstancesAndWritten)
                                "\n  },\n  \"dismissed\": {\n    \"first\": " + std::to_string(t0 + 5) +
                                ",\n    \"second\": " + std::to_string(t0) +
                                "\n  },\n  \"showOffers\": true,\n  \"offersAt\": " + std::to_string(t0 + 10) + "\n}\n");
+}
+
+TEST_F(FeedServiceTest, AnUnreadableMarkInTheStateFileLosesNoOtherMark)
+{
+    const int64_t t0 = Now();
+    ASSERT_TRUE(
+        kxvtest::WriteFile(folder_ + "/messages-state.json",
+                           "{\"read\": {\"first\": " + std::to_string(t0 - 100) +
+                               ", \"huge\": 1e400}, \"dismissed\": {}, \"showOffers\": true, \"offersAt\": 0}"));
+    Serve(LiveFeed(4));
+    Feed::Start();
+    Feed::OnIdle();
+    Deliver();
+    EXPECT_EQ(Feed::Unread(), 1);
+    Feed::MarkRead({"second"});
+    EXPECT_EQ(StateFile(), "{\n  \"read\": {\n    \"first\": " + std::to_string(t0 - 100) +
+                               ",\n    \"second\": " + std::to_string(t0) +
+                               "\n  },\n  \"dismissed\": {},\n  \"showOffers\": true,\n  \"offersAt\": 0\n}\n");
 }
 
 TEST_F(FeedServiceTest, LanguageFromTheHostAndTheSystem)

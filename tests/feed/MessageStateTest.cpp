@@ -38,7 +38,12 @@ TEST(MessageState, FileText)
                                          "  \"showOffers\": false,\n"
                                          "  \"offersAt\": 1796000000\n"
                                          "}\n");
+    // Names no message can have are written as held but not read back.
     Model::State back;
+    ASSERT_TRUE(Model::StateFromJson(Model::StateToJson(state), back));
+    EXPECT_EQ(back.read, state.read);
+    EXPECT_TRUE(back.dismissed.empty());
+    state.dismissed = {{"news-2026-12", 7}, {std::string(40, 'z'), 8}};
     ASSERT_TRUE(Model::StateFromJson(Model::StateToJson(state), back));
     EXPECT_TRUE(Same(back, state));
     EXPECT_EQ(Model::JsonQuote(std::string("\n\x1F\x7F", 3)), "\"\\u000a\\u001f\x7F\"");
@@ -63,6 +68,31 @@ TEST(MessageState, ReadingBack)
         EXPECT_FALSE(Model::StateFromJson(text, copy)) << text;
         EXPECT_TRUE(Same(copy, kept)) << text;
     }
+}
+
+TEST(MessageState, ABadMemberIsSkippedNotTheFile)
+{
+    // A number beyond a double, names that are no message id, a deep member:
+    // each is left out and the rest is read.
+    Model::State state;
+    ASSERT_TRUE(Model::StateFromJson("{\"read\": {\"a\": 1, \"big\": 1e400, \"c\": 3, \"Upper\": 4, \"\": 5, \"" +
+                                         std::string(41, 'x') +
+                                         "\": 6, \"x y\": 7, \"low\": -1e400, \"ok-1\": 8}, "
+                                         "\"dismissed\": {\"d\": 2, \"e\": [[[[[[[[[[1]]]]]]]]]]}, "
+                                         "\"offersAt\": 1e400, \"showOffers\": false}",
+                                     state));
+    EXPECT_EQ(state.read, (std::map<std::string, int64_t>{{"a", 1}, {"c", 3}, {"ok-1", 8}}));
+    EXPECT_EQ(state.dismissed, (std::map<std::string, int64_t>{{"d", 2}}));
+    EXPECT_FALSE(state.showOffers);
+    EXPECT_EQ(state.offersAt, 0);
+
+    // Beyond the nesting every file reader allows: not read, nothing changed.
+    Model::State kept;
+    kept.read["x"] = 1;
+    const std::string deep =
+        "{\"read\": {\"a\": 1}, \"pad\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_FALSE(Model::StateFromJson(deep, kept));
+    EXPECT_EQ(kept.read, (std::map<std::string, int64_t>{{"x", 1}}));
 }
 
 TEST(MessageState, MergeKeepsEveryMarkAndTheLaterOffersChoice)
@@ -100,15 +130,19 @@ TEST(MessageState, PruneByAgeWithoutOverflow)
     state.dismissed = {{"old", 0}};
     state.offersAt = min;
     Model::Prune(state, now);
-    EXPECT_EQ(state.read, (std::map<std::string, int64_t>{{"366 days", now - 31622400},
-                                                          {"largest", max},
-                                                          {"tomorrow", now + 86400}}));
+    // Marks dated ahead of the clock stay, dated now, and so age like the rest.
+    EXPECT_EQ(state.read,
+              (std::map<std::string, int64_t>{{"366 days", now - 31622400}, {"largest", now}, {"tomorrow", now}}));
     EXPECT_TRUE(state.dismissed.empty());
     EXPECT_EQ(state.offersAt, min);
+    Model::Prune(state, now + 31622400);
+    EXPECT_EQ(state.read, (std::map<std::string, int64_t>{{"largest", now}, {"tomorrow", now}}));
+    Model::Prune(state, now + 31622401);
+    EXPECT_TRUE(state.read.empty());
     Model::State late;
     late.read = {{"x", max}};
     Model::Prune(late, min);  // a clock at the other end
-    EXPECT_EQ(late.read.size(), 1u);
+    EXPECT_EQ(late.read, (std::map<std::string, int64_t>{{"x", min}}));
     EXPECT_EQ(Model::SecondsBetween(min, max), max);
     EXPECT_EQ(Model::SecondsBetween(max, min), min);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "WorkbookFixture.h"
 #include "macos/CFLocale.h"
 #include "support/TempDir.h"
@@ -230,6 +233,15 @@ TEST_F(ExcelReaderTest, UnreadableFilesGiveTheSentenceAndEmptyReads)
         EXPECT_EQ(reader.ReadProjectInfo().GetSize(), 0u);
         EXPECT_EQ(reader.GetProjectCount(), 0);
     }
+    // A FIFO under a workbook's name is not waited on.
+    const std::string fifo = dir_ / "fifo.xlsx";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);  // a reader waiting for a writer ends here
+            std::exit(!reader.Open(GS::UniString(fifo)) && reader.lastError.ToUtf8() == kLoadFailed ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
     // Open starts over: a good file after a bad one, and a second good one.
     ASSERT_TRUE(reader.Open(good));
     EXPECT_EQ(reader.lastError.ToUtf8(), "");

@@ -1,6 +1,7 @@
 #include "pvx/Settings.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SmallStack.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -169,6 +171,39 @@ TEST(PvxSettings, FilesThatAreMissingHugeOrBrokenGiveDefaults)
     kxvtest::WriteFile(path, "{\"workbooks\": [\"x\"]}");
     EXPECT_TRUE(s.Load());
     EXPECT_EQ(Texts(s.workbooks), std::vector<std::string>{"x"});
+}
+
+TEST(PvxSettings, DeepNestingIsRefusedWithoutExhaustingTheStack)
+{
+    // Just under the size limit, all "[": this file took the host down
+    // whenever the page or a dialog first read the settings.
+    const std::string path = Pvx::Settings::FilePath();
+    ASSERT_TRUE(kxvtest::WriteFile(path, std::string(4194000, '[')));
+    EXPECT_FALSE(Pvx::Settings().Load());
+    EXPECT_TRUE(Pvx::Settings::Get().workbooks.IsEmpty());
+
+    // Well-formed but deep, read on a small stack.
+    const std::string deep =
+        "{\"workbooks\": [\"x\"], \"pad\": " + std::string(20000, '[') + std::string(20000, ']') + "}";
+    bool read = true;
+    ASSERT_TRUE(kxvtest::OnSmallStack([&] { read = Pvx::Settings().FromJson(deep); }));
+    EXPECT_FALSE(read);
+    // Nesting as deep as the file needs still reads.
+    Pvx::Settings shallow;
+    ASSERT_TRUE(shallow.FromJson("{\"workbooks\": [\"x\"], \"pad\": [[[[[[[[{}]]]]]]]]}"));
+    EXPECT_EQ(Texts(shallow.workbooks), std::vector<std::string>{"x"});
+}
+
+TEST(PvxSettings, AFifoInPlaceOfTheFileGivesDefaultsAtOnce)
+{
+    const std::string path = Pvx::Settings::FilePath();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);  // a reader waiting for a writer ends here
+            std::exit(Pvx::Settings().Load() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(PvxSettings, RecentLists)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
 #include <clocale>
 #include <cstdint>
@@ -117,6 +120,20 @@ TEST(DxfParser, FolderCannotBeOpened)
     DxfParser p;
     EXPECT_FALSE(p.Parse(dir.Path()));
     EXPECT_TRUE(p.entities.empty());
+}
+
+TEST(DxfParser, AFifoOrDeviceCannotBeOpenedAndNothingWaits)
+{
+    kxvtest::TempDir dir;
+    const std::string fifo = dir / "survey.dxf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);  // a reader waiting for a writer ends here
+            DxfParser p;
+            std::exit(p.Parse(fifo) || p.Parse("/dev/zero") ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines)

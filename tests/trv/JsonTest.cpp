@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "support/SmallStack.h"
 #include "trv/Json.h"
 
 namespace {
@@ -65,8 +66,14 @@ TEST(Json, DepthLimitIs33LevelsOfValues)
     EXPECT_FALSE(Parses(Nested(34, "")));
     EXPECT_FALSE(Parses(Nested(33, "1")));
     EXPECT_TRUE(Parses(Nested(32, "1")));
-    // Deep input fails without exhausting the stack.
-    EXPECT_FALSE(Parses(std::string(100000, '[')));
+    // Deep input fails without exhausting the stack, even a small one: the
+    // largest settings file the store reads, all "[", or objects in objects.
+    std::string objects;
+    for (int i = 0; i < 100000; ++i)
+        objects += "{\"a\":";
+    bool parsed = true;
+    ASSERT_TRUE(kxvtest::OnSmallStack([&] { parsed = Parses(std::string(4194000, '[')) || Parses(objects); }));
+    EXPECT_FALSE(parsed);
 }
 
 TEST(Json, NumbersReadTheSameInAnyLocale)
