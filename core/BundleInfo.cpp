@@ -1,6 +1,5 @@
 #include "core/BundleInfo.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 
 #include "api/ACAPinc.h"
 #include "core/CFText.h"
+#include "core/RegularFile.h"
 #include "macos/CFBundle.h"
 
 namespace Core {
@@ -25,13 +25,11 @@ UInt32 Swap(UInt32 v) { return __builtin_bswap32(v); }
 // its first eight entries (in either byte order).
 bool HasArm64Slice(const char* path)
 {
-    // A regular file only, opened without blocking: a FIFO in a bundle's
-    // place would stop the start-up scan.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A FIFO in a bundle's place would stop the start-up scan.
+    const int fd = OpenRegularFile(path);
     if (fd < 0)
         return false;
-    struct stat status { };
-    std::FILE* file = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fdopen(fd, "rb") : nullptr;
+    std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
         close(fd);
         return false;

@@ -1,6 +1,5 @@
 #include "core/FileHash.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/RegularFile.h"
 #include "macos/CommonDigest.h"
 
 namespace Core {
@@ -31,16 +31,10 @@ std::string Hex(const unsigned char (&digest)[CC_SHA256_DIGEST_LENGTH])
 
 std::string Sha256File(const std::string& path)
 {
-    // A regular file only, opened without blocking: a FIFO planted in a
-    // staged copy must not stop the thread that checks it.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A FIFO planted in a staged copy must not stop the thread that checks it.
+    const int fd = OpenRegularFile(path.c_str());
     if (fd < 0)
         return std::string();
-    struct stat status { };
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return std::string();
-    }
     CC_SHA256_CTX context;
     CC_SHA256_Init(&context);
     std::vector<char> chunk(kHashChunk);

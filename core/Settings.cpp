@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/RegularFile.h"
 #include "core/SupportFolder.h"
 
 namespace Core::Settings {
@@ -48,13 +49,11 @@ bool ReadText(const std::string& path, std::string& out)
 {
     // POSIX calls, not a stream: GNU's file stream opens a folder and then
     // throws when it is read, and a failure here must come back as false.
-    // Opened without blocking and read only when a regular file: a FIFO or
-    // device planted under the name would stop the caller's thread.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info { };
+    const int fd = OpenRegularFile(path.c_str(), &info);
     if (fd < 0)
         return false;
-    struct stat info { };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(kLargestText)) {
+    if (info.st_size > static_cast<off_t>(kLargestText)) {
         close(fd);
         return false;
     }

@@ -1,6 +1,5 @@
 #include "core/UpdaterFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "core/BundleInfo.h"
+#include "core/RegularFile.h"
 #include "core/UpdateModel.h"
 #include "core/Version.h"
 #include "seams/Clock.h"
@@ -78,14 +78,9 @@ bool ReadFirstLine(const std::string& path, std::string& line)
 {
     line.clear();
     // Without blocking: a FIFO in the file's place must not hold up the main thread.
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = path.empty() ? -1 : OpenRegularFile(path.c_str());
     if (fd < 0)
         return false;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     char buffer[kLineBytes];
     std::size_t have = 0;
     while (have < sizeof buffer) {

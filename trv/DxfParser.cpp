@@ -4,7 +4,6 @@
 // 11/21/31 (second point), 38 (elevation) and 70 (flags) are read.
 #include "trv/DxfParser.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/RegularFile.h"
 #include "trv/NumberText.h"
 
 namespace Trv {
@@ -951,16 +951,11 @@ struct FileCloser {
 bool DxfParser::Parse(const std::string& path)
 {
     Clear();
-    // A regular file only, opened without blocking: a FIFO or device under
-    // the name cannot be opened as a survey and never stops the dialog.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A FIFO or device under the name cannot be opened as a survey.
+    struct stat info { };
+    const int fd = Core::OpenRegularFile(path.c_str(), &info);
     if (fd < 0)
         return false;
-    struct stat info { };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return false;
-    }
     std::unique_ptr<std::FILE, FileCloser> file(fdopen(fd, "rb"));
     if (!file) {
         close(fd);

@@ -169,7 +169,9 @@ void BM_Draw3DShaded(benchmark::State& state)
     });
 }
 
-void BM_RedrawBoth(benchmark::State& state)
+// Both previews as every pointer move or slider step redraws them; turning
+// makes the 3D view sort its triangles again on each frame.
+void RedrawBoth(benchmark::State& state, bool turning)
 {
     Survey& s = Cached(static_cast<int>(state.range(0)));
     const Art::Theme theme = LightTheme();
@@ -178,6 +180,7 @@ void BM_RedrawBoth(benchmark::State& state)
     NewDisplay::NativeContext top, solid;
     Art::View3DCache cache;
     Measure(state, s, [&] {
+        if (turning) view.turnSteps = (view.turnSteps + 1) % 12;
         top.Reset();
         solid.Reset();
         Art::DrawTopView(top, kWidth, kHeight, theme, s.scene, view);
@@ -186,23 +189,8 @@ void BM_RedrawBoth(benchmark::State& state)
     });
 }
 
-void BM_RedrawBothTurning(benchmark::State& state)
-{
-    Survey& s = Cached(static_cast<int>(state.range(0)));
-    const Art::Theme theme = LightTheme();
-    Art::PreviewView view;
-    view.mode = Art::kShaded;
-    NewDisplay::NativeContext top, solid;
-    Art::View3DCache cache;
-    Measure(state, s, [&] {
-        view.turnSteps = (view.turnSteps + 1) % 12;
-        top.Reset();
-        solid.Reset();
-        Art::DrawTopView(top, kWidth, kHeight, theme, s.scene, view);
-        Art::Draw3DView(solid, kWidth, kHeight, theme, s.scene, view, cache);
-        benchmark::DoNotOptimize(solid.RecordCount());
-    });
-}
+void BM_RedrawBoth(benchmark::State& state) { RedrawBoth(state, false); }
+void BM_RedrawBothTurning(benchmark::State& state) { RedrawBoth(state, true); }
 
 // What the recording context alone costs for the shaded view's triangles:
 // the same operations with fixed coordinates and colours.
