@@ -65,7 +65,12 @@ server=$!
 suite="$home/Library/Application Support/KESTRIX/KESTRIX Vantor"
 mkdir -p "$suite"
 printf '{"downloadServer": "http://127.0.0.1:%s"}' "$port" > "$suite/servers.json"
-sleep 0.5
+# The first start must find the server answering: on a busy machine Python
+# takes seconds to start it.
+for _ in $(seq 300); do
+  python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).close()' "$port" 2>/dev/null && break
+  sleep 0.1
+done
 
 if [ -n "$pictures" ]; then rm -rf "$pictures"/update-road-[0-9]*; fi
 failed=()
