@@ -3,8 +3,10 @@
 // link buttons, and the rail's bell dot.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 #include "FeedFixture.h"
 #include "app/Host.h"
@@ -48,11 +50,13 @@ protected:
     void TearDown() override { TE::TestHooks::SetFixedMetrics(false); }
 
     // The add-on starts with this feed in its cache and opens the palette.
-    void StartWith(const std::vector<std::string>& entries, const std::string& state = "")
+    // checkedAt 0: checked now.
+    void StartWith(const std::vector<std::string>& entries, const std::string& state = "", int64_t checkedAt = 0)
     {
         const std::string envelope = signer_.Envelope(Document(3, entries));
-        const std::string cache = "{\"checkedAt\": " + std::to_string(now_) +
-                                  ", \"attemptAt\": " + std::to_string(now_) + ", \"feedUrl\": \"" +
+        const int64_t checked = checkedAt != 0 ? checkedAt : now_;
+        const std::string cache = "{\"checkedAt\": " + std::to_string(checked) +
+                                  ", \"attemptAt\": " + std::to_string(checked) + ", \"feedUrl\": \"" +
                                   Core::Messages::FeedUrl() +
                                   "\", \"feed\": " + Core::MessagesModel::JsonQuote(envelope) + "}";
         ASSERT_TRUE(kxvtest::WriteFile(folder_ + "/messages-cache.json", cache));
@@ -89,6 +93,29 @@ protected:
         for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::Text))
             texts.push_back(op->text);
         return texts;
+    }
+
+    // The empty box's texts after its title.
+    std::vector<std::string> BoxText() const
+    {
+        std::vector<std::string> texts = Texts(12);
+        if (!texts.empty())
+            texts.erase(texts.begin());
+        return texts;
+    }
+
+    // Refresh as the user clicks it; nothing answers at the built-in server.
+    // The header's note and the box's text while the check runs.
+    std::pair<std::string, std::vector<std::string>> RefreshUntilItFails()
+    {
+        DG::Host::Apply(Page(), DG::Host::Click(13));
+        const std::pair<std::string, std::vector<std::string>> checking{Texts(1).at(1), BoxText()};
+        for (int turn = 0; turn < 10 && Core::Messages::Current().state == Core::Messages::kChecking; ++turn) {
+            EXPECT_TRUE(HostApp::WaitForEventLoopRequests(1, std::chrono::seconds(30)));
+            HostApp::TurnEventLoop();
+        }
+        EXPECT_EQ(Core::Messages::Current().state, Core::Messages::kFailed);
+        return checking;
     }
 
     std::string ReadIds() const
@@ -323,4 +350,53 @@ TEST_F(MessagesPageTest, TheRailIsDrawnAgainWhenTheFeedChanges)
     const int redraws = VantorPalette::Instance()->FindItem(1)->redraws;
     Core::Messages::MarkRead({"u"});  // the bell's dot goes
     EXPECT_GT(VantorPalette::Instance()->FindItem(1)->redraws, redraws);
+}
+
+// The header's note and the empty box's text through the service's states.
+TEST_F(MessagesPageTest, NothingCheckedYet)
+{
+    kxvtest::BootLinkedAddOn();
+    HostApp::ClickMenu(32500, 1);
+    ShowPage();
+    EXPECT_EQ(Texts(1), (std::vector<std::string>{"Notifications", "not checked"}));
+    EXPECT_EQ(BoxText(), std::vector<std::string>{"Not checked yet."});
+    const auto [note, box] = RefreshUntilItFails();
+    EXPECT_EQ(kxvtest::EventLogTexts("Palette: Messages: "), std::vector<std::string>{"Palette: Messages: Refresh"});
+    EXPECT_EQ(note, "checking…");
+    EXPECT_EQ(box, std::vector<std::string>{"Checking…"});
+    EXPECT_EQ(Texts(1)[1], "can’t check");
+    EXPECT_EQ(BoxText(), std::vector<std::string>{"Couldn’t check for notifications."});
+}
+
+TEST_F(MessagesPageTest, AnEmptyFeedCheckedOnAnotherDay)
+{
+    std::tm march{};
+    march.tm_year = 2026 - 1900;
+    march.tm_mon = 2;
+    march.tm_mday = 3;
+    march.tm_hour = 10;
+    march.tm_min = 7;
+    march.tm_isdst = -1;
+    StartWith({}, "", static_cast<int64_t>(std::mktime(&march)));
+    ShowPage();
+    EXPECT_EQ(Texts(1)[1], "checked 3 Mar");
+    const std::vector<std::string> nothing{""};  // the box's title alone
+    EXPECT_EQ(BoxText(), nothing);
+    const auto [note, box] = RefreshUntilItFails();
+    EXPECT_EQ(note, "checking…");
+    EXPECT_EQ(box, std::vector<std::string>{"Checking…"});
+    // The feed held stays: no sentence of failure in the box.
+    EXPECT_EQ(Texts(1)[1], "can’t check");
+    EXPECT_EQ(BoxText(), nothing);
+}
+
+TEST_F(MessagesPageTest, UnreadCardsAreCountedAlsoAfterAFailedCheck)
+{
+    StartWith({Live("u1"), Live("u2")});
+    ShowPage();
+    EXPECT_EQ(Texts(1)[1], "2 new");
+    const auto [note, box] = RefreshUntilItFails();
+    EXPECT_EQ(note, "checking…");
+    EXPECT_EQ(Texts(1)[1], "2 new");
+    EXPECT_FALSE(At(12).visible);
 }

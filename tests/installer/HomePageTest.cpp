@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "ReleasePublisher.h"
 #include "UpdaterFixture.h"
@@ -462,4 +463,87 @@ TEST_F(HomePageTest, TheToolRowsAndTheUpdatesNoteAsDrawn)
     Deliver();
     const std::string note = Drawn(kUpdatesTitle)[1];
     EXPECT_TRUE(note == before || note == today()) << note;  // the time of day, not a date
+}
+
+// This copy may not write its own Add-Ons folder and its version was
+// withdrawn: the text says why it cannot update itself and asks for the
+// update; the manual download is offered.
+TEST_F(HomePageTest, ACopyThatCannotReplaceItselfAsksForTheUpdate)
+{
+    std::string manifest = ManifestFor(release, 1);
+    manifest.replace(manifest.find("[]"), 2, "[\"1.2.0.0\"]");
+    CachedAnswer(manifest);
+    // Started as root, the download script does not start.
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return -1; });
+    Open();
+    BecomeUser();
+    Click(kRefresh);
+    Deliver();  // nothing answers: the cached answer stays in force and the download is decided again
+    EXPECT_EQ(Text(), kHead + "Version 1.3.0.0 is available. KESTRIX Vantor can’t update itself here: the Add-Ons "
+                              "folder needs an administrator. The version you have (1.2.0.0) was withdrawn: please "
+                              "install this update.");
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"Download KESTRIX Vantor 1.3.0.0…", "Refresh"}));
+    EXPECT_TRUE(HomeDot());
+}
+
+// Install in: the job's progress and outcome under the Updates title, for
+// every other Archicad and for some of them only.
+TEST_F(HomePageTest, InstallInTheOtherArchicads)
+{
+    // The running version is the newest; its release has builds for Archicad 28 and 29 too.
+    std::vector<std::pair<int, std::string>> builds;
+    for (int archicad : {30, 28, 29}) {
+        SuiteBundle bundle;
+        bundle.product = std::to_string(archicad);
+        const std::string path = sources / ("for " + bundle.product + "/KESTRIX-Vantor.bundle");
+        MakeSuite(path, bundle);
+        builds.emplace_back(archicad, path);
+    }
+    const Release current = Package(builds, "1.2.0.0");
+    Publish(server, current, 2, key);
+    CachedAnswer(ManifestFor(current, 2));
+    chmod(apps.Path().c_str(), 0755);
+    std::map<int, std::string> addOns;
+    for (int archicad : {28, 29}) {
+        const std::string name = "Archicad " + std::to_string(archicad);
+        fs::create_directories(apps / (name + "/" + name + ".app/Contents"));
+        addOns[archicad] = apps / (name + "/Add-Ons");
+        fs::create_directories(addOns[archicad]);
+        chmod((apps / name).c_str(), 0755);
+    }
+    const auto installIn = [this] {
+        Click(kInstallIn);
+        const std::string text = Text();
+        const std::vector<std::string> buttons = Buttons();
+        // The job ends on the worker; its outcome comes back through the event loop.
+        EXPECT_TRUE(HostApp::WaitForEventLoopRequests(1, 60s));
+        HostApp::TurnEventLoop();
+        return std::pair{text, buttons};
+    };
+    Open();
+    EXPECT_EQ(Text(), kHead + "Up to date.\nNot in Archicad 28 and 29 on this computer yet.");
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"Install in Archicad 28 and 29", "Refresh"}));
+    const auto [busyText, busyButtons] = installIn();
+    EXPECT_EQ(HomeLines().back(), "Palette: Home: Install in Archicad 28 and 29");
+    EXPECT_EQ(busyText, kHead + "Up to date.\nInstalling version 1.2.0.0 in Archicad 28 and 29…");
+    EXPECT_EQ(busyButtons, std::vector<std::string>{"Refresh"});
+    EXPECT_EQ(Text(), kHead + "Up to date.\nInstalled in Archicad 28 and 29: it loads when you start them.");
+    EXPECT_EQ(Buttons(), std::vector<std::string>{"Refresh"});
+
+    // Again as an ordinary user for whom Archicad 29's folder needs an
+    // administrator, and the password is not given: Archicad 28 only.
+    for (const auto& [archicad, folder] : addOns)
+        fs::remove_all(folder + "/KESTRIX-Vantor.bundle");
+    chown(addOns[28].c_str(), kUnprivileged, kUnprivileged);
+    setenv("KXV_OSASCRIPT_PASSWORD", "cancelled", 1);
+    BecomeUser();
+    Click(kRefresh);
+    Deliver();
+    ASSERT_EQ(Buttons(), (std::vector<std::string>{"Install in Archicad 28 and 29", "Refresh"}));
+    installIn();
+    unsetenv("KXV_OSASCRIPT_PASSWORD");
+    EXPECT_EQ(Text(), kHead + "Up to date.\nInstalled in Archicad 28: it loads when you start it. Not everywhere: the "
+                              "administrator password was not given (or the copy failed).\nNot in Archicad 29 on this "
+                              "computer yet.");
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"Install in Archicad 29", "Refresh"}));
 }

@@ -1,6 +1,8 @@
 // The still-installed page in a paused tool's slot: texts, the retire switch,
 // Show in Finder and the layout that follows them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +58,44 @@ protected:
 
     kxvtest::TempDir root_;
     std::string bundle_;
+};
+
+// The standalone Terrivo in a folder that this user's macOS account cannot change.
+class LegacyPageLockedTest : public LegacyPageTest {
+protected:
+    static constexpr int kUser = 65534;
+
+    void SetUp() override
+    {
+        TE::TestHooks::SetFixedMetrics(true);
+        HostApp::Config config = HostApp::LayOutApplication(root_.Path());
+        config.resourcesDir = KXV_RESOURCES_DIR;
+        bundle_ = root_ / "Add-Ons/Locked/Terrivo.bundle";
+        std::filesystem::create_directories(bundle_ + "/Contents");
+        kxvtest::WriteFile(bundle_ + "/Contents/Info.plist",
+                           "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                           "<string>com.kestrix.terrivo</string></dict></plist>");
+        HostCF::WriteAddOnManagerPreferences("com.graphisoft.AC-ARM 30.0.0 R1", {}, {}, false);
+        // Everything is the user's but the folder that holds the bundle.
+        for (const std::string& top : {root_.Path(), std::string(std::getenv("HOME"))}) {
+            chown(top.c_str(), kUser, kUser);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(top))
+                lchown(entry.path().c_str(), kUser, kUser);
+        }
+        chown((root_ / "Add-Ons/Locked").c_str(), 0, 0);
+        chmod((root_ / "Add-Ons/Locked").c_str(), 0555);
+        ASSERT_EQ(setresgid(kUser, kUser, 0), 0);
+        ASSERT_EQ(setresuid(kUser, kUser, 0), 0);
+        HostApp::Boot(kxvtest::LinkedEntries(), config);
+        HostApp::ClickMenu(32500, 1);
+        VantorPalette::Instance()->SelectPage(1);
+    }
+    void TearDown() override
+    {
+        setresuid(0, 0, 0);
+        setresgid(0, 0, 0);
+        LegacyPageTest::TearDown();
+    }
 };
 
 }  // namespace
@@ -126,4 +166,23 @@ TEST_F(LegacyPageTest, HomesRefreshShowsASwitchOffInTheAddOnManager)
     for (const NewDisplay::Op* op : drawn.OpsOf(NewDisplay::OpKind::Text))
         row += op->text + "|";
     EXPECT_NE(row.find("Standalone off|"), std::string::npos) << row;
+}
+
+TEST_F(LegacyPageLockedTest, NoRetireButtonWhereTheFolderCannotChange)
+{
+    ASSERT_TRUE(Core::Legacy(Core::LegacyTool::Terrivo).found);
+    ASSERT_FALSE(Core::Legacy(Core::LegacyTool::Terrivo).writable);
+    EXPECT_EQ(Body(), "It keeps working from its own menu. KESTRIX Vantor can’t move it: your macOS account can’t "
+                      "change its folder. Switch it off in the Add-On Manager (Options > Add-On Manager), or ask "
+                      "whoever manages this Mac to remove it, then restart Archicad.");
+    EXPECT_FALSE(Visible(5));
+    // Show in Finder takes the retire button's place; the path follows it.
+    const short d = Rect(1).GetHeight();
+    const short f = Rect(3).GetHeight();
+    EXPECT_EQ(Rect(3).GetTop(), d + 20);
+    EXPECT_EQ(Rect(4).GetTop(), d + 20 + f + 10);
+    EXPECT_EQ(Rect(2).GetTop(), d + 20 + f + 50);
+    EXPECT_EQ(Page().WantedHeight(), d + 20 + f + 10 + 92);
+    Click(4);
+    EXPECT_EQ(kxvtest::EventLogTexts("Palette: Trv").back(), "Palette: Trv: Show in Finder");
 }
