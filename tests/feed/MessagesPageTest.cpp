@@ -15,6 +15,7 @@
 #include "dg/DGHost.h"
 #include "gfx/TextEngine.h"
 #include "seams/Clock.h"
+#include "shell/Art.h"
 #include "shell/MessagesPage.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
@@ -145,6 +146,57 @@ protected:
     int64_t now_ = 0;
     std::string folder_;
 };
+
+// A stroke as drawn: from, to, colour and width.
+struct Stroke {
+    double x1, y1, x2, y2;
+    Gfx::Color colour;
+    double width;
+    bool operator==(const Stroke&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Stroke& s)
+{
+    return out << "(" << s.x1 << ", " << s.y1 << ")-(" << s.x2 << ", " << s.y2 << ") w " << s.width;
+}
+
+std::vector<Stroke> Strokes(const NewDisplay::NativeContext& ctx)
+{
+    std::vector<Stroke> strokes;
+    Gfx::Color colour;
+    double width = 1;
+    double x = 0, y = 0;
+    bool polygon = false;
+    for (const NewDisplay::Op& op : ctx.Records()) {
+        switch (op.kind) {
+        case NewDisplay::OpKind::ForeColor:
+            colour = op.color;
+            break;
+        case NewDisplay::OpKind::LineWidth:
+            width = op.v[0];
+            break;
+        case NewDisplay::OpKind::BeginPolygon:
+            polygon = true;
+            break;
+        case NewDisplay::OpKind::EndPolygon:
+            polygon = false;
+            break;
+        case NewDisplay::OpKind::MoveTo:
+            x = op.v[0];
+            y = op.v[1];
+            break;
+        case NewDisplay::OpKind::LineTo:
+            if (!polygon)
+                strokes.push_back({x, y, op.v[0], op.v[1], colour, width});
+            x = op.v[0];
+            y = op.v[1];
+            break;
+        default:
+            break;
+        }
+    }
+    return strokes;
+}
 
 // A message with a long body, about 300 points high when open.
 kxvtest::EntryParts LongBody()
@@ -399,4 +451,79 @@ TEST_F(MessagesPageTest, UnreadCardsAreCountedAlsoAfterAFailedCheck)
     EXPECT_EQ(note, "checking…");
     EXPECT_EQ(Texts(1)[1], "2 new");
     EXPECT_FALSE(At(12).visible);
+}
+
+// An open card and a folded one as the user sees them: marks, texts with
+// their fonts and places, and the dismiss crosses.
+TEST_F(MessagesPageTest, CardsAsDrawn)
+{
+    kxvtest::EntryParts important;
+    // The body fits one line in the regular font, not in bold.
+    important.text = "{\"ro\": {\"title\": \"Curs nou\", \"body\": \"aaaa bbbb cccc dddd eeee ffff gggg\"}}";
+    important.extra = ", \"priority\": \"important\"";
+    StartWith({Live("a", important), Live("b")}, ReadState({"b"}));
+    ShowPage();
+    const Shell::Art::Theme theme = Shell::Art::CurrentTheme(Page());
+    const Box open = At(2);
+    EXPECT_EQ(open.h, 16 + 26 + 16 + 2 + 8);
+    EXPECT_EQ(At(3), (Box{12, static_cast<short>(44 + open.h + 4), 256, 28, true}));
+
+    struct Drawn {
+        std::string text;
+        double x, baseline;
+        bool bold;
+        double size;
+        bool operator==(const Drawn&) const = default;
+    };
+    const auto texts = [](const NewDisplay::NativeContext& ctx) {
+        std::vector<Drawn> drawn;
+        for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::Text))
+            drawn.push_back({op->text, op->v[0], op->v[1], op->font.IsBold(), op->font.GetSize()});
+        return drawn;
+    };
+    const double w = 256;
+    const NewDisplay::NativeContext card = DG::Host::DrawUserItem(Page(), 2);
+    const std::string from = kxvtest::FeedTime(now_ - kDay);
+    const std::string date = from.substr(8, 2) + "." + from.substr(5, 2) + "." + from.substr(0, 4);
+    const std::vector<Drawn> openTexts{{"Noutate · " + date, 22, 18, false, 11},
+                                       {"Curs nou", 12, 38, true, 13},
+                                       {"aaaa bbbb cccc dddd eeee ffff gggg", 12, 56, false, 13}};
+    EXPECT_EQ(texts(card), openTexts);
+    // Important and unread: the cross in the accent colour.
+    const std::vector<Stroke> openCross{{w - 16, 10, w - 8, 18, theme.accent, 1.4f},
+                                        {w - 16, 18, w - 8, 10, theme.accent, 1.4f}};
+    EXPECT_EQ(Strokes(card), openCross);
+    // The important bar at the left edge and the unread dot before the label.
+    int bars = 0, dots = 0;
+    for (const auto& polygon : card.Polygons()) {
+        double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+        for (const auto& p : polygon.points) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        if (polygon.fill.GetStartColor() != theme.accent)
+            continue;
+        if (std::fabs(left) < 0.01 && std::fabs(right - 3) < 0.01 && std::fabs(top - 6) < 0.01 &&
+            std::fabs(bottom - (open.h - 6)) < 0.01)
+            ++bars;
+        if (std::fabs(left - 12) < 0.05 && std::fabs(right - 18) < 0.05 && std::fabs(top - 11) < 0.05 &&
+            std::fabs(bottom - 17) < 0.05)
+            ++dots;
+    }
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(dots, 1);
+
+    // Folded and read: a grey triangle, the title on one line, a grey cross under a rule.
+    const NewDisplay::NativeContext folded = DG::Host::DrawUserItem(Page(), 3);
+    EXPECT_EQ(texts(folded), (std::vector<Drawn>{{"Title", 16, 18.5, false, 13}}));
+    const std::vector<Stroke> foldedLines{{0, 0.5, w, 0.5, theme.rule, 1},
+                                          {w - 16, 10, w - 8, 18, theme.secondaryText, 1.4f},
+                                          {w - 16, 18, w - 8, 10, theme.secondaryText, 1.4f}};
+    EXPECT_EQ(Strokes(folded), foldedLines);
+    const std::vector<NewDisplay::RecordedPolygon> marks = folded.Polygons();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].fill.GetStartColor(), theme.secondaryText);
+    EXPECT_EQ(marks[0].points, (std::vector<NewDisplay::Point>{{4, 10}, {9, 14}, {4, 18}, {4, 10}}));
 }

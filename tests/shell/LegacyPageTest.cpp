@@ -146,6 +146,12 @@ TEST_F(LegacyPageTest, ShowInFinderRevealsTheBundle)
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0].rfind("The standalone Terrivo", 0), 0u);
     EXPECT_GE(ctx.Polygons().size(), 2u);
+    // Bold at the normal size, from x 34, the first line's baseline 16 − 4 below the top 2.
+    const NewDisplay::Op& first = *ctx.OpsOf(NewDisplay::OpKind::Text)[0];
+    EXPECT_TRUE(first.font.IsBold());
+    EXPECT_EQ(first.font.GetSize(), 13);
+    EXPECT_EQ(first.v[0], 34);
+    EXPECT_EQ(first.v[1], 14);
 }
 
 TEST_F(LegacyPageTest, HomesRefreshShowsASwitchOffInTheAddOnManager)
