@@ -146,12 +146,22 @@ TEST_F(LegacyPageTest, ShowInFinderRevealsTheBundle)
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0].rfind("The standalone Terrivo", 0), 0u);
     EXPECT_GE(ctx.Polygons().size(), 2u);
-    // Bold at the normal size, from x 34, the first line's baseline 16 − 4 below the top 2.
-    const NewDisplay::Op& first = *ctx.OpsOf(NewDisplay::OpKind::Text)[0];
-    EXPECT_TRUE(first.font.IsBold());
-    EXPECT_EQ(first.font.GetSize(), 13);
-    EXPECT_EQ(first.v[0], 34);
-    EXPECT_EQ(first.v[1], 14);
+}
+
+// The title: the warning mark, then the text in bold at the normal size from
+// x 34, its first baseline 16 − 4 below the top 2.
+TEST_F(LegacyPageTest, TheTitleAsDrawn)
+{
+    const NewDisplay::NativeContext ctx = DG::Host::DrawUserItem(Page(), 1);
+    const std::vector<const NewDisplay::Op*> texts = ctx.OpsOf(NewDisplay::OpKind::Text);
+    ASSERT_EQ(texts.size(), 2u);  // two lines in fixed metrics
+    for (size_t line = 0; line < texts.size(); ++line) {
+        EXPECT_TRUE(texts[line]->font.IsBold());
+        EXPECT_EQ(texts[line]->font.GetSize(), 13);
+        EXPECT_EQ(texts[line]->v[0], 34);
+        EXPECT_EQ(texts[line]->v[1], 14 + 16 * static_cast<double>(line));
+    }
+    EXPECT_EQ(texts[0]->text + " " + texts[1]->text, "The standalone Terrivo is still installed");
 }
 
 TEST_F(LegacyPageTest, HomesRefreshShowsASwitchOffInTheAddOnManager)
