@@ -16,6 +16,7 @@
 #include "UpdaterFixture.h"
 #include "app/Host.h"
 #include "core/Installer.h"
+#include "core/LegacyDetector.h"
 #include "core/UpdateDownload.h"
 #include "core/UpdateKeys.h"
 #include "dg/DGHost.h"
@@ -546,4 +547,15 @@ TEST_F(HomePageTest, InstallInTheOtherArchicads)
                               "administrator password was not given (or the copy failed).\nNot in Archicad 29 on this "
                               "computer yet.");
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"Install in Archicad 29", "Refresh"}));
+}
+
+// A standalone Corvane switched off in the Add-On Manager: nothing to retire, and Home says nothing of it.
+TEST_F(HomePageTest, ASwitchedOffCorvaneIsLeftAlone)
+{
+    MakeAddOn(world.addOns + "/KESTRIX Corvane.bundle", "com.kestrix.corvane", "2.1");
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences(kDomain, {}, {"file://" + world.addOns}, false));
+    Open();
+    ASSERT_TRUE(Core::Legacy(Core::LegacyTool::Corvane).found);
+    EXPECT_EQ(Text(), kHead + "Checking for updates…");
+    EXPECT_EQ(Buttons(), std::vector<std::string>{"Refresh"});
 }

@@ -8,6 +8,7 @@
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "core/LegacyDetector.h"
+#include "core/Messages.h"
 #include "core/Worker.h"
 #include "dg/DGHost.h"
 #include "shell/LegacyPage.h"
@@ -126,6 +127,18 @@ TEST(PaletteLife, TheIdlePumpRunsOnlyWhileThePaletteExists)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(delivered);
+}
+
+// The feed's daily check starts from the palette's idle pump once the worker is free.
+TEST(PaletteLife, TheIdlePumpStartsTheFeedsCheck)
+{
+    kxvtest::BootLinkedAddOn();
+    HostApp::ClickMenu(32500, 1);
+    ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, std::chrono::seconds(30)));  // the start-up update check
+    HostApp::TurnEventLoop();
+    ASSERT_EQ(Core::Messages::Current().state, Core::Messages::kIdle);
+    HostApp::TickIdle();
+    EXPECT_EQ(Core::Messages::Current().state, Core::Messages::kChecking);
 }
 
 TEST(PaletteLife, QuitWithTheQuitEventSwapsAndEndsWithTheStopLine)

@@ -259,6 +259,34 @@ TEST(Palette, ResizeLineAndPlacementCheckWaitForTheResizeToSettle)
               lines.end());
 }
 
+// A page the host moved during a resize is measured again once the resize has
+// settled, more than a second after it, and only then is the palette drawn again.
+TEST(Palette, RedrawnOnceWhenAResizeMovedAPage)
+{
+    HostApp::FreezeClocks();
+    VantorPalette& p = Open();
+    ClickRail(10, VantorPalette::BellTop(p.GetClientHeight()));
+    const int redraws = p.RedrawCount();
+    HostApp::TickIdle();
+    EXPECT_EQ(p.RedrawCount(), redraws);
+    DG::UserItem(*p.PageAt(5), 1).Move(3, 4);
+    const std::size_t moved = LogSize();
+    p.HostResize(330, 450, true);
+    HostApp::MoveClocks(std::chrono::seconds(1));
+    HostApp::TickIdle();
+    EXPECT_EQ(p.RedrawCount(), redraws);
+    EXPECT_TRUE(PaletteLines(moved).empty());
+    HostApp::MoveClocks(std::chrono::nanoseconds(1));
+    HostApp::TickIdle();
+    EXPECT_EQ(p.RedrawCount(), redraws + 1);
+    const auto lines = PaletteLines(moved);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Archicad resized to 330x450; now 324x294");  // the Notifications page's height
+    EXPECT_EQ(lines[1].rfind("Pages: after the resize the layout offset is 3,4, was 0,0", 0), 0u) << lines[1];
+    HostApp::TickIdle();
+    EXPECT_EQ(p.RedrawCount(), redraws + 1);
+}
+
 TEST(Palette, HostMessages)
 {
     kxvtest::BootLinkedAddOn();
