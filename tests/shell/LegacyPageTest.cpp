@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -162,6 +163,20 @@ TEST_F(LegacyPageTest, TheTitleAsDrawn)
         EXPECT_EQ(texts[line]->v[1], 14 + 16 * static_cast<double>(line));
     }
     EXPECT_EQ(texts[0]->text + " " + texts[1]->text, "The standalone Terrivo is still installed");
+}
+
+// Items the host moved while resizing the palette: once the resize settles
+// the page measures its layout again from its title.
+TEST_F(LegacyPageTest, ItsTitleAnchorsTheLayout)
+{
+    HostApp::FreezeClocks();
+    DG::UserItem(Page(), 1).Move(3, 4);
+    VantorPalette::Instance()->HostResize(330, 450, true);
+    HostApp::MoveClocks(std::chrono::seconds(2));
+    HostApp::TickIdle();
+    const std::vector<std::string> lines = kxvtest::EventLogTexts("Palette: Pages: after the resize");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Palette: Pages: after the resize the layout offset is 3,4, was 0,0", 0), 0u) << lines[0];
 }
 
 TEST_F(LegacyPageTest, HomesRefreshShowsASwitchOffInTheAddOnManager)
