@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "ReleaseSigner.h"
 #include "app/Host.h"
 #include "app/OpensslTools.h"
 #include "core/Installer.h"
@@ -233,4 +234,145 @@ TEST_F(InstallerTest, RefusalsJudgeTheAnswerInForce)
     Installer::InstallAll();
     EXPECT_EQ(Installer::Current().state, Installer::kFailed);
     EXPECT_EQ(Installer::Current().message, "the release has no build for Archicad 28");
+}
+
+namespace {
+
+// A release manifest for `latest`: its macOS entry when `listed`, a build for
+// each Archicad version in `builds` (30 among them, or the signed answer is
+// refused), and the withdrawn list as JSON.
+std::string Offer(const std::string& latest, bool listed, const std::vector<int>& builds,
+                  const std::string& withdrawn = "[]", int64_t sequence = 3)
+{
+    const std::string top = "KESTRIX-Vantor-" + latest + "-macOS";
+    std::string entries;
+    for (int v : builds)
+        entries += std::string(entries.empty() ? "" : ", ") + "\"" + std::to_string(v) + "\": {\"path\": \"" + top +
+                   "/Archicad " + std::to_string(v) + "/KESTRIX-Vantor.bundle\", \"binarySha256\": \"" +
+                   std::string(64, 'd') + "\", \"binarySize\": 512}";
+    const std::string platform = "\"macOS\": {\"zip\": \"releases/" + latest + "/" + top +
+                                 ".zip\", \"size\": 2048, \"sha256\": \"" + std::string(64, 'c') +
+                                 "\", \"archicad\": {" + entries + "}}";
+    return "{\"schema\": 1, \"latest\": \"" + latest + "\", \"withdrawn\": " + withdrawn +
+           ", \"sequence\": " + std::to_string(sequence) + ", \"platforms\": {" + (listed ? platform : "") + "}}";
+}
+
+// The signed manifest served, and the update check's answer taken from it.
+class InstallerAnswerTest : public InstallerTest {
+protected:
+    void SetUp() override
+    {
+        InstallerTest::SetUp();
+        Core::Worker::RegisterInterface();
+        Core::Worker::Install();
+        Seams::SetTestKeys("release", {{"r1", key_.PublicBase64()}});
+        ASSERT_TRUE(
+            kxvtest::WriteFile(Core::Settings::VantorFolder() + "/servers.json",
+                               "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server_.Port()) + "\"}"));
+    }
+
+    void Serve(const std::string& manifest)
+    {
+        kxvtest::HttpAnswer envelope;
+        envelope.body = kxvtest::Envelope("r1", manifest, key_.Sign(manifest));
+        server_.Answer("/download/vantor/update.json", envelope);
+    }
+
+    static void AwaitAnswer()
+    {
+        ASSERT_EQ(Core::UpdateCheck::Current().state, Core::UpdateCheck::kChecking);
+        ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
+        HostApp::TurnEventLoop();
+        ASSERT_EQ(Core::UpdateCheck::Current().state, Core::UpdateCheck::kAnswered);
+        ASSERT_TRUE(Core::UpdateCheck::Current().isSigned);
+    }
+
+    static void Check()
+    {
+        Core::UpdateCheck::CheckNow("Refresh");
+        AwaitAnswer();
+    }
+
+    kxvtest::SigningKey key_;
+    kxvtest::HttpTestServer server_;
+};
+
+}  // namespace
+
+TEST_F(InstallerAnswerTest, AnAnswerStaysFreshForTenMinutes)
+{
+    // No build for Archicad 29: a job that starts is refused at once.
+    Serve(Offer("1.3.0.0", true, {30}));
+    Archicad("Archicad 29");
+    Installer::Scan();
+    HostApp::FreezeClocks();
+    const std::string refusal = "the release has no build for Archicad 29";
+    struct Case {
+        int age;            // seconds since the last answer
+        std::string since;  // the wait's line names it; empty: no wait
+    };
+    const Case cases[] = {{600, ""}, {601, "10 min ago"}, {1199, "19 min ago"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.age);
+        Check();
+        HostApp::MoveClocks(std::chrono::seconds(c.age));
+        const std::size_t before = Lines().size();
+        Installer::InstallAll();
+        if (!c.since.empty()) {
+            EXPECT_EQ(Lines().back(), "Installer: checking for the newest release first (last check " + c.since + ")");
+            EXPECT_EQ(Installer::Current().state, Installer::kBusy);
+            AwaitAnswer();
+            Installer::OnUpdateCheckChanged();
+        }
+        // The job is judged by the answer in force: the fresh one after a wait.
+        EXPECT_EQ(Lines().size(), before + (c.since.empty() ? 1u : 2u));
+        EXPECT_EQ(Lines().back(), "Installer: not now: " + refusal);
+        EXPECT_EQ(Installer::Current().state, Installer::kFailed);
+        EXPECT_EQ(Installer::Current().message, refusal);
+    }
+}
+
+TEST_F(InstallerAnswerTest, ASignedAnswerWithoutAReleaseToInstallRefusesTheJob)
+{
+    Archicad("Archicad 28");
+    Archicad("Archicad 29");
+    Installer::Scan();
+    struct Case {
+        const char* name;
+        std::string manifest;
+        std::string reason;
+    };
+    const std::string noRelease = "there is no release for this platform yet";
+    const std::string withdrawn = "the newest release was withdrawn";
+    const Case cases[] = {
+        {"no macOS entry", Offer("1.3.0.0", false, {}), noRelease},
+        {"no newest version", Offer("", false, {}), noRelease},
+        {"no macOS entry, and the newest withdrawn", Offer("1.3.0.0", false, {}, "[\"1.3.0.0\"]"), noRelease},
+        {"the newest withdrawn", Offer("1.3.0.0", true, {27, 28, 29, 30}, "[\"1.3.0.0\"]"), withdrawn},
+        {"an older one withdrawn", Offer("1.3.0.0", true, {28, 30}, "[\"1.2.0.0\"]"),
+         "the release has no build for Archicad 29"},
+        {"every build there", Offer("1.3.0.0", true, {28, 29, 30}), ""},
+    };
+    int64_t sequence = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string manifest = c.manifest;
+        const std::string older = "\"sequence\": 3";
+        manifest.replace(manifest.find(older), older.size(), "\"sequence\": " + std::to_string(++sequence));
+        Serve(manifest);
+        Check();
+        Installer::InstallAll();
+        if (c.reason.empty()) {
+            // Nothing stands in the way: the job is posted.
+            EXPECT_EQ(Installer::Current().state, Installer::kBusy);
+            EXPECT_EQ(Installer::Current().label, "1.3.0.0");
+            EXPECT_EQ(Lines().back().rfind("Installer: installing 1.3.0.0 in Archicad 28 and 29 from ", 0), 0u);
+            continue;
+        }
+        EXPECT_EQ(Installer::Current().state, Installer::kFailed);
+        EXPECT_EQ(Installer::Current().kind, Installer::kInstall);
+        EXPECT_EQ(Installer::Current().label, "");
+        EXPECT_EQ(Installer::Current().message, c.reason);
+        EXPECT_EQ(Lines().back(), "Installer: not now: " + c.reason);
+    }
 }

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -74,11 +77,37 @@ protected:
         return Download::Current().state;
     }
 
+    // The script start-up began (the answer cached), driven by the idle pump
+    // until it ends; one still running then is stopped.
+    static int UntilTheScriptEnds()
+    {
+        const auto until = std::chrono::steady_clock::now() + 90s;
+        while (Download::Current().state == Download::Downloading && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(100ms);
+            Download::Poll();
+        }
+        if (Download::Current().state == Download::Downloading) {
+            const std::string started = EventLogTexts("Download: ").at(0);
+            kill(-std::stoi(started.substr(started.rfind("(pid ") + 5)), SIGKILL);
+        }
+        return Download::Current().state;
+    }
+
+    std::size_t ZipRequests() const
+    {
+        const std::vector<HttpRequest> requests = server.Requests();
+        return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [this](const HttpRequest& r) {
+            return r.target == kDownloadFolder + release.zipPath;
+        }));
+    }
+
+    std::string Cache() const { return world.support + "/Updates/cache"; }
+
     std::vector<std::string> CacheEntries() const
     {
         std::vector<std::string> names;
         std::error_code ec;
-        for (fs::directory_iterator it(world.support + "/Updates/cache", ec), end; !ec && it != end; it.increment(ec))
+        for (fs::directory_iterator it(Cache(), ec), end; !ec && it != end; it.increment(ec))
             names.push_back(it->path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -417,6 +446,70 @@ TEST_F(DownloadTest, NothingReachesTheSuiteAfterFreeData)
     Core::Installer::UpdateAll();
     EXPECT_EQ(Core::Installer::Current().state, 3);
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(DownloadTest, AZipInTheCacheIsUsedWithoutTheNetwork)
+{
+    Publish(server, release, 2, key);
+    std::string damaged = release.zip;
+    damaged[damaged.size() / 2] ^= 0x20;
+    struct Case {
+        const char* name;
+        std::string cached;  // the zip of the release's name in the cache
+        std::size_t requests;
+    };
+    const Case cases[] = {{"the release's zip", release.zip, 0}, {"a damaged zip of that name", damaged, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(world.support + "/Updates");
+        WriteAt(Cache() + "/KESTRIX-Vantor-1.3.0.0-macOS.zip", c.cached);
+        WriteAt(Cache() + "/KESTRIX-Vantor-1.1.0.0-macOS.zip", "an older release's zip");
+        CachedAnswer(ManifestFor(release, 1));
+        const std::size_t before = ZipRequests();
+        EXPECT_EQ(world.Session(UntilTheScriptEnds, false), Download::Staged);
+        EXPECT_EQ(EventLogTexts("Download: ").back(), "Download: 1.3.0.0 staged and checked");
+        EXPECT_EQ(ZipRequests() - before, c.requests);
+        // curl never ran when the cache served.
+        EXPECT_EQ(fs::exists(world.updates + "/download-curl.txt"), c.requests > 0);
+        EXPECT_EQ(CacheEntries(), std::vector<std::string>{"KESTRIX-Vantor-1.3.0.0-macOS.zip"});
+        EXPECT_EQ(ReadFile(Cache() + "/KESTRIX-Vantor-1.3.0.0-macOS.zip"), release.zip);
+        EXPECT_NE(ReadFile(world.staged + "/Contents/Info.plist").find("1.3.0.0"), std::string::npos);
+    }
+}
+
+TEST_F(DownloadTest, AnotherDownloadsLockIsWaitedForAndALeftOneTakenOver)
+{
+    Publish(server, release, 2, key);
+    const std::string lock = Cache() + "/.download-lock";
+    struct Case {
+        const char* name;
+        long age;    // of the lock, in seconds
+        bool waits;  // the other download lets go of it after a few seconds
+    };
+    const Case cases[] = {{"a lock left 16 minutes ago", 16 * 60, false},
+                          {"a lock taken 14 minutes ago", 14 * 60, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(world.support + "/Updates");
+        fs::create_directories(lock);
+        SetAge(lock, c.age);
+        CachedAnswer(ManifestFor(release, 1));
+        std::atomic<bool> waiting{false};
+        const std::size_t fetched = ZipRequests();
+        std::thread other([&] {
+            if (!c.waits || !WaitForFile(world.updates + "/download.sh"))
+                return;
+            std::this_thread::sleep_for(3s);
+            // Still held, and this script has neither fetched nor given up.
+            waiting = fs::is_directory(lock) && ZipRequests() == fetched &&
+                      !fs::exists(world.updates + "/download-result.txt");
+            fs::remove(lock);
+        });
+        EXPECT_EQ(world.Session(UntilTheScriptEnds, false), Download::Staged);
+        other.join();
+        EXPECT_EQ(waiting, c.waits);
+        EXPECT_EQ(CacheEntries(), std::vector<std::string>{"KESTRIX-Vantor-1.3.0.0-macOS.zip"});
+    }
 }
 
 }  // namespace
