@@ -130,6 +130,29 @@ TEST_F(InstallerTest, OneTargetPerVersionAndTheArchicad27BuildRule)
     }
 }
 
+TEST_F(InstallerTest, OnlyFoldersOfArchicad27To29AreTargets)
+{
+    Archicad("Archicad 26");
+    Archicad("Archicad 31");
+    kxvtest::WriteFile(apps_ / "Archicad 28", "a file of an Archicad's name");
+    const std::string addOnsAFile = Archicad("Archicad 29");
+    std::filesystem::remove_all(addOnsAFile + "/Add-Ons");
+    kxvtest::WriteFile(addOnsAFile + "/Add-Ons", "not a folder");
+    const std::string a27 = Archicad("Archicad 27");
+    Installer::Scan();
+    EXPECT_EQ(Found(), (std::vector<std::pair<int, std::string>>{{27, a27}}));
+}
+
+TEST_F(InstallerTest, AnAnswerAloneStartsNoJob)
+{
+    Archicad("Archicad 29");
+    Installer::Scan();
+    const std::size_t lines = Lines().size();
+    Installer::OnUpdateCheckChanged();
+    EXPECT_EQ(Installer::Current().state, Installer::kIdle);
+    EXPECT_EQ(Lines().size(), lines);
+}
+
 TEST(InstallerNames, Lists)
 {
     EXPECT_EQ(Installer::Names({}), "");

@@ -512,4 +512,67 @@ TEST_F(DownloadTest, AnotherDownloadsLockIsWaitedForAndALeftOneTakenOver)
     }
 }
 
+TEST_F(DownloadTest, AnotherAnswerWhileTheScriptRunsStartsNoSecondOne)
+{
+    CachedAnswer(ManifestFor(release, 1));
+    int started = 0;
+    Seams::SetSpawnHook([&started](const std::vector<std::string>&, bool) -> std::optional<int> {
+        ++started;
+        return 4242;  // no script runs
+    });
+    world.Boot();
+    ASSERT_EQ(Download::Current().state, Download::Downloading);
+    ASSERT_EQ(started, 1);
+    int changes = 0;
+    Download::SetOnChange([&changes] { ++changes; });
+    Download::Consider();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(Download::Current().state, Download::Downloading);
+
+    // The script's line: one change, told once.
+    WriteAt(world.updates + "/download-result.txt", "failed|1.3.0.0|the zip has the wrong size|2026-03-01 18:00:05\n");
+    HostApp::MoveClocks(2s);
+    Download::Poll();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Download::Current().detail, "the zip has the wrong size");
+    HostApp::MoveClocks(2s);
+    Download::Poll();
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(DownloadTest, OnlyASignedNewerReleaseIsFetched)
+{
+    struct Case {
+        const char* name;
+        std::string latest;
+        std::string withdrawn;
+    };
+    const Case cases[] = {
+        {"the running version is the newest", "1.2.0.0", "[]"},
+        {"the newest was withdrawn", "1.3.0.0", "[\"1.3.0.0\"]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Release offered = release;
+        offered.version = c.latest;
+        offered.zipPath = "releases/" + c.latest + "/KESTRIX-Vantor-" + c.latest + "-macOS.zip";
+        offered.bundlePath = "KESTRIX-Vantor-" + c.latest + "-macOS/Archicad 30/KESTRIX-Vantor.bundle";
+        std::string manifest = ManifestFor(offered, 1);
+        manifest.replace(manifest.find("\"withdrawn\": []"), 15, "\"withdrawn\": " + c.withdrawn);
+        CachedAnswer(manifest);
+        EXPECT_EQ(world.Session(
+                      [] {
+                          return Core::UpdateCheck::Current().isSigned &&
+                                         Download::Current().state == Download::NothingToDo
+                                     ? 0
+                                     : 1;
+                      },
+                      false),
+                  0);
+        EXPECT_FALSE(fs::exists(world.updates + "/download.sh"));
+        EXPECT_TRUE(EventLogTexts("Download: ").empty());
+    }
+}
+
 }  // namespace

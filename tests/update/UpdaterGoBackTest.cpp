@@ -122,6 +122,22 @@ TEST_F(UpdaterGoBack, DontInstallGoesUpToTheNewestRelease)
     EXPECT_TRUE(Logged("Updater: Don't Install up to 1.3.0.0"));
 }
 
+TEST_F(UpdaterGoBack, DontInstallChosenBeforeAnyDownloadLastsForTheNextStart)
+{
+    MakeSuite(world.ownBundle, "1.2.0.0");
+    ASSERT_FALSE(fs::exists(world.updates));
+    EXPECT_EQ(world.Session([] {
+        Core::Updater::SetSkip("1.3.0.0");
+        return 0;
+    }),
+              0);
+    EXPECT_EQ(ReadFile(world.updates + "/skip.txt"), "1.3.0.0\n");
+    world.Boot();
+    EXPECT_EQ(Core::Updater::SkipVersion(), "1.3.0.0");
+    EXPECT_TRUE(
+        Logged("Updater: running 1.2.0.0 from " + world.ownBundle + "; staged none; Don't Install up to 1.3.0.0"));
+}
+
 TEST_F(UpdaterGoBack, OnlyAUsableRetiredCopyOfTheReplacedVersionIsOffered)
 {
     MakeSuite(world.ownBundle, "1.3.0.0");
