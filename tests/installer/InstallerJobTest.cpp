@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <thread>
 
 #include "ReleasePublisher.h"
 #include "UpdaterFixture.h"
@@ -478,6 +480,48 @@ TEST_F(InstallerJobTest, ProvesEachBuildBeforeAndEveryFileAfterTheCopy)
     EXPECT_EQ(status.message,
               "the build for Archicad 27 is not the expected bundle; the build for Archicad 28 does not match the "
               "signed manifest; the zip has no build for Archicad 29");
+}
+
+TEST_F(InstallerJobTest, ABuildOfAnotherAddOnOrForIntelOnlyIsRefused)
+{
+    const std::string a27 = Archicad("Archicad 27", true);
+    MakeSuite(sources_ / "own/KESTRIX-Vantor.bundle");  // the build for Archicad 30
+    SuiteBundle other;
+    other.identifier = "com.example.other";
+    other.product = "27";
+    SuiteBundle intel;
+    intel.arm64 = false;
+    intel.product = "27";
+    const std::pair<const char*, SuiteBundle> cases[] = {{"another add-on", other}, {"Intel only", intel}};
+    for (const auto& [name, bundle] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = sources_ / (std::string(name) + "/KESTRIX-Vantor.bundle");
+        MakeSuite(path, bundle);
+        Serve(Package({{27, path}, {30, sources_ / "own/KESTRIX-Vantor.bundle"}}, kVersion));
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, Installer::kFailed);
+        EXPECT_EQ(status.message, "the build for Archicad 27 is not the expected bundle");
+        EXPECT_FALSE(fs::exists(a27 + "/KESTRIX-Vantor.bundle"));
+    }
+}
+
+TEST_F(InstallerJobTest, AJobLeavesNoDescriptorOpen)
+{
+    const auto open = [] {
+        std::set<std::string> fds;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+            fds.insert(entry.path().filename().string());
+        return fds;
+    };
+    Serve(Make({{28, "28"}}));
+    Archicad("Archicad 28", true);
+    Installer::Scan();
+    const std::set<std::string> before = open();
+    EXPECT_EQ(Install().state, Installer::kDone);
+    // The server's side of the download may still be closing.
+    for (int i = 0; i < 50 && open() != before; ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(open(), before);
 }
 
 TEST_F(InstallerJobTest, ChangesBetweenUnpackingAndProvingAreCaught)
