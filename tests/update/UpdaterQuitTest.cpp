@@ -14,6 +14,7 @@
 #include "ReleasePublisher.h"
 #include "UpdaterFixture.h"
 #include "core/UpdateKeys.h"
+#include "core/Updater.h"
 #include "seams/Spawn.h"
 #include "seams/TestKeys.h"
 #include "support/LinkedAddOn.h"
@@ -147,6 +148,41 @@ TEST_F(UpdaterQuit, AStagedCopyIsInstalledKeptOrRemovedAsThisRunKnows)
             EXPECT_FALSE(fs::exists(world.updates + "/last-swap.txt"));
         }
         EXPECT_FALSE(fs::exists(world.updates + "/swap-helper.sh"));
+    }
+}
+
+// A standalone add-on on another device than the Retired folder is retired by
+// the swap script, whatever becomes of the staged copy.
+TEST_F(UpdaterQuit, ARetireLeftToTheScriptRunsWhenTheStagedCopyStaysOrGoes)
+{
+    Seams::SetSpawnHook({});
+    const Case cases[] = {
+        {"kept", Answer::Unsigned, "1.3.0.0", "[]", "release", "", Outcome::Kept,
+         "staged 1.3.0.0 kept, not installed (no signed answer to check it against)"},
+        {"removed", Answer::Signed, "1.4.0.0", "[]", "release", "", Outcome::Removed,
+         "staged 1.3.0.0 removed: the staged copy is 1.3.0.0, not 1.4.0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedHome home;
+        TempDir place("/dev/shm");
+        UpdaterWorld world(place / "Archicad");
+        MakeSuite(world.ownBundle, "1.2.0.0");
+        MakeAddOn(world.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
+        CacheAnswer(world, c);
+        Stage(world, c);
+        EXPECT_EQ(world.Session([] {
+            Core::Updater::SetRetire(Core::LegacyTool::Terrivo, true);
+            return 0;
+        }),
+                  0);
+        EXPECT_TRUE(Logged("Updater: " + c.line));
+        EXPECT_TRUE(Logged("Updater: rename failed for Trv 2.4.1 (Invalid cross-device link); the helper does it"));
+        ASSERT_TRUE(WaitForLog("Helper: retired Trv 2.4.1"));
+        EXPECT_TRUE(fs::exists(world.retired + "/Terrivo 2.4.1/Terrivo.bundle/Contents/Info.plist"));
+        EXPECT_FALSE(fs::exists(world.addOns + "/Terrivo.bundle"));
+        EXPECT_EQ(fs::exists(world.staged), c.outcome == Outcome::Kept);
+        EXPECT_EQ(world.LoadableSuites(), 1);
     }
 }
 

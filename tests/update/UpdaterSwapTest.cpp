@@ -127,40 +127,6 @@ TEST(UpdaterSwap, AnInstallThatCannotRenameIsLeftToTheScript)
     }
 }
 
-TEST(UpdaterSwap, ARetireLeftToTheScriptRunsWhenTheStagedCopyStaysOrGoes)
-{
-    struct Staged {
-        const char* version;
-        std::string line;  // the updater's line for it at quit
-    };
-    // No answer in this run: a newer copy stays; the running version again goes.
-    const Staged cases[] = {
-        {"1.3.0.0", "Updater: staged 1.3.0.0 kept, not installed (no signed answer to check it against)"},
-        {"1.2.0.0", "Updater: staged 1.2.0.0 removed: same version as the running one"},
-    };
-    for (const Staged& c : cases) {
-        SCOPED_TRACE(c.version);
-        ScopedHome home;
-        TempDir place("/dev/shm");
-        UpdaterWorld world(place / kAwkwardName);
-        MakeSuite(world.ownBundle, "1.2.0.0");
-        MakeAddOn(world.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
-        MakeSuite(world.staged, c.version);
-        EXPECT_EQ(world.Session([] {
-            Core::Updater::SetRetire(LegacyTool::Terrivo, true);
-            return 0;
-        }),
-                  0);
-        EXPECT_TRUE(Logged("Updater: rename failed for Trv 2.4.1 (Invalid cross-device link); the helper does it"));
-        EXPECT_TRUE(Logged(c.line));
-        ASSERT_TRUE(WaitForLog("Helper: retired Trv 2.4.1"));
-        EXPECT_TRUE(fs::exists(world.retired + "/Terrivo 2.4.1/Terrivo.bundle/Contents/Info.plist"));
-        EXPECT_FALSE(fs::exists(world.addOns + "/Terrivo.bundle"));
-        EXPECT_EQ(fs::exists(world.staged), c.version == std::string("1.3.0.0"));
-        EXPECT_EQ(world.LoadableSuites(), 1);
-    }
-}
-
 TEST(UpdaterSwap, WhatTheStagedCopySaysOfItselfIsQuotedAtQuit)
 {
     const std::string ellipsis = "\xE2\x80\xA6";
