@@ -16,6 +16,7 @@
 #include "lmn/LmnModule.h"
 #include "lmn/LmnPage.h"
 #include "lmn/TypeIcons.h"
+#include "lmn/WorkingLength.h"
 #include "macos/MainMenu.h"
 #include "seams/Clock.h"
 #include "shell/LegacyPage.h"
@@ -76,9 +77,13 @@ TEST_F(LmnPageTest, CardAndButtonsFollowTheSelection)
     for (short id : {3, 4, 5, 6, 7, 9, 10, 29})
         EXPECT_FALSE(Enabled(page, id)) << id;
 
+    EXPECT_EQ(Bar(page, 2),
+              (std::vector<std::string>{"No element selected", "Select in the plan or click a row below"}));
+
     const API_Guid top = page.ViewStack()[0].guid;
     HostApp::SelectElements({top});
     EXPECT_EQ(page.Card().text.ToUtf8(), "Position 1 of " + std::to_string(n));
+    EXPECT_EQ(Bar(page, 2).back(), "Position 1 of " + std::to_string(n));
     EXPECT_FALSE(Enabled(page, 9));
     EXPECT_TRUE(Enabled(page, 10));
     EXPECT_TRUE(Enabled(page, 3));
@@ -131,6 +136,7 @@ TEST_F(LmnPageTest, ListHoldsTheTopOfAStackLargerThanTheListBox)
     EXPECT_FALSE(list.rows[2].background.has_value());
     EXPECT_FALSE(list.rows[2].color.has_value());
     EXPECT_TRUE(list.rows[5].background.has_value());
+    EXPECT_TRUE(list.rows[5].color.has_value());
 }
 
 TEST_F(LmnPageTest, BringToFrontFromThePageAndUndo)
@@ -221,6 +227,7 @@ TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
     HostApp::ScriptPoints({std::nullopt});
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(11)));
     EXPECT_FALSE(Lmn::State()->pickOn);
+    EXPECT_FALSE(page.FindItem(11)->checked);
     EXPECT_EQ(page.BarTitle(12), GS::UniString("Draw Order Stack"));
 
     HostApp::ScriptPoints({API_Coord{plan.inHole.x, plan.inHole.y}});
@@ -249,6 +256,7 @@ TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
     // again, the list and its tints stay those of the point.
     HostApp::RaiseProjectEvent(APINotify_Open);
     EXPECT_FALSE(Lmn::State()->pickOn);
+    EXPECT_FALSE(page.FindItem(11)->checked);
     HostApp::SelectElements({page.ListStack()[0].guid});
     EXPECT_EQ(tinted(), std::vector<std::size_t>{0});
 }
@@ -341,6 +349,14 @@ TEST_F(LmnPageTest, ARowClickSelectsItsElementAndTheListScrollsToTheSelection)
         lmntest::Put(API_WallID);
     LmnPage& page = Open();
     const auto& stack = page.ViewStack();
+    // The first row below the visible ones brings the list down.
+    {
+        DG::ListBox list(page, 13);
+        const short below = static_cast<short>(1 + list.GetHeight() / 22);
+        HostApp::SelectElements({stack[static_cast<USize>(below - 1)].guid});
+        EXPECT_EQ(list.GetScrollPosition(), std::max(1, below - list.GetHeight() / 44));
+        EXPECT_GT(list.GetScrollPosition(), 1);
+    }
     for (short row : {1, 3}) {
         ASSERT_TRUE(DG::Host::Apply(page, DG::Host::ListClick(13, row, 3)));
         EXPECT_EQ(HostApp::Selection(), std::vector<API_Guid>{stack[static_cast<USize>(row - 1)].guid}) << row;
@@ -355,6 +371,10 @@ TEST_F(LmnPageTest, ARowClickSelectsItsElementAndTheListScrollsToTheSelection)
     EXPECT_LE(list.GetScrollPosition(), 150);
     EXPECT_GT(list.GetScrollPosition() + rows, 150);
     EXPECT_EQ(list.GetScrollPosition(), 150 - list.GetHeight() / 44);
+    // Nothing selected: the list stays where it is.
+    const short scrolled = list.GetScrollPosition();
+    HostApp::SelectElements({});
+    EXPECT_EQ(list.GetScrollPosition(), scrolled);
 }
 
 TEST_F(LmnPageTest, ResetOrderAndSelectAboveAndBelowFromThePage)
@@ -406,6 +426,87 @@ TEST_F(LmnPageTest, LayerCombinationsFromTheFirstOnAndARefusedCutPlane)
     EXPECT_EQ(alert.buttons.size(), 1u);
     EXPECT_DOUBLE_EQ(HostApp::CutPlaneHeight(), height);
     EXPECT_DOUBLE_EQ(DG::RealEdit(page, 17).GetValue(), height);
+}
+
+// The stack list's columns: position, type icon, type name and, with MEP
+// elements in the view, their elevation without the unit; no separators.
+TEST_F(LmnPageTest, StackColumnsAndTheElevationWithoutItsUnit)
+{
+    LmnPage& page = Open();
+    const DG::Detail::ListModel& list = page.FindItem(13)->list;
+    const short w = DG::ListBox(page, 13).GetItemWidth();
+    ASSERT_GT(w, 56);
+    const struct {
+        short begin, end, justification, truncation;
+    } fields[] = {{0, 30, 0, 4096},
+                  {32, 52, 256, 0},
+                  {56, static_cast<short>(w - 72), 0, 4096},
+                  {static_cast<short>(w - 68), static_cast<short>(w - 4), 512, 0}};
+    ASSERT_EQ(list.fields.size(), 4u);
+    for (size_t f = 0; f < 4; ++f) {
+        EXPECT_EQ(list.fields[f].begin, fields[f].begin) << f;
+        EXPECT_EQ(list.fields[f].end, fields[f].end) << f;
+        EXPECT_EQ(list.fields[f].justification, fields[f].justification) << f;
+        EXPECT_EQ(list.fields[f].truncation, fields[f].truncation) << f;
+        EXPECT_FALSE(list.fields[f].separator) << f;
+        EXPECT_TRUE(list.fields[f].enabled) << f;
+    }
+    USize row = 0;
+    while (row < page.ListStack().GetSize() && !(page.ListStack()[row].guid == plan.duct))
+        ++row;
+    ASSERT_LT(row, page.ListStack().GetSize());
+    EXPECT_EQ(list.rows[row].cells.at(3).text, Lmn::WorkingLengthText(page.ListStack()[row].elevation, false));
+    EXPECT_EQ(list.rows[row].cells.at(3).text.ToUtf8().find(' '), std::string::npos);
+}
+
+// The buttons' icons, and one layout-offset line however often the
+// sections fold.
+TEST_F(LmnPageTest, ButtonIconsAndOneLayoutLine)
+{
+    LmnPage& page = Open();
+    const std::pair<short, short> icons[] = {{3, 30101}, {4, 30104},  {5, 30102},  {6, 30103}, {7, 30105},
+                                             {9, 30106}, {10, 30107}, {11, 30108}, {30, 30109}};
+    for (const auto& [item, icon] : icons)
+        EXPECT_EQ(page.FindItem(item)->icon, icon) << item;
+    for (short bar : {1, 12, 14, 1, 12, 14})
+        DG::Host::Apply(page, DG::Host::MouseDown(bar, 50, 10));
+    EXPECT_EQ(kxvtest::EventLogTexts("Lmn: layout offset ").size(), 1u);
+}
+
+// When the palette's items come back after a modal dialog, the card and the
+// controls follow a selection made meanwhile without a notice; a cut plane
+// typed in redraws the View State bar with its new height.
+TEST_F(LmnPageTest, ItemsBackAfterAModalDialogAndTheCutPlaneBar)
+{
+    LmnPage& page = Open();
+    const Int32 ref = Shell::VantorPalette::RefId();
+    HostApp::SendPaletteMessage(ref, APIPalMsg_DisableItems_Begin);
+    HostApp::SetSelection({page.ViewStack()[0].guid});
+    HostApp::SendPaletteMessage(ref, APIPalMsg_DisableItems_End);
+    EXPECT_EQ(Bar(page, 2).back(), "Position 1 of " + std::to_string(page.ViewStack().GetSize()));
+    EXPECT_TRUE(Enabled(page, 3));
+    EXPECT_FALSE(Enabled(page, 9));
+
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));
+    const int redraws = page.FindItem(14)->redraws;
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Type(17, "1.5")));
+    EXPECT_GT(page.FindItem(14)->redraws, redraws);
+    EXPECT_EQ(Bar(page, 14)[0].rfind("Cut plane 1.5", 0), 0u) << Bar(page, 14)[0];
+}
+
+// Once the module stops, or the palette with its page is gone, host events
+// reach no page.
+TEST_F(LmnPageTest, NoEventsReachAPageAfterStopOrTheDestroyedPalette)
+{
+    LmnPage& page = Open();
+    Lmn::GetModule()->Stop();
+    HostApp::SelectElements({page.ViewStack()[0].guid});
+    EXPECT_EQ(page.Card().title, GS::UniString("No element selected"));
+    Lmn::GetModule()->Start();
+    Shell::VantorPalette::Destroy();
+    EXPECT_EQ(Lmn::CurrentPage(), nullptr);
+    HostApp::SelectElements({plan.roundFill});
+    HostApp::RaiseProjectEvent(APINotify_Open);
 }
 
 TEST(LmnModule, PausedBesideAnActiveStandaloneLumeno)

@@ -205,9 +205,18 @@ TEST(LayerCombinations, NamesCurrentAndSwitchHidesLayers)
     EXPECT_EQ(c.combinations.ApplyCurrentSelection(), NoError);
     EXPECT_EQ(HostApp::CurrentLayerCombination(), 2);
     EXPECT_EQ(Lmn::DrawOrderUtils::GetStack().GetSize(), 1u);
+    c.combinations.RefreshFromAC();
+    EXPECT_EQ(c.combinations.PopUp().GetSelectedItem(), 2);
+
+    // The combinations change in the host: read again, each item applies its own.
+    HostApp::SetLayerCombinations({{1, "All", true, {}}, {5, "Five", true, {}}}, 1);
+    c.combinations.RefreshFromAC();
+    c.combinations.PopUp().SelectItem(2);
+    EXPECT_EQ(c.combinations.ApplyCurrentSelection(), NoError);
+    EXPECT_EQ(HostApp::CurrentLayerCombination(), 5);
 
     HostApp::FailCall("ACAPI_Navigator_ChangeCurrLayerComb", APIERR_NOACCESSRIGHT);
-    c.combinations.PopUp().SelectItem(3);
+    c.combinations.PopUp().SelectItem(1);
     EXPECT_EQ(c.combinations.ApplyCurrentSelection(), APIERR_NOACCESSRIGHT);
 }
 

@@ -67,6 +67,11 @@ TEST_F(GenerateDialogTest, WithoutTemplatesOrFolderTheSummaryAsksForThem)
     EXPECT_FALSE(kxvtest::Enabled(dialog, G::RemoveButton));
     EXPECT_FALSE(kxvtest::Enabled(dialog, G::OnlyThisButton));  // no open project's column, none chosen
     EXPECT_EQ(kxvtest::Text(dialog, G::AddButton), std::string("Add Templates") + kEllipsis);
+    for (const auto& [button, icon] : {std::pair<short, short>{G::AddButton, 29105},
+                                       {G::RemoveButton, 29106},
+                                       {G::SelectAllButton, 29108},
+                                       {G::OnlyThisButton, 29107}})
+        EXPECT_EQ(dialog.FindItem(button)->icon, icon) << button;
     EXPECT_EQ(kxvtest::Text(dialog, G::TokenText),
               "Tokens: {project}  {template}  {date}, and any Excel field as {{Field Name}}");
     EXPECT_EQ(kxvtest::Text(dialog, G::PatternEdit), "{project} - {template}");
@@ -261,6 +266,15 @@ TEST_F(GenerateDialogTest, OnlyThisProjectTicksTheOpenProjectsColumn)
                                     EXPECT_EQ(d.projectTicks, (std::vector<bool>{false, false, true}));
                                     EXPECT_EQ(Summary(d), "1 template \xC3\x97 1 project = 1 document.");
                                     EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
+                                }),
+                                // The header's tick: all projects while some are not ticked, then none.
+                                DG::Host::HeaderClick(G::ProjectList, 1), Check<G>([](G& d) {
+                                    EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "3 of 3 ticked");
+                                    EXPECT_EQ(kxvtest::CellIcon(d, G::ProjectList, 1, 1), 29130);
+                                }),
+                                DG::Host::HeaderClick(G::ProjectList, 1), Check<G>([](G& d) {
+                                    EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "0 of 3 ticked");
+                                    EXPECT_EQ(Summary(d), "Tick at least one template and one project.");
                                 }),
                                 DG::Host::Click(G::CancelButton)});
 }

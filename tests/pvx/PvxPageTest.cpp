@@ -173,9 +173,21 @@ TEST_F(PvxPageTest, AReservationHeldByAnotherMemberTurnsSyncOff)
 TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
 {
     Pvx::PvxPage& page = Open(kSample);
+    // Items 2 to 10 belong to "Project Info", 12 to 21 to "Documentation";
+    // the two bars and the help button always show.
+    auto shown = [&page](bool projectInfo, bool documentation) {
+        for (short id = 1; id <= 22; ++id) {
+            const bool want = id == 1 || id == 11 || id == 22 ? true : id <= 10 ? projectInfo : documentation;
+            EXPECT_EQ(page.FindItem(id)->visible, want) << "item " << id;
+        }
+    };
+    shown(true, true);
     EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ProjectBar), std::vector<std::string>{"Project Info"});
+    const int redraws = page.FindItem(Pvx::PvxPage::ProjectBar)->redraws;
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::ProjectBar, 5, 5));
     EXPECT_EQ(page.WantedHeight(), 246);
+    shown(false, true);
+    EXPECT_GT(page.FindItem(Pvx::PvxPage::ProjectBar)->redraws, redraws);  // its arrow turns
     EXPECT_FALSE(Stored().sectionProjectInfo);
     EXPECT_TRUE(Stored().sectionDocumentation);
     // Folded, the bar names the state of the column.
@@ -183,11 +195,13 @@ TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
               (std::vector<std::string>{"No column", "Project Info"}));
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::DocumentationBar, 5, 5));
     EXPECT_EQ(page.WantedHeight(), 78);
+    shown(false, false);
     EXPECT_FALSE(Stored().sectionDocumentation);
     EXPECT_FALSE(Item(page, Pvx::PvxPage::SyncButton)->IsVisible());
     EXPECT_FALSE(Item(page, Pvx::PvxPage::GenerateButton)->IsVisible());
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::ProjectBar, 5, 5));
     EXPECT_TRUE(Stored().sectionProjectInfo);
+    shown(true, false);
     EXPECT_TRUE(Item(page, Pvx::PvxPage::SyncButton)->IsVisible());
     EXPECT_FALSE(Item(page, Pvx::PvxPage::ShowButton)->IsVisible());
 
@@ -316,6 +330,13 @@ TEST_F(PvxPageTest, ARememberedWorkbookOrFolderChosenMovesToTheFront)
     EXPECT_EQ(Utf8(Stored().folders), (std::vector<std::string>{letters, offers}));
     EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::FolderPopup)),
               (std::vector<std::string>{"Letters", "Offers", "-", "Choose Folder\xE2\x80\xA6"}));
+    // "Choose Folder…": the chosen folder goes first.
+    const std::string reports = dir / "Reports";
+    std::filesystem::create_directories(reports);
+    DG::Host::Script({DG::Host::Choose({reports})});
+    DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::FolderPopup, 4));
+    EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(), "Choose the Output Folder for Documents");
+    EXPECT_EQ(Utf8(Stored().folders), (std::vector<std::string>{reports, letters, offers}));
 
     // "Choose Workbook…": the chooser starts beside the current one.
     DG::Host::Script({DG::Host::Choose({kSample})});

@@ -291,6 +291,47 @@ TEST_F(ResyncDialogTest, DocumentsWithoutTheirColumnAndOpenInWord)
     EXPECT_FALSE(dialog.setup.copies);
 }
 
+// Back to updating in place after choosing copies: the summary and the
+// copies pop-up follow. Cancel closes the dialog at once: the step after it
+// is never taken.
+TEST_F(ResyncDialogTest, InPlaceChosenAgainAndCancel)
+{
+    MakeLetters();
+    R dialog(Input(letters));
+    DG::Host::Script({DG::Host::Click(R::CopiesRadio), DG::Host::Click(R::InPlaceRadio), Check<R>([](R& d) {
+                          EXPECT_EQ(Summary(d), "3 documents" + kInPlace + " 1 can't be re-synced.");
+                          EXPECT_FALSE(kxvtest::Enabled(d, R::CopiesPopup));
+                          EXPECT_TRUE(kxvtest::Enabled(d, R::ResyncButton));
+                      }),
+                      DG::Host::Click(R::CancelButton), DG::Host::Call([] {})});
+    EXPECT_FALSE(dialog.Invoke());
+    EXPECT_EQ(DG::Host::ScriptLeft(), 1u);
+    DG::Host::ClearScript();
+}
+
+// Clicks that hit no row, and a double click on the tick column (whose
+// click ticks already), change no tick. Each ticked document keeps its own
+// column whatever the pop-up names.
+TEST_F(ResyncDialogTest, ClicksBesideTheRowsChangeNothingAndDocumentsKeepTheirColumns)
+{
+    MakeLetters();
+    R dialog(Input(letters, 2));
+    const bool accepted =
+        kxvtest::RunDialog(dialog,
+                           {DG::Host::ListClick(R::DocumentList, 0, 1), DG::Host::ListClick(R::DocumentList, 5, 1),
+                            DG::Host::ListDoubleClick(R::DocumentList, 1, 1),
+                            DG::Host::ListDoubleClick(R::DocumentList, 0, 2), Check<R>([](R& d) {
+                                EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 1, 1), 29130);
+                                EXPECT_EQ(Summary(d), "3 documents" + kInPlace + " 1 can't be re-synced.");
+                            }),
+                            DG::Host::Click(R::ResyncButton)});
+    ASSERT_TRUE(accepted);
+    std::vector<std::string> columns;
+    for (const Pvx::ResyncSetup::Document& d : dialog.setup.documents)
+        columns.push_back(d.column);
+    EXPECT_EQ(columns, (std::vector<std::string>{"Barn Loft", "Harbour Office", "Villa Sol", ""}));
+}
+
 TEST_F(ResyncDialogTest, AnOnlineOnlyDocumentIsListedButNotRead)
 {
     MakeLetters();
