@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "TerrainChecks.h"
 #include "trv/Surface.h"
@@ -94,6 +95,28 @@ TEST(RidgeConstraints, SegmentThroughAVertexIsSplitThere)
     EXPECT_EQ(s.failedConstraints, 0);
     EXPECT_TRUE(kxvtest::SurfaceIsSound(s));
     EXPECT_TRUE(kxvtest::SegmentIsConstrained(s, Pt(0, 0), Pt(20, 0)));
+}
+
+// A ridge along a thin band of two staggered rows crosses one edge per
+// point: mending the band beside it takes more flips in a row than the
+// per-segment repair makes, so the surface's last Delaunay pass finishes it.
+TEST(RidgeConstraints, ALongRidgeThroughAThinBandLeavesTheBandDelaunay)
+{
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "drawn right to left" : "drawn left to right");
+        MeshPlan plan;
+        for (int i = 1; i < 200; ++i) {
+            plan.singles.push_back(Pt(i * 0.1, 0.5));
+            plan.singles.push_back(Pt(i * 0.1 + 0.05, -0.5));
+        }
+        plan.ridgeLines = {{Pt(0, 0), Pt(20, 0)}};
+        if (reversed)
+            std::swap(plan.ridgeLines[0][0], plan.ridgeLines[0][1]);
+        const Surface s = Triangulate(plan);
+        EXPECT_EQ(s.failedConstraints, 0);
+        EXPECT_TRUE(kxvtest::SurfaceIsSound(s));
+        EXPECT_TRUE(kxvtest::SegmentIsConstrained(s, Pt(0, 0), Pt(20, 0)));
+    }
 }
 
 TEST(RidgeConstraints, CrossingRidgeFailsAndItsTrianglesAreCrossed)
