@@ -91,6 +91,50 @@ TEST_F(DialogLife, TheSectionBarsNameTheirSectionAndWhatItHolds)
               })});
 }
 
+// One and many of what the height filters leave out, and why a layer is
+// hidden: flat, or left out by the filters.
+TEST_F(DialogLife, TheBarsCountWhatTheFiltersLeaveOutAndWhy)
+{
+    TempDir dir;
+    // Eight ground points from 100 to 107 m, and what each case adds to them.
+    auto survey = [](const std::string& extra) {
+        std::string points;
+        for (int i = 0; i < 8; ++i)
+            points += DxfPoint("GROUND", (i % 4) * 10.0, (i / 4) * 10.0 + i * 0.5, 100.0 + i);
+        return DxfSurvey(points + extra);
+    };
+    const struct {
+        const char* name;
+        std::string extra;
+        std::vector<std::string> layers, options;
+    } cases[] = {
+        {"one of each",
+         DxfPoint("GROUND", 5, 5, 0) + DxfPoint("GROUND", 15, 5, 5000),
+         {"1 of 1 layer \u00b7 8 points", "Layers"},
+         {"1 point at Z = 0 removed \u00b7 1 outlier removed", "Import Options"}},
+        {"outliers alone",
+         DxfPoint("GROUND", 5, 5, 5000) + DxfPoint("GROUND", 15, 5, -4000),
+         {"1 of 1 layer \u00b7 8 points", "Layers"},
+         {"2 outliers removed", "Import Options"}},
+        // Layers whose points the filters all take: not listed, but counted as removed.
+        {"a layer of outliers",
+         DxfPoint("SPIKES", 5, 5, 5000) + DxfPoint("SPIKES", 15, 5, 6000) + DxfPoint("ZERO", 15, 15, 0),
+         {"1 of 1 layer \u00b7 8 points \u00b7 2 hidden by the Z filters", "Layers"},
+         {"1 point at Z = 0 removed \u00b7 2 outliers removed", "Import Options"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "survey.dxf";
+        ASSERT_TRUE(WriteFile(path, survey(c.extra)));
+        Trv::Store farZ;
+        farZ.ignoreFarZ = true;
+        RunDialog(farZ, path, {Check([&c](Dialog& d) {
+                      EXPECT_EQ(DrawnTexts(d, Dialog::kLayersBar), c.layers);
+                      EXPECT_EQ(DrawnTexts(d, Dialog::kOptionsBar), c.options);
+                  })});
+    }
+}
+
 TEST_F(DialogLife, EscapeEndsPickingBeforeItCloses)
 {
     int closes = 0;
