@@ -42,6 +42,7 @@ TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
     RunDialog(store, DialogSurvey("hill.dxf"),
               {Check([](Dialog& d) {
                    EXPECT_EQ(RectOf(d, Dialog::kMakeMesh), At(920, 637, 148, 28));
+                   EXPECT_EQ(RectOf(d, Dialog::kCancel), At(822, 637, 90, 28));
                    EXPECT_EQ(RectOf(d, Dialog::kLayerList), At(12, 184, 600, 194));
                    EXPECT_EQ(RectOf(d, Dialog::kTopView), At(628, 44, 440, 268));
                    EXPECT_EQ(RectOf(d, Dialog::kView3D), At(628, 344, 440, 268));
@@ -56,6 +57,7 @@ TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
                    EXPECT_EQ(RectOf(d, Dialog::kTopZoomOut), At(682, 376, 24, 24));
                    EXPECT_EQ(RectOf(d, Dialog::kViewMode), At(1301 - 124, 376, 112, 24));
                    EXPECT_EQ(RectOf(d, Dialog::kMakeMesh), At(1141, 758, 148, 28));
+                   EXPECT_EQ(RectOf(d, Dialog::kCancel), At(1043, 758, 90, 28));
                    EXPECT_EQ(RectOf(d, Dialog::kLayerList), At(12, 184, 600, 315));
                    EXPECT_EQ(RectOf(d, Dialog::kIgnoreZeroZ), At(204, 801 - 258, 168, 22));  // the options row
                    EXPECT_EQ(RectOf(d, 39), At(12, 744, 1277, 2));  // reached by its number only
