@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 256 * 1024)
+    // The largest answer the check takes from the server.
+    if (size > 4 * 1024 * 1024)
         return 0;
     using namespace Core;
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,0 +1,31 @@
+// The feed's read and dismissed state as the service reads it: from its file
+// through the suite's file reader, then pruned, written and read back.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "MemoryFile.h"
+#include "core/MessageState.h"
+#include "core/Settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace Core::MessagesModel;
+    const kxvfuzz::MemoryFile file(data, size);
+    std::string text;
+    State state;
+    if (!Core::Settings::ReadText(file.Path(), text) || !StateFromJson(text, state))
+        return 0;
+    constexpr int64_t kNow = 1800000000;
+    Prune(state, kNow);
+    for (const auto* times : {&state.read, &state.dismissed})
+        for (const auto& [id, time] : *times)
+            if (time > kNow)
+                __builtin_trap();  // a mark from the future stays for good
+    // What is written is read back whole.
+    State again;
+    if (!StateFromJson(StateToJson(state), again) || again.read != state.read || again.dismissed != state.dismissed ||
+        again.showOffers != state.showOffers || again.offersAt != state.offersAt)
+        __builtin_trap();
+    return 0;
+}
