@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/BundleInfo.h"
+#include "core/DownloadResult.h"
 #include "core/DownloadScript.h"
 #include "core/EventLog.h"
 #include "core/FileHash.h"
@@ -78,17 +79,9 @@ bool TakeResult(const UpdateModel::Manifest& m)
 {
     const std::string path = ResultPath();
     std::string line;
-    if (!Updater::Detail::ReadFirstLine(path, line))
-        return false;
     std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (start < line.size()) {
-        const auto bar = line.find('|', start);
-        fields.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
-    }
+    if (!Detail::ReadResult(path, line, fields))
+        return false;
     // Each line is read once, whatever it says.
     std::rename(path.c_str(), Updater::Detail::Join(Updater::UpdatesFolder(), "download-result.shown.txt").c_str());
     if (fields.size() < 3 || fields[1] != m.latest) {

@@ -1,6 +1,7 @@
 #pragma once
 // Excel number-format rendering: a cell's value and its format code become
 // the text Excel shows. UTF-8 throughout; no host calls; thread-safe.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,14 @@ struct Locale {
 
 // --- Rendering: pvx/NumberFormat.cpp
 
+// Excel takes a custom code of at most 255 characters, at most 765 bytes in
+// UTF-8. A longer code comes from no spreadsheet program, and splitting and
+// parsing it would cost its length many times over in memory.
+constexpr std::size_t kMaxCodeBytes = 1024;
+
 // The shown text of `value` under `code`. Never fails: NaN and infinities give
-// "", codes this renderer does not interpret give the General text.
+// "", codes this renderer does not interpret and codes longer than
+// kMaxCodeBytes give the General text.
 std::string Format(double value, const std::string& code, const Locale& locale, bool date1904);
 
 // Excel's General rendering: up to ten significant digits, no grouping.

@@ -13,11 +13,6 @@ namespace Pvx::CellFormat {
 
 namespace {
 
-// Excel takes a custom code of at most 255 characters, at most 765 bytes in
-// UTF-8. A longer code comes from no spreadsheet program, and splitting and
-// parsing it would cost its length many times over in memory.
-constexpr size_t kMaxCodeBytes = 1024;
-
 void Append(Section& section, Piece::Kind kind, std::string text)
 {
     if (kind == Piece::Literal && !section.pieces.empty() && section.pieces.back().kind == Piece::Literal) {
