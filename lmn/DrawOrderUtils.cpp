@@ -1,6 +1,7 @@
 #include "lmn/DrawOrderUtils.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "gs/HashTable.h"
 #include "lmn/MepTypes.h"
@@ -103,24 +104,81 @@ template <class Visit> bool WalkStack(Visit&& visit)
     return true;
 }
 
+// What the stack keeps of one walked element.
+struct ListedElement {
+    API_Guid guid;
+    API_ElemType type;
+};
+
+// The elements of the last walk, kept between reads: a read of a large view
+// then fills memory it has touched before instead of fresh pages.
+std::vector<ListedElement>& WalkBuffer()
+{
+    static std::vector<ListedElement> buffer;
+    return buffer;
+}
+
+// The listed elements of the current view, bottom first; none when the walk
+// could not start.
+void ReadListed(std::vector<ListedElement>& listed)
+{
+    listed.clear();
+    WalkStack([&](const API_Elem_Head& head) { listed.push_back({head.guid, head.type}); });
+}
+
+// The stack of walked elements: the top first, numbered from 1.
+GS::Array<StackItem> StackOf(const std::vector<ListedElement>& listed)
+{
+    // Neighbours in the draw order are mostly of one type: a run is named
+    // once. Types are first named bottom up, in the order the walk met them,
+    // so the host is asked about new types in that order.
+    const API_ElemType* namedType = nullptr;
+    for (const ListedElement& element : listed) {
+        if (namedType == nullptr || !(*namedType == element.type)) {
+            ElemTypeName(element.type);
+            namedType = &element.type;
+        }
+    }
+    GS::Array<StackItem> stack;
+    namedType = nullptr;
+    GS::UniString name;
+    int position = 0;
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+        if (namedType == nullptr || !(*namedType == it->type)) {
+            name = ElemTypeName(it->type);
+            namedType = &it->type;
+        }
+        StackItem item;
+        item.guid = it->guid;
+        item.type = it->type;
+        item.typeName = name;
+        item.position = ++position;
+        stack.Push(std::move(item));
+    }
+    return stack;
+}
+
 }  // namespace
 
 GS::Array<StackItem> GetStack()
 {
-    GS::Array<StackItem> stack;
-    WalkStack([&](const API_Elem_Head& head) {
-        StackItem item;
-        item.guid = head.guid;
-        item.type = head.type;
-        item.typeName = ElemTypeName(head.type);
-        stack.Push(std::move(item));
-    });
-    // The walk goes bottom up; the stack lists the top first.
-    std::reverse(stack.begin(), stack.end());
-    int position = 0;
-    for (StackItem& item : stack)
-        item.position = ++position;
-    return stack;
+    std::vector<ListedElement>& listed = WalkBuffer();
+    ReadListed(listed);
+    return StackOf(listed);
+}
+
+bool ReadStackIfChanged(const GS::Array<StackItem>& shown, GS::Array<StackItem>& stack)
+{
+    std::vector<ListedElement>& listed = WalkBuffer();
+    ReadListed(listed);
+    const std::size_t n = listed.size();
+    bool same = n == shown.GetSize();
+    for (std::size_t i = 0; same && i < n; ++i)
+        same = listed[n - 1 - i].guid == shown[static_cast<USize>(i)].guid;
+    if (same)
+        return false;
+    stack = StackOf(listed);
+    return true;
 }
 
 bool SameOrder(const GS::Array<StackItem>& a, const GS::Array<StackItem>& b)

@@ -28,6 +28,9 @@ struct ElementInfo {
 };
 
 GS::Array<StackItem> GetStack();
+// Reads the view's stack into `stack` and returns true when its order differs
+// from `shown`; false, leaving `stack` alone, when the order is the same.
+bool ReadStackIfChanged(const GS::Array<StackItem>& shown, GS::Array<StackItem>& stack);
 // True when both stacks list the same elements in the same order.
 bool SameOrder(const GS::Array<StackItem>& a, const GS::Array<StackItem>& b);
 ElementInfo GetInfo(const API_Guid& guid);

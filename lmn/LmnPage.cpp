@@ -263,8 +263,8 @@ void LmnPage::RefreshAll()
 
 void LmnPage::RefreshStackIfChanged()
 {
-    const GS::Array<StackItem> stack = DrawOrderUtils::GetStack();
-    if (!DrawOrderUtils::SameOrder(stack, viewStack_))
+    GS::Array<StackItem> stack;
+    if (DrawOrderUtils::ReadStackIfChanged(viewStack_, stack))
         ShowStack(stack);
 }
 

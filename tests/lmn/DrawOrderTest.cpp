@@ -2,6 +2,7 @@
 // order commands with undo, and the selection helpers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "LmnScene.h"
@@ -234,6 +235,46 @@ TEST(DrawOrder, OrderCommandsReorderTheViewAsOneUndoStepEach)
     const std::size_t steps = HostApp::UndoLog().size();
     EXPECT_EQ(BringToFront(GS::Array<API_Guid>()), NoError);
     EXPECT_EQ(HostApp::UndoLog().size(), steps);
+}
+
+TEST(DrawOrder, StackIsReadAgainOnlyWhenItsOrderChanged)
+{
+    OrderScene s;
+    const auto shown = GetStack();
+    GS::Array<StackItem> fresh;
+    EXPECT_FALSE(ReadStackIfChanged(shown, fresh));
+    EXPECT_TRUE(fresh.IsEmpty());
+
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Row rows[] = {
+        {"reordered", [&] { BringToFront(Guids({s.b})); }},
+        {"one more", [&] { Put(API_WallID); }},
+        {"another view", [&] { HostApp::OpenWindow(APIWind_3DModelID); }},
+    };
+    for (const Row& row : rows) {
+        row.change();
+        const auto now = GetStack();
+        ASSERT_TRUE(ReadStackIfChanged(shown, fresh)) << row.what;
+        EXPECT_EQ(GuidsOf(fresh), GuidsOf(now)) << row.what;
+        EXPECT_EQ(lmntest::PositionsOf(fresh), lmntest::PositionsOf(now)) << row.what;
+        for (USize i = 0; i < fresh.GetSize(); ++i)
+            EXPECT_EQ(fresh[i].typeName, now[i].typeName) << row.what;
+        EXPECT_FALSE(ReadStackIfChanged(now, fresh)) << row.what;
+    }
+}
+
+TEST(DrawOrder, EveryRowOfAMixedStackHasItsOwnTypeName)
+{
+    // One draw level: the order is the order of creation, types alternating.
+    for (const API_ElemTypeID type : {API_WallID, API_TextID, API_TextID, API_WallID, API_HatchID})
+        Put(type, 7);
+    std::vector<std::string> names;
+    for (const StackItem& item : GetStack())
+        names.push_back(item.typeName.ToUtf8());
+    EXPECT_EQ(names, (std::vector<std::string>{"Fill", "Wall", "Text", "Text", "Wall"}));
 }
 
 TEST(DrawOrder, OrderCommandFailureIsReturnedAndChangesNothing)
