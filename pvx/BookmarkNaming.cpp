@@ -122,6 +122,9 @@ int MaxId(const std::string& xml)
 
 int MaxBookmarkSuffix(const std::string& xml)
 {
+    // Most parts have no bookmark at all: they need no tokens.
+    if (xml.find("w:bookmarkStart") == std::string::npos)
+        return -1;
     const Scan scan(xml, false);
     long long best = -1;
     for (size_t i = 0; i < scan.tokens.size(); ++i) {

@@ -374,25 +374,40 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
     if (stories.empty())
         stories.push_back(kMainPart);
 
+    // The story parts under "word" are read once, by the walk below.
+    std::vector<std::optional<fs::path>> storyPaths;
+    std::vector<std::optional<std::string>> storyTexts(stories.size());
+    for (const std::string& part : stories)
+        storyPaths.push_back(PartPath(packageFolder, part));
+
     int highest = 0;
     {
         std::error_code ec;
+        std::string text;
         for (fs::recursive_directory_iterator it(folder / "word", ec), end; !ec && it != end; it.increment(ec)) {
             if (it->path().extension() != ".xml")
                 continue;
-            std::string text;
             if (!ReadBytes(it->path(), text))
                 continue;
             highest = std::max({highest, DocxXml::MaxId(text), DocxXml::MaxBookmarkSuffix(text)});
+            for (size_t s = 0; s < stories.size(); ++s)
+                if (storyPaths[s] && !storyTexts[s] && *storyPaths[s] == it->path())
+                    storyTexts[s] = text;
         }
     }
     int counter = highest + 1;
 
-    for (const std::string& part : stories) {
-        const std::optional<fs::path> path = PartPath(packageFolder, part);
-        std::string text;
-        if (!path || !ReadBytes(*path, text))
+    for (size_t s = 0; s < stories.size(); ++s) {
+        const std::string& part = stories[s];
+        const std::optional<fs::path>& path = storyPaths[s];
+        if (!storyTexts[s] && path) {
+            std::string read;
+            if (ReadBytes(*path, read))
+                storyTexts[s] = std::move(read);
+        }
+        if (!storyTexts[s])
             continue;
+        const std::string& text = *storyTexts[s];
         std::string edited = mode == Generate ? DocxXml::Generate(text, fields, counter, result.outcome)
                                               : DocxXml::Resync(text, fields, counter, result.outcome);
         if (edited != text)

@@ -404,6 +404,9 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
 std::string FillPlaceholders(const std::string& text, const std::vector<Field>& fields, const FieldIndex& index,
                              int& counter, Outcome& outcome, bool keepFieldBookmarks)
 {
+    // Without a "{{" no run holds a placeholder, and the text comes back as it is.
+    if (text.find("{{") == std::string::npos)
+        return text;
     const Scan scan(text, true);
     if (!scan.ok || scan.tokens.empty())
         return text;
@@ -416,6 +419,8 @@ std::string FillPlaceholders(const std::string& text, const std::vector<Field>& 
 
 void CollectUnfilled(const std::string& text, Outcome& outcome)
 {
+    if (text.find("{{") == std::string::npos)
+        return;
     const Scan scan(text, true);
     if (!scan.ok)
         return;

@@ -330,6 +330,33 @@ TEST_F(DocxPackageTest, PartNamesOutsideThePackageAreSkipped)
     EXPECT_EQ(result.outcome.changedParts, 1);
 }
 
+TEST_F(DocxPackageTest, EveryStoryPartIsFilledWhereverItLies)
+{
+    const std::string type = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    const std::string story = Document("<w:p><w:r><w:t>{{Client Name}}</w:t></w:r></w:p>");
+    const std::vector<std::pair<std::string, std::string>> stories = {
+        {"word/header1.xml", "header+xml"},
+        {"word/notes/footnotes.xml", "footnotes+xml"},
+        {"story/footer9.xml", "footer+xml"},
+    };
+    kxvtest::Parts parts = MinimalDocx(kTemplateXml);
+    std::string& types = parts["[Content_Types].xml"];
+    for (const auto& [name, suffix] : stories) {
+        parts[name] = story;
+        types.insert(types.find("</Types>"),
+                     "<Override PartName=\"/" + name + "\" ContentType=\"" + type + suffix + "\"/>");
+    }
+    ASSERT_TRUE(MakeDocx(At("stories.docx"), parts));
+    const DocxPackage::Result result = Generate(At("stories.docx"), At("out.docx"));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.outcome.changedParts, 4);
+    for (const auto& [name, suffix] : stories) {
+        const std::string filled = ReadPart(At("out.docx"), name);
+        EXPECT_NE(filled.find("ACME &amp; Sons"), std::string::npos) << name;
+        EXPECT_EQ(filled.find("{{"), std::string::npos) << name;
+    }
+}
+
 TEST_F(DocxPackageTest, TemporaryFolderIsPrivateAndRemoved)
 {
     const std::string source = MakeTemplate();
