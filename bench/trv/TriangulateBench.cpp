@@ -8,8 +8,9 @@
 // re-plan benchmarks the time of the dialog's whole update. The build
 // benchmark runs the whole Make Mesh (plan, triangulate, trim, outline check,
 // the mesh written into the stand-in project) on survey points read as DXF
-// point entities, against one triangulation of the same plan; load is the
-// one-minute load average.
+// point entities, against the triangulation and trim of the same plan; load
+// is the one-minute load average. Each side's time runs until its result is
+// freed.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -26,6 +27,7 @@
 #include <random>
 #include <tuple>
 
+#include "api/Undo.h"
 #include "trv/DxfParser.h"
 #include "trv/MeshBuild.h"
 #include "trv/Surface.h"
@@ -167,11 +169,12 @@ long Faults()
 double OursSeconds(const Survey& s, bool& clean)
 {
     const double start = Now();
-    Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
-    benchmark::DoNotOptimize(surface.triangles.data());
-    const double t = Seconds(start);
-    clean = surface.triangulated && surface.failedConstraints == 0;
-    return t;
+    {
+        const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
+        benchmark::DoNotOptimize(surface.triangles.data());
+        clean = surface.triangulated && surface.failedConstraints == 0;
+    }
+    return Seconds(start);
 }
 
 double Median(std::vector<double> v)
@@ -288,7 +291,9 @@ void BM_Replan(benchmark::State& state)
     }
 }
 
-// Make Mesh with the trimmed outline against one triangulation of its plan.
+// Make Mesh with the trimmed outline against the triangulation and trim of
+// its plan, each run once untimed and then in turn first and second; the
+// ratio is that of the two medians.
 void BM_Build(benchmark::State& state)
 {
     const Survey& s = CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)), false);
@@ -303,24 +308,48 @@ void BM_Build(benchmark::State& state)
     Trv::MeshBuildParams params;
     params.trim = true;
     params.minAngle = 10;
-    double start = Now();
-    const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(Trv::MeshBuilder::Plan(entities, params));
-    const double triangulate = Seconds(start);
-    benchmark::DoNotOptimize(surface.triangles.data());
-    double build = 0;
-    for (auto _ : state) {
-        start = Now();
+    const Trv::MeshPlan plan = Trv::MeshBuilder::Plan(entities, params);
+    Trv::Terrain::TrimSettings settings;
+    settings.enabled = true;
+    settings.maxEdge = params.maxEdge;
+    settings.minAngle = params.minAngle;
+    auto reference = [&] {
+        const double start = Now();
+        {
+            const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(plan);
+            const Trv::Terrain::Outline o = Trv::Terrain::Trim(surface, settings);
+            benchmark::DoNotOptimize(o.ring.data());
+        }
+        return Seconds(start);
+    };
+    // Each Make Mesh is undone again, untimed (the Mesh, then the Survey
+    // Point), so that every run starts from the same project.
+    auto build = [&] {
+        const double start = Now();
         const Trv::MeshBuildResult r = Trv::MeshBuilder::Build(entities, params);
         const double t = Seconds(start);
-        state.SetIterationTime(t);
-        build += t;
         if (r.error != 0 || !r.trimmed)
             state.SkipWithError(r.message.c_str());
+        while (HostApp::Undo()) { }
+        return t;
+    };
+    reference();
+    build();
+    std::vector<double> builds, references;
+    for (auto _ : state) {
+        const bool referenceFirst = builds.size() % 2 == 1;
+        if (referenceFirst)
+            references.push_back(reference());
+        builds.push_back(build());
+        state.SetIterationTime(builds.back());
+        if (!referenceFirst)
+            references.push_back(reference());
     }
     double load[1] = {0};
     if (getloadavg(load, 1) == 1)
         state.counters["load"] = load[0];
-    state.counters["ratio"] = build / static_cast<double>(state.iterations()) / triangulate;
+    state.counters["reference_ms"] = Median(references) * 1000;
+    state.counters["ratio"] = Median(builds) / Median(references);
 }
 
 void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes)
@@ -343,6 +372,13 @@ BENCHMARK(BM_Triangulate)->Apply(SmallSizes)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(BM_Triangulate)->Apply(LargeSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Triangulate)
     ->ArgNames({"kind", "n", "ridges"})
+    ->Args({kUniform, 4000000, 0})
+    ->Args({kRoads, 4000000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_Triangulate)
+    ->ArgNames({"kind", "n", "ridges"})
     ->Args({kCurve, 12000, 0})
     ->Args({kCurve, 25000, 0})
     ->UseManualTime()
@@ -363,7 +399,7 @@ BENCHMARK(BM_SimpleRing)
 BENCHMARK(BM_Build)
     ->ArgNames({"kind", "n"})
     ->Args({kRoads, 1000000})
-    ->Iterations(2)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Replan)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
