@@ -97,18 +97,13 @@ std::string LayerName()
     return layer.header.name;
 }
 
-}  // namespace
-
-namespace MeshBuilder {
-
-std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
+// The hull of n points that `at` hands out by index, without gathering them.
+template <class At> std::vector<int> HullOf(int n, At at)
 {
-    const int n = static_cast<int>(points.size());
     if (n < 3)
         return {};
-    auto cross = [&points](int a, int b, int p) {
-        const MeshPoint &A = points[static_cast<size_t>(a)], &B = points[static_cast<size_t>(b)],
-                        &P = points[static_cast<size_t>(p)];
+    auto cross = [&at](int a, int b, int p) {
+        const MeshPoint &A = at(a), &B = at(b), &P = at(p);
         return (B.x - A.x) * (P.y - A.y) - (B.y - A.y) * (P.x - A.x);
     };
 
@@ -117,18 +112,18 @@ std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
     // a survey. The margin keeps every point a rounding error could misplace.
     int west = 0, south = 0, east = 0, north = 0;
     for (int i = 1; i < n; ++i) {
-        const MeshPoint& p = points[static_cast<size_t>(i)];
-        if (p.x < points[static_cast<size_t>(west)].x)
+        const MeshPoint& p = at(i);
+        if (p.x < at(west).x)
             west = i;
-        if (p.y < points[static_cast<size_t>(south)].y)
+        if (p.y < at(south).y)
             south = i;
-        if (p.x > points[static_cast<size_t>(east)].x)
+        if (p.x > at(east).x)
             east = i;
-        if (p.y > points[static_cast<size_t>(north)].y)
+        if (p.y > at(north).y)
             north = i;
     }
-    const double spanX = points[static_cast<size_t>(east)].x - points[static_cast<size_t>(west)].x;
-    const double spanY = points[static_cast<size_t>(north)].y - points[static_cast<size_t>(south)].y;
+    const double spanX = at(east).x - at(west).x;
+    const double spanY = at(north).y - at(south).y;
     const double margin = 1e-9 * (spanX * spanX + spanY * spanY);
     struct Keyed {
         Position position;
@@ -143,7 +138,7 @@ std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
         const bool inside = cross(west, south, i) > margin && cross(south, east, i) > margin &&
                             cross(east, north, i) > margin && cross(north, west, i) > margin;
         if (!inside)
-            order.push_back({PositionOf(points[static_cast<size_t>(i)]), i});
+            order.push_back({PositionOf(at(i)), i});
     }
     std::sort(order.begin(), order.end());
 
@@ -167,6 +162,16 @@ std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
     return chain;
 }
 
+}  // namespace
+
+namespace MeshBuilder {
+
+std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
+{
+    return HullOf(static_cast<int>(points.size()),
+                  [&points](int i) -> const MeshPoint& { return points[static_cast<size_t>(i)]; });
+}
+
 MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildParams& params)
 {
     MeshBuildResult result;
@@ -185,17 +190,24 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
     }
 
     plan.singles = DistinctSingles(plan);
-
-    std::vector<MeshPoint> all;
+    const std::vector<MeshPoint>& singles = plan.singles;
+    std::vector<MeshPoint> ridgePoints;
     for (const auto& line : plan.ridgeLines)
-        all.insert(all.end(), line.begin(), line.end());
-    all.insert(all.end(), plan.singles.begin(), plan.singles.end());
-    if (all.size() < 3) {
+        ridgePoints.insert(ridgePoints.end(), line.begin(), line.end());
+
+    // Every ridge-line point, then the surviving single points.
+    const size_t ridgeCount = ridgePoints.size();
+    const size_t allCount = ridgeCount + singles.size();
+    if (allCount < 3) {
         result.error = APIERR_BADPOLY;
         result.message = "Not enough unique XY points after deduplication.";
         return result;
     }
-    const std::vector<int> hull = ConvexHull2D(all);
+    auto at = [&](int i) -> const MeshPoint& {
+        const auto k = static_cast<size_t>(i);
+        return k < ridgeCount ? ridgePoints[k] : singles[k - ridgeCount];
+    };
+    const std::vector<int> hull = HullOf(static_cast<int>(allCount), at);
     if (hull.size() < 3) {
         result.error = APIERR_BADPOLY;
         result.message = "All points are collinear, so they can't make a mesh polygon.";
@@ -203,7 +215,7 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
     }
     std::vector<MeshPoint> hullOutline;
     for (auto it = hull.rbegin(); it != hull.rend(); ++it)
-        hullOutline.push_back(all[static_cast<size_t>(*it)]);
+        hullOutline.push_back(at(*it));
 
     std::vector<MeshPoint> trimmedOutline;
     if (params.trim) {
@@ -230,33 +242,33 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
 
     // Every inner survey point becomes a one-point level line that fixes the
     // Mesh's height there; points on the outline are polygon vertices already.
-    auto levelLines = [&plan](const std::vector<MeshPoint>& boundary, int& count) {
-        std::vector<std::vector<MeshPoint>> lines = plan.ridgeLines;
+    // The single points go to the Mesh as they are, with the few on the
+    // outline named, rather than copied: fresh memory is slow to touch.
+    auto levelPoints = [&singles](const std::vector<MeshPoint>& boundary) {
         std::vector<Position> onBoundary;
         for (const MeshPoint& p : boundary)
             onBoundary.push_back(PositionOf(p));
         SortDistinct(onBoundary);
-        count = 0;
-        for (const MeshPoint& p : plan.singles) {
-            if (std::binary_search(onBoundary.begin(), onBoundary.end(), PositionOf(p)))
-                continue;
-            lines.push_back({p});
-            ++count;
-        }
-        return lines;
+        MeshBuilder::LevelPoints level{singles, {}};
+        for (size_t i = 0; i < singles.size(); ++i)
+            if (std::binary_search(onBoundary.begin(), onBoundary.end(), PositionOf(singles[i])))
+                level.skipped.push_back(i);
+        return level;
     };
 
     const bool useTrimmed = !trimmedOutline.empty();
     const std::vector<MeshPoint>* boundary = useTrimmed ? &trimmedOutline : &hullOutline;
-    int count = 0;
-    int code = MeshBuilder::CreateMeshElement(*boundary, levelLines(*boundary, count));
+    MeshBuilder::LevelPoints level = levelPoints(*boundary);
+    int code = MeshBuilder::CreateMeshElement(*boundary, plan.ridgeLines, level);
     if (code != 0 && useTrimmed) {
         WriteEngineReport("MeshBuilder: Archicad didn't accept the trimmed boundary (error " + std::to_string(code) +
                           ") - placing the convex hull");
         result.hullFallback = true;
         boundary = &hullOutline;
-        code = MeshBuilder::CreateMeshElement(*boundary, levelLines(*boundary, count));
+        level = levelPoints(*boundary);
+        code = MeshBuilder::CreateMeshElement(*boundary, plan.ridgeLines, level);
     }
+    const int count = static_cast<int>(level.Count());
     result.trimmed = useTrimmed && !result.hullFallback;
     result.boundaryPoints = static_cast<int>(boundary->size());
     result.singlePoints = count;

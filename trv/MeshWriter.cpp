@@ -46,7 +46,8 @@ void PlaceOnActiveStory(API_Element& element)
 
 }  // namespace
 
-int CreateMeshElement(const std::vector<MeshPoint>& boundary, const std::vector<std::vector<MeshPoint>>& levelLines)
+int CreateMeshElement(const std::vector<MeshPoint>& boundary, const std::vector<std::vector<MeshPoint>>& levelLines,
+                      const LevelPoints& levelPoints)
 {
     const size_t n = boundary.size();
     if (n < 3)
@@ -70,6 +71,8 @@ int CreateMeshElement(const std::vector<MeshPoint>& boundary, const std::vector<
         ++lineCount;
         pointCount += line.size();
     }
+    lineCount += levelPoints.Count();
+    pointCount += levelPoints.Count();
     element.mesh.poly.nCoords = static_cast<Int32>(n + 1);
     element.mesh.poly.nSubPolys = 1;
     element.mesh.poly.nArcs = 0;
@@ -102,6 +105,20 @@ int CreateMeshElement(const std::vector<MeshPoint>& boundary, const std::vector<
             c.z = p.z;
             c.vertexID = 0;
         }
+        (*memo.meshLevelEnds)[k++] = static_cast<Int32>(written);
+    }
+    const std::span<const MeshPoint> points = levelPoints.points;
+    size_t nextSkipped = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (nextSkipped < levelPoints.skipped.size() && levelPoints.skipped[nextSkipped] == i) {
+            ++nextSkipped;
+            continue;
+        }
+        const MeshPoint& p = points[i];
+        API_MeshLevelCoord& c = (*memo.meshLevelCoords)[written++];
+        c.c = API_Coord{p.x, p.y};
+        c.z = p.z;
+        c.vertexID = 0;
         (*memo.meshLevelEnds)[k++] = static_cast<Int32>(written);
     }
 

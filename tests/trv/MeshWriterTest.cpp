@@ -76,6 +76,25 @@ TEST(MeshWriter, LevelLinesInOrder)
     EXPECT_EQ(m.levelLines[1][0].c.x, 3);
 }
 
+// Level points follow the lines, one line each, in order; the skipped ones
+// (first, inner, last) are left out.
+TEST(MeshWriter, LevelPointsAfterTheLinesWithoutTheSkippedOnes)
+{
+    const std::vector<MeshPoint> points = {P(1, 1, 10), P(2, 1, 11), P(3, 1, 12), P(4, 1, 13), P(5, 1, 14)};
+    ASSERT_EQ(MB::CreateMeshElement(kTriangle, {{P(1, 2, 5), P(2, 2, 6)}}, {points, {0, 2, 4}}), 0);
+    const HostApp::MeshRecord m = HostApp::Meshes().at(0);
+    EXPECT_EQ(m.mesh.levelLines.nSubLines, 3);
+    EXPECT_EQ(m.mesh.levelLines.nCoords, 4);
+    ASSERT_EQ(m.levelLines.size(), 3u);
+    ASSERT_EQ(m.levelLines[1].size(), 1u);
+    ASSERT_EQ(m.levelLines[2].size(), 1u);
+    EXPECT_EQ(m.levelLines[0][1].z, 6);
+    EXPECT_EQ(m.levelLines[1][0].c.x, 2);
+    EXPECT_EQ(m.levelLines[1][0].z, 11);
+    EXPECT_EQ(m.levelLines[2][0].c.x, 4);
+    EXPECT_EQ(m.levelLines[2][0].z, 13);
+}
+
 TEST(MeshWriter, ActiveStoryAndStoryFailure)
 {
     HostApp::SetStories({{0, 0.0, "Ground"}, {1, 3.0, "First"}, {2, 6.0, "Second"}}, 2);
