@@ -274,6 +274,22 @@ TEST_F(LmnPageTest, SectionsSetTheWantedHeight)
     EXPECT_EQ(page.WantedHeight(), 112);
 }
 
+// A page built again (a new palette) lays itself out by the folds it finds:
+// with Draw Order folded, the stack's bar and list sit right under its bar.
+TEST_F(LmnPageTest, APageBuiltAgainPlacesItsItemsByTheFolds)
+{
+    LmnPage& first = Open();
+    DG::Host::Apply(first, DG::Host::MouseDown(1, 50, 10));
+    Shell::VantorPalette::Destroy();
+    Shell::VantorPalette::ShowTool(Core::Lumeno);
+    LmnPage& page = *Lmn::CurrentPage();
+    ASSERT_TRUE(page.IsShowing());
+    const short top = page.FindItem(1)->rect.GetTop();
+    EXPECT_EQ(page.FindItem(12)->rect.GetTop() - top, 263 - 221 - 8);
+    EXPECT_EQ(page.FindItem(13)->rect.GetTop() - top, 295 - 221 - 8);
+    EXPECT_FALSE(Visible(page, 3));
+}
+
 TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
 {
     LmnPage& page = Open();
