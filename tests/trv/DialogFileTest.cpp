@@ -54,6 +54,23 @@ TEST_F(DialogFile, StoredOptionsOutOfRangeAreReadSafelyAndWrittenBackClamped)
     EXPECT_FALSE(store.showLines);
 }
 
+TEST_F(DialogFile, AStoredPlacementComesBackChosen)
+{
+    const struct {
+        int stored;
+        short radio;
+    } cases[] = {{Trv::kPlaceOffset, Dialog::kOffset}, {Trv::kPlaceSurveyPoint, Dialog::kSurveyPoint}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store.placement = c.stored;
+        RunDialog(store, "", {Check([&](Dialog& d) {
+                      EXPECT_TRUE(ItemChecked(d, c.radio));
+                      EXPECT_FALSE(ItemChecked(d, Dialog::kAutomatic));
+                  })});
+        EXPECT_EQ(store.placement, c.stored);
+    }
+}
+
 TEST_F(DialogFile, TheChooserAndTheCardOpenAFileThatJoinsRecentFiles)
 {
     const std::string hill = DialogSurvey("hill.dxf");
