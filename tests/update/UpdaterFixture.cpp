@@ -192,6 +192,19 @@ bool WaitForFile(const std::string& path, std::chrono::milliseconds timeout)
     return true;
 }
 
+bool WaitForLine(const std::string& path, std::chrono::milliseconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const std::string text = ReadFile(path);
+        if (!text.empty() && text.back() == '\n')
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 void GiveAway(const std::string& path)
 {
     std::error_code ec;

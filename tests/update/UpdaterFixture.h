@@ -68,6 +68,9 @@ bool Logged(const std::string& text);
 // after its Archicad process has gone).
 bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 bool WaitForFile(const std::string& path, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// Waits until the file holds a whole line: the swap script's "echo ... > file"
+// creates the file before it writes.
+bool WaitForLine(const std::string& path, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The user id tests drop to for writability checks.
 constexpr int kUnprivileged = 65534;

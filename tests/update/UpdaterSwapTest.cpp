@@ -110,7 +110,7 @@ TEST(UpdaterSwap, AnInstallThatCannotRenameIsLeftToTheScript)
 
         EXPECT_EQ(c.unprivileged ? world.UnprivilegedSession(nullptr) : world.Session(nullptr), 0);
         EXPECT_TRUE(Logged(c.atQuit));
-        ASSERT_TRUE(WaitForFile(world.updates + "/last-swap.txt"));
+        ASSERT_TRUE(WaitForLine(world.updates + "/last-swap.txt"));
         const std::string result = ReadFile(world.updates + "/last-swap.txt");
         EXPECT_EQ(result.substr(0, c.after.size()), c.after) << result;
         const bool installed = c.after.rfind("helper|", 0) == 0;
