@@ -260,7 +260,7 @@ public:
     short GetScrollPosition() const;
     void SetScrollPosition(short row);
 
-    void DisableDraw();
+    void DisableDraw();  // holds nest; while one is held the list draws no rows
     void EnableDraw();
     void RedrawItem(short row);
     void EnableMouseMoveEvent();

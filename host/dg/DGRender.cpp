@@ -133,6 +133,9 @@ void DrawList(Gfx::Canvas& canvas, const Panel& panel, const Detail::ItemState& 
         }
         y += h;
     }
+    // A list whose drawing is held shows no rows until it is let go, as on a Mac.
+    if (list.drawDisabled > 0)
+        return;
     const double rowHeight = list.rowHeight > 0 ? list.rowHeight : 16;
     for (std::size_t r = static_cast<std::size_t>(std::max<short>(1, list.scroll)); r <= list.rows.size(); ++r) {
         if (y + rowHeight > b.bottom)

@@ -377,4 +377,29 @@ TEST(DgRender, PicturesShowNativeItemsAndTheAddOnsDrawing)
     EXPECT_NE(error.find("could not be written"), std::string::npos);
 }
 
+TEST(DgRender, AListWhoseDrawingIsHeldShowsNoRowsUntilLetGo)
+{
+    RecordingDialog d;
+    d.list.SetTabFieldCount(1);
+    d.list.SetTabFieldProperties(1, 0, 184, DG::ListBox::Left, DG::ListBox::EndTruncate);
+    d.list.AppendItem();
+    d.list.SelectItem(1);
+    const DG::Rect r = d.list.GetRect();
+    const int x = r.GetLeft() + 20;
+    const int y = r.GetTop() + 1 + d.FindItem(d.list.GetId())->list.rowHeight / 2;
+    const Gfx::Color selected = Host::Render(d)->Pixel(x, y);
+    const Gfx::Color field = Host::Render(d)->Pixel(x, r.GetBottom() - 3);
+    ASSERT_NE(selected, field);
+    // Holds nest: only the last release draws the rows again.
+    d.list.DisableDraw();
+    d.list.DisableDraw();
+    EXPECT_EQ(Host::Render(d)->Pixel(x, y), field);
+    d.list.EnableDraw();
+    EXPECT_EQ(Host::Render(d)->Pixel(x, y), field);
+    const int redraws = d.FindItem(d.list.GetId())->redraws;
+    d.list.EnableDraw();
+    EXPECT_EQ(Host::Render(d)->Pixel(x, y), selected);
+    EXPECT_EQ(d.FindItem(d.list.GetId())->redraws, redraws + 1);
+}
+
 }  // namespace

@@ -7,11 +7,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "app/Host.h"
 #include "core/Settings.h"
 #include "dg/DGHost.h"
+#include "gfx/Raster.h"
 #include "seams/Clock.h"
 #include "shell/Art.h"
 #include "shell/PageHost.h"
@@ -127,6 +130,28 @@ protected:
         return texts;
     }
 
+    // Pixels of a list row, as the page is drawn, that differ from the row's
+    // most common colour: its icon and texts.
+    int InkInRow(short row)
+    {
+        const auto canvas = DG::Host::Render(*page);
+        const DG::Detail::ItemState& list = *page->FindItem(4);
+        const int top = list.rect.GetTop() + 1 + (row - 1) * list.list.rowHeight;
+        std::map<std::tuple<int, int, int>, int> counts;
+        for (int y = top + 1; y < top + list.list.rowHeight - 1; ++y) {
+            for (int x = list.rect.GetLeft() + 2; x < list.rect.GetRight() - 2; ++x) {
+                const Gfx::Color c = canvas->Pixel(x, y);
+                ++counts[{c.GetRed(), c.GetGreen(), c.GetBlue()}];
+            }
+        }
+        int all = 0, most = 0;
+        for (const auto& [colour, n] : counts) {
+            all += n;
+            most = std::max(most, n);
+        }
+        return all - most;
+    }
+
     std::string MakeFile(const std::string& name)
     {
         const std::string path = dir / name;
@@ -179,6 +204,11 @@ TEST_F(TrvPageTest, RecentFilesShowTheirNameAndWhenAMissingOneIsGreyed)
     EXPECT_EQ(rows[1].color, Shell::Art::CurrentTheme(p).secondaryText);
     EXPECT_EQ(rows[2].color, Shell::Art::CurrentTheme(p).secondaryText);
     EXPECT_EQ(Texts(3), (std::vector<std::string>{"Recent Files", "3"}));
+    // The page shows the rows, not an empty box, and again after a reload.
+    for (short row = 1; row <= 3; ++row)
+        EXPECT_GT(InkInRow(row), 20) << row;
+    p.Reload();
+    EXPECT_GT(InkInRow(1), 20);
 
     // A file deleted since the last fill is marked only at the next fill.
     std::remove(hill.c_str());
