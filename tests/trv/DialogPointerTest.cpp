@@ -3,6 +3,7 @@
 // view, the height stretch of the 3D view, and the tooltips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -52,6 +53,48 @@ Pixel TopPixel(Dialog& d, double x, double y)
 }
 
 void Apply(Dialog& d, const Host::Action& action) { EXPECT_TRUE(Host::Apply(d, action)); }
+
+short RowNamed(Dialog& d, const std::string& name)
+{
+    const std::vector<std::string> names = ListedNames(d);
+    for (std::size_t r = 0; r < names.size(); ++r) {
+        if (names[r] == name)
+            return static_cast<short>(r + 1);
+    }
+    ADD_FAILURE() << "no row " << name;
+    return 0;
+}
+
+const char* const kDefaultPickNote = "Click a survey point to put the origin there (0, 0, \u00b10.00).";
+
+bool Shows(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// A user item as the screen shows it: drawn again only when the dialog asks
+// for it, so a change it forgets to redraw stays unseen.
+class Screen {
+public:
+    Screen(Dialog& d, short item) : d_(d), item_(item) { Draw(); }
+    const std::vector<std::string>& Texts()
+    {
+        if (d_.FindItem(item_)->redraws != drawnAt_)
+            Draw();
+        return texts_;
+    }
+
+private:
+    void Draw()
+    {
+        drawnAt_ = d_.FindItem(item_)->redraws;
+        texts_ = DrawnTexts(d_, item_);
+    }
+    Dialog& d_;
+    short item_;
+    int drawnAt_ = 0;
+    std::vector<std::string> texts_;
+};
 
 class DialogPointer : public testing::Test {
 protected:
@@ -114,6 +157,67 @@ TEST_F(DialogPointer, APointAtZeroPicksAsZeroAndSwapXYForgetsThePickedPoint)
                    EXPECT_EQ(ItemText(d, Dialog::kOffsetY), "-5.000");
                    EXPECT_EQ(ItemText(d, Dialog::kPlacementNote).rfind("Meters, whatever the working unit.", 0), 0u);
                })});
+}
+
+TEST_F(DialogPointer, LeavingThePickedLayersPointTakesItsNoteOffTheTopView)
+{
+    // The hovered point's layer is pinned: leaving it lights nothing new, yet
+    // the view must lose the point's note.
+    RunDialog(store, small,
+              {Check([](Dialog& d) {
+                   const Pixel p = TopPixel(d, 22, 0);
+                   Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                   EXPECT_EQ(DG::ListBox(d, Dialog::kLayerList).GetSelectedItem(), RowNamed(d, "TOP"));
+               }),
+               Host::Click(Dialog::kPickOrigin), Check([](Dialog& d) {
+                   Screen top(d, Dialog::kTopView);
+                   EXPECT_TRUE(Shows(top.Texts(), kDefaultPickNote));
+                   const Pixel p = TopPixel(d, 22, 0);
+                   Apply(d, Host::MouseMove(Dialog::kTopView, p.x, p.y));
+                   EXPECT_TRUE(Shows(top.Texts(), "Click to put the origin here: X 22.000, Y 0.000, Z 92.000."));
+                   Apply(d, Host::MouseExit(Dialog::kTopView));
+                   EXPECT_TRUE(Shows(top.Texts(), kDefaultPickNote));
+               })});
+}
+
+TEST_F(DialogPointer, ATypedOffsetUnderThePointerDropsTheHoveredPointsNote)
+{
+    // Typing leaves the pointer where it is; the rebuilt scene has no
+    // hovered point until the pointer moves again.
+    RunDialog(store, small, {Host::Click(Dialog::kOffset), Host::Click(Dialog::kPickOrigin), Check([](Dialog& d) {
+                                 const Pixel p = TopPixel(d, 22, 0);
+                                 Apply(d, Host::MouseMove(Dialog::kTopView, p.x, p.y));
+                                 EXPECT_TRUE(Shows(DrawnTexts(d, Dialog::kTopView),
+                                                   "Click to put the origin here: X 22.000, Y 0.000, Z 92.000."));
+                                 Apply(d, Host::Type(Dialog::kOffsetX, "5"));
+                                 EXPECT_EQ(Host::PointerItem(d), Dialog::kTopView);
+                                 EXPECT_TRUE(Shows(DrawnTexts(d, Dialog::kTopView), kDefaultPickNote));
+                                 Apply(d, Host::MouseMove(Dialog::kTopView, p.x, static_cast<short>(p.y + 1)));
+                                 EXPECT_TRUE(Shows(DrawnTexts(d, Dialog::kTopView),
+                                                   "Click to put the origin here: X 22.000, Y 0.000, Z 92.000."));
+                             })});
+}
+
+TEST_F(DialogPointer, AClickOnARidgeLineOrARemovedPointSelectsItsLayer)
+{
+    // KERB's line runs between two points; one of GROUND's points sits at Z = 0,
+    // which the default filter removes.
+    const std::string line = "  0\nLINE\n  8\nKERB\n 10\n0\n 20\n10\n 30\n95\n 11\n30\n 21\n10\n 31\n95\n";
+    ASSERT_TRUE(WriteFile(small, DxfSurvey(DxfPoint("GROUND", 0, 0, 90) + DxfPoint("GROUND", 30, 0, 91) +
+                                           DxfPoint("GROUND", 30, 30, 92) + DxfPoint("GROUND", 0, 30, 93) + line +
+                                           DxfPoint("GROUND", 15, 22, 0))));
+    RunDialog(store, small, {Check([](Dialog& d) {
+                  Apply(d, Host::ListClick(Dialog::kLayerList, RowNamed(d, "KERB"), 13));
+                  ASSERT_EQ(d.Scene().ridgeLines.size(), 1u);
+                  ASSERT_EQ(d.Scene().dropped.size(), 1u);
+                  DG::ListBox list(d, Dialog::kLayerList);
+                  const Pixel onLine = TopPixel(d, 15, 10);
+                  Apply(d, Host::MouseDown(Dialog::kTopView, onLine.x, static_cast<short>(onLine.y + 2)));
+                  EXPECT_EQ(list.GetSelectedItem(), RowNamed(d, "KERB"));
+                  const Pixel removed = TopPixel(d, 15, 22);
+                  Apply(d, Host::MouseDown(Dialog::kTopView, removed.x, removed.y));
+                  EXPECT_EQ(list.GetSelectedItem(), RowNamed(d, "GROUND"));
+              })});
 }
 
 TEST_F(DialogPointer, InPickModeEmptySpaceDoesNothingUnlessTheViewIsZoomed)
