@@ -180,6 +180,14 @@ TEST(Palette, TheRailDrawsEveryTileAndTheBellWhole)
     const NewDisplay::Point corners[] = {{16.2, e - 1.2}, {27.8, e + 3.6}, {29, e + 5.5}, {15, e + 5.5}};
     for (const NewDisplay::Point& corner : corners)
         EXPECT_NE(std::find(lines.begin(), lines.end(), corner), lines.end()) << corner.x << "," << corner.y;
+    // The short stroke on the dome's crown, drawn on its own.
+    const std::vector<NewDisplay::Op>& ops = rail.Records();
+    bool crown = false;
+    for (std::size_t i = 0; i + 1 < ops.size(); ++i)
+        crown =
+            crown || (ops[i].kind == NewDisplay::OpKind::MoveTo && ops[i].v == std::vector<double>{22, e - 8.4} &&
+                      ops[i + 1].kind == NewDisplay::OpKind::LineTo && ops[i + 1].v == std::vector<double>{22, e - 7});
+    EXPECT_TRUE(crown);
 }
 
 TEST(Palette, FloatingSizeFollowsThePageAndDockedSizeTheHost)
