@@ -224,6 +224,15 @@ TEST_F(DownloadTest, TheDecisionHoldsBackAndReadsResultsOnce)
     EXPECT_NE(script.find("\nVERSION='1.3.0.0'\n"), std::string::npos);
     EXPECT_NE(script.find("\nSTAGED='" + world.staged + "'\n"), std::string::npos);
 
+    // The script's "echo … >" makes the file before it writes the line: an
+    // empty one is left for a later tick, not moved aside with the line to come.
+    WriteAt(result, "");
+    HostApp::MoveClocks(2s);
+    Download::Poll();
+    EXPECT_TRUE(fs::exists(result));
+    EXPECT_FALSE(fs::exists(world.updates + "/download-result.shown.txt"));
+    EXPECT_EQ(Download::Current().state, Download::Downloading);
+
     for (const char* line : {"staged|1.2.9.0|2026-03-01 18:00:05", "no separators"}) {
         WriteAt(result, std::string(line) + "\n");
         Download::Poll();

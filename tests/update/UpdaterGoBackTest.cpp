@@ -53,6 +53,7 @@ protected:
 TEST_F(UpdaterGoBack, GoBackStagesTheNewestRetiredCopyAndCancelPutsItBack)
 {
     AfterAnUpdate();
+    MakeSuite(world.staged, "1.4.0.0");  // a newer release downloaded since: given up for the older copy
     world.Boot();
     EXPECT_EQ(Core::Updater::GoBackVersion(), "1.2.0.0");
 
