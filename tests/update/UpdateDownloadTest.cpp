@@ -548,6 +548,20 @@ TEST_F(DownloadTest, AnotherAnswerWhileTheScriptRunsStartsNoSecondOne)
     HostApp::MoveClocks(2s);
     Download::Poll();
     EXPECT_EQ(changes, 1);
+
+    // The next answer offers nothing newer: the failure is no longer what Home tells.
+    Release same = release;
+    same.version = "1.2.0.0";
+    same.zipPath = "releases/1.2.0.0/KESTRIX-Vantor-1.2.0.0-macOS.zip";
+    same.bundlePath = "KESTRIX-Vantor-1.2.0.0-macOS/Archicad 30/KESTRIX-Vantor.bundle";
+    Publish(server, same, 2, key);
+    Core::UpdateCheck::CheckNow("Refresh");
+    ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
+    HostApp::TurnEventLoop();
+    ASSERT_TRUE(Core::UpdateCheck::Current().isSigned);
+    EXPECT_EQ(Core::UpdateCheck::Current().latest, "1.2.0.0");
+    EXPECT_EQ(Download::Current().state, Download::NothingToDo);
+    EXPECT_EQ(started, 1);
 }
 
 TEST_F(DownloadTest, OnlyASignedNewerReleaseIsFetched)

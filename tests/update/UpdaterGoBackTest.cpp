@@ -123,6 +123,17 @@ TEST_F(UpdaterGoBack, DontInstallGoesUpToTheNewestRelease)
     EXPECT_TRUE(Logged("Updater: Don't Install up to 1.3.0.0"));
 }
 
+TEST_F(UpdaterGoBack, DontInstallNeverStopsBelowTheVersionLeft)
+{
+    AfterAnUpdate();
+    CachedAnswer("1.2.5.0", "");  // the server's newest is older than the running 1.3.0.0
+    world.Boot();
+    EXPECT_EQ(Core::Updater::GoBack(), "Go Back: 1.2.0.0 installs when you quit");
+    EXPECT_EQ(ReadFile(world.updates + "/skip.txt"), "1.3.0.0\n");
+    EXPECT_TRUE(Logged("Updater: Go Back staged 1.2.0.0 from " + Retired("KESTRIX-Vantor 1.2.0.0") +
+                       "; Don't Install up to 1.3.0.0"));
+}
+
 TEST_F(UpdaterGoBack, DontInstallChosenBeforeAnyDownloadLastsForTheNextStart)
 {
     MakeSuite(world.ownBundle, "1.2.0.0");
