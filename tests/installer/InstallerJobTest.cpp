@@ -505,6 +505,25 @@ TEST_F(InstallerJobTest, ABuildOfAnotherAddOnOrForIntelOnlyIsRefused)
     }
 }
 
+TEST_F(InstallerJobTest, AZipThatDoesNotUnpackLeavesOnlyTheZip)
+{
+    Release release = Make({{28, "28"}});
+    release.zip = "signed, but no zip";
+    release.zipSha256 = Core::Sha256Text(release.zip);
+    release.zipSize = static_cast<int64_t>(release.zip.size());
+    Serve(release);
+    const std::string a28 = Archicad("Archicad 28", true);
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, Installer::kFailed);
+    EXPECT_EQ(status.message, "could not unzip");
+    EXPECT_EQ(Outcome(), "Installer: 1.3.0.0 installed nowhere; could not unzip");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Cache()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{kZipName});
+    EXPECT_FALSE(fs::exists(a28 + "/KESTRIX-Vantor.bundle"));
+}
+
 TEST_F(InstallerJobTest, AJobLeavesNoDescriptorOpen)
 {
     const auto open = [] {
