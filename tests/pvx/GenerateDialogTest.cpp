@@ -173,6 +173,29 @@ TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
     EXPECT_EQ(kxvtest::Text(again, G::PatternEdit), "{date} {template}");
 }
 
+// A tick clicked in either list redraws that list: the host shows the new
+// tick only then.
+TEST_F(GenerateDialogTest, ATickClickRedrawsItsList)
+{
+    Remember({kSampleTemplate, kCorpusTemplate});
+    G dialog(Input(1));
+    const auto redraws = [](G& d, short list) { return d.FindItem(list)->redraws; };
+    int templates = 0, projects = 0;
+    kxvtest::RunDialog(dialog, {Check<G>([&](G& d) {
+                                    templates = redraws(d, G::TemplateList);
+                                    projects = redraws(d, G::ProjectList);
+                                }),
+                                DG::Host::ListClick(G::TemplateList, 2, 1), Check<G>([&](G& d) {
+                                    EXPECT_GT(redraws(d, G::TemplateList), templates);
+                                    EXPECT_EQ(redraws(d, G::ProjectList), projects);
+                                }),
+                                DG::Host::ListClick(G::ProjectList, 3, 1), Check<G>([&](G& d) {
+                                    EXPECT_GT(redraws(d, G::ProjectList), projects);
+                                    EXPECT_EQ(kxvtest::CellIcon(d, G::ProjectList, 3, 1), 29130);
+                                }),
+                                DG::Host::Click(G::CancelButton)});
+}
+
 TEST_F(GenerateDialogTest, DocumentsOpenInWordAreNamedAndSkippedWhenReplacing)
 {
     Remember({kSampleTemplate});

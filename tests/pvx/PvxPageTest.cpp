@@ -183,11 +183,13 @@ TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
     };
     shown(true, true);
     EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ProjectBar), std::vector<std::string>{"Project Info"});
+    // The pointer is over the bar already: the click alone turns its arrow.
+    DG::Host::Apply(page, DG::Host::MouseMove(Pvx::PvxPage::ProjectBar, 5, 5));
     const int redraws = page.FindItem(Pvx::PvxPage::ProjectBar)->redraws;
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::ProjectBar, 5, 5));
     EXPECT_EQ(page.WantedHeight(), 246);
     shown(false, true);
-    EXPECT_GT(page.FindItem(Pvx::PvxPage::ProjectBar)->redraws, redraws);  // its arrow turns
+    EXPECT_GT(page.FindItem(Pvx::PvxPage::ProjectBar)->redraws, redraws);
     EXPECT_FALSE(Stored().sectionProjectInfo);
     EXPECT_TRUE(Stored().sectionDocumentation);
     // Folded, the bar names the state of the column.
@@ -204,6 +206,8 @@ TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
     shown(true, false);
     EXPECT_TRUE(Item(page, Pvx::PvxPage::SyncButton)->IsVisible());
     EXPECT_FALSE(Item(page, Pvx::PvxPage::ShowButton)->IsVisible());
+    // However often the sections fold, the layout offset is logged once.
+    EXPECT_EQ(kxvtest::EventLogTexts("Pvx: layout offset ").size(), 1u);
 
     HostApp::RaiseProjectEvent(APINotify_Close);
     EXPECT_FALSE(Pvx::State().projectOpen);
