@@ -112,6 +112,19 @@ TEST_F(LmnPageTest, CardAndButtonsFollowTheSelection)
     EXPECT_FALSE(Enabled(page, 10));
 }
 
+// The card's level part is read for up to 300 selected elements only.
+TEST_F(LmnPageTest, LevelsNamedForUpTo300SelectedElements)
+{
+    std::vector<API_Guid> walls;
+    for (int i = 0; i < 301; ++i)
+        walls.push_back(lmntest::Put(API_WallID, 3));  // level 12
+    LmnPage& page = Open();
+    HostApp::SelectElements(std::vector<API_Guid>(walls.begin(), walls.end() - 1));
+    EXPECT_EQ(Bar(page, 2).front(), "300 elements \u00B7 Level 12: Wall");
+    HostApp::SelectElements(walls);
+    EXPECT_EQ(Bar(page, 2).front(), "301 elements: Wall");
+}
+
 TEST_F(LmnPageTest, ListHoldsTheTopOfAStackLargerThanTheListBox)
 {
     // More elements than a list box has rows (32 767), and than twice that.
