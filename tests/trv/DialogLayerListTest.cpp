@@ -107,6 +107,20 @@ TEST_F(DialogLayerList, TicksOfRowsCellsAndTheMasterTickFollowTheModel)
                })});
 }
 
+TEST_F(DialogLayerList, AShowSwitchUnticksAndTicksItsColumnInTheRows)
+{
+    // ROAD has lines and polylines; only the lines' tick follows Show Lines.
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {Host::Click(Dialog::kShowLines), Check([](Dialog& d) {
+                   EXPECT_EQ(RowIcon(d, 3, 6), 31151);
+                   EXPECT_EQ(RowIcon(d, 3, 8), 31150);
+               }),
+               Host::Click(Dialog::kShowLines), Check([](Dialog& d) {
+                   EXPECT_EQ(RowIcon(d, 3, 6), 31150);
+                   EXPECT_EQ(RowIcon(d, 3, 8), 31150);
+               })});
+}
+
 TEST_F(DialogLayerList, ANamePinsItsLayerAndPointingTintsAnotherRow)
 {
     RunDialog(store, DialogSurvey("hill.dxf"),
