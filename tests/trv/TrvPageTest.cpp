@@ -269,6 +269,26 @@ TEST_F(TrvPageTest, TheButtonAndAPresentFileOpenTheDialogAndThePageReloadsAfter)
     EXPECT_EQ(p.Rows()[0].when, "today");
 }
 
+TEST_F(TrvPageTest, OnlyThePageShowingNowReloadsWhenTheDialogCloses)
+{
+    const std::string hill = dir / "hill.dxf";
+    std::filesystem::copy_file(std::string(KXV_RESOURCES_DIR) + "/terrivo/sample-survey.dxf", hill);
+    Trv::AddRecent(Trv::GetStore(), hill, Local(2026, 3, 14, 9, 0));
+    MakePage();
+    // A page built again replaces the old one, which goes after the new one is up.
+    Trv::TrvPage& p = MakePage();
+    EXPECT_EQ(p.Rows()[0].when, "yesterday");
+    DG::Host::Script({DG::Host::Click(2)});
+    ASSERT_TRUE(DG::Host::Apply(p, DG::Host::ListClick(4, 1)));
+    EXPECT_EQ(p.Rows()[0].when, "today");
+    // With no page left, closing the dialog reaches none.
+    page.reset();
+    Trv::AddRecent(Trv::GetStore(), hill, Local(2026, 3, 14, 9, 0));
+    DG::Host::Script({DG::Host::Click(2)});
+    Trv::OpenDialog(hill);
+    EXPECT_EQ(kxvtest::EventLogTexts("Trv: dialog").size(), 4u);
+}
+
 TEST_F(TrvPageTest, LastResultCardCountsThePointsAndNamesTheSurveyPoint)
 {
     Trv::Store& store = Trv::GetStore();
