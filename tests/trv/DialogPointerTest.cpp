@@ -293,6 +293,27 @@ TEST_F(DialogPointer, AClickSelectsALayerAndASecondClickOrEmptySpaceLetsItGo)
               })});
 }
 
+TEST_F(DialogPointer, ASelectedLayerIsMarkedAsSuchInTheViewAndTheList)
+{
+    // EDGE is the file's first layer.
+    RunDialog(store, small, {Check([](Dialog& d) {
+                  DG::ListBox list(d, Dialog::kLayerList);
+                  const Pixel p = TopPixel(d, 25, 20);
+                  Apply(d, Host::MouseMove(Dialog::kTopView, p.x, p.y));
+                  const std::string lit = Picture(d, Dialog::kTopView);
+                  EXPECT_EQ(list.GetSelectedItem(), 0);
+                  Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                  EXPECT_NE(Picture(d, Dialog::kTopView), lit);
+                  EXPECT_EQ(list.GetSelectedItem(), RowNamed(d, "EDGE"));
+                  Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                  EXPECT_EQ(list.GetSelectedItem(), 0);
+                  Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                  EXPECT_EQ(list.GetSelectedItem(), RowNamed(d, "EDGE"));
+                  Apply(d, Host::MouseDown(Dialog::kTopView, 2, 2));
+                  EXPECT_EQ(list.GetSelectedItem(), 0);
+              })});
+}
+
 TEST_F(DialogPointer, SelectingALayerOutOfSightScrollsTheListToIt)
 {
     std::string points;
