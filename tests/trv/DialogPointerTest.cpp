@@ -180,6 +180,22 @@ TEST_F(DialogPointer, LeavingThePickedLayersPointTakesItsNoteOffTheTopView)
                })});
 }
 
+TEST_F(DialogPointer, BothViewsAsShownNameTheLitLayerAndLetItGo)
+{
+    RunDialog(store, small, {Check([](Dialog& d) {
+                  Screen top(d, Dialog::kTopView);
+                  Screen view3D(d, Dialog::kView3D);
+                  EXPECT_FALSE(Shows(top.Texts(), "TOP"));
+                  const Pixel p = TopPixel(d, 22, 0);
+                  Apply(d, Host::MouseMove(Dialog::kTopView, p.x, p.y));
+                  EXPECT_TRUE(Shows(top.Texts(), "TOP"));
+                  EXPECT_TRUE(Shows(view3D.Texts(), "TOP"));
+                  Apply(d, Host::MouseExit(Dialog::kTopView));
+                  EXPECT_FALSE(Shows(top.Texts(), "TOP"));
+                  EXPECT_FALSE(Shows(view3D.Texts(), "TOP"));
+              })});
+}
+
 TEST_F(DialogPointer, ATypedOffsetUnderThePointerDropsTheHoveredPointsNote)
 {
     // Typing leaves the pointer where it is; the rebuilt scene has no
