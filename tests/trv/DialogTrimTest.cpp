@@ -125,6 +125,25 @@ TEST_F(DialogTrim, EachSliderReTrimsWhileDraggedAndItsSettingReachesTheMeshAndTh
     }
 }
 
+TEST_F(DialogTrim, WithoutASurfaceToTrimTheControlsStayOffAndShowNoEdge)
+{
+    // in-line.dxf is read, but its points lie on one line.
+    const struct {
+        const char* name;
+        std::string path;
+        bool on;
+    } cases[] = {{"no file", "", false}, {"points on a line", DialogSurvey("in-line.dxf"), false}, {"bay", bay, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDialog(store, c.path, {Check([&c](Dialog& d) {
+                      for (short item : {Dialog::kMaxEdgeCaption, Dialog::kMaxEdge, Dialog::kMaxEdgeValue,
+                                         Dialog::kMinAngle, Dialog::kMinAngleValue})
+                          EXPECT_EQ(ItemEnabled(d, item), c.on) << item;
+                      EXPECT_EQ(ItemText(d, Dialog::kMaxEdgeValue) == "\u2014", !c.on);
+                  })});
+    }
+}
+
 TEST_F(DialogTrim, AfterAFailedMeshTheFirstSliderMoveClearsTheError)
 {
     HostApp::FailCall("ACAPI_Element_Create", APIERR_GENERAL, {"", 0, -1});
