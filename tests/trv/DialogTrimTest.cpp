@@ -135,7 +135,9 @@ TEST_F(DialogTrim, WithoutASurfaceToTrimTheControlsStayOffAndShowNoEdge)
     } cases[] = {{"no file", "", false}, {"points on a line", DialogSurvey("in-line.dxf"), false}, {"bay", bay, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunDialog(store, c.path, {Check([&c](Dialog& d) {
+        Trv::Store fresh;
+        fresh.trimBays = true;
+        RunDialog(fresh, c.path, {Check([&c](Dialog& d) {
                       for (short item : {Dialog::kMaxEdgeCaption, Dialog::kMaxEdge, Dialog::kMaxEdgeValue,
                                          Dialog::kMinAngle, Dialog::kMinAngleValue})
                           EXPECT_EQ(ItemEnabled(d, item), c.on) << item;
