@@ -107,7 +107,7 @@ TEST_F(DialogLayerList, TicksOfRowsCellsAndTheMasterTickFollowTheModel)
                })});
 }
 
-TEST_F(DialogLayerList, AShowSwitchUnticksAndTicksItsColumnInTheRows)
+TEST_F(DialogLayerList, AShowSwitchOrASymbolsCellTicksOnlyItsColumn)
 {
     // ROAD has lines and polylines; only the lines' tick follows Show Lines.
     RunDialog(store, DialogSurvey("hill.dxf"),
@@ -118,6 +118,12 @@ TEST_F(DialogLayerList, AShowSwitchUnticksAndTicksItsColumnInTheRows)
                Host::Click(Dialog::kShowLines), Check([](Dialog& d) {
                    EXPECT_EQ(RowIcon(d, 3, 6), 31150);
                    EXPECT_EQ(RowIcon(d, 3, 8), 31150);
+               }),
+               // With symbols shown, BENCH's symbols cell ticks its symbols alone.
+               Host::Click(Dialog::kShowSymbols), Check([](Dialog& d) { EXPECT_EQ(RowIcon(d, 4, 10), 31151); }),
+               Host::ListClick(kList, 4, 10), Check([](Dialog& d) {
+                   EXPECT_EQ(RowIcon(d, 4, 10), 31150);
+                   EXPECT_EQ(Cell(d, 4, 13), "\u2014");
                })});
 }
 

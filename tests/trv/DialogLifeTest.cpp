@@ -60,6 +60,12 @@ TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
                    EXPECT_EQ(RectOf(d, Dialog::kCancel), At(1043, 758, 90, 28));
                    EXPECT_EQ(RectOf(d, Dialog::kLayerList), At(12, 184, 600, 315));
                    EXPECT_EQ(RectOf(d, Dialog::kIgnoreZeroZ), At(204, 801 - 258, 168, 22));  // the options row
+                   // The trim row, caption, slider and value side by side.
+                   const short trimRow[][3] = {{Dialog::kTrimBays, 12, 150},        {Dialog::kMaxEdgeCaption, 166, 64},
+                                               {Dialog::kMaxEdge, 232, 120},        {Dialog::kMaxEdgeValue, 356, 58},
+                                               {Dialog::kMinAngleCaption, 420, 70}, {Dialog::kMinAngle, 492, 80}};
+                   for (const auto& item : trimRow)
+                       EXPECT_EQ(RectOf(d, item[0]), At(item[1], 801 - 228, item[2], 24)) << item[0];
                    EXPECT_EQ(RectOf(d, 39), At(12, 744, 1277, 2));  // reached by its number only
                }),
                Host::Resize(700, 500), Check([](Dialog& d) {
