@@ -26,6 +26,13 @@ public:
         y_ = &y;
     }
 
+    // Gives the table's memory back; Find then finds nothing.
+    void Release()
+    {
+        std::vector<int>().swap(slots_);
+        mask_ = 0;
+    }
+
     void Prefetch(int64_t x, int64_t y) const { __builtin_prefetch(&slots_[Home(x, y)]); }
 
     // Enters vertex `index`, whose position is already in the grid arrays,

@@ -272,11 +272,10 @@ int Sweep::HashKey(int i) const
     if (s == 0)
         return 0;
     const double p = dx / s;
+    // a lies in [0, 1] exactly (|dx| <= s), so only a = 1 wraps to 0.
     const double a = (dy > 0 ? 3 - p : 1 + p) * 0.25;
-    int64_t b = static_cast<int64_t>(std::floor(a * hashSize_)) % hashSize_;
-    if (b < 0)
-        b += hashSize_;
-    return static_cast<int>(b);
+    const auto b = static_cast<int>(std::floor(a * hashSize_));
+    return b == hashSize_ ? 0 : b;
 }
 
 // Triangles are appended within the capacity reserved for 2n - 5 of them,
@@ -396,8 +395,8 @@ void Sweep::Run(const Seed& seed)
 
         const int key = HashKey(i);
         int start = kNone;
-        for (int j = 0; j < hashSize_; ++j) {
-            const int s = hullHash_[(key + j) % hashSize_];
+        for (int j = 0, slot = key; j < hashSize_; ++j, slot = slot + 1 == hashSize_ ? 0 : slot + 1) {
+            const int s = hullHash_[slot];
             if (s != kNone && s != hullNext_[s]) {
                 start = s;
                 break;
@@ -525,9 +524,12 @@ int LengthBand(int64_t squared)
 constexpr int kLengthBands = (64 - 11 + 2) << 10;
 
 // The median of the edges' squared lengths (the element a full sort would put
-// at the middle), without a list of every edge: one pass counts the edges by
-// band, a second looks inside the band holding the median. Marks the vertices
-// the triangles use. Each edge is counted once: at its hull half-edge or its
+// at the middle), without a list of every edge: edges are counted by band, and
+// the median is looked for inside its band. A sample of the triangles tells
+// roughly where the median lies, so the one full pass that counts the bands
+// also keeps the few lengths near it; only when the median turns out to lie
+// outside them does a second pass gather its band. Marks the vertices the
+// triangles use. Each edge is counted once: at its hull half-edge or its
 // higher-numbered one.
 int64_t MedianSquaredLength(const Surface& w, const Plane& plane, std::vector<uint8_t>& used)
 {
@@ -535,54 +537,113 @@ int64_t MedianSquaredLength(const Surface& w, const Plane& plane, std::vector<ui
     const int* const tri = w.triangles.data();
     const int* const he = w.halfedges.data();
     // A triangle at a time: its three corners read once for its three edges.
-    auto forEachEdge = [&](auto visit) {
-        for (int t = 0; t < count; t += 3) {
-            const int64_t x0 = plane.Xi(tri[t]), y0 = plane.Yi(tri[t]);
-            const int64_t x1 = plane.Xi(tri[t + 1]), y1 = plane.Yi(tri[t + 1]);
-            const int64_t x2 = plane.Xi(tri[t + 2]), y2 = plane.Yi(tri[t + 2]);
-            if (he[t] < t)
-                visit((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
-            if (he[t + 1] < t + 1)
-                visit((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
-            if (he[t + 2] < t + 2)
-                visit((x0 - x2) * (x0 - x2) + (y0 - y2) * (y0 - y2));
-        }
+    auto edgesOf = [&](int t, auto visit) {
+        const int64_t x0 = plane.Xi(tri[t]), y0 = plane.Yi(tri[t]);
+        const int64_t x1 = plane.Xi(tri[t + 1]), y1 = plane.Yi(tri[t + 1]);
+        const int64_t x2 = plane.Xi(tri[t + 2]), y2 = plane.Yi(tri[t + 2]);
+        if (he[t] < t)
+            visit((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+        if (he[t + 1] < t + 1)
+            visit((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+        if (he[t + 2] < t + 2)
+            visit((x0 - x2) * (x0 - x2) + (y0 - y2) * (y0 - y2));
     };
     std::vector<uint32_t> bands(kLengthBands);
+
+    // The sample's median band give or take four standard deviations of a
+    // sample quantile: the bands whose lengths the full pass keeps, at most
+    // a few times as many as the sample suggests (a regular grid has most
+    // edges in one band).
+    const int step = 3 * std::max(1, count / 3 / 32768);
+    size_t sampledTriangles = 0;
+    for (int t = 0; t < count; t += step, ++sampledTriangles)
+        edgesOf(t, [&](int64_t squared) { ++bands[static_cast<size_t>(LengthBand(squared))]; });
+    size_t sampled = 0;
+    for (const uint32_t c : bands)
+        sampled += c;
+    int keepLo = 0, keepHi = -1;
+    size_t keepCap = 0;
+    if (sampled > 0) {
+        const auto spread = static_cast<size_t>(2 * std::sqrt(static_cast<double>(sampled))) + 8;
+        const size_t rankLo = sampled / 2 > spread ? sampled / 2 - spread : 0;
+        const size_t rankHi = std::min(sampled - 1, sampled / 2 + spread);
+        size_t below = 0, inside = 0;
+        for (int b = 0; b < kLengthBands && keepHi < 0; ++b) {
+            const size_t c = bands[static_cast<size_t>(b)];
+            if (below <= rankLo && rankLo < below + c)
+                keepLo = b;
+            if (b >= keepLo && below + c > rankLo)
+                inside += c;
+            if (below <= rankHi && rankHi < below + c)
+                keepHi = b;
+            below += c;
+        }
+        keepCap = 4 * (inside * static_cast<size_t>(count / 3) / sampledTriangles) + 4096;
+        std::fill(bands.begin(), bands.end(), 0);
+    }
+
+    std::vector<int64_t> kept;
+    kept.reserve(keepCap / 4);
+    bool keptAll = true;
+    int64_t keptMin = std::numeric_limits<int64_t>::max(), keptMax = -1;
     size_t edges = 0;
-    for (int h = 0; h < count; ++h)
-        used[static_cast<size_t>(tri[h])] = 1;
-    forEachEdge([&](int64_t squared) {
-        ++bands[static_cast<size_t>(LengthBand(squared))];
-        ++edges;
-    });
+    for (int t = 0; t < count; t += 3) {
+        used[static_cast<size_t>(tri[t])] = 1;
+        used[static_cast<size_t>(tri[t + 1])] = 1;
+        used[static_cast<size_t>(tri[t + 2])] = 1;
+        edgesOf(t, [&](int64_t squared) {
+            const int band = LengthBand(squared);
+            ++bands[static_cast<size_t>(band)];
+            ++edges;
+            if (band < keepLo || band > keepHi)
+                return;
+            keptMin = std::min(keptMin, squared);
+            keptMax = std::max(keptMax, squared);
+            if (kept.size() < keepCap)
+                kept.push_back(squared);
+            else
+                keptAll = false;
+        });
+    }
     if (edges == 0)
         return -1;
     size_t rank = edges / 2, band = 0;
     while (rank >= bands[band])
         rank -= bands[band++];
-    // Inside the band: often one length alone (a regular grid), else few.
-    const size_t inBand = bands[band];
+    const bool inKept = static_cast<int>(band) >= keepLo && static_cast<int>(band) <= keepHi;
+    if (inKept && keptMin == keptMax)
+        return keptMin;
     std::vector<int64_t> lengths;
-    lengths.reserve(std::min<size_t>(inBand, 4096));
-    int64_t lo = std::numeric_limits<int64_t>::max(), hi = -1;
-    forEachEdge([&](int64_t squared) {
-        if (LengthBand(squared) != static_cast<int>(band))
-            return;
-        lo = std::min(lo, squared);
-        hi = std::max(hi, squared);
-        if (lengths.size() < lengths.capacity())
-            lengths.push_back(squared);
-    });
-    if (lo == hi)
-        return lo;
-    if (lengths.size() < inBand) {
-        lengths.clear();
-        lengths.reserve(inBand);
-        forEachEdge([&](int64_t squared) {
+    if (inKept && keptAll) {
+        for (const int64_t squared : kept)
             if (LengthBand(squared) == static_cast<int>(band))
                 lengths.push_back(squared);
-        });
+    } else {
+        // Inside the band: often one length alone (a regular grid), else few.
+        std::vector<int64_t>().swap(kept);
+        const size_t inBand = bands[band];
+        lengths.reserve(std::min<size_t>(inBand, 4096));
+        int64_t lo = std::numeric_limits<int64_t>::max(), hi = -1;
+        for (int t = 0; t < count; t += 3)
+            edgesOf(t, [&](int64_t squared) {
+                if (LengthBand(squared) != static_cast<int>(band))
+                    return;
+                lo = std::min(lo, squared);
+                hi = std::max(hi, squared);
+                if (lengths.size() < lengths.capacity())
+                    lengths.push_back(squared);
+            });
+        if (lo == hi)
+            return lo;
+        if (lengths.size() < inBand) {
+            lengths.clear();
+            lengths.reserve(inBand);
+            for (int t = 0; t < count; t += 3)
+                edgesOf(t, [&](int64_t squared) {
+                    if (LengthBand(squared) == static_cast<int>(band))
+                        lengths.push_back(squared);
+                });
+        }
     }
     const auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(rank);
     std::nth_element(lengths.begin(), mid, lengths.end());
@@ -698,6 +759,11 @@ Surface Triangulate(const MeshPlan& plan)
         KeepDistinct(plan, total, s);
         return s;
     }
+    // Only the line stages look vertices up by position; without lines the
+    // table's memory is free for the insertion order at once.
+    const bool lines = !plan.ridgeLines.empty() || !plan.drawnLines.empty();
+    if (!lines)
+        gridIndex.Release();
     const int n = static_cast<int>(s.vertices.size());
     if (n < 3) {
         s.xMm.clear();
@@ -714,7 +780,6 @@ Surface Triangulate(const MeshPlan& plan)
     // and hull are mapped back at the end.
     const std::vector<int> order = InsertionOrder(Grid{s.xMm.data(), s.yMm.data()}, n, seed.cx, seed.cy);
     // Only the line stages look vertices up by their old labels.
-    const bool lines = !plan.ridgeLines.empty() || !plan.drawnLines.empty();
     std::vector<int> rank(lines ? static_cast<size_t>(n) : 0);
     std::unique_ptr<int32_t[]> xy(new int32_t[2 * static_cast<size_t>(n)]);
     Seed relabelled = seed;
@@ -729,16 +794,25 @@ Surface Triangulate(const MeshPlan& plan)
         xy[2 * static_cast<size_t>(k) + 1] = static_cast<int32_t>(s.yMm[static_cast<size_t>(v)]);
     }
     const Plane plane{xy.get()};
-    Sweep sweep(plane, n);
-    sweep.Run(relabelled);
-    Surface w;
-    w.triangles = std::move(sweep.triangles);
-    w.halfedges = std::move(sweep.halfedges);
-    w.hull = std::move(sweep.hull);
-
-    // The line stages read the sweep's positions too.
+    // The lines' vertices are found before the sweep, so that the lookup's
+    // memory is given back before the sweep takes its own.
     Ridges::State ridges;
     Ridges::Gather(plan, Ridges::VertexLookup{s.vertices[0].x, s.vertices[0].y, &gridIndex, &rank}, ridges);
+    gridIndex.Release();
+    std::vector<int>().swap(rank);
+    Surface w;
+    int skipped = 0;
+    {
+        // The sweep's hull lists go as soon as it ends.
+        Sweep sweep(plane, n);
+        sweep.Run(relabelled);
+        w.triangles = std::move(sweep.triangles);
+        w.halfedges = std::move(sweep.halfedges);
+        w.hull = std::move(sweep.hull);
+        skipped = sweep.skipped;
+    }
+
+    // The line stages read the sweep's positions too.
     Ridges::Enforce(w, plane, ridges);
     LegalizeAll(w, plane, ridges.enforced, ridges.flipped);
 
@@ -754,7 +828,7 @@ Surface Triangulate(const MeshPlan& plan)
     Ridges::MarkEdges(w, ridges);
     Ridges::MarkFailed(w, plane, ridges);
 
-    s.triangulated = sweep.skipped == 0 && std::find(used.begin(), used.end(), 0) == used.end();
+    s.triangulated = skipped == 0 && std::find(used.begin(), used.end(), 0) == used.end();
     s.triangles = std::move(w.triangles);
     for (int& v : s.triangles)
         v = order[static_cast<size_t>(v)];
