@@ -9,6 +9,7 @@
 
 #include "api/ACAPinc.h"
 #include "trv/EngineReport.h"
+#include "trv/KeyTable.h"
 #include "trv/MeshWriter.h"
 #include "trv/NumberText.h"
 #include "trv/Surface.h"
@@ -44,10 +45,53 @@ void SortDistinct(std::vector<Position>& positions)
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 }
 
+// Positions by index into a list held elsewhere: an open-addressing table of
+// 32-bit indices, rather than a set, which would allocate a node per point,
+// or a sort of every point.
+class PositionIndex {
+public:
+    static constexpr uint32_t kNoIndex = ~uint32_t{0};
+
+    explicit PositionIndex(size_t expected)
+    {
+        size_t want = 16;
+        while (want < expected * 2)
+            want <<= 1;
+        slots_.assign(want, kNoIndex);
+        mask_ = want - 1;
+    }
+
+    void Prefetch(const Position& p) const { __builtin_prefetch(&slots_[Home(p)]); }
+
+    // The slot that holds `p` (at(index) gives the position of an index) or
+    // the empty slot where it would go.
+    template <class At> size_t Slot(const Position& p, At at) const
+    {
+        size_t k = Home(p);
+        while (slots_[k] != kNoIndex && at(slots_[k]) != p)
+            k = (k + 1) & mask_;
+        return k;
+    }
+    uint32_t At(size_t slot) const { return slots_[slot]; }
+    void Put(size_t slot, uint32_t index) { slots_[slot] = index; }
+
+private:
+    size_t Home(const Position& p) const
+    {
+        return static_cast<size_t>(Terrain::MixKey(static_cast<uint64_t>(p.first) * 0x9e3779b97f4a7c15ULL ^
+                                                   static_cast<uint64_t>(p.second))) &
+               mask_;
+    }
+
+    std::vector<uint32_t> slots_;
+    size_t mask_ = 0;
+};
+
 // Duplicates go: a single point where a ridge vertex lies, and every single
-// point after the first at one position; the rest keep their order. Sorted
-// arrays rather than a set, which would allocate a node per point.
-std::vector<MeshPoint> DistinctSingles(const MeshPlan& plan)
+// point after the first at one position; the rest keep their order, moved up
+// in place (a copy of a million points is fresh memory, which is slow to
+// touch).
+void DropDuplicateSingles(MeshPlan& plan)
 {
     std::vector<Position> ridge;
     for (const auto& line : plan.ridgeLines)
@@ -55,32 +99,26 @@ std::vector<MeshPoint> DistinctSingles(const MeshPlan& plan)
             ridge.push_back(PositionOf(p));
     SortDistinct(ridge);
 
-    struct Keyed {
-        Position position;
-        size_t index;
-        bool operator<(const Keyed& other) const
-        {
-            return position < other.position || (position == other.position && index < other.index);
-        }
-    };
-    const size_t n = plan.singles.size();
-    std::vector<Keyed> order(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = {PositionOf(plan.singles[i]), i};
-    std::sort(order.begin(), order.end());
-    std::vector<char> keep(n, 0);
-    for (size_t k = 0; k < n; ++k) {
-        if (k > 0 && order[k].position == order[k - 1].position)
+    std::vector<MeshPoint>& points = plan.singles;
+    const size_t n = points.size();
+    PositionIndex kept(n);
+    auto at = [&points](uint32_t i) { return PositionOf(points[i]); };
+    // Slots are random: the one a few points ahead is brought into the cache.
+    constexpr size_t kAhead = 8;
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            kept.Prefetch(PositionOf(points[i + kAhead]));
+        const Position position = PositionOf(points[i]);
+        const size_t slot = kept.Slot(position, at);
+        // A position on a ridge stays out of the table: its later points
+        // meet the ridge again.
+        if (kept.At(slot) != PositionIndex::kNoIndex || std::binary_search(ridge.begin(), ridge.end(), position))
             continue;
-        if (!std::binary_search(ridge.begin(), ridge.end(), order[k].position))
-            keep[order[k].index] = 1;
+        kept.Put(slot, static_cast<uint32_t>(count));
+        points[count++] = points[i];
     }
-    std::vector<MeshPoint> singles;
-    singles.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        if (keep[i])
-            singles.push_back(plan.singles[i]);
-    return singles;
+    points.resize(count);
 }
 
 std::string LayerName()
@@ -189,7 +227,7 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
         return result;
     }
 
-    plan.singles = DistinctSingles(plan);
+    DropDuplicateSingles(plan);
     const std::vector<MeshPoint>& singles = plan.singles;
     std::vector<MeshPoint> ridgePoints;
     for (const auto& line : plan.ridgeLines)
@@ -249,9 +287,13 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
         for (const MeshPoint& p : boundary)
             onBoundary.push_back(PositionOf(p));
         SortDistinct(onBoundary);
+        PositionIndex index(onBoundary.size());
+        auto at = [&onBoundary](uint32_t i) { return onBoundary[i]; };
+        for (size_t i = 0; i < onBoundary.size(); ++i)
+            index.Put(index.Slot(onBoundary[i], at), static_cast<uint32_t>(i));
         MeshBuilder::LevelPoints level{singles, {}};
         for (size_t i = 0; i < singles.size(); ++i)
-            if (std::binary_search(onBoundary.begin(), onBoundary.end(), PositionOf(singles[i])))
+            if (index.At(index.Slot(PositionOf(singles[i]), at)) != PositionIndex::kNoIndex)
                 level.skipped.push_back(i);
         return level;
     };
