@@ -8,9 +8,9 @@
 // re-plan benchmarks the time of the dialog's whole update. The build
 // benchmark runs the whole Make Mesh (plan, triangulate, trim, outline check,
 // the mesh written into the stand-in project) on survey points read as DXF
-// point entities, against the triangulation and trim of the same plan; load
-// is the one-minute load average. Each side's time runs until its result is
-// freed.
+// point entities, against the triangulation and trim of the same plan, with
+// each side's fresh pages per run; load is the one-minute load average. Each
+// side's time runs until its result is freed.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -313,21 +313,27 @@ void BM_Build(benchmark::State& state)
     settings.enabled = true;
     settings.maxEdge = params.maxEdge;
     settings.minAngle = params.minAngle;
+    long referenceFaults = 0, buildFaults = 0;
     auto reference = [&] {
+        const long f0 = Faults();
         const double start = Now();
         {
             const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(plan);
             const Trv::Terrain::Outline o = Trv::Terrain::Trim(surface, settings);
             benchmark::DoNotOptimize(o.ring.data());
         }
-        return Seconds(start);
+        const double t = Seconds(start);
+        referenceFaults += Faults() - f0;
+        return t;
     };
     // Each Make Mesh is undone again, untimed (the Mesh, then the Survey
     // Point), so that every run starts from the same project.
     auto build = [&] {
+        const long f0 = Faults();
         const double start = Now();
         const Trv::MeshBuildResult r = Trv::MeshBuilder::Build(entities, params);
         const double t = Seconds(start);
+        buildFaults += Faults() - f0;
         if (r.error != 0 || !r.trimmed)
             state.SkipWithError(r.message.c_str());
         while (HostApp::Undo()) { }
@@ -335,6 +341,7 @@ void BM_Build(benchmark::State& state)
     };
     reference();
     build();
+    referenceFaults = buildFaults = 0;
     std::vector<double> builds, references;
     for (auto _ : state) {
         const bool referenceFirst = builds.size() % 2 == 1;
@@ -350,6 +357,8 @@ void BM_Build(benchmark::State& state)
         state.counters["load"] = load[0];
     state.counters["reference_ms"] = Median(references) * 1000;
     state.counters["ratio"] = Median(builds) / Median(references);
+    state.counters["faults"] = static_cast<double>(buildFaults) / static_cast<double>(builds.size());
+    state.counters["reference_faults"] = static_cast<double>(referenceFaults) / static_cast<double>(references.size());
 }
 
 void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes)
