@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <random>
@@ -181,6 +182,50 @@ TEST(Triangulate, EdgeStatisticsAndSliderEnds)
         t.medianEdge = c.median;
         t.maxEdge = c.hullEdge;
         EXPECT_DOUBLE_EQ(t.AutoEdge(), c.autoEdge) << c.median << " " << c.hullEdge;
+    }
+}
+
+// The median edge is the middle of every edge's length, each edge once, on
+// surveys large enough that only a sample of the triangles guides the search:
+// spread lengths, one length throughout, a few lengths close together, and
+// clusters of short edges among long ones.
+TEST(Triangulate, MedianEdgeIsTheMiddleOfAllEdgeLengths)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> metres(0, 400);
+    auto u = [&] { return std::round(metres(rng) * 1000) / 1000; };
+    std::vector<std::pair<const char*, std::vector<MeshPoint>>> cases(4);
+    cases[0].first = "uniform";
+    for (int i = 0; i < 40000; ++i)
+        cases[0].second.push_back(Pt(u(), u()));
+    cases[1].first = "grid";
+    cases[2].first = "grid with millimetre jitter";
+    for (int i = 0; i < 200; ++i)
+        for (int j = 0; j < 200; ++j) {
+            cases[1].second.push_back(Pt(i * 2, j * 2));
+            cases[2].second.push_back(Pt(i * 2 + 0.001 * ((i * 7 + j) % 3), j * 2 + 0.001 * ((i + j * 5) % 2)));
+        }
+    cases[3].first = "clusters";
+    for (int c = 0; c < 400; ++c) {
+        const double x = u() * 10, y = u() * 10;
+        for (int k = 0; k < 100; ++k)
+            cases[3].second.push_back(Pt(x + (k % 10) * 0.05, y + (k / 10) * 0.05 + 0.001 * (k % 3)));
+    }
+    for (const auto& [name, points] : cases) {
+        const Surface s = Triangulate(Singles(points));
+        ASSERT_TRUE(s.triangulated) << name;
+        std::vector<int64_t> squared;
+        for (size_t h = 0; h < s.halfedges.size(); ++h) {
+            if (s.halfedges[h] >= static_cast<int>(h))
+                continue;
+            const auto a = static_cast<size_t>(s.triangles[h]);
+            const auto b = static_cast<size_t>(s.triangles[h % 3 == 2 ? h - 2 : h + 1]);
+            const int64_t dx = s.xMm[b] - s.xMm[a], dy = s.yMm[b] - s.yMm[a];
+            squared.push_back(dx * dx + dy * dy);
+        }
+        const auto mid = squared.begin() + static_cast<std::ptrdiff_t>(squared.size() / 2);
+        std::nth_element(squared.begin(), mid, squared.end());
+        EXPECT_EQ(s.medianEdge, std::sqrt(static_cast<double>(*mid)) / 1000.0) << name;
     }
 }
 
