@@ -17,11 +17,8 @@ public:
     // x and y (the arrays may grow while the table is filled).
     void Reset(size_t expected, const std::vector<int64_t>& x, const std::vector<int64_t>& y)
     {
-        size_t want = 16;
-        while (want < expected * 2)
-            want <<= 1;
-        slots_.assign(want, -1);
-        mask_ = want - 1;
+        slots_.assign(SlotCount(expected), -1);
+        mask_ = slots_.size() - 1;
         x_ = &x;
         y_ = &y;
     }

@@ -18,6 +18,16 @@ inline uint64_t MixKey(uint64_t key)
     return key;
 }
 
+// Slots for an open-addressing table of `expected` entries: a power of two at
+// least twice as many, so probes stay short.
+inline size_t SlotCount(size_t expected)
+{
+    size_t want = 16;
+    while (want < expected * 2)
+        want <<= 1;
+    return want;
+}
+
 // Map from a 64-bit key to a non-negative int. kEmptyKey is never a valid
 // key: grid keys and edge keys both keep their top bit clear.
 class KeyTable {
@@ -28,9 +38,7 @@ public:
 
     void Reserve(size_t expected)
     {
-        size_t want = 16;
-        while (want < expected * 2)
-            want <<= 1;
+        const size_t want = SlotCount(expected);
         if (want <= slots_.size())
             return;
         std::vector<Slot> old;

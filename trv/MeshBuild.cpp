@@ -54,11 +54,8 @@ public:
 
     explicit PositionIndex(size_t expected)
     {
-        size_t want = 16;
-        while (want < expected * 2)
-            want <<= 1;
-        slots_.assign(want, kNoIndex);
-        mask_ = want - 1;
+        slots_.assign(Terrain::SlotCount(expected), kNoIndex);
+        mask_ = slots_.size() - 1;
     }
 
     void Prefetch(const Position& p) const { __builtin_prefetch(&slots_[Home(p)]); }

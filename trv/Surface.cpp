@@ -40,11 +40,8 @@ class PositionSet {
 public:
     explicit PositionSet(size_t expected)
     {
-        size_t want = 16;
-        while (want < expected * 2)
-            want <<= 1;
-        slots_.assign(want, kNone);
-        mask_ = want - 1;
+        slots_.assign(SlotCount(expected), kNone);
+        mask_ = slots_.size() - 1;
     }
 
     // True when (x, y) was new; then `index` is recorded for it.
