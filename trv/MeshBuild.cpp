@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <span>
 #include <utility>
 
 #include "api/ACAPinc.h"
@@ -84,17 +85,24 @@ private:
     size_t mask_ = 0;
 };
 
-// Duplicates go: a single point where a ridge vertex lies, and every single
-// point after the first at one position; the rest keep their order, moved up
-// in place (a copy of a million points is fresh memory, which is slow to
-// touch).
-void DropDuplicateSingles(MeshPlan& plan)
+// The distinct positions of the ridge lines' vertices, in order.
+std::vector<Position> RidgePositions(const MeshPlan& plan)
 {
     std::vector<Position> ridge;
     for (const auto& line : plan.ridgeLines)
         for (const MeshPoint& p : line)
             ridge.push_back(PositionOf(p));
     SortDistinct(ridge);
+    return ridge;
+}
+
+// Duplicates go: a single point where a ridge vertex lies, and every single
+// point after the first at one position; the rest keep their order, moved up
+// in place (a copy of a million points is fresh memory, which is slow to
+// touch).
+void DropDuplicateSingles(MeshPlan& plan)
+{
+    const std::vector<Position> ridge = RidgePositions(plan);
 
     std::vector<MeshPoint>& points = plan.singles;
     const size_t n = points.size();
@@ -142,24 +150,49 @@ template <class At> std::vector<int> HullOf(int n, At at)
         return (B.x - A.x) * (P.y - A.y) - (B.y - A.y) * (P.x - A.x);
     };
 
-    // Points well inside the quadrilateral of the four extreme points cannot be
-    // on the hull; leaving them out first spares sorting nearly every point of
-    // a survey. The margin keeps every point a rounding error could misplace.
-    int west = 0, south = 0, east = 0, north = 0;
+    // Points well inside the octagon of the extreme points in eight
+    // directions cannot be on the hull; leaving them out first spares sorting
+    // nearly every point of a survey. The margin keeps every point a rounding
+    // error could misplace.
+    enum { kWest, kSouthWest, kSouth, kSouthEast, kEast, kNorthEast, kNorth, kNorthWest };
+    // Each direction's least value so far, for the first point that has it.
+    int extreme[8] = {};
+    double least[8];
+    auto values = [](const MeshPoint& p, double* v) {
+        v[kWest] = p.x;
+        v[kSouthWest] = p.x + p.y;
+        v[kSouth] = p.y;
+        v[kSouthEast] = p.y - p.x;
+        v[kEast] = -p.x;
+        v[kNorthEast] = -(p.x + p.y);
+        v[kNorth] = -p.y;
+        v[kNorthWest] = p.x - p.y;
+    };
+    values(at(0), least);
     for (int i = 1; i < n; ++i) {
-        const MeshPoint& p = at(i);
-        if (p.x < at(west).x)
-            west = i;
-        if (p.y < at(south).y)
-            south = i;
-        if (p.x > at(east).x)
-            east = i;
-        if (p.y > at(north).y)
-            north = i;
+        double v[8];
+        values(at(i), v);
+        for (int k = 0; k < 8; ++k)
+            if (v[k] < least[k]) {
+                least[k] = v[k];
+                extreme[k] = i;
+            }
     }
-    const double spanX = at(east).x - at(west).x;
-    const double spanY = at(north).y - at(south).y;
+    const double spanX = at(extreme[kEast]).x - at(extreme[kWest]).x;
+    const double spanY = at(extreme[kNorth]).y - at(extreme[kSouth]).y;
     const double margin = 1e-9 * (spanX * spanX + spanY * spanY);
+    // The octagon's edges counter-clockwise, those of one point left out;
+    // `cross` as above, with the edge's part worked out once.
+    struct Edge {
+        double ax, ay, dx, dy;
+    };
+    Edge edges[8];
+    int edgeCount = 0;
+    for (int k = 0; k < 8; ++k) {
+        const MeshPoint &A = at(extreme[k]), &B = at(extreme[(k + 1) % 8]);
+        if (A.x != B.x || A.y != B.y)
+            edges[edgeCount++] = {A.x, A.y, B.x - A.x, B.y - A.y};
+    }
     struct Keyed {
         Position position;
         int index;
@@ -170,10 +203,15 @@ template <class At> std::vector<int> HullOf(int n, At at)
     };
     std::vector<Keyed> order;
     for (int i = 0; i < n; ++i) {
-        const bool inside = cross(west, south, i) > margin && cross(south, east, i) > margin &&
-                            cross(east, north, i) > margin && cross(north, west, i) > margin;
+        // Fewer than three edges enclose nothing.
+        bool inside = edgeCount >= 3;
+        const MeshPoint& P = at(i);
+        for (int k = 0; k < edgeCount && inside; ++k) {
+            const Edge& e = edges[k];
+            inside = e.dx * (P.y - e.ay) - e.dy * (P.x - e.ax) > margin;
+        }
         if (!inside)
-            order.push_back({PositionOf(at(i)), i});
+            order.push_back({PositionOf(P), i});
     }
     std::sort(order.begin(), order.end());
 
@@ -224,8 +262,20 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
         return result;
     }
 
-    DropDuplicateSingles(plan);
-    const std::vector<MeshPoint>& singles = plan.singles;
+    // The triangulation keeps each position once, ridge-line vertices first,
+    // then the single points in order: when it runs anyway, its vertices are
+    // the single points without duplicates.
+    Terrain::Surface surface;
+    std::span<const MeshPoint> singles;
+    size_t ridgeDistinct = 0;
+    if (params.trim) {
+        surface = Terrain::Triangulate(plan);
+        ridgeDistinct = RidgePositions(plan).size();
+        singles = std::span<const MeshPoint>(surface.vertices).subspan(ridgeDistinct);
+    } else {
+        DropDuplicateSingles(plan);
+        singles = plan.singles;
+    }
     std::vector<MeshPoint> ridgePoints;
     for (const auto& line : plan.ridgeLines)
         ridgePoints.insert(ridgePoints.end(), line.begin(), line.end());
@@ -253,8 +303,9 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
         hullOutline.push_back(at(*it));
 
     std::vector<MeshPoint> trimmedOutline;
+    // The single points on the trimmed outline, by index into `singles`.
+    std::vector<size_t> onTrimmed;
     if (params.trim) {
-        const Terrain::Surface surface = Terrain::Triangulate(plan);
         Terrain::TrimSettings settings;
         settings.enabled = true;
         settings.maxEdge = params.maxEdge;
@@ -264,11 +315,20 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
             if (Terrain::IsSimpleRing(surface, outline.ring)) {
                 for (auto it = outline.ring.rbegin(); it != outline.ring.rend(); ++it)
                     trimmedOutline.push_back(surface.vertices[static_cast<size_t>(*it)]);
+                for (const int v : outline.ring)
+                    if (static_cast<size_t>(v) >= ridgeDistinct)
+                        onTrimmed.push_back(static_cast<size_t>(v) - ridgeDistinct);
+                std::sort(onTrimmed.begin(), onTrimmed.end());
+                onTrimmed.erase(std::unique(onTrimmed.begin(), onTrimmed.end()), onTrimmed.end());
             } else {
                 WriteEngineReport("MeshBuilder: the trimmed boundary isn't one simple ring - placing the convex hull");
                 result.hullFallback = true;
             }
         }
+        // Only the vertices are read from here on; the rest goes now.
+        Terrain::Surface kept;
+        kept.vertices = std::move(surface.vertices);
+        surface = std::move(kept);
     }
     result.ridgeLines = static_cast<int>(plan.ridgeLines.size());
 
@@ -279,7 +339,7 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
     // Mesh's height there; points on the outline are polygon vertices already.
     // The single points go to the Mesh as they are, with the few on the
     // outline named, rather than copied: fresh memory is slow to touch.
-    auto levelPoints = [&singles](const std::vector<MeshPoint>& boundary) {
+    auto levelPoints = [singles](const std::vector<MeshPoint>& boundary) {
         std::vector<Position> onBoundary;
         for (const MeshPoint& p : boundary)
             onBoundary.push_back(PositionOf(p));
@@ -297,7 +357,10 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
 
     const bool useTrimmed = !trimmedOutline.empty();
     const std::vector<MeshPoint>* boundary = useTrimmed ? &trimmedOutline : &hullOutline;
-    MeshBuilder::LevelPoints level = levelPoints(*boundary);
+    // The trimmed outline's vertices are the triangulation's, whose positions
+    // are distinct: a single point lies on it exactly when its vertex does.
+    MeshBuilder::LevelPoints level =
+        useTrimmed ? MeshBuilder::LevelPoints{singles, std::move(onTrimmed)} : levelPoints(*boundary);
     int code = MeshBuilder::CreateMeshElement(*boundary, plan.ridgeLines, level);
     if (code != 0 && useTrimmed) {
         WriteEngineReport("MeshBuilder: Archicad didn't accept the trimmed boundary (error " + std::to_string(code) +
