@@ -180,7 +180,8 @@ void RedrawBoth(benchmark::State& state, bool turning)
     NewDisplay::NativeContext top, solid;
     Art::View3DCache cache;
     Measure(state, s, [&] {
-        if (turning) view.turnSteps = (view.turnSteps + 1) % 12;
+        if (turning)
+            view.turnSteps = (view.turnSteps + 1) % 12;
         top.Reset();
         solid.Reset();
         Art::DrawTopView(top, kWidth, kHeight, theme, s.scene, view);
