@@ -318,8 +318,8 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
                 for (const int v : outline.ring)
                     if (static_cast<size_t>(v) >= ridgeDistinct)
                         onTrimmed.push_back(static_cast<size_t>(v) - ridgeDistinct);
+                // A simple ring passes each vertex once.
                 std::sort(onTrimmed.begin(), onTrimmed.end());
-                onTrimmed.erase(std::unique(onTrimmed.begin(), onTrimmed.end()), onTrimmed.end());
             } else {
                 WriteEngineReport("MeshBuilder: the trimmed boundary isn't one simple ring - placing the convex hull");
                 result.hullFallback = true;

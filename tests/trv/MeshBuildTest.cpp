@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
 
 #include <array>
 #include <cmath>
@@ -160,6 +161,34 @@ TEST(MeshBuild, TrimmedOutlineAndItsFallbacks)
     EXPECT_LT(twiceArea, 0);
     const int trimmedPoints = r.boundaryPoints;
 
+    // Every survey point is on the trimmed outline or a level point, never
+    // both; also with a ridge line inside, whose vertices come first.
+    auto onOutlineOrLevel = [](const MeshBuildResult& built, size_t singles, const char* name) {
+        const auto mesh = HostApp::Meshes().back();
+        std::set<std::pair<double, double>> outline;
+        for (const auto& c : mesh.polygon)
+            outline.insert({c.x, c.y});
+        size_t levelPoints = 0;
+        for (const auto& line : mesh.levelLines) {
+            if (line.size() != 1)
+                continue;
+            ++levelPoints;
+            EXPECT_EQ(outline.count({line[0].c.x, line[0].c.y}), 0u) << name;
+        }
+        EXPECT_EQ(levelPoints, static_cast<size_t>(built.singlePoints)) << name;
+        EXPECT_EQ(levelPoints + static_cast<size_t>(built.boundaryPoints), singles) << name;
+    };
+    onOutlineOrLevel(r, Bay().size(), "points alone");
+    std::vector<DxfEntity> ridged = Bay();
+    ridged.push_back(Make(DxfEntityType::Line, "Ridge", 1, {{1.0, 3.0, 120}, {3.0, 9.0, 130}}));
+    MeshBuildParams ridgeParams = params;
+    ridgeParams.ridgeLayers = {"Ridge"};
+    const MeshBuildResult withRidge = MB::Build(ridged, ridgeParams);
+    ASSERT_EQ(withRidge.error, 0) << withRidge.message;
+    EXPECT_TRUE(withRidge.trimmed);
+    EXPECT_EQ(withRidge.ridgeLines, 1);
+    onOutlineOrLevel(withRidge, Bay().size(), "with a ridge line");
+
     // The host refuses the trimmed outline once: the hull is placed instead.
     HostApp::FailCall("ACAPI_Element_Create", APIERR_BADPOLY, {"", 0, 1});
     r = MB::Build(Bay(), params);
@@ -178,7 +207,7 @@ TEST(MeshBuild, TrimmedOutlineAndItsFallbacks)
     r = MB::Build(Bay(), params);
     EXPECT_EQ(r.error, APIERR_GENERAL);
     EXPECT_EQ(r.message, "Archicad couldn't create the mesh (error -2130313215). Nothing was changed.");
-    EXPECT_EQ(HostApp::Meshes().size(), 2u);
+    EXPECT_EQ(HostApp::Meshes().size(), 3u);
 
     HostApp::FailCall("ACAPI_Element_Create", APIERR_BADPOLY, {"", 0, 2});
     r = MB::Build(Bay(), params);
@@ -271,7 +300,7 @@ TEST(MeshBuild, ConvexHull)
     // A point that is not a number (the reader never gives one) leaves no hull.
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(NAN, 1), P(2, 0), P(0, 2)}).empty());
 
-    // Leaving out the points inside the extreme points' quadrilateral keeps
+    // Leaving out the points inside the extreme points' octagon keeps
     // the hull of every kind of survey: scattered, on a grid with repeats and
     // collinear edges, all on a circle, and along one diagonal band.
     std::mt19937 rng(7);
