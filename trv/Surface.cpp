@@ -253,7 +253,14 @@ private:
 
     const Plane& plane_;
     int n_;
-    std::vector<int> hullPrev_, hullNext_, hullTri_, hullHash_;
+    // Per vertex on the hull: its neighbours along the hull and the triangle
+    // of its outgoing hull edge, side by side as the hull walk reads them. A
+    // vertex's entry is written when it joins the hull, before any read.
+    struct HullLink {
+        int prev, next, tri;
+    };
+    std::unique_ptr<HullLink[]> links_;
+    std::vector<int> hullHash_;
     int hullStart_ = 0;
     int hullSize_ = 0;
     int inserting_ = -1;
@@ -329,8 +336,8 @@ int Sweep::Legalize(int a)
                 // starts at the vertex being inserted, which is not linked
                 // into the hull yet.
                 const int v = tri[bl];
-                if (v != inserting_ && hullTri_[v] == bl)
-                    hullTri_[v] = a;
+                if (v != inserting_ && links_[v].tri == bl)
+                    links_[v].tri = a;
             }
             he[a] = hbl;
             if (hbl != kNone)
@@ -368,18 +375,16 @@ void Sweep::Run(const Seed& seed)
     halfedges.reserve(maxTriangles * 3);
     hashSize_ = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
     hullHash_.assign(static_cast<size_t>(hashSize_), kNone);
-    hullPrev_.assign(static_cast<size_t>(n), 0);
-    hullNext_.assign(static_cast<size_t>(n), 0);
-    hullTri_.assign(static_cast<size_t>(n), 0);
+    links_.reset(new HullLink[static_cast<size_t>(n)]);
 
     hullStart_ = i0;
     hullSize_ = 3;
-    hullNext_[i0] = hullPrev_[i2] = i1;
-    hullNext_[i1] = hullPrev_[i0] = i2;
-    hullNext_[i2] = hullPrev_[i1] = i0;
-    hullTri_[i0] = 0;
-    hullTri_[i1] = 1;
-    hullTri_[i2] = 2;
+    links_[i0].next = links_[i2].prev = i1;
+    links_[i1].next = links_[i0].prev = i2;
+    links_[i2].next = links_[i1].prev = i0;
+    links_[i0].tri = 0;
+    links_[i1].tri = 1;
+    links_[i2].tri = 2;
     hullHash_[HashKey(i0)] = i0;
     hullHash_[HashKey(i1)] = i1;
     hullHash_[HashKey(i2)] = i2;
@@ -394,18 +399,18 @@ void Sweep::Run(const Seed& seed)
         int start = kNone;
         for (int j = 0, slot = key; j < hashSize_; ++j, slot = slot + 1 == hashSize_ ? 0 : slot + 1) {
             const int s = hullHash_[slot];
-            if (s != kNone && s != hullNext_[s]) {
+            if (s != kNone && s != links_[s].next) {
                 start = s;
                 break;
             }
         }
         if (start < 0)
             start = hullStart_;
-        start = hullPrev_[start];
+        start = links_[start].prev;
         int e = start;
         int q = 0;
         bool visible = true;
-        while (q = hullNext_[e], !Right(i, e, q)) {
+        while (q = links_[e].next, !Right(i, e, q)) {
             e = q;
             if (e == start) {
                 visible = false;
@@ -417,33 +422,33 @@ void Sweep::Run(const Seed& seed)
             continue;
         }
 
-        int t = AddTriangle(e, i, hullNext_[e], kNone, kNone, hullTri_[e]);
-        hullTri_[i] = Legalize(t + 2);
-        hullTri_[e] = t;
+        int t = AddTriangle(e, i, links_[e].next, kNone, kNone, links_[e].tri);
+        links_[i].tri = Legalize(t + 2);
+        links_[e].tri = t;
         ++hullSize_;
 
-        int nx = hullNext_[e];
-        while (q = hullNext_[nx], Right(i, nx, q)) {
-            t = AddTriangle(nx, i, q, hullTri_[i], kNone, hullTri_[nx]);
-            hullTri_[i] = Legalize(t + 2);
-            hullNext_[nx] = nx;
+        int nx = links_[e].next;
+        while (q = links_[nx].next, Right(i, nx, q)) {
+            t = AddTriangle(nx, i, q, links_[i].tri, kNone, links_[nx].tri);
+            links_[i].tri = Legalize(t + 2);
+            links_[nx].next = nx;
             --hullSize_;
             nx = q;
         }
         if (e == start) {
-            while (q = hullPrev_[e], Right(i, q, e)) {
-                t = AddTriangle(q, i, e, kNone, hullTri_[e], hullTri_[q]);
+            while (q = links_[e].prev, Right(i, q, e)) {
+                t = AddTriangle(q, i, e, kNone, links_[e].tri, links_[q].tri);
                 Legalize(t + 2);
-                hullTri_[q] = t;
-                hullNext_[e] = e;
+                links_[q].tri = t;
+                links_[e].next = e;
                 --hullSize_;
                 e = q;
             }
         }
 
-        hullStart_ = hullPrev_[i] = e;
-        hullNext_[e] = hullPrev_[nx] = i;
-        hullNext_[i] = nx;
+        hullStart_ = links_[i].prev = e;
+        links_[e].next = links_[nx].prev = i;
+        links_[i].next = nx;
         hullHash_[HashKey(i)] = i;
         hullHash_[HashKey(e)] = e;
     }
@@ -452,7 +457,7 @@ void Sweep::Run(const Seed& seed)
     int e = hullStart_;
     for (int k = 0; k < hullSize_; ++k) {
         hull[static_cast<size_t>(k)] = e;
-        e = hullNext_[e];
+        e = links_[e].next;
     }
 }
 
@@ -520,14 +525,25 @@ int LengthBand(int64_t squared)
 }
 constexpr int kLengthBands = (64 - 11 + 2) << 10;
 
+// The least squared length in band b; the greatest for bands past the last.
+int64_t BandLeast(int band)
+{
+    if (band < 2048)
+        return band;
+    const int shift = (band >> 10) - 1;
+    if (shift >= 53)
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(band - (shift << 10)) << shift;
+}
+
 // The median of the edges' squared lengths (the element a full sort would put
-// at the middle), without a list of every edge: edges are counted by band, and
-// the median is looked for inside its band. A sample of the triangles tells
-// roughly where the median lies, so the one full pass that counts the bands
-// also keeps the few lengths near it; only when the median turns out to lie
-// outside them does a second pass gather its band. Marks the vertices the
-// triangles use. Each edge is counted once: at its hull half-edge or its
-// higher-numbered one.
+// at the middle), without a list of every edge. A sample of the triangles
+// tells roughly where the median lies; the one full pass counts the edges
+// below that range and keeps the few lengths inside it, which then hold the
+// median. Only when the median turns out to lie outside them do two more
+// passes find it by band: one counts every band, one gathers the median's.
+// Marks the vertices the triangles use. Each edge is counted once: at its hull
+// half-edge or its higher-numbered one.
 int64_t MedianSquaredLength(const Surface& w, const Plane& plane, std::vector<uint8_t>& used)
 {
     const int count = static_cast<int>(w.halfedges.size());
@@ -548,9 +564,8 @@ int64_t MedianSquaredLength(const Surface& w, const Plane& plane, std::vector<ui
     std::vector<uint32_t> bands(kLengthBands);
 
     // The sample's median band give or take four standard deviations of a
-    // sample quantile: the bands whose lengths the full pass keeps, at most
-    // a few times as many as the sample suggests (a regular grid has most
-    // edges in one band).
+    // sample quantile: the lengths the full pass keeps, at most a few times as
+    // many as the sample suggests (a regular grid has most edges in one band).
     const int step = 3 * std::max(1, count / 3 / 32768);
     size_t sampledTriangles = 0;
     for (int t = 0; t < count; t += step, ++sampledTriangles)
@@ -558,66 +573,67 @@ int64_t MedianSquaredLength(const Surface& w, const Plane& plane, std::vector<ui
     size_t sampled = 0;
     for (const uint32_t c : bands)
         sampled += c;
-    int keepLo = 0, keepHi = -1;
+    int64_t keepLo = 0, keepHi = -1;
     size_t keepCap = 0;
     if (sampled > 0) {
         const auto spread = static_cast<size_t>(2 * std::sqrt(static_cast<double>(sampled))) + 8;
         const size_t rankLo = sampled / 2 > spread ? sampled / 2 - spread : 0;
         const size_t rankHi = std::min(sampled - 1, sampled / 2 + spread);
         size_t below = 0, inside = 0;
-        for (int b = 0; b < kLengthBands && keepHi < 0; ++b) {
+        int bandLo = 0;
+        for (int b = 0; b < kLengthBands; ++b) {
             const size_t c = bands[static_cast<size_t>(b)];
             if (below <= rankLo && rankLo < below + c)
-                keepLo = b;
-            if (b >= keepLo && below + c > rankLo)
+                bandLo = b;
+            if (b >= bandLo && below + c > rankLo)
                 inside += c;
-            if (below <= rankHi && rankHi < below + c)
-                keepHi = b;
+            if (below <= rankHi && rankHi < below + c) {
+                keepLo = BandLeast(bandLo);
+                keepHi = BandLeast(b + 1) - 1;
+                break;
+            }
             below += c;
         }
         keepCap = 4 * (inside * static_cast<size_t>(count / 3) / sampledTriangles) + 4096;
-        std::fill(bands.begin(), bands.end(), 0);
     }
 
     std::vector<int64_t> kept;
     kept.reserve(keepCap / 4);
     bool keptAll = true;
-    int64_t keptMin = std::numeric_limits<int64_t>::max(), keptMax = -1;
-    size_t edges = 0;
+    size_t edges = 0, below = 0;
     for (int t = 0; t < count; t += 3) {
         used[static_cast<size_t>(tri[t])] = 1;
         used[static_cast<size_t>(tri[t + 1])] = 1;
         used[static_cast<size_t>(tri[t + 2])] = 1;
         edgesOf(t, [&](int64_t squared) {
-            const int band = LengthBand(squared);
-            ++bands[static_cast<size_t>(band)];
             ++edges;
-            if (band < keepLo || band > keepHi)
-                return;
-            keptMin = std::min(keptMin, squared);
-            keptMax = std::max(keptMax, squared);
-            if (kept.size() < keepCap)
-                kept.push_back(squared);
-            else
-                keptAll = false;
+            if (squared < keepLo) {
+                ++below;
+            } else if (squared <= keepHi) {
+                if (kept.size() < keepCap)
+                    kept.push_back(squared);
+                else
+                    keptAll = false;
+            }
         });
     }
     if (edges == 0)
         return -1;
-    size_t rank = edges / 2, band = 0;
-    while (rank >= bands[band])
-        rank -= bands[band++];
-    const bool inKept = static_cast<int>(band) >= keepLo && static_cast<int>(band) <= keepHi;
-    if (inKept && keptMin == keptMax)
-        return keptMin;
+    size_t rank = edges / 2;
     std::vector<int64_t> lengths;
-    if (inKept && keptAll) {
-        for (const int64_t squared : kept)
-            if (LengthBand(squared) == static_cast<int>(band))
-                lengths.push_back(squared);
+    if (keptAll && rank >= below && rank - below < kept.size()) {
+        rank -= below;
+        lengths.swap(kept);
     } else {
-        // Inside the band: often one length alone (a regular grid), else few.
+        // The band that holds the median, then the lengths inside it: often
+        // one length alone (a regular grid), else few.
         std::vector<int64_t>().swap(kept);
+        std::fill(bands.begin(), bands.end(), 0);
+        for (int t = 0; t < count; t += 3)
+            edgesOf(t, [&](int64_t squared) { ++bands[static_cast<size_t>(LengthBand(squared))]; });
+        size_t band = 0;
+        while (rank >= bands[band])
+            rank -= bands[band++];
         const size_t inBand = bands[band];
         lengths.reserve(std::min<size_t>(inBand, 4096));
         int64_t lo = std::numeric_limits<int64_t>::max(), hi = -1;
