@@ -23,6 +23,23 @@ MeshPlan Singles(std::vector<MeshPoint> points)
     return plan;
 }
 
+// The middle of every edge's squared length, each edge once, by a sort.
+int64_t MiddleSquaredEdge(const Surface& s)
+{
+    std::vector<int64_t> squared;
+    for (size_t h = 0; h < s.halfedges.size(); ++h) {
+        if (s.halfedges[h] >= static_cast<int>(h))
+            continue;
+        const auto a = static_cast<size_t>(s.triangles[h]);
+        const auto b = static_cast<size_t>(s.triangles[h % 3 == 2 ? h - 2 : h + 1]);
+        const int64_t dx = s.xMm[b] - s.xMm[a], dy = s.yMm[b] - s.yMm[a];
+        squared.push_back(dx * dx + dy * dy);
+    }
+    const auto mid = squared.begin() + static_cast<std::ptrdiff_t>(squared.size() / 2);
+    std::nth_element(squared.begin(), mid, squared.end());
+    return *mid;
+}
+
 }  // namespace
 
 TEST(Triangulate, DegenerateSurveysStaySound)
@@ -187,8 +204,9 @@ TEST(Triangulate, EdgeStatisticsAndSliderEnds)
 
 // The median edge is the middle of every edge's length, each edge once, on
 // surveys large enough that only a sample of the triangles guides the search:
-// spread lengths, one length throughout, a few lengths close together, and
-// clusters of short edges among long ones.
+// spread lengths, one length throughout, a few lengths close together,
+// clusters of short edges among long ones, and surveys whose triangle order
+// misleads the sample.
 TEST(Triangulate, MedianEdgeIsTheMiddleOfAllEdgeLengths)
 {
     std::mt19937 rng(7);
@@ -211,21 +229,44 @@ TEST(Triangulate, MedianEdgeIsTheMiddleOfAllEdgeLengths)
         for (int k = 0; k < 100; ++k)
             cases[3].second.push_back(Pt(x + (k % 10) * 0.05, y + (k / 10) * 0.05 + 0.001 * (k % 3)));
     }
+    // Spokes along the whole-millimetre directions of length 1.105 m, each a
+    // chain of equal steps, around a fine grid: the sample puts the median
+    // among the steps, the only length of their band, while the true median
+    // is longer. A direction within 0.01 rad of the last is left out: far out,
+    // the chord between the two would share the steps' band.
+    cases.emplace_back("spokes of equal steps", std::vector<MeshPoint>{});
+    {
+        constexpr int c = 1105;
+        std::vector<std::pair<int, int>> all, directions;
+        for (int x = -c; x <= c; ++x)
+            for (int y = -c; y <= c; ++y)
+                if (x * x + y * y == c * c)
+                    all.emplace_back(x, y);
+        auto angle = [](std::pair<int, int> d) { return std::atan2(d.second, d.first); };
+        std::sort(all.begin(), all.end(), [&](auto p, auto q) { return angle(p) < angle(q); });
+        for (const auto& d : all)
+            if (directions.empty() || angle(d) - angle(directions.back()) >= 0.01)
+                directions.push_back(d);
+        auto& points = cases.back().second;
+        for (int x = -492; x <= 492; x += 12)
+            for (int y = -492; y <= 492; y += 12)
+                points.push_back(Pt(x / 1000.0, y / 1000.0));
+        for (int k = 1; k <= 260; ++k)
+            for (const auto& [x, y] : directions)
+                points.push_back(Pt(k * x / 1000.0, k * y / 1000.0));
+    }
+    // A spiral of even density turning 1/36.1873 of a turn a point: the
+    // median's band holds many more lengths than the sample suggests.
+    cases.emplace_back("spiral", std::vector<MeshPoint>{});
+    auto mm = [](double v) { return std::round(v * 1000) / 1000; };
+    for (int k = 0; k < 33000; ++k) {
+        const double r = std::sqrt(k + 0.5), turn = 2 * M_PI / 36.1873 * k;
+        cases.back().second.push_back(Pt(mm(r * std::cos(turn)), mm(r * std::sin(turn))));
+    }
     for (const auto& [name, points] : cases) {
         const Surface s = Triangulate(Singles(points));
         ASSERT_TRUE(s.triangulated) << name;
-        std::vector<int64_t> squared;
-        for (size_t h = 0; h < s.halfedges.size(); ++h) {
-            if (s.halfedges[h] >= static_cast<int>(h))
-                continue;
-            const auto a = static_cast<size_t>(s.triangles[h]);
-            const auto b = static_cast<size_t>(s.triangles[h % 3 == 2 ? h - 2 : h + 1]);
-            const int64_t dx = s.xMm[b] - s.xMm[a], dy = s.yMm[b] - s.yMm[a];
-            squared.push_back(dx * dx + dy * dy);
-        }
-        const auto mid = squared.begin() + static_cast<std::ptrdiff_t>(squared.size() / 2);
-        std::nth_element(squared.begin(), mid, squared.end());
-        EXPECT_EQ(s.medianEdge, std::sqrt(static_cast<double>(*mid)) / 1000.0) << name;
+        EXPECT_EQ(s.medianEdge, std::sqrt(static_cast<double>(MiddleSquaredEdge(s))) / 1000.0) << name;
     }
 }
 
