@@ -254,6 +254,10 @@ TEST(Triangulate, MedianEdgeIsTheMiddleOfAllEdgeLengths)
         for (int k = 1; k <= 260; ++k)
             for (const auto& [x, y] : directions)
                 points.push_back(Pt(k * x / 1000.0, k * y / 1000.0));
+        // Far corners that make the hull a triangle: the triangles then fill
+        // all the room the sweep reserved, and a read past them is an error.
+        for (const auto& [x, y] : {std::pair{-1000, -1000}, std::pair{1000, 0}, std::pair{0, 1000}})
+            points.push_back(Pt(x, y));
     }
     // A spiral of even density turning 1/36.1873 of a turn a point: the
     // median's band holds many more lengths than the sample suggests.
