@@ -260,7 +260,9 @@ TEST(Triangulate, MedianEdgeIsTheMiddleOfAllEdgeLengths)
             points.push_back(Pt(x, y));
     }
     // A spiral of even density turning 1/36.1873 of a turn a point: the
-    // median's band holds many more lengths than the sample suggests.
+    // lengths near the sample's median are many more than the sample
+    // suggests, too many for the full pass to keep. Both surveys were found
+    // by a search over their families; another triangle order needs another.
     cases.emplace_back("spiral", std::vector<MeshPoint>{});
     auto mm = [](double v) { return std::round(v * 1000) / 1000; };
     for (int k = 0; k < 33000; ++k) {
