@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -503,19 +504,35 @@ TEST_F(DownloadTest, AnotherDownloadsLockIsWaitedForAndALeftOneTakenOver)
         fs::create_directories(lock);
         SetAge(lock, c.age);
         CachedAnswer(ManifestFor(release, 1));
-        std::atomic<bool> waiting{false};
+        std::atomic<bool> waiting{false}, watching{false};
         const std::size_t fetched = ZipRequests();
-        std::thread other([&] {
-            if (!c.waits || !WaitForFile(world.updates + "/download.sh"))
-                return;
-            std::this_thread::sleep_for(3s);
-            // Still held, and this script has neither fetched nor given up.
-            waiting = fs::is_directory(lock) && ZipRequests() == fetched &&
-                      !fs::exists(world.updates + "/download-result.txt");
-            fs::remove(lock);
-        });
+        // The other download is a thread of this process, which forks the
+        // session: until the script appears it waits without allocating, so
+        // that the fork never copies an allocator lock it holds.
+        const std::string script = world.updates + "/download.sh";
+        std::thread other;
+        if (c.waits) {
+            other = std::thread([&] {
+                watching = true;
+                const auto until = std::chrono::steady_clock::now() + 20s;
+                while (access(script.c_str(), F_OK) != 0) {
+                    if (std::chrono::steady_clock::now() > until)
+                        return;
+                    const timespec pause{0, 50'000'000};
+                    nanosleep(&pause, nullptr);
+                }
+                std::this_thread::sleep_for(3s);
+                // Still held, and this script has neither fetched nor given up.
+                waiting = fs::is_directory(lock) && ZipRequests() == fetched &&
+                          !fs::exists(world.updates + "/download-result.txt");
+                fs::remove(lock);
+            });
+            while (!watching)
+                std::this_thread::yield();
+        }
         EXPECT_EQ(world.Session(UntilTheScriptEnds, false), Download::Staged);
-        other.join();
+        if (other.joinable())
+            other.join();
         EXPECT_EQ(waiting, c.waits);
         EXPECT_EQ(CacheEntries(), std::vector<std::string>{"KESTRIX-Vantor-1.3.0.0-macOS.zip"});
     }
