@@ -15,7 +15,7 @@ class GridIndex {
 public:
     // The table for about `expected` vertices whose grid coordinates are in
     // x and y (the arrays may grow while the table is filled).
-    void Reset(size_t expected, const std::vector<int64_t>& x, const std::vector<int64_t>& y)
+    void Reset(size_t expected, const std::vector<int32_t>& x, const std::vector<int32_t>& y)
     {
         slots_.assign(SlotCount(expected), -1);
         mask_ = slots_.size() - 1;
@@ -75,8 +75,8 @@ private:
 
     std::vector<int> slots_;
     size_t mask_ = 0;
-    const std::vector<int64_t>* x_ = nullptr;
-    const std::vector<int64_t>* y_ = nullptr;
+    const std::vector<int32_t>* x_ = nullptr;
+    const std::vector<int32_t>* y_ = nullptr;
 };
 
 }  // namespace Trv::Terrain

@@ -79,8 +79,8 @@ struct Seed {
     double cx = 0, cy = 0;  // circumcentre of the seed triangle
 };
 
-double Xd(const Grid& g, int i) { return static_cast<double>(g.x[i]); }
-double Yd(const Grid& g, int i) { return static_cast<double>(g.y[i]); }
+double Xd(const Grid& g, int i) { return static_cast<double>(g.X(i)); }
+double Yd(const Grid& g, int i) { return static_cast<double>(g.Y(i)); }
 
 // The seed triangle: the vertex nearest the middle of the bounding box, its
 // nearest neighbour, and the vertex that makes the smallest circumcircle with
@@ -155,78 +155,117 @@ bool FindSeed(const Grid& g, int n, Seed& seed)
     return true;
 }
 
+// Words that share their top bits and are in index order: a stable radix sort
+// of the 32 - kTopBits bits below them, in two digits, leaves them in order.
+// Every word differs, so a few are put in order by comparison instead.
+constexpr int kTopBits = 12;
+
+void SortBucket(uint64_t* first, size_t count, uint64_t* scratch)
+{
+    if (count < 64) {
+        std::sort(first, first + count);
+        return;
+    }
+    constexpr int kDigitBits = (32 - kTopBits) / 2;
+    constexpr size_t kDigits = size_t{1} << kDigitBits;
+    uint32_t counts[2][kDigits] = {};
+    for (size_t i = 0; i < count; ++i) {
+        const auto upper = static_cast<uint32_t>(first[i] >> 32);
+        ++counts[0][upper & (kDigits - 1)];
+        ++counts[1][(upper >> kDigitBits) & (kDigits - 1)];
+    }
+    uint64_t* from = first;
+    uint64_t* to = scratch;
+    for (int pass = 0; pass < 2; ++pass) {
+        uint32_t* const at = counts[pass];
+        const int digit = 32 + pass * kDigitBits;
+        if (at[(from[0] >> digit) & (kDigits - 1)] == count)
+            continue;  // one digit value throughout: this pass changes nothing
+        uint32_t sum = 0;
+        for (size_t k = 0; k < kDigits; ++k) {
+            const uint32_t c = at[k];
+            at[k] = sum;
+            sum += c;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[at[(from[i] >> digit) & (kDigits - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::memcpy(first, from, count * sizeof *first);
+}
+
 // Vertices by distance from the seed's circumcentre, then by index. The
 // distances are non-negative doubles, whose bit patterns sort like the
-// numbers. A stable radix sort on the 32 upper bits of each pattern's offset
-// from the smallest, carried with the index in one 64-bit word, moves half the
-// bytes a sort of whole patterns would; the rare runs that tie on those bits
-// are then ordered by the bits below and the index.
+// numbers. Each vertex goes into the sort as one 64-bit word: the upper 32
+// bits of its distance's offset from the smallest, then its index. The words
+// are spread once into buckets by their top bits and each bucket is sorted in
+// cache, so the only large buffer is the words themselves; the distances are
+// worked out again on each pass rather than stored. The rare runs that tie on
+// the upper 32 bits are then ordered by the bits below and the index.
 std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
 {
-    constexpr int kDigitBits = 11;
-    constexpr size_t kBuckets = size_t{1} << kDigitBits;
-    constexpr int kPasses = (32 + kDigitBits - 1) / kDigitBits;
     const auto size = static_cast<size_t>(n);
-    // Left uninitialised: every entry is written before it is read.
-    std::unique_ptr<uint64_t[]> a(new uint64_t[size]), b(new uint64_t[size]);
-    uint64_t lo = ~uint64_t{0}, hi = 0;
-    for (size_t i = 0; i < size; ++i) {
+    auto bits = [&](size_t i) {
         const double dx = Xd(g, static_cast<int>(i)) - cx, dy = Yd(g, static_cast<int>(i)) - cy;
         const double d = dx * dx + dy * dy;
-        uint64_t bits = 0;
-        std::memcpy(&bits, &d, sizeof bits);
-        a[i] = bits;
-        lo = std::min(lo, bits);
-        hi = std::max(hi, bits);
+        uint64_t b = 0;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    uint64_t lo = ~uint64_t{0}, hi = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const uint64_t b = bits(i);
+        lo = std::min(lo, b);
+        hi = std::max(hi, b);
     }
     // The offsets' highest bit decides which 32 bits go to the sort.
     int shift = 0;
     while (((hi - lo) >> shift) > 0xffffffffULL)
         ++shift;
-    std::unique_ptr<uint32_t[]> below(new uint32_t[shift > 0 ? size : 0]);
-    // The counts of every digit in one read of the keys.
-    std::vector<uint32_t> counts(kPasses * kBuckets);
+    auto upper = [&](size_t i) { return static_cast<uint32_t>((bits(i) - lo) >> shift); };
+
+    constexpr size_t kBuckets = size_t{1} << kTopBits;
+    std::vector<uint32_t> next(kBuckets + 1);
+    for (size_t i = 0; i < size; ++i)
+        ++next[(upper(i) >> (32 - kTopBits)) + 1];
+    size_t largest = 0;
+    for (size_t k = 1; k <= kBuckets; ++k) {
+        largest = std::max<size_t>(largest, next[k]);
+        next[k] += next[k - 1];
+    }
+    const std::vector<uint32_t> bucketStart(next);
+    // Left uninitialised: every word is written before it is read.
+    std::unique_ptr<uint64_t[]> words(new uint64_t[size]);
     for (size_t i = 0; i < size; ++i) {
-        const uint64_t offset = a[i] - lo;
-        const auto upper = static_cast<uint32_t>(offset >> shift);
-        if (shift > 0)
-            below[i] = static_cast<uint32_t>(offset & ((uint64_t{1} << shift) - 1));
-        a[i] = (uint64_t{upper} << 32) | i;
-        for (int pass = 0; pass < kPasses; ++pass)
-            ++counts[static_cast<size_t>(pass) * kBuckets + ((upper >> (pass * kDigitBits)) & (kBuckets - 1))];
+        const uint32_t u = upper(i);
+        words[next[u >> (32 - kTopBits)]++] = (uint64_t{u} << 32) | i;
     }
-    for (int pass = 0; pass < kPasses; ++pass) {
-        const int digit = 32 + pass * kDigitBits;
-        uint32_t* const count = &counts[static_cast<size_t>(pass) * kBuckets];
-        if (count[(a[0] >> digit) & (kBuckets - 1)] == size)
-            continue;  // one digit value throughout: this pass changes nothing
-        uint32_t sum = 0;
-        for (size_t k = 0; k < kBuckets; ++k) {
-            const uint32_t c = count[k];
-            count[k] = sum;
-            sum += c;
-        }
-        for (size_t i = 0; i < size; ++i)
-            b[count[(a[i] >> digit) & (kBuckets - 1)]++] = a[i];
-        a.swap(b);
+    {
+        std::unique_ptr<uint64_t[]> scratch(new uint64_t[largest]);
+        for (size_t k = 0; k < kBuckets; ++k)
+            SortBucket(&words[bucketStart[k]], bucketStart[k + 1] - bucketStart[k], scratch.get());
     }
-    std::vector<int> order(size);
+
+    uint64_t* const w = words.get();
     size_t first = 0;
-    for (size_t k = 1; k <= size; ++k) {
-        if (k < size && (a[k] >> 32) == (a[first] >> 32))
+    for (size_t k = 1; k <= size && shift > 0; ++k) {
+        if (k < size && (w[k] >> 32) == (w[first] >> 32))
             continue;
-        if (k - first > 1 && shift > 0) {
+        if (k - first > 1) {
             // In index order so far; the bits below decide.
+            const uint64_t below = (uint64_t{1} << shift) - 1;
             for (size_t j = first; j < k; ++j) {
-                const auto index = static_cast<uint32_t>(a[j]);
-                a[j] = (uint64_t{below[index]} << 32) | index;
+                const auto index = static_cast<uint32_t>(w[j]);
+                w[j] = (((bits(index) - lo) & below) << 32) | index;
             }
-            std::sort(&a[first], &a[first] + (k - first));
+            std::sort(w + first, w + k);
         }
         first = k;
     }
+    std::vector<int> order(size);
     for (size_t k = 0; k < size; ++k)
-        order[k] = static_cast<int>(static_cast<uint32_t>(a[k]));
+        order[k] = static_cast<int>(static_cast<uint32_t>(w[k]));
     return order;
 }
 
@@ -597,37 +636,44 @@ int64_t MedianSquaredLength(const Surface& w, const Plane& plane, std::vector<ui
         keepCap = 4 * (inside * static_cast<size_t>(count / 3) / sampledTriangles) + 4096;
     }
 
-    std::vector<int64_t> kept;
-    kept.reserve(keepCap / 4);
-    bool keptAll = true;
-    size_t edges = 0, below = 0;
+    // Every edge is weighed without a branch: one that is not counted at this
+    // half-edge, or falls outside the kept range, adds nothing, and its length
+    // is written past the kept ones, where the next overwrites it. The list's
+    // pages are touched only as far as it fills.
+    std::unique_ptr<int64_t[]> kept(new int64_t[keepCap + 1]);
+    size_t keptCount = 0, edges = 0, below = 0;
+    const auto keepSpan = static_cast<uint64_t>(keepHi - keepLo);
+    uint8_t* const mark = used.data();
     for (int t = 0; t < count; t += 3) {
-        used[static_cast<size_t>(tri[t])] = 1;
-        used[static_cast<size_t>(tri[t + 1])] = 1;
-        used[static_cast<size_t>(tri[t + 2])] = 1;
-        edgesOf(t, [&](int64_t squared) {
-            ++edges;
-            if (squared < keepLo) {
-                ++below;
-            } else if (squared <= keepHi) {
-                if (kept.size() < keepCap)
-                    kept.push_back(squared);
-                else
-                    keptAll = false;
-            }
-        });
+        const int a = tri[t], b = tri[t + 1], c = tri[t + 2];
+        mark[a] = mark[b] = mark[c] = 1;
+        const int64_t x0 = plane.Xi(a), y0 = plane.Yi(a);
+        const int64_t x1 = plane.Xi(b), y1 = plane.Yi(b);
+        const int64_t x2 = plane.Xi(c), y2 = plane.Yi(c);
+        const int64_t squared[3] = {(x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0),
+                                    (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1),
+                                    (x0 - x2) * (x0 - x2) + (y0 - y2) * (y0 - y2)};
+        for (int k = 0; k < 3; ++k) {
+            const size_t counted = he[t + k] < t + k;
+            const int64_t sq = squared[k];
+            edges += counted;
+            below += counted & (sq < keepLo);
+            kept[std::min(keptCount, keepCap)] = sq;
+            keptCount += counted & (static_cast<uint64_t>(sq - keepLo) <= keepSpan);
+        }
     }
+    const bool keptAll = keptCount <= keepCap;
     if (edges == 0)
         return -1;
     size_t rank = edges / 2;
     std::vector<int64_t> lengths;
-    if (keptAll && rank >= below && rank - below < kept.size()) {
+    if (keptAll && rank >= below && rank - below < keptCount) {
         rank -= below;
-        lengths.swap(kept);
+        lengths.assign(kept.get(), kept.get() + keptCount);
     } else {
         // The band that holds the median, then the lengths inside it: often
         // one length alone (a regular grid), else few.
-        std::vector<int64_t>().swap(kept);
+        kept.reset();
         std::fill(bands.begin(), bands.end(), 0);
         for (int t = 0; t < count; t += 3)
             edgesOf(t, [&](int64_t squared) { ++bands[static_cast<size_t>(LengthBand(squared))]; });
@@ -704,8 +750,8 @@ bool KeepOnGrid(const MeshPlan& plan, size_t total, Surface& s, GridIndex& grid)
     bool ok = true;
     auto settle = [&](const Pending& p) {
         const int index = static_cast<int>(s.vertices.size());
-        s.xMm.push_back(p.x);
-        s.yMm.push_back(p.y);
+        s.xMm.push_back(static_cast<int32_t>(p.x));
+        s.yMm.push_back(static_cast<int32_t>(p.y));
         const int found = grid.Insert(index);
         if (found == index) {
             s.vertices.push_back(*p.point);
@@ -785,13 +831,14 @@ Surface Triangulate(const MeshPlan& plan)
     }
 
     Seed seed;
-    if (!FindSeed(Grid{s.xMm.data(), s.yMm.data()}, n, seed))
+    const Grid grid{s.xMm.data(), s.yMm.data()};
+    if (!FindSeed(grid, n, seed))
         return s;
 
     // The working surface: vertex k is the k-th inserted (order[k]); every
     // decision below is the same under this relabelling, and the triangles
     // and hull are mapped back at the end.
-    const std::vector<int> order = InsertionOrder(Grid{s.xMm.data(), s.yMm.data()}, n, seed.cx, seed.cy);
+    const std::vector<int> order = InsertionOrder(grid, n, seed.cx, seed.cy);
     // Only the line stages look vertices up by their old labels.
     std::vector<int> rank(lines ? static_cast<size_t>(n) : 0);
     std::unique_ptr<int32_t[]> xy(new int32_t[2 * static_cast<size_t>(n)]);
@@ -803,8 +850,8 @@ Surface Triangulate(const MeshPlan& plan)
         relabelled.i0 = v == seed.i0 ? k : relabelled.i0;
         relabelled.i1 = v == seed.i1 ? k : relabelled.i1;
         relabelled.i2 = v == seed.i2 ? k : relabelled.i2;
-        xy[2 * static_cast<size_t>(k)] = static_cast<int32_t>(s.xMm[static_cast<size_t>(v)]);
-        xy[2 * static_cast<size_t>(k) + 1] = static_cast<int32_t>(s.yMm[static_cast<size_t>(v)]);
+        xy[2 * static_cast<size_t>(k)] = s.xMm[static_cast<size_t>(v)];
+        xy[2 * static_cast<size_t>(k) + 1] = s.yMm[static_cast<size_t>(v)];
     }
     const Plane plane{xy.get()};
     // The lines' vertices are found before the sweep, so that the lookup's

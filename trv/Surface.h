@@ -15,7 +15,7 @@ namespace Trv::Terrain {
 // triangles[next(h)]; halfedges[h] is the opposite half-edge, Mesh::kNone on the hull.
 struct Surface {
     std::vector<MeshPoint> vertices;  // distinct positions, ridge vertices first
-    std::vector<int64_t> xMm, yMm;    // grid coordinates relative to vertex 0
+    std::vector<int32_t> xMm, yMm;    // grid coordinates relative to vertex 0 (within 2^28)
     std::vector<int> triangles;       // three vertex indices each, counter-clockwise
     std::vector<int> halfedges;
     std::vector<int> hull;             // counter-clockwise

@@ -65,11 +65,14 @@ inline int InCircleExact(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t
 
 // Read-only view of the grid.
 struct Grid {
-    const int64_t* x;
-    const int64_t* y;
+    const int32_t* x;
+    const int32_t* y;
+
+    int64_t X(int i) const { return x[i]; }
+    int64_t Y(int i) const { return y[i]; }
 
     // cross(b - a, p - a): positive when p is left of a -> b.
-    int64_t Orient(int a, int b, int p) const { return (x[b] - x[a]) * (y[p] - y[a]) - (y[b] - y[a]) * (x[p] - x[a]); }
+    int64_t Orient(int a, int b, int p) const { return (X(b) - X(a)) * (Y(p) - Y(a)) - (Y(b) - Y(a)) * (X(p) - X(a)); }
 };
 
 // The vertices of the surface being built, x and y side by side as 32-bit

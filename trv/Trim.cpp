@@ -39,8 +39,8 @@ double Length(const Surface& s, int h)
 {
     const size_t a = static_cast<size_t>(s.triangles[static_cast<size_t>(h)]);
     const size_t b = static_cast<size_t>(s.triangles[static_cast<size_t>(Next(h))]);
-    const double dx = static_cast<double>(s.xMm[b] - s.xMm[a]);
-    const double dy = static_cast<double>(s.yMm[b] - s.yMm[a]);
+    const double dx = static_cast<double>(int64_t{s.xMm[b]} - s.xMm[a]);
+    const double dy = static_cast<double>(int64_t{s.yMm[b]} - s.yMm[a]);
     return std::sqrt(dx * dx + dy * dy) / 1000.0;
 }
 
@@ -51,8 +51,10 @@ double SmallestAngle(const Surface& s, int t)
         const size_t p = static_cast<size_t>(s.triangles[static_cast<size_t>(3 * t + k)]);
         const size_t a = static_cast<size_t>(s.triangles[static_cast<size_t>(3 * t + (k + 1) % 3)]);
         const size_t b = static_cast<size_t>(s.triangles[static_cast<size_t>(3 * t + (k + 2) % 3)]);
-        const double ux = static_cast<double>(s.xMm[a] - s.xMm[p]), uy = static_cast<double>(s.yMm[a] - s.yMm[p]);
-        const double vx = static_cast<double>(s.xMm[b] - s.xMm[p]), vy = static_cast<double>(s.yMm[b] - s.yMm[p]);
+        const double ux = static_cast<double>(int64_t{s.xMm[a]} - s.xMm[p]),
+                     uy = static_cast<double>(int64_t{s.yMm[a]} - s.yMm[p]);
+        const double vx = static_cast<double>(int64_t{s.xMm[b]} - s.xMm[p]),
+                     vy = static_cast<double>(int64_t{s.yMm[b]} - s.yMm[p]);
         const double angle = std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / kPi;
         smallest = std::min(smallest, angle);
     }
@@ -192,8 +194,8 @@ bool SegmentsMeet(const Mesh::Grid& g, int a, int b, int c, int d)
 {
     auto sign = [](int64_t v) { return (v > 0) - (v < 0); };
     auto onEdge = [&g](int p, int u, int v) {
-        return g.Orient(u, v, p) == 0 && g.x[p] >= std::min(g.x[u], g.x[v]) && g.x[p] <= std::max(g.x[u], g.x[v]) &&
-               g.y[p] >= std::min(g.y[u], g.y[v]) && g.y[p] <= std::max(g.y[u], g.y[v]);
+        return g.Orient(u, v, p) == 0 && g.X(p) >= std::min(g.X(u), g.X(v)) && g.X(p) <= std::max(g.X(u), g.X(v)) &&
+               g.Y(p) >= std::min(g.Y(u), g.Y(v)) && g.Y(p) <= std::max(g.Y(u), g.Y(v));
     };
     const int o1 = sign(g.Orient(a, b, c)), o2 = sign(g.Orient(a, b, d));
     const int o3 = sign(g.Orient(c, d, a)), o4 = sign(g.Orient(c, d, b));
@@ -228,7 +230,7 @@ bool IsSimpleRing(const Surface& s, const std::vector<int>& ring)
         const int a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
         if (grid.Orient(a, b, c) == 0)
             return false;
-        twiceArea += static_cast<__int128>(grid.x[a]) * grid.y[b] - static_cast<__int128>(grid.x[b]) * grid.y[a];
+        twiceArea += static_cast<__int128>(grid.X(a)) * grid.Y(b) - static_cast<__int128>(grid.X(b)) * grid.Y(a);
     }
     if (twiceArea <= 0)
         return false;
@@ -238,14 +240,14 @@ bool IsSimpleRing(const Surface& s, const std::vector<int>& ring)
     // boxes overlap: each edge goes into the grid cells its box covers and only
     // edges sharing a cell are tested. Cells start at the mean edge length and
     // grow until the entries stay within a few per edge.
-    int64_t minX = grid.x[ring[0]], minY = grid.y[ring[0]];
+    int64_t minX = grid.X(ring[0]), minY = grid.Y(ring[0]);
     double lengthSum = 0;
     for (size_t i = 0; i < n; ++i) {
         const int a = ring[i], b = ring[(i + 1) % n];
-        minX = std::min(minX, grid.x[a]);
-        minY = std::min(minY, grid.y[a]);
+        minX = std::min(minX, grid.X(a));
+        minY = std::min(minY, grid.Y(a));
         lengthSum +=
-            static_cast<double>(std::max(std::llabs(grid.x[b] - grid.x[a]), std::llabs(grid.y[b] - grid.y[a])));
+            static_cast<double>(std::max(std::llabs(grid.X(b) - grid.X(a)), std::llabs(grid.Y(b) - grid.Y(a))));
     }
     const uint64_t budget = 8 * static_cast<uint64_t>(n) + 64;
     auto span = [&](int64_t lo, int64_t hi, int64_t origin, int64_t cell) {
@@ -255,8 +257,8 @@ bool IsSimpleRing(const Surface& s, const std::vector<int>& ring)
         uint64_t total = 0;
         for (size_t i = 0; i < n && total <= budget; ++i) {
             const int a = ring[i], b = ring[(i + 1) % n];
-            const auto [x0, x1] = span(std::min(grid.x[a], grid.x[b]), std::max(grid.x[a], grid.x[b]), minX, cell);
-            const auto [y0, y1] = span(std::min(grid.y[a], grid.y[b]), std::max(grid.y[a], grid.y[b]), minY, cell);
+            const auto [x0, x1] = span(std::min(grid.X(a), grid.X(b)), std::max(grid.X(a), grid.X(b)), minX, cell);
+            const auto [y0, y1] = span(std::min(grid.Y(a), grid.Y(b)), std::max(grid.Y(a), grid.Y(b)), minY, cell);
             const uint64_t w = static_cast<uint64_t>(x1 - x0) + 1, h = static_cast<uint64_t>(y1 - y0) + 1;
             total += (w > budget || h > budget) ? budget + 1 : w * h;
         }
@@ -273,8 +275,8 @@ bool IsSimpleRing(const Surface& s, const std::vector<int>& ring)
     entries.reserve(total);
     for (size_t i = 0; i < n; ++i) {
         const int a = ring[i], b = ring[(i + 1) % n];
-        const auto [x0, x1] = span(std::min(grid.x[a], grid.x[b]), std::max(grid.x[a], grid.x[b]), minX, cell);
-        const auto [y0, y1] = span(std::min(grid.y[a], grid.y[b]), std::max(grid.y[a], grid.y[b]), minY, cell);
+        const auto [x0, x1] = span(std::min(grid.X(a), grid.X(b)), std::max(grid.X(a), grid.X(b)), minX, cell);
+        const auto [y0, y1] = span(std::min(grid.Y(a), grid.Y(b)), std::max(grid.Y(a), grid.Y(b)), minY, cell);
         for (int64_t cx = x0; cx <= x1; ++cx)
             for (int64_t cy = y0; cy <= y1; ++cy)
                 entries.push_back({cx, cy, static_cast<int>(i)});

@@ -50,8 +50,9 @@ uint64_t Fingerprint(const Surface& s)
     f.List(s.constrained);
     f.List(s.onLine);
     f.List(s.crossed);
-    f.List(s.xMm);
-    f.List(s.yMm);
+    // Positions as 64-bit values, as the fingerprints below were taken.
+    f.List(std::vector<int64_t>(s.xMm.begin(), s.xMm.end()));
+    f.List(std::vector<int64_t>(s.yMm.begin(), s.yMm.end()));
     f.Value(s.triangulated);
     f.Value(s.constraintCount);
     f.Value(s.failedConstraints);

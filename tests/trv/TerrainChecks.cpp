@@ -13,15 +13,17 @@ int Prev(int h) { return h % 3 == 0 ? h + 2 : h - 1; }
 
 int64_t Orient(const Trv::Terrain::Surface& s, int a, int b, int p)
 {
-    return (s.xMm[b] - s.xMm[a]) * (s.yMm[p] - s.yMm[a]) - (s.yMm[b] - s.yMm[a]) * (s.xMm[p] - s.xMm[a]);
+    auto x = [&s](int i) { return int64_t{s.xMm[i]}; };
+    auto y = [&s](int i) { return int64_t{s.yMm[i]}; };
+    return (x(b) - x(a)) * (y(p) - y(a)) - (y(b) - y(a)) * (x(p) - x(a));
 }
 
 // Sign of the in-circle determinant, in long double-free exact form.
 int InCircle(const Trv::Terrain::Surface& s, int a, int b, int c, int d)
 {
     auto v = [&](int i, int64_t& x, int64_t& y) {
-        x = s.xMm[i] - s.xMm[d];
-        y = s.yMm[i] - s.yMm[d];
+        x = int64_t{s.xMm[i]} - s.xMm[d];
+        y = int64_t{s.yMm[i]} - s.yMm[d];
     };
     int64_t ax, ay, bx, by, cx, cy;
     v(a, ax, ay);
@@ -88,10 +90,10 @@ int InCircle(const Trv::Terrain::Surface& s, int a, int b, int c, int d)
     if (a < 0 || b < 0)
         return ::testing::AssertionFailure() << "segment end is not a vertex";
     // Vertices on the closed segment, ordered from a to b.
-    const int64_t dx = s.xMm[b] - s.xMm[a], dy = s.yMm[b] - s.yMm[a];
+    const int64_t dx = int64_t{s.xMm[b]} - s.xMm[a], dy = int64_t{s.yMm[b]} - s.yMm[a];
     std::vector<std::pair<int64_t, int>> along;
     for (int v = 0; v < static_cast<int>(s.vertices.size()); ++v) {
-        const int64_t vx = s.xMm[v] - s.xMm[a], vy = s.yMm[v] - s.yMm[a];
+        const int64_t vx = int64_t{s.xMm[v]} - s.xMm[a], vy = int64_t{s.yMm[v]} - s.yMm[a];
         const int64_t t = vx * dx + vy * dy;
         if (dx * vy - dy * vx == 0 && t >= 0 && t <= dx * dx + dy * dy)
             along.push_back({t, v});

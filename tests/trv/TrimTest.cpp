@@ -161,8 +161,8 @@ TEST(Trim, EqualEdgesPeelTheHigherFirstAndASharedApexStopsTheOther)
     const double xy[5][2] = {{0, 0}, {10, -4}, {20, 0}, {10, 3}, {10, 1}};  // a b d t c
     for (const auto& p : xy) {
         s.vertices.push_back(Pt(p[0], p[1]));
-        s.xMm.push_back(static_cast<int64_t>(p[0] * 1000));
-        s.yMm.push_back(static_cast<int64_t>(p[1] * 1000));
+        s.xMm.push_back(static_cast<int32_t>(p[0] * 1000));
+        s.yMm.push_back(static_cast<int32_t>(p[1] * 1000));
     }
     const int a = 0, b = 1, d = 2, t = 3, c = 4, none = -1;
     s.triangles = {a, b, c, b, d, c, a, c, t, c, d, t};
@@ -333,8 +333,8 @@ TEST(Trim, IsSimpleRingAgreesWithTheAllPairsCheck)
         scale = std::min(scale, 700000000 / reach);
         Surface s;
         for (const auto& [px, py] : pts) {
-            s.xMm.push_back(offset + px * scale);
-            s.yMm.push_back(offset / 2 + py * scale);
+            s.xMm.push_back(static_cast<int32_t>(offset + px * scale));
+            s.yMm.push_back(static_cast<int32_t>(offset / 2 + py * scale));
         }
         // The ring starts anywhere, so any edge can be the closing one.
         std::vector<int> ring(static_cast<size_t>(m));
@@ -349,7 +349,7 @@ TEST(Trim, IsSimpleRingAgreesWithTheAllPairsCheck)
         }
         if (twiceArea < 0 && pick(0, 7) != 0)
             std::reverse(ring.begin(), ring.end());
-        const int expected = QuadraticRingCheck(s.xMm, s.yMm, ring);
+        const int expected = QuadraticRingCheck({s.xMm.begin(), s.xMm.end()}, {s.yMm.begin(), s.yMm.end()}, ring);
         ++outcomes[expected];
         ASSERT_EQ(IsSimpleRing(s, ring), expected == 0) << "round " << round << ", " << m << " vertices";
     }
