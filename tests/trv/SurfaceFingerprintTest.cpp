@@ -165,6 +165,15 @@ TEST(Triangulate, OutputIsUnchangedOnFixedSurveys)
         }
         cases.push_back(c);
     }
+    {
+        // The seed triangle's circumcentre is (1, 4/3) mm; the last four points
+        // lie at one distance from it as exact numbers, but their computed
+        // distances differ in the last bits, which order them after the seed.
+        Case c{"the farthest points tie but for rounding", {}, 12921463173123300212ULL};
+        for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {1, 3}, {16, 32}, {21, 29}, {-14, 32}, {-19, 29}})
+            c.plan.singles.push_back(Pt(x / 1000.0, y / 1000.0));
+        cases.push_back(c);
+    }
     for (const Case& c : cases) {
         const Surface s = Trv::Terrain::Triangulate(c.plan);
         EXPECT_TRUE(kxvtest::SurfaceIsSound(s)) << c.name;
