@@ -245,6 +245,15 @@ std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
                   [&points](int i) -> const MeshPoint& { return points[static_cast<size_t>(i)]; });
 }
 
+std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& first, const std::vector<MeshPoint>& then)
+{
+    const size_t split = first.size();
+    return HullOf(static_cast<int>(split + then.size()), [&](int i) -> const MeshPoint& {
+        const auto k = static_cast<size_t>(i);
+        return k < split ? first[k] : then[k - split];
+    });
+}
+
 MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildParams& params)
 {
     MeshBuildResult result;

@@ -31,6 +31,8 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
 // Indices of the convex hull, counter-clockwise from the lowest x (then y),
 // collinear points left out; empty for fewer than 3 points or all on a line.
 std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points);
+// The same for `first` followed by `then`, indices into the two as one list.
+std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& first, const std::vector<MeshPoint>& then);
 
 }  // namespace MeshBuilder
 }  // namespace Trv

@@ -47,8 +47,10 @@ void FillScene(const DxfParser& parser, const MeshPlan& plan, PreviewScene& scen
     for (const auto& line : plan.ridgeLines)
         total += line.size();
     scene.points.reserve(total);
-    std::vector<MeshPoint> working;
-    working.reserve(total);
+    // The hull reads the single points in place; only the lines' points are
+    // gathered in front of them.
+    std::vector<MeshPoint> ridgePoints;
+    ridgePoints.reserve(total - plan.singles.size());
     scene.ridgeLines.reserve(plan.ridgeLines.size());
     for (const auto& line : plan.ridgeLines) {
         std::vector<ScenePoint> sceneLine;
@@ -56,19 +58,17 @@ void FillScene(const DxfParser& parser, const MeshPlan& plan, PreviewScene& scen
         for (const MeshPoint& p : line) {
             sceneLine.push_back(ToScene(p));
             scene.points.push_back(ToScene(p));
-            working.push_back(p);
+            ridgePoints.push_back(p);
         }
         scene.ridgeLines.push_back(std::move(sceneLine));
     }
-    for (const MeshPoint& p : plan.singles) {
+    for (const MeshPoint& p : plan.singles)
         scene.points.push_back(ToScene(p));
-        working.push_back(p);
-    }
     scene.dropped.reserve(plan.dropped.size());
     for (const MeshPoint& p : plan.dropped)
         scene.dropped.push_back(ToScene(p));
 
-    scene.hull = MeshBuilder::ConvexHull2D(working);
+    scene.hull = MeshBuilder::ConvexHull2D(ridgePoints, plan.singles);
     scene.uniqueCount = DistinctPositions(scene.points);
 
     surface = Terrain::Triangulate(plan);

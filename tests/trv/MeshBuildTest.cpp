@@ -340,5 +340,8 @@ TEST(MeshBuild, ConvexHull)
         for (int i : MB::ConvexHull2D(points))
             hull.emplace_back(points[static_cast<std::size_t>(i)].x, points[static_cast<std::size_t>(i)].y);
         EXPECT_EQ(hull, chain);
+        // The points split into two lists give the same indices.
+        const auto split = points.begin() + static_cast<std::ptrdiff_t>(points.size() / 3);
+        EXPECT_EQ(MB::ConvexHull2D({points.begin(), split}, {split, points.end()}), MB::ConvexHull2D(points));
     }
 }
