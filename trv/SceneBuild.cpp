@@ -34,9 +34,21 @@ std::uint64_t NextRevision()
 
 }  // namespace
 
+void ClearScene(PreviewScene& scene)
+{
+    PreviewScene cleared;
+    cleared.points.swap(scene.points);
+    cleared.vertices.swap(scene.vertices);
+    cleared.triangles.swap(scene.triangles);
+    cleared.points.clear();
+    cleared.vertices.clear();
+    cleared.triangles.clear();
+    scene = std::move(cleared);
+}
+
 void FillScene(const DxfParser& parser, const MeshPlan& plan, PreviewScene& scene, Terrain::Surface& surface)
 {
-    scene = PreviewScene();
+    ClearScene(scene);
     scene.valid = true;
     for (const std::string& name : parser.layers) {
         scene.layerColors.push_back(parser.LayerColor(name));

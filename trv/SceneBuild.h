@@ -14,6 +14,10 @@
 
 namespace Trv::DialogArt {
 
+// Empties scene as a default one, but keeps the memory of its point, vertex
+// and triangle lists, which every change refills at about the same size.
+void ClearScene(PreviewScene& scene);
+
 // Puts the parser's layers and the plan's points, lines and removed points
 // into scene, with their hull, distinct count, north and heights, and
 // triangulates the plan into surface. The scene is emptied first and marked

@@ -208,7 +208,7 @@ void TerrivoDialog::UpdateAll()
 
 void TerrivoDialog::BuildScene()
 {
-    scene = DialogArt::PreviewScene();
+    DialogArt::ClearScene(scene);
     surface = Terrain::Surface();
     outline = Terrain::Outline();
     view.pickHover = DialogArt::kNoIndex;

@@ -3,6 +3,7 @@
 // the DXF corpus.
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "PreviewFixture.h"
 #include "trv/SceneBuild.h"
@@ -150,6 +151,41 @@ TEST_F(SceneBuildTest, KeptThreeDViewDrawsAsAFreshOne)
     same("retrimmed shaded");
     Art::FillScene(s.parser, s.plan, s.scene, s.surface);
     same("refilled");
+}
+
+TEST_F(SceneBuildTest, ASceneRefilledWithASmallerSurveyHoldsNothingOfTheLargerOne)
+{
+    // The dialog refills one scene on every change, keeping its lists' memory.
+    Art::SurveyScene large, small;
+    Art::MakeSurveyScene(std::string(KXV_RESOURCES_DIR) + "/terrivo/sample-survey.dxf", {"RIDGES"}, large);
+    Art::MakeSurveyScene(std::string(KXV_CORPUS_DIR) + "/dxf/leica_disto_s910_r12_points.dxf", {}, small);
+    ASSERT_TRUE(large.loaded && small.loaded);
+    ASSERT_LT(small.scene.points.size(), large.scene.points.size());
+    Art::PreviewScene& scene = large.scene;
+    Art::FillScene(small.parser, small.plan, scene, large.surface);
+    EXPECT_TRUE(scene.triangles.empty()) << "the kept triangles come from the trim";
+    Trv::Terrain::TrimSettings trim;
+    trim.enabled = small.params.trim;
+    trim.maxEdge = small.params.maxEdge;
+    trim.minAngle = small.params.minAngle;
+    Art::TrimScene(large.surface, trim, large.outline, scene);
+
+    auto xyz = [](const std::vector<Art::ScenePoint>& points) {
+        std::vector<std::tuple<double, double, double, int>> out;
+        for (const Art::ScenePoint& p : points)
+            out.emplace_back(p.x, p.y, p.z, p.layerIndex);
+        return out;
+    };
+    const Art::PreviewScene& fresh = small.scene;
+    EXPECT_EQ(xyz(scene.points), xyz(fresh.points));
+    EXPECT_EQ(xyz(scene.vertices), xyz(fresh.vertices));
+    EXPECT_EQ(scene.hull, fresh.hull);
+    EXPECT_EQ(scene.triangles, fresh.triangles);
+    EXPECT_EQ(scene.ring, fresh.ring);
+    EXPECT_TRUE(scene.ridgeLines.empty());
+    EXPECT_EQ(scene.layerNames, fresh.layerNames);
+    EXPECT_EQ(scene.uniqueCount, fresh.uniqueCount);
+    EXPECT_EQ(scene.trimmed, fresh.trimmed);
 }
 
 TEST_F(SceneBuildTest, EveryCorpusFileGivesAConsistentSceneAndDraws)
