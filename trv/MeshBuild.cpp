@@ -140,6 +140,18 @@ std::string LayerName()
     return layer.header.name;
 }
 
+// Two lists read as one, by index: `first`, then `then`.
+struct Joined {
+    std::span<const MeshPoint> first, then;
+
+    size_t size() const { return first.size() + then.size(); }
+    const MeshPoint& operator()(int i) const
+    {
+        const auto k = static_cast<size_t>(i);
+        return k < first.size() ? first[k] : then[k - first.size()];
+    }
+};
+
 // The hull of n points that `at` hands out by index, without gathering them.
 template <class At> std::vector<int> HullOf(int n, At at)
 {
@@ -245,13 +257,10 @@ std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
                   [&points](int i) -> const MeshPoint& { return points[static_cast<size_t>(i)]; });
 }
 
-std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& first, const std::vector<MeshPoint>& then)
+std::vector<int> ConvexHull2D(std::span<const MeshPoint> first, std::span<const MeshPoint> then)
 {
-    const size_t split = first.size();
-    return HullOf(static_cast<int>(split + then.size()), [&](int i) -> const MeshPoint& {
-        const auto k = static_cast<size_t>(i);
-        return k < split ? first[k] : then[k - split];
-    });
+    const Joined all{first, then};
+    return HullOf(static_cast<int>(all.size()), all);
 }
 
 MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildParams& params)
@@ -290,17 +299,13 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
         ridgePoints.insert(ridgePoints.end(), line.begin(), line.end());
 
     // Every ridge-line point, then the surviving single points.
-    const size_t ridgeCount = ridgePoints.size();
-    const size_t allCount = ridgeCount + singles.size();
+    const Joined at{ridgePoints, singles};
+    const size_t allCount = at.size();
     if (allCount < 3) {
         result.error = APIERR_BADPOLY;
         result.message = "Not enough unique XY points after deduplication.";
         return result;
     }
-    auto at = [&](int i) -> const MeshPoint& {
-        const auto k = static_cast<size_t>(i);
-        return k < ridgeCount ? ridgePoints[k] : singles[k - ridgeCount];
-    };
     const std::vector<int> hull = HullOf(static_cast<int>(allCount), at);
     if (hull.size() < 3) {
         result.error = APIERR_BADPOLY;

@@ -4,6 +4,7 @@
 // trimmed), turn ridge lines and inner points into level lines, create the
 // Mesh (falling back to the hull when the host refuses a trimmed outline) and
 // keep the Survey Point in step with Automatic and Offset placement.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
 // collinear points left out; empty for fewer than 3 points or all on a line.
 std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points);
 // The same for `first` followed by `then`, indices into the two as one list.
-std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& first, const std::vector<MeshPoint>& then);
+std::vector<int> ConvexHull2D(std::span<const MeshPoint> first, std::span<const MeshPoint> then);
 
 }  // namespace MeshBuilder
 }  // namespace Trv
