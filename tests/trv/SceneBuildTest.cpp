@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "PreviewFixture.h"
+#include "trv/MeshBuild.h"
 #include "trv/SceneBuild.h"
 #include "trv/TopView.h"
 #include "trv/View3D.h"
@@ -28,8 +29,22 @@ protected:
         EXPECT_EQ(scene.layerNames, s.parser.layers) << name;
         EXPECT_EQ(scene.layerColors.size(), s.parser.layers.size()) << name;
         EXPECT_LE(scene.uniqueCount, static_cast<int>(scene.points.size())) << name;
-        for (int i : scene.hull)
-            ASSERT_TRUE(i >= 0 && i < static_cast<int>(scene.points.size())) << name;
+        // The lines as drawn hold every point of the plan's lines, and the
+        // hull is that of all points, lines' first, in the scene's order.
+        std::size_t linePoints = 0, planLinePoints = 0;
+        for (const auto& line : scene.ridgeLines)
+            linePoints += line.size();
+        for (const auto& line : s.plan.ridgeLines)
+            planLinePoints += line.size();
+        EXPECT_EQ(linePoints, planLinePoints) << name;
+        std::vector<Trv::MeshPoint> all;
+        for (const Art::ScenePoint& p : scene.points) {
+            Trv::MeshPoint m;
+            m.x = p.x;
+            m.y = p.y;
+            all.push_back(m);
+        }
+        EXPECT_EQ(scene.hull, Trv::MeshBuilder::ConvexHull2D(all)) << name;
         for (int i : scene.triangles)
             ASSERT_TRUE(i >= 0 && i < static_cast<int>(scene.vertices.size())) << name;
         for (int i : scene.ring)
