@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include <rapidjson/document.h>
 
 #include "core/JsonMember.h"
 #include "core/JsonParse.h"
 #include "core/MessageFeed.h"
+#include "core/Settings.h"
 
 namespace Core::MessagesModel {
 
@@ -42,6 +45,33 @@ void TimesFromJson(const rapidjson::Value& root, const char* name, std::map<std:
         std::string id(member.name.GetString(), member.name.GetStringLength());
         if (member.value.IsInt64() && IsMessageId(id))
             times[std::move(id)] = member.value.GetInt64();
+    }
+}
+
+// The bytes one mark adds to the file: its line and the comma before it (the
+// last mark of a list takes two more with it, so the count never runs ahead).
+size_t MarkBytes(const std::string& id, int64_t time)
+{
+    return 6 + JsonQuote(id).size() + 2 + std::to_string(time).size();
+}
+
+// Drops the oldest marks, read or dismissed, until the file fits what the
+// reader takes: a larger one would be read as nothing at the next start.
+void CapSize(State& state)
+{
+    size_t size = StateToJson(state).size();
+    if (size <= Settings::kLargestText)
+        return;
+    std::vector<std::tuple<int64_t, std::map<std::string, int64_t>*, std::string>> marks;
+    for (auto* times : {&state.read, &state.dismissed})
+        for (const auto& [id, time] : *times)
+            marks.emplace_back(time, times, id);
+    std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    for (const auto& [time, times, id] : marks) {
+        if (size <= Settings::kLargestText)
+            break;
+        size -= MarkBytes(id, time);
+        times->erase(id);
     }
 }
 
@@ -131,6 +161,8 @@ void Prune(State& state, int64_t now)
             }
         }
     }
+    state.offersAt = std::min(state.offersAt, now);
+    CapSize(state);
 }
 
 }  // namespace Core::MessagesModel

@@ -21,8 +21,9 @@ std::string StateToJson(const State& state);
 bool StateFromJson(const std::string& text, State& state);
 // a: read from the file, b: held in memory. Nothing is ever removed.
 State Merge(const State& a, const State& b);
-// Drops marks 366 days and one second old or older; marks dated later than
-// now are kept, dated now.
+// Drops marks 366 days and one second old or older; marks and an offers
+// choice dated later than now are kept, dated now. Then drops the oldest marks
+// while the file would be larger than the reader takes.
 void Prune(State& state, int64_t now);
 // A JSON string: control bytes as \u00xx, quote and backslash escaped, every
 // other byte as it is.

@@ -89,20 +89,25 @@ MessagesModel::Context MakeContext()
     return context;
 }
 
-MessagesModel::State ReadStateFile()
+// Pruned as it is read: a time ahead of this clock, written by a clock set
+// wrong once, must not win every merge against the user's later choices.
+MessagesModel::State ReadStateFile(int64_t now = Now())
 {
     MessagesModel::State state;
     const std::string path = FilePath(kStateName);
     std::string text;
     if (!path.empty() && Settings::ReadText(path, text))
         MessagesModel::StateFromJson(text, state);
+    MessagesModel::Prune(state, now);
     return state;
 }
 
-void SaveState()
+// `now`: the time of the change being saved, so that it meets the file's
+// times on the same clock reading.
+void SaveState(int64_t now = Now())
 {
-    gState = MessagesModel::Merge(ReadStateFile(), gState);
-    MessagesModel::Prune(gState, Now());
+    gState = MessagesModel::Merge(ReadStateFile(now), gState);
+    MessagesModel::Prune(gState, now);
     const std::string path = FilePath(kStateName);
     if (!path.empty())
         Settings::WriteTextAtomic(path, MessagesModel::StateToJson(gState));
@@ -343,7 +348,7 @@ void MarkRead(const std::vector<std::string>& ids)
     }
     if (added.empty())
         return;
-    SaveState();
+    SaveState(now);
     Log("read " + Joined(added, ", "));
     Notify();
 }
@@ -355,7 +360,7 @@ void Dismiss(const std::string& id)
     const int64_t now = Now();
     gState.dismissed[id] = now;
     gState.read.emplace(id, now);
-    SaveState();
+    SaveState(now);
     Log("dismissed " + id);
     Notify();
 }
@@ -366,9 +371,10 @@ void SetShowOffers(bool show)
 {
     if (gState.showOffers == show)
         return;
+    const int64_t now = Now();
     gState.showOffers = show;
-    gState.offersAt = Now();
-    SaveState();
+    gState.offersAt = now;
+    SaveState(now);
     Log(show ? "offers shown" : "offers hidden");
     Notify();
 }

@@ -564,6 +564,24 @@ TEST_F(FeedServiceTest, MarksAreMergedWithOtherInstancesAndWritten)
                                "\n  },\n  \"showOffers\": true,\n  \"offersAt\": " + std::to_string(t0 + 10) + "\n}\n");
 }
 
+// A state file left by a clock set years ahead: the user's choice of showing
+// offers is taken and written, not overwritten by the file's future date.
+TEST_F(FeedServiceTest, AFutureOffersChoiceInTheFileYieldsToTheUser)
+{
+    const int64_t t0 = Now();
+    ASSERT_TRUE(kxvtest::WriteFile(folder_ + "/messages-state.json",
+                                   "{\"read\": {}, \"dismissed\": {}, \"showOffers\": false, \"offersAt\": " +
+                                       std::to_string(t0 + 10 * 31622400) + "}"));
+    Feed::Start();
+    EXPECT_FALSE(Feed::ShowOffers());
+    Feed::SetShowOffers(true);
+    EXPECT_TRUE(Feed::ShowOffers());
+    EXPECT_EQ(StateFile(), "{\n  \"read\": {},\n  \"dismissed\": {},\n  \"showOffers\": true,\n  \"offersAt\": " +
+                               std::to_string(t0) + "\n}\n");
+    Feed::ReloadState();
+    EXPECT_TRUE(Feed::ShowOffers());
+}
+
 TEST_F(FeedServiceTest, AnUnreadableMarkInTheStateFileLosesNoOtherMark)
 {
     const int64_t t0 = Now();

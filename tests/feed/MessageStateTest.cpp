@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/MessageState.h"
+#include "core/Settings.h"
 
 namespace {
 
@@ -145,4 +146,50 @@ TEST(MessageState, PruneByAgeWithoutOverflow)
     EXPECT_EQ(late.read, (std::map<std::string, int64_t>{{"x", min}}));
     EXPECT_EQ(Model::SecondsBetween(min, max), max);
     EXPECT_EQ(Model::SecondsBetween(max, min), min);
+}
+
+// A clock set years ahead once left its offers choice in the file: dated now,
+// it no longer outweighs every later choice of the user.
+TEST(MessageState, PruneDatesAFutureOffersChoiceNow)
+{
+    const int64_t now = 1796000000;
+    Model::State file;
+    file.showOffers = false;
+    file.offersAt = now + 10 * 31622400;
+    Model::Prune(file, now);
+    EXPECT_EQ(file.offersAt, now);
+    Model::State held;
+    held.offersAt = now;  // the user shows offers again, now
+    EXPECT_TRUE(Model::Merge(file, held).showOffers);
+}
+
+// Marks beyond what the reader takes would make the next start read nothing:
+// the oldest go first, read or dismissed alike, and the rest is kept.
+TEST(MessageState, PruneKeepsTheFileWithinWhatIsRead)
+{
+    const int64_t now = 1796000000;
+    const std::string pad(32, 'm');
+    Model::State state;
+    for (int i = 0; i < 80000; ++i)
+        (i % 2 == 0 ? state.read : state.dismissed)[pad + std::to_string(1000000 + i)] = now - 80000 + i;
+    Model::Prune(state, now);
+    const std::string text = Model::StateToJson(state);
+    EXPECT_LE(text.size(), Core::Settings::kLargestText);
+    EXPECT_GT(text.size(), Core::Settings::kLargestText - 200);  // no more dropped than needed
+    Model::State back;
+    ASSERT_TRUE(Model::StateFromJson(text, back));
+    EXPECT_TRUE(Same(back, state));
+    // The newest stay and the oldest are gone, read or dismissed alike.
+    ASSERT_FALSE(state.read.empty());
+    ASSERT_FALSE(state.dismissed.empty());
+    const int64_t oldestKept = std::min(state.read.begin()->second, state.dismissed.begin()->second);
+    EXPECT_GT(oldestKept, now - 80000);
+    for (int i = 0; i < 80000; ++i) {
+        const auto& times = i % 2 == 0 ? state.read : state.dismissed;
+        EXPECT_EQ(times.count(pad + std::to_string(1000000 + i)), now - 80000 + i >= oldestKept ? 1u : 0u) << i;
+    }
+    Model::State small;
+    small.read = {{"a", now}};
+    Model::Prune(small, now);
+    EXPECT_EQ(small.read.size(), 1u);
 }
