@@ -15,7 +15,12 @@ out=${KXV_RUN_OUT:-build/release/run}
 mkdir -p "$out"
 echo "vantor-host: home folder $home, pictures in $out"
 if ! HOME="$home" build/release/vantor-host --out "$out" "$@"; then
-  echo "run: vantor-host failed; its home folder is kept in $home" >&2
+  # A home folder the run never wrote (a refused command line) is not kept.
+  if rmdir "$home" 2>/dev/null; then
+    echo "run: vantor-host failed" >&2
+  else
+    echo "run: vantor-host failed; its home folder is kept in $home" >&2
+  fi
   exit 1
 fi
 rm -rf "$home"

@@ -74,8 +74,7 @@ void Picture(SessionContext& context, DG::Panel& panel, const std::string& name)
         return;
     std::string error;
     const std::string path = context.outFolder + "/" + name;
-    context.notes.push_back(DG::Host::RenderPng(panel, path, error) ? "vantor-host: picture: " + path
-                                                                    : "vantor-host: " + error);
+    context.Picture(DG::Host::RenderPng(panel, path, error), "vantor-host: picture: " + path, error);
 }
 
 // A click on the rail at the height of a tile.

@@ -84,9 +84,8 @@ void DialogPictures(SessionContext& context, const std::string& name)
         DG::Host::SetDarkMode(dark);
         std::string error;
         const std::string path = context.outFolder + "/pavox-" + name + (dark ? "-dark" : "-light") + ".png";
-        context.notes.push_back(DG::Host::RenderPng(*DG::Host::ModalStack().back(), path, error)
-                                    ? "vantor-host: picture of the Pavox " + name + ": " + path
-                                    : "vantor-host: " + error);
+        context.Picture(DG::Host::RenderPng(*DG::Host::ModalStack().back(), path, error),
+                        "vantor-host: picture of the Pavox " + name + ": " + path, error);
     }
     DG::Host::SetDarkMode(false);
 }

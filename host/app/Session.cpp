@@ -24,6 +24,7 @@ void AboutPicture(SessionContext& context)
 {
     const std::string path = context.outFolder.empty() ? std::string() : context.outFolder + "/about.png";
     std::string note = "vantor-host: the About dialog did not open";
+    std::string failure;
     DG::Host::Script({DG::Host::Call([&] {
                           if (DG::Host::ModalStack().empty())
                               return;
@@ -33,12 +34,12 @@ void AboutPicture(SessionContext& context)
                           else if (DG::Host::RenderPng(*DG::Host::ModalStack().back(), path, error))
                               note = "vantor-host: picture of the About dialog: " + path;
                           else
-                              note = "vantor-host: " + error;
+                              failure = error;
                       }),
                       DG::Host::Click(1)});
     ClickMenu(32500, 2);
     DG::Host::ClearScript();
-    context.notes.push_back(note);
+    context.Picture(failure.empty(), note, failure);
 }
 
 // Opens the palette from Window > Palettes, writes its picture on the Home
@@ -61,8 +62,7 @@ void PalettePicture(SessionContext& context)
     }
     std::string error;
     const std::string path = context.outFolder + "/palette.png";
-    context.notes.push_back(DG::Host::RenderPng(*palette, path, error) ? "vantor-host: picture of the palette: " + path
-                                                                       : "vantor-host: " + error);
+    context.Picture(DG::Host::RenderPng(*palette, path, error), "vantor-host: picture of the palette: " + path, error);
 }
 
 }  // namespace

@@ -9,8 +9,18 @@
 namespace HostApp {
 
 struct SessionContext {
-    std::string outFolder;           // where steps may write pictures and files
-    std::vector<std::string> notes;  // lines printed after the session
+    std::string outFolder;              // where steps may write pictures and files
+    std::vector<std::string> notes;     // lines printed after the session
+    std::vector<std::string> failures;  // pictures not written: the run fails with these
+
+    // A picture's outcome: its note when written, else the error as a failure.
+    void Picture(bool written, const std::string& note, const std::string& error)
+    {
+        if (written)
+            notes.push_back(note);
+        else
+            failures.push_back(error);
+    }
 };
 
 struct SessionStep {

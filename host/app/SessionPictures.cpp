@@ -33,8 +33,7 @@ void PicturesLightAndDark(SessionContext& context, DG::Panel& panel, const std::
         TickIdle();
         std::string error;
         const std::string path = context.outFolder + "/" + name + (dark ? "-dark" : "-light") + ".png";
-        context.notes.push_back(DG::Host::RenderPng(panel, path, error) ? "vantor-host: picture: " + path
-                                                                        : "vantor-host: " + error);
+        context.Picture(DG::Host::RenderPng(panel, path, error), "vantor-host: picture: " + path, error);
     }
     DG::Host::SetDarkMode(false);
 }

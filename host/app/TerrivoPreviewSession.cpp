@@ -59,8 +59,7 @@ void WriteTerrivoPreviews(SessionContext& context)
             const std::string path =
                 context.outFolder + "/terrivo-" + picture.name + (dark ? "-dark" : "-light") + ".png";
             std::string error;
-            context.notes.push_back(canvas.WritePng(path, error) ? "vantor-host: picture of Terrivo's preview: " + path
-                                                                 : "vantor-host: " + error);
+            context.Picture(canvas.WritePng(path, error), "vantor-host: picture of Terrivo's preview: " + path, error);
         }
     }
     DG::Host::SetDarkMode(wasDark);

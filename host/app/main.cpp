@@ -192,6 +192,8 @@ int main(int argc, char** argv)
             return Refuse(std::string(argv[i]) + " needs a value");
         if (std::strcmp(argv[i], "--out") == 0) {
             context.outFolder = argv[++i];
+            if (context.outFolder.empty())
+                return Refuse("--out needs a folder, not an empty name");
         } else {
             only = argv[++i];
         }
@@ -263,5 +265,8 @@ int main(int argc, char** argv)
         std::cout << line << "\n";
     for (const auto& note : context.notes)
         std::cout << note << "\n";
-    return boot.initialized && boot.initializeResult == 0 ? 0 : 1;
+    std::cout.flush();
+    for (const auto& failure : context.failures)
+        std::fprintf(stderr, "vantor-host: %s\n", failure.c_str());
+    return boot.initialized && boot.initializeResult == 0 && context.failures.empty() ? 0 : 1;
 }

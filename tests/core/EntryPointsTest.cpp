@@ -132,6 +132,22 @@ TEST(EntryPoints, VantorHostLoadsTheBuiltBundle)
     EXPECT_NE(printed.find("--- KESTRIX Vantor stopped (FreeData)"), std::string::npos);
 }
 
+// A picture that cannot be written once the session runs fails the run with
+// the reason on stderr, after the session's other notes.
+TEST(EntryPoints, VantorHostFailsWhenAPictureIsNotWritten)
+{
+    kxvtest::TempDir home, out;
+    std::filesystem::create_directory(out / "palette.png");  // a folder where the picture goes
+    const std::string script = "HOME=\"$1\" \"$2\" --out \"$3\" --step palette > \"$4\" 2> \"$5\"";
+    const int status = Seams::SpawnAndWait({"/bin/sh", "-c", script, "sh", home.Path(), KXV_BINARY_DIR "/vantor-host",
+                                            out.Path(), out / "stdout.txt", out / "stderr.txt"});
+    EXPECT_EQ(status, 1);
+    const std::string said = kxvtest::ReadFile(out / "stderr.txt");
+    EXPECT_EQ(said, "vantor-host: The picture could not be written to \xE2\x80\x9C" + out / "palette.png" +
+                        "\xE2\x80\x9D: error while writing to output stream.\n");
+    EXPECT_EQ(kxvtest::ReadFile(out / "stdout.txt").find("picture of the palette"), std::string::npos);
+}
+
 // A command line vantor-host cannot carry out ends before the add-on loads,
 // with a sentence on stderr and the exit status 2.
 TEST(EntryPoints, VantorHostRefusesWhatItCannotDo)
@@ -162,6 +178,7 @@ TEST(EntryPoints, VantorHostRefusesWhatItCannotDo)
          "vantor-host: no session step begins with \"Nothing like it\"; the steps are:\n"
          "  background job handed back\n"},
         {{"--out", work.Path(), "--step"}, false, "vantor-host: --step needs a value\nUsage: vantor-host "},
+        {{"--out", ""}, false, "vantor-host: --out needs a folder, not an empty name\nUsage: vantor-host "},
         {{"--pictures", work.Path()}, false, "vantor-host: unknown argument \"--pictures\"\nUsage: vantor-host "},
     };
     for (const Case& c : cases) {
