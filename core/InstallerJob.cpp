@@ -185,16 +185,17 @@ std::vector<std::string> AdministratorArguments(const std::vector<AdministratorC
 {
     // Run as root: each copy goes to a new folder of root's beside its target,
     // is made root's alone, proved against the tree the job proved, and only
-    // then renamed into place; whatever fails to prove is removed. Names with
-    // a line feed or a backslash, and anything but folders, files and links,
-    // make a tree that never proves.
+    // then renamed into place; whatever fails to prove is removed. Names and
+    // link targets with a line feed or a backslash, and anything but folders,
+    // files and links, make a tree that never proves.
     static const char* const kProgram = R"sh(ditto=$1 shasum=$2
 shift 2
 nl='
 '
 tree () (
   cd "$1" || exit 1
-  [ -z "$(find . \( -name "*$nl*" -o -name '*\\*' -o ! \( -type d -o -type f -o -type l \) \) -print)" ] || exit 1
+  [ -z "$(find . \( -name "*$nl*" -o -name '*\\*' -o -lname "*$nl*" -o -lname '*\\*' -o \
+               ! \( -type d -o -type f -o -type l \) \) -print)" ] || exit 1
   { find . -type d -exec printf 'd %s\n' {} +
     find . -type f -exec "$shasum" -a 256 {} +
     find . -type l -exec /bin/sh -c 'for l do printf "l %s -> %s\n" "$l" "$(readlink "$l")"; done' sh {} +

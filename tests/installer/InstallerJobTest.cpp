@@ -322,6 +322,15 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
              fs::create_symlink(records_ / "elsewhere", executable);
          },
          false},
+        {"a file removed and its listing line hidden in a link's target",
+         [](const std::string& b) {
+             const std::string file = b + "/Contents/Resources/strings.txt";
+             const std::string line = Core::Sha256File(file) + "  ./Contents/Resources/strings.txt";
+             fs::remove(file);
+             fs::remove(b + "/Contents/Shared");
+             fs::create_directory_symlink("Resources\n" + line, b + "/Contents/Shared");
+         },
+         false},
         {"everything made writable by all",
          [](const std::string& b) {
              for (const auto& entry : fs::recursive_directory_iterator(b))
@@ -578,6 +587,20 @@ TEST_F(InstallerJobTest, ChangesBetweenUnpackingAndProvingAreCaught)
               "installed copy in Archicad 29 carries a quarantine mark");
     EXPECT_EQ(ReadFile(a27 + "/KESTRIX-Vantor.bundle/mine.txt"), "kept");
     EXPECT_TRUE(fs::exists(a29 + "/KESTRIX-Vantor.bundle"));  // nothing is rolled back
+}
+
+TEST(InstallerJobTree, ALinkTargetThatCouldPassForListingLinesNeverProves)
+{
+    TempDir root;
+    const std::pair<const char*, bool> cases[] = {{"Resources", true}, {"Resources\nd ./x", false}, {"a\\b", false}};
+    for (const auto& [target, proves] : cases) {
+        SCOPED_TRACE(target);
+        fs::remove_all(root / "tree");
+        fs::create_directories(root / "tree/Contents");
+        fs::create_directory_symlink(target, root / "tree/Contents/Shared");
+        std::vector<Core::TreeEntry> tree;
+        EXPECT_EQ(Core::DigestTree(root / "tree", tree), proves);
+    }
 }
 
 TEST(InstallerJobArguments, CurlAndOsascript)
