@@ -1,5 +1,6 @@
 #include "core/InstallerJob.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,18 +39,29 @@ bool HasQuarantine(const std::string& path)
     return getxattr(path.c_str(), "com.apple.quarantine", nullptr, 0, 0, XATTR_NOFOLLOW) >= 0;
 }
 
-// A new file or folder of this job's own beside the others' (mkstemp and
-// mkdtemp); empty when none could be made.
-std::string UniquePath(const std::string& prefix, bool folder)
+// A new folder of this job's own beside the others' (mkdtemp); empty when
+// none could be made.
+std::string UniqueFolder(const std::string& prefix)
 {
     std::string path = prefix + "XXXXXX";
-    if (folder)
-        return mkdtemp(path.data()) != nullptr ? path : std::string();
-    const int fd = mkstemp(path.data());
+    return mkdtemp(path.data()) != nullptr ? path : std::string();
+}
+
+// A new file of this job's own beside the others', open for writing; `path`
+// receives its name. Closed on exec from its birth, so that no program
+// started meanwhile (curl among them) holds it. Null when none could be made.
+std::FILE* UniqueFile(const std::string& prefix, std::string& path)
+{
+    path = prefix + "XXXXXX";
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
-        return std::string();
-    close(fd);
-    return path;
+        return nullptr;
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        close(fd);
+        std::remove(path.c_str());
+    }
+    return file;
 }
 
 std::string Digest(const std::vector<TreeEntry>& tree, const std::string& path)
@@ -69,24 +81,24 @@ bool ObtainZip(Job& job, const std::string& zip)
     }
     // A partial file of this job's own: another Archicad's installer or the
     // download script may be fetching the same release right now.
-    const std::string part = UniquePath(zip + "-installer.part.", false);
-    if (part.empty()) {
+    std::string part;
+    std::FILE* file = UniqueFile(zip + "-installer.part.", part);
+    if (file == nullptr) {
         job.failure = "could not keep the zip";
         return false;
     }
     // curl refuses an answer that announces more than the signed size; one
     // that does not announce its size is cut off here at the first byte too many.
-    std::FILE* file = std::fopen(part.c_str(), "wb");
     int64_t received = 0;
     bool tooLong = false;
-    bool unwritten = file == nullptr;
-    const int curl = unwritten ? -1 : Seams::SpawnAndRead(CurlArguments(job), [&](const char* data, size_t size) {
+    bool unwritten = false;
+    const int curl = Seams::SpawnAndRead(CurlArguments(job), [&](const char* data, size_t size) {
         received += static_cast<int64_t>(size);
         tooLong = received > job.zipSize;
         unwritten = !tooLong && std::fwrite(data, 1, size, file) != size;
         return !tooLong && !unwritten;
     });
-    if (file != nullptr && std::fclose(file) != 0)
+    if (std::fclose(file) != 0)
         unwritten = true;
     struct stat st { };
     if (tooLong || curl == kCurlTooLarge)
@@ -251,7 +263,7 @@ void Work(Job& job)
 
     // A folder of this job's own: two Archicads installing at once never
     // unpack into, or remove, each other's tree.
-    const std::string work = UniquePath(Files::Join(job.cacheFolder, "install-" + job.label + "-"), true);
+    const std::string work = UniqueFolder(Files::Join(job.cacheFolder, "install-" + job.label + "-"));
     if (work.empty() || Run({Seams::ToolPath(Seams::Tool::Ditto), "-x", "-k", "--noqtn", zip, work}) != 0) {
         job.failure = "could not unzip";
         if (!work.empty())

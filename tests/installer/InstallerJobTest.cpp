@@ -543,9 +543,25 @@ TEST_F(InstallerJobTest, AJobLeavesNoDescriptorOpen)
     };
     Serve(Make({{28, "28"}}));
     Archicad("Archicad 28", true);
+    // What a program started during the download holds: never the partial file.
+    std::string inherited;
+    Seams::SetSpawnHook([&inherited](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        thread_local bool inside = false;
+        if (inside || argv[0] != Seams::ToolPath(Seams::Tool::Curl))
+            return std::nullopt;
+        inside = true;
+        Seams::SpawnAndRead({"/bin/ls", "-l", "/proc/self/fd/"}, [&inherited](const char* data, size_t size) {
+            inherited.append(data, size);
+            return true;
+        });
+        inside = false;
+        return std::nullopt;
+    });
     Installer::Scan();
     const std::set<std::string> before = open();
     EXPECT_EQ(Install().state, Installer::kDone);
+    EXPECT_NE(inherited.find(" -> /proc/"), std::string::npos) << inherited;  // the listing was read
+    EXPECT_EQ(inherited.find("-installer.part."), std::string::npos) << inherited;
     // The server's side of the download may still be closing.
     for (int i = 0; i < 50 && open() != before; ++i)
         std::this_thread::sleep_for(100ms);
