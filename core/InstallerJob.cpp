@@ -150,6 +150,14 @@ std::string ProveInstalled(const Item& item, const std::vector<TreeEntry>& relea
     return std::string();
 }
 
+// The user may change the folder without an administrator: it is theirs, or
+// they may write to it. The administrator's copy goes into no such folder.
+bool ChangeableByUser(const std::string& folder)
+{
+    struct stat st { };
+    return access(folder.c_str(), W_OK) == 0 || (stat(folder.c_str(), &st) == 0 && st.st_uid == getuid());
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& argv) { return Seams::SpawnAndWait(argv); }
@@ -193,19 +201,25 @@ std::string TreeListingDigest(const std::vector<TreeEntry>& tree)
     return Sha256Text(listing);
 }
 
-std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt)
+std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt,
+                                                unsigned user)
 {
-    // Run as root: each copy goes to a new folder of root's beside its target,
-    // is made root's alone, proved against the tree the job proved, and only
-    // then renamed into place; whatever fails to prove is removed. Names and
-    // link targets with a line feed or a backslash, and anything but folders,
-    // files and links, make a tree that never proves.
-    static const char* const kProgram = R"sh(ditto=$1 shasum=$2
-shift 2
+    // Run as root: each copy enters its Add-Ons folder once and goes on only
+    // when the user who asked cannot change that folder; from then on it
+    // works with names inside it alone (cd -P: the shell's own cd would go
+    // by the path again), so no folder of the user's above it can send root
+    // elsewhere. The copy goes to a new folder of root's, is
+    // made root's alone, proved against the tree the job proved while nobody
+    // else may look into it, and only then renamed into place; whatever fails
+    // to prove is removed, and the next copy goes on. Names and link targets
+    // with a line feed or a backslash, and anything but folders, files and
+    // links, make a tree that never proves.
+    static const char* const kProgram = R"sh(ditto=$1 shasum=$2 user=$3
+shift 3
 nl='
 '
 tree () (
-  cd "$1" || exit 1
+  cd -P "$1" || exit 1
   [ -z "$(find . \( -name "*$nl*" -o -name '*\\*' -o -lname "*$nl*" -o -lname '*\\*' -o \
                ! \( -type d -o -type f -o -type l \) \) -print)" ] || exit 1
   { find . -type d -exec printf 'd %s\n' {} +
@@ -213,16 +227,30 @@ tree () (
     find . -type l -exec /bin/sh -c 'for l do printf "l %s -> %s\n" "$l" "$(readlink "$l")"; done' sh {} +
   } | LC_ALL=C sort | "$shasum" -a 256 | cut -c1-64
 )
-while [ "$#" -ge 3 ]; do
-  tmp=$(mktemp -d "$2.XXXXXX") || exit 1
-  if "$ditto" "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" && chmod 755 "$tmp" &&
-     [ "$(tree "$tmp")" = "$3" ] && [ ! -e "$2" ] && [ ! -L "$2" ] && mv "$tmp" "$2"; then
-    shift 3
-  else
-    rm -rf "$tmp"
-    exit 1
+guarded () {
+  groups=$(id -G "$user") || return 1
+  [ -z "$(find . -prune \( -user "$user" -o -perm -002 \) -print)" ] || return 1
+  for g in $groups; do
+    [ -z "$(find . -prune -group "$g" -perm -020 -print)" ] || return 1
+  done
+}
+copy () (
+  cd -P "${2%/*}" && guarded || exit 1
+  name=${2##*/}
+  tmp=$(mktemp -d "./$name.XXXXXX") || exit 1
+  if "$ditto" "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" && [ "$(tree "$tmp")" = "$3" ] &&
+     chmod 755 "$tmp" && [ ! -e "$name" ] && [ ! -L "$name" ] && mv "$tmp" "$name"; then
+    exit 0
   fi
+  rm -rf "$tmp"
+  exit 1
+)
+failed=0
+while [ "$#" -ge 3 ]; do
+  copy "$1" "$2" "$3" || failed=1
+  shift 3
 done
+exit "$failed"
 )sh";
     // The shell's arguments follow the prompt; the script text joins them,
     // each one word through `quoted form of`, and holds no value itself.
@@ -239,7 +267,8 @@ done
                                   kProgram,
                                   "sh",
                                   Seams::ToolPath(Seams::Tool::Ditto),
-                                  Seams::ToolPath(Seams::Tool::Shasum)};
+                                  Seams::ToolPath(Seams::Tool::Shasum),
+                                  std::to_string(user)};
     for (const AdministratorCopy& copy : copies) {
         argv.push_back(copy.source);
         argv.push_back(copy.destination);
@@ -302,9 +331,17 @@ void Work(Job& job)
         // after its copy.
         Note(job, "Installer: asks for an administrator for " + names);
         const std::string prompt = "KESTRIX Vantor wants to install itself in " + names + ".";
-        if (Run(AdministratorArguments(copies, prompt)) != 0)
-            for (Item* item : waiting)
-                item->problem = "the administrator password was not given (or the copy failed)";
+        Run(AdministratorArguments(copies, prompt, getuid()));
+        // Each copy stands on its own: what is in place is proved below,
+        // whatever the others did.
+        for (Item* item : waiting) {
+            if (Files::Exists(Files::Join(item->addOnsFolder, Files::kBundleName)))
+                continue;
+            item->problem = ChangeableByUser(item->addOnsFolder)
+                                ? "the Add-Ons folder of Archicad " + std::to_string(item->version) +
+                                      " can be changed without an administrator"
+                                : "the administrator password was not given (or the copy failed)";
+        }
     }
 
     // Every installed file against the release as unpacked from the proved zip.
