@@ -514,6 +514,40 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
     }
 }
 
+TEST_F(InstallerJobTest, WhatRootCopiesStaysRootsAloneUntilItProves)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    // A folder of root's alone, with a file anyone could read anywhere else.
+    TempDir secret;
+    chmod(secret.Path().c_str(), 0700);
+    WriteAt(secret / "private.txt", "root's");
+    chmod((secret / "private.txt").c_str(), 0644);
+    // shasum as root, proving the copy in its folder: a program of the
+    // user's looks into that folder first.
+    const std::string shasum = sources_ / "shasum-watched";
+    const std::string seen = records_ / "seen.txt";
+    WriteAt(shasum, "#!/bin/sh\nsetpriv --reuid=" + std::to_string(kUnprivileged) +
+                        " --regid=" + std::to_string(kUnprivileged) + " --clear-groups /bin/cat ./private.txt >>'" +
+                        seen + "' 2>/dev/null\nexec '" + Seams::ToolPath(Seams::Tool::Shasum) + "' \"$@\"\n");
+    chmod(shasum.c_str(), 0755);
+    BecomeUser();
+    // The unpacked build becomes a link to that folder while the password dialog is open.
+    AdministratorAtHand([&](std::vector<std::string>& argv) {
+        std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Shasum), shasum);
+        for (const std::string& arg : argv) {
+            if (arg.rfind(Cache(), 0) == 0) {
+                fs::remove_all(arg);
+                fs::create_directory_symlink(secret.Path(), arg);
+            }
+        }
+    });
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.message, "the administrator password was not given (or the copy failed)");
+    EXPECT_EQ(ReadFile(seen), "");
+    EXPECT_TRUE(fs::is_empty(a29));
+}
+
 TEST_F(InstallerJobTest, EveryVersionNeedingAnAdministratorSharesOnePrompt)
 {
     Serve(Make({{27, "27"}, {28, "28"}, {29, "29"}}));
