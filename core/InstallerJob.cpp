@@ -206,14 +206,14 @@ std::vector<std::string> AdministratorArguments(const std::vector<AdministratorC
 {
     // Run as root: each copy enters its Add-Ons folder once and goes on only
     // when the user who asked cannot change that folder; from then on it
-    // works with names inside it alone (cd -P: the shell's own cd would go
-    // by the path again), so no folder of the user's above it can send root
-    // elsewhere. The copy goes to a new folder of root's, is
-    // made root's alone, proved against the tree the job proved while nobody
-    // else may look into it, and only then renamed into place; whatever fails
-    // to prove is removed, and the next copy goes on. Names and link targets
-    // with a line feed or a backslash, and anything but folders, files and
-    // links, make a tree that never proves.
+    // works with names inside it alone, so no folder of the user's above it
+    // can send root elsewhere (cd -P throughout: a plain cd goes by the path
+    // again). The copy goes to a new folder of root's, is made root's alone,
+    // proved against the tree the job proved while nobody else may look into
+    // it, and only then renamed into place; whatever fails to prove is
+    // removed, and the next copy goes on. Names and link targets with a line
+    // feed or a backslash, and anything but folders, files and links, make a
+    // tree that never proves.
     static const char* const kProgram = R"sh(ditto=$1 shasum=$2 user=$3
 shift 3
 nl='
