@@ -465,6 +465,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
     };
     const Case cases[] = {
         {"the user's own folder swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0755, {}},
+        {"the user's own folder, read-only, swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0555, {}},
         {"a folder all may write swapped in at the prompt", true, 0, 0, 0777, {}},
         {"a folder the user's group may write swapped in at the prompt", true, 0, kUnprivileged, 0775, {}},
         {"the user's own folder swapped in once root is inside", false, 0, 0, 0, {"KESTRIX-Vantor.bundle"}},
