@@ -83,6 +83,10 @@ bool DigestTree(const std::string& root, std::vector<TreeEntry>& entries)
         if (fs::is_symlink(status)) {
             entry.kind = 'l';
             entry.digest = fs::read_symlink(it->path(), ec).string();
+            // A target that holds a line feed or a backslash could pass for
+            // other lines of the administrator step's listing.
+            if (entry.digest.find_first_of("\n\\") != std::string::npos)
+                return false;
         } else if (fs::is_directory(status)) {
             entry.kind = 'd';
         } else if (fs::is_regular_file(status)) {

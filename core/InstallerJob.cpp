@@ -1,5 +1,6 @@
 #include "core/InstallerJob.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,18 +39,29 @@ bool HasQuarantine(const std::string& path)
     return getxattr(path.c_str(), "com.apple.quarantine", nullptr, 0, 0, XATTR_NOFOLLOW) >= 0;
 }
 
-// A new file or folder of this job's own beside the others' (mkstemp and
-// mkdtemp); empty when none could be made.
-std::string UniquePath(const std::string& prefix, bool folder)
+// A new folder of this job's own beside the others' (mkdtemp); empty when
+// none could be made.
+std::string UniqueFolder(const std::string& prefix)
 {
     std::string path = prefix + "XXXXXX";
-    if (folder)
-        return mkdtemp(path.data()) != nullptr ? path : std::string();
-    const int fd = mkstemp(path.data());
+    return mkdtemp(path.data()) != nullptr ? path : std::string();
+}
+
+// A new file of this job's own beside the others', open for writing; `path`
+// receives its name. Closed on exec from its birth, so that no program
+// started meanwhile (curl among them) holds it. Null when none could be made.
+std::FILE* UniqueFile(const std::string& prefix, std::string& path)
+{
+    path = prefix + "XXXXXX";
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
-        return std::string();
-    close(fd);
-    return path;
+        return nullptr;
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        close(fd);
+        std::remove(path.c_str());
+    }
+    return file;
 }
 
 std::string Digest(const std::vector<TreeEntry>& tree, const std::string& path)
@@ -69,24 +81,24 @@ bool ObtainZip(Job& job, const std::string& zip)
     }
     // A partial file of this job's own: another Archicad's installer or the
     // download script may be fetching the same release right now.
-    const std::string part = UniquePath(zip + "-installer.part.", false);
-    if (part.empty()) {
+    std::string part;
+    std::FILE* file = UniqueFile(zip + "-installer.part.", part);
+    if (file == nullptr) {
         job.failure = "could not keep the zip";
         return false;
     }
     // curl refuses an answer that announces more than the signed size; one
     // that does not announce its size is cut off here at the first byte too many.
-    std::FILE* file = std::fopen(part.c_str(), "wb");
     int64_t received = 0;
     bool tooLong = false;
-    bool unwritten = file == nullptr;
-    const int curl = unwritten ? -1 : Seams::SpawnAndRead(CurlArguments(job), [&](const char* data, size_t size) {
+    bool unwritten = false;
+    const int curl = Seams::SpawnAndRead(CurlArguments(job), [&](const char* data, size_t size) {
         received += static_cast<int64_t>(size);
         tooLong = received > job.zipSize;
         unwritten = !tooLong && std::fwrite(data, 1, size, file) != size;
         return !tooLong && !unwritten;
     });
-    if (file != nullptr && std::fclose(file) != 0)
+    if (std::fclose(file) != 0)
         unwritten = true;
     struct stat st { };
     if (tooLong || curl == kCurlTooLarge)
@@ -138,6 +150,14 @@ std::string ProveInstalled(const Item& item, const std::vector<TreeEntry>& relea
     return std::string();
 }
 
+// The user may change the folder without an administrator: it is theirs, or
+// they may write to it. The administrator's copy goes into no such folder.
+bool ChangeableByUser(const std::string& folder)
+{
+    struct stat st { };
+    return access(folder.c_str(), W_OK) == 0 || (stat(folder.c_str(), &st) == 0 && st.st_uid == getuid());
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& argv) { return Seams::SpawnAndWait(argv); }
@@ -181,35 +201,56 @@ std::string TreeListingDigest(const std::vector<TreeEntry>& tree)
     return Sha256Text(listing);
 }
 
-std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt)
+std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt,
+                                                unsigned user)
 {
-    // Run as root: each copy goes to a new folder of root's beside its target,
-    // is made root's alone, proved against the tree the job proved, and only
-    // then renamed into place; whatever fails to prove is removed. Names with
-    // a line feed or a backslash, and anything but folders, files and links,
-    // make a tree that never proves.
-    static const char* const kProgram = R"sh(ditto=$1 shasum=$2
-shift 2
+    // Run as root: each copy enters its Add-Ons folder once and goes on only
+    // when the user who asked cannot change that folder; from then on it
+    // works with names inside it alone, so no folder of the user's above it
+    // can send root elsewhere (cd -P throughout: a plain cd goes by the path
+    // again). The copy goes to a new folder of root's, is made root's alone,
+    // proved against the tree the job proved while nobody else may look into
+    // it, and only then renamed into place; whatever fails to prove is
+    // removed, and the next copy goes on. Names and link targets with a line
+    // feed or a backslash, and anything but folders, files and links, make a
+    // tree that never proves.
+    static const char* const kProgram = R"sh(ditto=$1 shasum=$2 user=$3
+shift 3
 nl='
 '
 tree () (
-  cd "$1" || exit 1
-  [ -z "$(find . \( -name "*$nl*" -o -name '*\\*' -o ! \( -type d -o -type f -o -type l \) \) -print)" ] || exit 1
+  cd -P "$1" || exit 1
+  [ -z "$(find . \( -name "*$nl*" -o -name '*\\*' -o -lname "*$nl*" -o -lname '*\\*' -o \
+               ! \( -type d -o -type f -o -type l \) \) -print)" ] || exit 1
   { find . -type d -exec printf 'd %s\n' {} +
     find . -type f -exec "$shasum" -a 256 {} +
     find . -type l -exec /bin/sh -c 'for l do printf "l %s -> %s\n" "$l" "$(readlink "$l")"; done' sh {} +
   } | LC_ALL=C sort | "$shasum" -a 256 | cut -c1-64
 )
-while [ "$#" -ge 3 ]; do
-  tmp=$(mktemp -d "$2.XXXXXX") || exit 1
-  if "$ditto" "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" && chmod 755 "$tmp" &&
-     [ "$(tree "$tmp")" = "$3" ] && [ ! -e "$2" ] && [ ! -L "$2" ] && mv "$tmp" "$2"; then
-    shift 3
-  else
-    rm -rf "$tmp"
-    exit 1
+guarded () {
+  groups=$(id -G "$user") || return 1
+  [ -z "$(find . -prune \( -user "$user" -o -perm -002 \) -print)" ] || return 1
+  for g in $groups; do
+    [ -z "$(find . -prune -group "$g" -perm -020 -print)" ] || return 1
+  done
+}
+copy () (
+  cd -P "${2%/*}" && guarded || exit 1
+  name=${2##*/}
+  tmp=$(mktemp -d "./$name.XXXXXX") || exit 1
+  if "$ditto" "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" && [ "$(tree "$tmp")" = "$3" ] &&
+     chmod 755 "$tmp" && [ ! -e "$name" ] && [ ! -L "$name" ] && mv "$tmp" "$name"; then
+    exit 0
   fi
+  rm -rf "$tmp"
+  exit 1
+)
+failed=0
+while [ "$#" -ge 3 ]; do
+  copy "$1" "$2" "$3" || failed=1
+  shift 3
 done
+exit "$failed"
 )sh";
     // The shell's arguments follow the prompt; the script text joins them,
     // each one word through `quoted form of`, and holds no value itself.
@@ -226,7 +267,8 @@ done
                                   kProgram,
                                   "sh",
                                   Seams::ToolPath(Seams::Tool::Ditto),
-                                  Seams::ToolPath(Seams::Tool::Shasum)};
+                                  Seams::ToolPath(Seams::Tool::Shasum),
+                                  std::to_string(user)};
     for (const AdministratorCopy& copy : copies) {
         argv.push_back(copy.source);
         argv.push_back(copy.destination);
@@ -250,7 +292,7 @@ void Work(Job& job)
 
     // A folder of this job's own: two Archicads installing at once never
     // unpack into, or remove, each other's tree.
-    const std::string work = UniquePath(Files::Join(job.cacheFolder, "install-" + job.label + "-"), true);
+    const std::string work = UniqueFolder(Files::Join(job.cacheFolder, "install-" + job.label + "-"));
     if (work.empty() || Run({Seams::ToolPath(Seams::Tool::Ditto), "-x", "-k", "--noqtn", zip, work}) != 0) {
         job.failure = "could not unzip";
         if (!work.empty())
@@ -289,9 +331,17 @@ void Work(Job& job)
         // after its copy.
         Note(job, "Installer: asks for an administrator for " + names);
         const std::string prompt = "KESTRIX Vantor wants to install itself in " + names + ".";
-        if (Run(AdministratorArguments(copies, prompt)) != 0)
-            for (Item* item : waiting)
-                item->problem = "the administrator password was not given (or the copy failed)";
+        Run(AdministratorArguments(copies, prompt, getuid()));
+        // Each copy stands on its own: what is in place is proved below,
+        // whatever the others did.
+        for (Item* item : waiting) {
+            if (Files::Exists(Files::Join(item->addOnsFolder, Files::kBundleName)))
+                continue;
+            item->problem = ChangeableByUser(item->addOnsFolder)
+                                ? "the Add-Ons folder of Archicad " + std::to_string(item->version) +
+                                      " can be changed without an administrator"
+                                : "the administrator password was not given (or the copy failed)";
+        }
     }
 
     // Every installed file against the release as unpacked from the proved zip.

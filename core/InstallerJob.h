@@ -57,8 +57,10 @@ struct AdministratorCopy {
 std::string TreeListingDigest(const std::vector<TreeEntry>& tree);
 
 // osascript with a script text that holds no value: the prompt, the shell,
-// its program and every copy travel as its arguments.
-std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies,
-                                                const std::string& prompt);
+// its program, the user id of the user who asks and every copy travel as its
+// arguments. Each copy succeeds or fails on its own; the exit status is not
+// zero when any failed.
+std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt,
+                                                unsigned user);
 
 }  // namespace Core::Installer::Detail

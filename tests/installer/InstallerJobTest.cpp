@@ -8,10 +8,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -130,12 +132,17 @@ protected:
     }
 
     // An administrator at hand: the password dialog's copy may act as root.
-    static void AdministratorAtHand()
+    // `atPrompt` acts for the user while the dialog is open and may change
+    // the arguments the dialog's copy runs with.
+    static void AdministratorAtHand(std::function<void(std::vector<std::string>& argv)> atPrompt = {})
     {
-        Seams::SetSpawnHook([](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        Seams::SetSpawnHook([atPrompt](const std::vector<std::string>& given, bool) -> std::optional<int> {
             thread_local bool inside = false;
-            if (inside || argv[0] != Seams::ToolPath(Seams::Tool::Osascript))
+            if (inside || given[0] != Seams::ToolPath(Seams::Tool::Osascript))
                 return std::nullopt;
+            std::vector<std::string> argv = given;
+            if (atPrompt)
+                atPrompt(argv);
             inside = true;
             setresuid(-1, 0, -1);
             const int status = Seams::SpawnAndWait(argv);
@@ -322,6 +329,15 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
              fs::create_symlink(records_ / "elsewhere", executable);
          },
          false},
+        {"a file removed and its listing line hidden in a link's target",
+         [](const std::string& b) {
+             const std::string file = b + "/Contents/Resources/strings.txt";
+             const std::string line = Core::Sha256File(file) + "  ./Contents/Resources/strings.txt";
+             fs::remove(file);
+             fs::remove(b + "/Contents/Shared");
+             fs::create_directory_symlink("Resources\n" + line, b + "/Contents/Shared");
+         },
+         false},
         {"everything made writable by all",
          [](const std::string& b) {
              for (const auto& entry : fs::recursive_directory_iterator(b))
@@ -371,6 +387,166 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
             }
         }
     }
+}
+
+TEST_F(InstallerJobTest, EachAdministratorCopyStandsOnItsOwn)
+{
+    const Release release = Make({{27, "27"}, {28, "28"}});
+    Serve(release);
+    const std::map<int, std::string> addOns{{27, Archicad("Archicad 27", false)}, {28, Archicad("Archicad 28", false)}};
+    BecomeUser();
+    const std::string refusal = "the administrator password was not given (or the copy failed)";
+    // The unpacked build the user changes while the password dialog is open:
+    // the first copy's, then the last one's.
+    for (const auto& [changed, installed] : {std::pair{27, 28}, {28, 27}}) {
+        SCOPED_TRACE(changed);
+        AsRoot([&] {
+            for (const auto& [archicad, folder] : addOns)
+                fs::remove_all(folder + "/KESTRIX-Vantor.bundle");
+        });
+        const std::string build = "/Archicad " + std::to_string(changed) + "/KESTRIX-Vantor.bundle";
+        AdministratorAtHand([&build](std::vector<std::string>& argv) {
+            for (const std::string& arg : argv)
+                if (arg.rfind(Cache(), 0) == 0 && arg.ends_with(build))
+                    WriteAt(arg + "/Contents/MacOS/evil.dylib", "evil");
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, Installer::kDone);
+        EXPECT_EQ(status.versions, std::vector<int>{installed});
+        EXPECT_EQ(status.message, refusal);
+        EXPECT_EQ(Outcome(), "Installer: 1.3.0.0 in Archicad " + std::to_string(installed) + "; " + refusal);
+        ExpectInstalled(release, installed, addOns.at(installed));
+        EXPECT_TRUE(fs::is_empty(addOns.at(changed)));
+    }
+}
+
+TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
+{
+    const Release release = Make({{29, "29"}});
+    Serve(release);
+    // Add-Ons is root's, the Archicad folder above it the user's.
+    const std::string a29 = Archicad("Archicad 29", false);
+    chown((apps_ / "Archicad 29").c_str(), kUnprivileged, kUnprivileged);
+    // A folder of root's alone, where a program of the user's wants root's copy to go.
+    TempDir elsewhere;
+    chmod(elsewhere.Path().c_str(), 0700);
+    WriteAt(elsewhere / "root-only.txt", "root's");
+    chmod((elsewhere / "root-only.txt").c_str(), 0600);
+    // ditto as root, right after the user's program has struck: unless it did
+    // so already, it puts a folder of its own in place of Add-Ons, and it
+    // puts a link to that folder at the name root is about to copy into.
+    const std::string ditto = sources_ / "ditto-after-a-swap";
+    WriteAt(ditto, "#!/bin/sh\n"
+                   "if [ \"$#\" -eq 2 ] && [ \"$(id -u)\" -eq 0 ]; then\n"
+                   "  setpriv --reuid=" +
+                       std::to_string(kUnprivileged) + " --regid=" + std::to_string(kUnprivileged) +
+                       " --clear-groups /bin/sh -c '\n"
+                       "    [ -e \"$1.root\" ] || { mv \"$1\" \"$1.root\" && mkdir \"$1\"; } || exit 1\n"
+                       "    n=${3##*/}\n"
+                       "    [ ! -e \"$1/$n\" ] || mv \"$1/$n\" \"$1/$n.moved\"\n"
+                       "    ln -s \"$2\" \"$1/$n\"' sh '" +
+                       a29 + "' '" + elsewhere.Path() +
+                       "' \"$2\"\n"
+                       "fi\n"
+                       "exec '" +
+                       Seams::ToolPath(Seams::Tool::Ditto) + "' \"$@\"\n");
+    chmod(ditto.c_str(), 0755);
+    BecomeUser();
+    struct Case {
+        const char* name;
+        // The user's program puts a folder of this owner, group and mode in
+        // place of Add-Ons at the prompt, or else one of its own when root
+        // has entered Add-Ons and begins its copy.
+        bool atPrompt;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        std::vector<std::string> rootsFolder;  // what root's Add-Ons folder holds afterwards
+    };
+    const Case cases[] = {
+        {"the user's own folder swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0755, {}},
+        {"the user's own folder, read-only, swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0555, {}},
+        {"a folder all may write swapped in at the prompt", true, 0, 0, 0777, {}},
+        {"a folder the user's group may write swapped in at the prompt", true, 0, kUnprivileged, 0775, {}},
+        {"the user's own folder swapped in once root is inside", false, 0, 0, 0, {"KESTRIX-Vantor.bundle"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AsRoot([&] {
+            if (fs::exists(a29 + ".root")) {
+                fs::remove_all(a29);
+                fs::rename(a29 + ".root", a29);
+            }
+            fs::remove_all(a29 + "/KESTRIX-Vantor.bundle");
+            if (c.atPrompt) {
+                fs::create_directory(a29 + ".swap");
+                chown((a29 + ".swap").c_str(), c.owner, c.group);
+                chmod((a29 + ".swap").c_str(), c.mode);
+            }
+        });
+        AdministratorAtHand([&](std::vector<std::string>& argv) {
+            std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Ditto), ditto);
+            if (c.atPrompt) {
+                fs::rename(a29, a29 + ".root");
+                fs::rename(a29 + ".swap", a29);
+            }
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, Installer::kFailed);
+        EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
+        AsRoot([&] {
+            // Nothing written outside the Add-Ons folder, nor its modes changed.
+            std::vector<std::string> there;
+            for (const auto& entry : fs::recursive_directory_iterator(elsewhere.Path()))
+                there.push_back(entry.path().filename().string());
+            EXPECT_EQ(there, std::vector<std::string>{"root-only.txt"});
+            EXPECT_EQ(ReadFile(elsewhere / "root-only.txt"), "root's");
+            struct stat st { };
+            ASSERT_EQ(stat((elsewhere / "root-only.txt").c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, 0u);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            ASSERT_EQ(stat(elsewhere.Path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            std::vector<std::string> roots;
+            for (const auto& entry : fs::directory_iterator(a29 + ".root"))
+                roots.push_back(entry.path().filename().string());
+            EXPECT_EQ(roots, c.rootsFolder);
+        });
+    }
+}
+
+TEST_F(InstallerJobTest, WhatRootCopiesStaysRootsAloneUntilItProves)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    // A folder of root's alone, with a file anyone could read anywhere else.
+    TempDir secret;
+    chmod(secret.Path().c_str(), 0700);
+    WriteAt(secret / "private.txt", "root's");
+    chmod((secret / "private.txt").c_str(), 0644);
+    // shasum as root, proving the copy in its folder: a program of the
+    // user's looks into that folder first.
+    const std::string shasum = sources_ / "shasum-watched";
+    const std::string seen = records_ / "seen.txt";
+    WriteAt(shasum, "#!/bin/sh\nsetpriv --reuid=" + std::to_string(kUnprivileged) +
+                        " --regid=" + std::to_string(kUnprivileged) + " --clear-groups /bin/cat ./private.txt >>'" +
+                        seen + "' 2>/dev/null\nexec '" + Seams::ToolPath(Seams::Tool::Shasum) + "' \"$@\"\n");
+    chmod(shasum.c_str(), 0755);
+    BecomeUser();
+    // The unpacked build becomes a link to that folder while the password dialog is open.
+    AdministratorAtHand([&](std::vector<std::string>& argv) {
+        std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Shasum), shasum);
+        for (const std::string& arg : argv) {
+            if (arg.rfind(Cache(), 0) == 0) {
+                fs::remove_all(arg);
+                fs::create_directory_symlink(secret.Path(), arg);
+            }
+        }
+    });
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.message, "the administrator password was not given (or the copy failed)");
+    EXPECT_EQ(ReadFile(seen), "");
+    EXPECT_TRUE(fs::is_empty(a29));
 }
 
 TEST_F(InstallerJobTest, EveryVersionNeedingAnAdministratorSharesOnePrompt)
@@ -534,9 +710,25 @@ TEST_F(InstallerJobTest, AJobLeavesNoDescriptorOpen)
     };
     Serve(Make({{28, "28"}}));
     Archicad("Archicad 28", true);
+    // What a program started during the download holds: never the partial file.
+    std::string inherited;
+    Seams::SetSpawnHook([&inherited](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        thread_local bool inside = false;
+        if (inside || argv[0] != Seams::ToolPath(Seams::Tool::Curl))
+            return std::nullopt;
+        inside = true;
+        Seams::SpawnAndRead({"/bin/ls", "-l", "/proc/self/fd/"}, [&inherited](const char* data, size_t size) {
+            inherited.append(data, size);
+            return true;
+        });
+        inside = false;
+        return std::nullopt;
+    });
     Installer::Scan();
     const std::set<std::string> before = open();
     EXPECT_EQ(Install().state, Installer::kDone);
+    EXPECT_NE(inherited.find(" -> /proc/"), std::string::npos) << inherited;  // the listing was read
+    EXPECT_EQ(inherited.find("-installer.part."), std::string::npos) << inherited;
     // The server's side of the download may still be closing.
     for (int i = 0; i < 50 && open() != before; ++i)
         std::this_thread::sleep_for(100ms);
@@ -580,6 +772,20 @@ TEST_F(InstallerJobTest, ChangesBetweenUnpackingAndProvingAreCaught)
     EXPECT_TRUE(fs::exists(a29 + "/KESTRIX-Vantor.bundle"));  // nothing is rolled back
 }
 
+TEST(InstallerJobTree, ALinkTargetThatCouldPassForListingLinesNeverProves)
+{
+    TempDir root;
+    const std::pair<const char*, bool> cases[] = {{"Resources", true}, {"Resources\nd ./x", false}, {"a\\b", false}};
+    for (const auto& [target, proves] : cases) {
+        SCOPED_TRACE(target);
+        fs::remove_all(root / "tree");
+        fs::create_directories(root / "tree/Contents");
+        fs::create_directory_symlink(target, root / "tree/Contents/Shared");
+        std::vector<Core::TreeEntry> tree;
+        EXPECT_EQ(Core::DigestTree(root / "tree", tree), proves);
+    }
+}
+
 TEST(InstallerJobArguments, CurlAndOsascript)
 {
     Installer::Detail::Job job;
@@ -598,10 +804,11 @@ TEST(InstallerJobArguments, CurlAndOsascript)
 
     // The script names argument positions only; every path is an argument.
     const std::vector<std::string> argv =
-        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111"}, {"/s/b", "/d/'b", "2222"}}, "Prompt.");
-    ASSERT_EQ(argv.size(), 20u);
+        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111"}, {"/s/b", "/d/'b", "2222"}}, "Prompt.",
+                                                  501);
+    ASSERT_EQ(argv.size(), 21u);
     std::string command = "do shell script quoted form of (item 2 of argv)";
-    for (int item = 3; item <= 13; ++item)
+    for (int item = 3; item <= 14; ++item)
         command += " & \" \" & quoted form of (item " + std::to_string(item) + " of argv)";
     EXPECT_EQ(argv[4], command + " with prompt (item 1 of argv) with administrator privileges");
     EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 4),
@@ -610,5 +817,5 @@ TEST(InstallerJobArguments, CurlAndOsascript)
               (std::vector<std::string>{"-e", "end run", "Prompt.", "/bin/sh", "-c"}));
     EXPECT_EQ(std::vector<std::string>(argv.begin() + 11, argv.end()),
               (std::vector<std::string>{"sh", Seams::ToolPath(Seams::Tool::Ditto), Seams::ToolPath(Seams::Tool::Shasum),
-                                        "/s/a", "/d/a", "1111", "/s/b", "/d/'b", "2222"}));
+                                        "501", "/s/a", "/d/a", "1111", "/s/b", "/d/'b", "2222"}));
 }
