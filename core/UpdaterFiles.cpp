@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "core/BundleInfo.h"
@@ -114,8 +113,7 @@ void WriteLine(const std::string& path, const std::string& text)
         return;
     std::error_code ec;
     fs::create_directories(ParentOf(path), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text << '\n';
+    WriteRegularFile(path, text + '\n', WriteMode::Replace);
 }
 
 bool MoveNow(const Move& move, std::string& error)

@@ -50,7 +50,9 @@ constexpr std::size_t kLineBytes = 4096;
 bool ReadFirstLine(const std::string& path, std::string& line);
 // The same; "" when missing or unreadable.
 std::string ReadLine(const std::string& path);
-// Creates the parent folder, truncates the file and writes the text and a newline.
+// Creates the parent folder, truncates the file and writes the text and a
+// newline; a file that is no regular file of its own (a FIFO, a link) keeps
+// its place and the line is lost.
 void WriteLine(const std::string& path, const std::string& text);
 // One rename after creating the target's parent folder; never copies. On
 // failure `error` takes the system's message.
