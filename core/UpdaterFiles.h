@@ -65,7 +65,9 @@ bool Exists(const std::string& path);
 // Whether the path is a symbolic link itself.
 bool IsLink(const std::string& path);
 // A folder of its own whose Contents, Contents/MacOS and executable are no
-// symbolic links: nothing Archicad would load from it lies elsewhere.
+// symbolic links, and whose other links lead only within it by relative
+// paths (a framework's Versions/Current): nothing Archicad would load from
+// it lies elsewhere. A folder inside that cannot be read counts against it.
 bool IsRealBundle(const std::string& bundle);
 // A free path in the Retired folder for `name` ("/" and control characters
 // replaced), trying " (2)" to " (99)"; empty when it would not lie directly in
