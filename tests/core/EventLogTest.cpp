@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -144,6 +145,16 @@ TEST(EventLog, AFifoOrLinkInTheLogsPlaceLosesTheLine)
         }
         fs::remove(log);
     }
+    // A FIFO that some program reads opens at once, and is still no log.
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(kxvtest::ReturnsWithoutAReader({log}, [] { Core::WriteEventLog("Hub: lost"); }));
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0);
+    close(reader);
+    fs::remove(log);
+
     // Once the name is free again, the log is made anew.
     Core::WriteEventLog("Hub: written");
     const std::string text = kxvtest::ReadFile(log);
