@@ -98,6 +98,13 @@ TEST(UpdaterLinks, NoLinkIsInstalledAtQuitOrStagedByGoBack)
              WriteAt(w.updates + "/go-back.txt", "1.2.0.0\n");
          },
          "", unreadable},
+        {"a staged link within by an absolute path, which a move would leave behind",
+         [](UpdaterWorld& w, const std::string&) {
+             MakeSuite(w.staged, "1.2.0.0");
+             fs::create_directory_symlink(w.staged + "/Contents/MacOS", w.staged + "/Contents/Resources");
+             WriteAt(w.updates + "/go-back.txt", "1.2.0.0\n");
+         },
+         "", unreadable},
         {"a retired copy whose Resources are a link",
          [](UpdaterWorld& w, const std::string& outside) {
              WriteAt(w.updates + "/last-swap.shown.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
