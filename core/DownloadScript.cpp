@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "core/EventLog.h"
+#include "core/RegularFile.h"
 #include "core/ShellQuote.h"
 #include "core/UpdateCheck.h"
 #include "core/Updater.h"
@@ -119,15 +119,8 @@ bool StartScript(const UpdateModel::Manifest& m, pid_t& pid)
     const std::string result = Updater::Detail::Join(updates, "download-result.txt");
     std::remove(result.c_str());  // an earlier run's line cannot pass for this one's
     const std::string script = Updater::Detail::Join(updates, "download.sh");
-    {
-        std::ofstream file(script, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        file << ScriptText(m);
-        file.flush();
-        if (!file)
-            return false;
-    }
+    if (!WriteRegularFile(script, ScriptText(m), WriteMode::Replace))
+        return false;
     int error = 0;
     pid = Seams::SpawnDetached({Seams::ToolPath(Seams::Tool::Sh), script}, &error);
     if (pid <= 0) {

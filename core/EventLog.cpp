@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/RegularFile.h"
 #include "core/SupportFolder.h"
 #include "core/Utf8.h"
 #include "core/Version.h"
@@ -43,9 +44,6 @@ void WriteEventLog(const std::string& text)
     if (stat(path.c_str(), &info) == 0 && static_cast<unsigned long long>(info.st_size) > kEventLogRotateBytes)
         std::rename(path.c_str(), (folder + "/events.old.log").c_str());
 
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr)
-        return;
     const std::time_t now = Seams::WallNow();
     std::tm local{};
     localtime_r(&now, &local);
@@ -60,8 +58,9 @@ void WriteEventLog(const std::string& text)
         line.begin() + static_cast<std::ptrdiff_t>(start), line.end(), [](char c) { return c == '\n' || c == '\r'; },
         '?');
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    // A FIFO or link under the log's name would stop the caller or lead the
+    // line elsewhere: the line is lost instead.
+    WriteRegularFile(path, line, WriteMode::Append);
 }
 
 std::string LogQuote(const std::string& outsideText)

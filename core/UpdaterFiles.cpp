@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "core/BundleInfo.h"
@@ -38,6 +37,23 @@ std::array<bool, kLegacyToolCount> gRetire{};
 namespace {
 
 constexpr int kMaxSuffix = 99;
+
+// Whether `path`, resolved as the system would (links followed, a missing
+// rest taken as written), is `root` or lies in it; `root` is canonical.
+bool LiesIn(const fs::path& root, const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto part = resolved.begin();
+    for (const fs::path& rootPart : root) {
+        if (part == resolved.end() || *part != rootPart)
+            return false;
+        ++part;
+    }
+    return true;
+}
 
 const std::string& MajorText()
 {
@@ -114,8 +130,7 @@ void WriteLine(const std::string& path, const std::string& text)
         return;
     std::error_code ec;
     fs::create_directories(ParentOf(path), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text << '\n';
+    WriteRegularFile(path, text + '\n', WriteMode::Replace);
 }
 
 bool MoveNow(const Move& move, std::string& error)
@@ -160,7 +175,22 @@ bool IsRealBundle(const std::string& bundle)
     for (const char* inside : {"/Contents", "/Contents/MacOS", "/Contents/MacOS/KESTRIX-Vantor"})
         if (IsLink(bundle + inside))
             return false;
-    return true;
+    std::error_code ec;
+    const fs::path root = fs::canonical(bundle, ec);
+    if (ec)
+        return false;
+    // A link may lead only to another place in the bundle, by a relative
+    // path: an absolute one would still lead to the old place after a move.
+    fs::recursive_directory_iterator it(root, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        std::error_code linkError;
+        if (!it->is_symlink(linkError) && !linkError)
+            continue;
+        const fs::path target = fs::read_symlink(it->path(), linkError);
+        if (linkError || target.is_absolute() || !LiesIn(root, it->path().parent_path() / target))
+            return false;
+    }
+    return !ec;
 }
 
 std::string UniqueDir(const std::string& rawName)

@@ -50,7 +50,9 @@ constexpr std::size_t kLineBytes = 4096;
 bool ReadFirstLine(const std::string& path, std::string& line);
 // The same; "" when missing or unreadable.
 std::string ReadLine(const std::string& path);
-// Creates the parent folder, truncates the file and writes the text and a newline.
+// Creates the parent folder, truncates the file and writes the text and a
+// newline; a file that is no regular file of its own (a FIFO, a link) keeps
+// its place and the line is lost.
 void WriteLine(const std::string& path, const std::string& text);
 // One rename after creating the target's parent folder; never copies. On
 // failure `error` takes the system's message.
@@ -63,7 +65,9 @@ bool Exists(const std::string& path);
 // Whether the path is a symbolic link itself.
 bool IsLink(const std::string& path);
 // A folder of its own whose Contents, Contents/MacOS and executable are no
-// symbolic links: nothing Archicad would load from it lies elsewhere.
+// symbolic links, and whose other links lead only within it by relative
+// paths (a framework's Versions/Current): nothing Archicad would load from
+// it lies elsewhere. A folder inside that cannot be read counts against it.
 bool IsRealBundle(const std::string& bundle);
 // A free path in the Retired folder for `name` ("/" and control characters
 // replaced), trying " (2)" to " (99)"; empty when it would not lie directly in

@@ -6,11 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "core/EventLog.h"
+#include "core/RegularFile.h"
 #include "core/ShellQuote.h"
 #include "core/SupportFolder.h"
 #include "core/UpdateCheck.h"
@@ -112,10 +112,8 @@ void SpawnHelper(const std::vector<Move>& pending, const std::optional<Move>& ou
     std::error_code ec;
     std::filesystem::create_directories(gUpdatesFolder, ec);
     const std::string script = Join(gUpdatesFolder, "swap-helper.sh");
-    {
-        std::ofstream file(script, std::ios::binary | std::ios::trunc);
-        file << ScriptText(pending, out, in, oldVersion, newVersion);
-    }
+    // A failed write is not reported: the script is started all the same.
+    WriteRegularFile(script, ScriptText(pending, out, in, oldVersion, newVersion), WriteMode::Replace);
     // A session of its own, so that the script outlives Archicad.
     int error = 0;
     const pid_t pid = Seams::SpawnDetached({Seams::ToolPath(Seams::Tool::Sh), script}, &error);

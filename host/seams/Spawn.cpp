@@ -151,11 +151,10 @@ int SpawnAndRead(const std::vector<std::string>& argv, const std::function<bool(
     if (auto answer = AskHook(argv, false))
         return *answer;
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    // Closed on exec as it is made: neither end may reach a program another
+    // thread starts meanwhile, or the read below waits for that program.
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1;
-    // Neither end may reach another program started meanwhile.
-    fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
-    fcntl(pipeFds[1], F_SETFD, FD_CLOEXEC);
     int error = 0;
     const pid_t pid = Start(argv, SpawnOptions(), false, error, pipeFds[1]);
     close(pipeFds[1]);

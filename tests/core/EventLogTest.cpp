@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/EventLog.h"
 #include "core/SupportFolder.h"
+#include "support/FifoWatch.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -104,6 +108,58 @@ TEST(EventLog, RotatesOnlyPastTwoMebibytes)
     EXPECT_TRUE(moved.ends_with("kept\n"));
     const std::string fresh = kxvtest::ReadFile(log);
     EXPECT_EQ(fresh.substr(fresh.find("] ") + 2), "fresh\n");
+}
+
+// What stands under the log's name and is no regular file of its own keeps
+// its place: the line is lost, not waited for and not led elsewhere.
+TEST(EventLog, AFifoOrLinkInTheLogsPlaceLosesTheLine)
+{
+    namespace fs = std::filesystem;
+    const std::string log = SuiteFolder() + "/events.log";
+    const std::string outside = std::string(std::getenv("HOME")) + "/outside.txt";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }},
+        {"a link to a file",
+         [&] {
+             ASSERT_TRUE(kxvtest::WriteFile(outside, "kept\n"));
+             fs::create_symlink(outside, log);
+         }},
+        {"a link to no file yet", [&] { fs::create_symlink(outside, log); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(SuiteFolder());
+        fs::remove(outside);
+        c.plant();
+        const bool linked = fs::is_symlink(log);
+        const bool outsideBefore = fs::exists(outside);
+        EXPECT_TRUE(kxvtest::ReturnsWithoutAReader({log}, [] { Core::WriteEventLog("Hub: lost"); }));
+        EXPECT_EQ(fs::is_symlink(log), linked);
+        EXPECT_EQ(fs::is_fifo(log), !linked);
+        EXPECT_EQ(fs::exists(outside), outsideBefore);
+        if (outsideBefore) {
+            EXPECT_EQ(kxvtest::ReadFile(outside), "kept\n");
+        }
+        fs::remove(log);
+    }
+    // A FIFO that some program reads opens at once, and is still no log.
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(kxvtest::ReturnsWithoutAReader({log}, [] { Core::WriteEventLog("Hub: lost"); }));
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0);
+    close(reader);
+    fs::remove(log);
+
+    // Once the name is free again, the log is made anew.
+    Core::WriteEventLog("Hub: written");
+    const std::string text = kxvtest::ReadFile(log);
+    EXPECT_TRUE(text.ends_with("] Hub: written\n")) << text;
+    EXPECT_EQ(text.find("lost"), std::string::npos);
 }
 
 TEST(EventLog, WithoutHomeUsesTheUserDatabaseNeverTmp)

@@ -28,6 +28,7 @@
 #include "seams/Spawn.h"
 #include "seams/TestKeys.h"
 #include "seams/ToolPaths.h"
+#include "support/FifoWatch.h"
 #include "support/LinkedAddOn.h"
 
 using namespace kxvtest;
@@ -379,6 +380,43 @@ TEST_F(DownloadTest, ACopyThatCannotReplaceItselfOffersTheManualDownload)
                    : 1;
     }),
               0);
+}
+
+TEST_F(DownloadTest, AScriptNameHeldByAFifoOrLinkStartsNoDownloadAndHoldsNothingUp)
+{
+    CachedAnswer(ManifestFor(release, 1));
+    int starts = 0;  // counted in the session's process
+    Seams::SetSpawnHook([&starts](const std::vector<std::string>&, bool) -> std::optional<int> {
+        ++starts;
+        return 4242;
+    });
+    TempDir outside;
+    const std::string script = world.updates + "/download.sh";
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link to a file");
+        fs::remove(script);
+        fs::create_directories(world.updates);
+        if (fifo) {
+            ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+        } else {
+            WriteAt(outside / "download.sh", "kept\n");
+            fs::create_symlink(outside / "download.sh", script);
+        }
+        // Start-up applies the cached answer and starts the script on the main thread.
+        int status = -1;
+        EXPECT_TRUE(ReturnsWithoutAReader({script}, [&] {
+            status = world.Session([&starts] {
+                const Download::Status& s = Download::Current();
+                return s.state == Download::Failed && s.detail == "the download could not start" && starts == 0 ? 0 : 1;
+            });
+        }));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(fs::is_fifo(fs::symlink_status(script)), fifo);
+        EXPECT_EQ(fs::is_symlink(script), !fifo);
+        if (!fifo) {
+            EXPECT_EQ(ReadFile(outside / "download.sh"), "kept\n");
+        }
+    }
 }
 
 TEST_F(DownloadTest, TheScriptRemovesOnlyTheLockItMade)

@@ -49,6 +49,21 @@ void StageLinked(UpdaterWorld& world, const std::string& outside, const std::str
     WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
 }
 
+// A staged copy of 1.2.0.0 with a link at `inside` to a new file or folder
+// outside, by an absolute or a relative path; a Go Back to it is pending.
+void StageLinkedOut(UpdaterWorld& world, const std::string& outside, const std::string& inside, bool relative)
+{
+    MakeSuite(world.staged, "1.2.0.0");
+    const fs::path target = outside + "/elsewhere";
+    if (inside.ends_with(".dylib"))
+        WriteAt(target, "a library");
+    else
+        fs::create_directories(target);
+    const fs::path link = world.staged + inside;
+    fs::create_symlink(relative ? fs::relative(target, link.parent_path()) : target, link);
+    WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+}
+
 TEST(UpdaterLinks, NoLinkIsInstalledAtQuitOrStagedByGoBack)
 {
     struct Case {
@@ -65,6 +80,40 @@ TEST(UpdaterLinks, NoLinkIsInstalledAtQuitOrStagedByGoBack)
          [](UpdaterWorld& w, const std::string& outside) { StageLinked(w, outside, "/Contents"); }, "", unreadable},
         {"a staged executable that is a link",
          [](UpdaterWorld& w, const std::string& outside) { StageLinked(w, outside, kPayload); }, "", unreadable},
+        {"a staged Info.plist that is a link",
+         [](UpdaterWorld& w, const std::string& outside) { StageLinked(w, outside, "/Contents/Info.plist"); }, "",
+         unreadable},
+        {"staged Resources that lead out by a relative link",
+         [](UpdaterWorld& w, const std::string& outside) { StageLinkedOut(w, outside, "/Contents/Resources", true); },
+         "", unreadable},
+        {"a further staged library that is a link",
+         [](UpdaterWorld& w, const std::string& outside) {
+             StageLinkedOut(w, outside, "/Contents/MacOS/libextra.dylib", false);
+         },
+         "", unreadable},
+        {"a staged link within that steps out with \"..\"",
+         [](UpdaterWorld& w, const std::string&) {
+             MakeSuite(w.staged, "1.2.0.0");
+             fs::create_directory_symlink("../..", w.staged + "/Contents/Resources");
+             WriteAt(w.updates + "/go-back.txt", "1.2.0.0\n");
+         },
+         "", unreadable},
+        {"a staged link within by an absolute path, which a move would leave behind",
+         [](UpdaterWorld& w, const std::string&) {
+             MakeSuite(w.staged, "1.2.0.0");
+             fs::create_directory_symlink(w.staged + "/Contents/MacOS", w.staged + "/Contents/Resources");
+             WriteAt(w.updates + "/go-back.txt", "1.2.0.0\n");
+         },
+         "", unreadable},
+        {"a retired copy whose Resources are a link",
+         [](UpdaterWorld& w, const std::string& outside) {
+             WriteAt(w.updates + "/last-swap.shown.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
+             const std::string copy = w.retired + "/KESTRIX-Vantor 1.2.0.0/KESTRIX-Vantor.bundle";
+             MakeSuite(copy, "1.2.0.0");
+             fs::create_directories(outside + "/Resources");
+             fs::create_directory_symlink(outside + "/Resources", copy + "/Contents/Resources");
+         },
+         "Go Back: nothing to go back to", ""},
         {"a retired copy that is a link",
          [](UpdaterWorld& w, const std::string& outside) {
              WriteAt(w.updates + "/last-swap.shown.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
@@ -111,6 +160,28 @@ TEST(UpdaterLinks, NoLinkIsInstalledAtQuitOrStagedByGoBack)
         }
         EXPECT_FALSE(fs::exists(world.updates + "/swap-helper.sh"));
     }
+}
+
+// A framework's links point within it: such a copy installs, by Go Back as
+// staged copy, with its links as they were.
+TEST(UpdaterLinks, LinksWithinTheBundleStay)
+{
+    UpdaterWorld world;
+    MakeSuite(world.ownBundle, "1.3.0.0");
+    WriteAt(world.updates + "/last-swap.shown.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
+    const std::string copy = world.retired + "/KESTRIX-Vantor 1.2.0.0/KESTRIX-Vantor.bundle";
+    MakeSuite(copy, "1.2.0.0");
+    const std::string framework = copy + "/Contents/Frameworks/Kit.framework";
+    WriteAt(framework + "/Versions/A/Kit", "a library");
+    fs::create_directory_symlink("A", framework + "/Versions/Current");
+    fs::create_symlink("Versions/Current/Kit", framework + "/Kit");
+    fs::create_symlink("../Frameworks/Kit.framework/Kit", copy + "/Contents/MacOS/Kit");
+    EXPECT_EQ(world.Session(
+                  [] { return Core::Updater::GoBack() == "Go Back: 1.2.0.0 installs when you quit" ? 0 : 1; }),
+              0);
+    ExpectRealRunningCopy(world, "1.2.0.0");
+    EXPECT_EQ(fs::read_symlink(world.ownBundle + "/Contents/Frameworks/Kit.framework/Versions/Current"), "A");
+    EXPECT_EQ(ReadFile(world.ownBundle + "/Contents/MacOS/Kit"), "a library");
 }
 
 // The swap script run again by hand after a first run, with a link put where

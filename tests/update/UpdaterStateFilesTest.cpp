@@ -1,0 +1,107 @@
+// The files the updater writes in the Updates folder are written only as
+// regular files of their own: a FIFO planted under a name holds up neither a
+// choice nor the quit, and a link under it leads nothing elsewhere. The
+// line is lost instead.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "UpdaterFixture.h"
+#include "core/Updater.h"
+#include "seams/Spawn.h"
+#include "support/FifoWatch.h"
+
+using namespace kxvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Plant {
+    const char* name;
+    bool fifo;
+    std::function<void(const std::string& path, const std::string& outside)> make;
+};
+
+// A link to a file outside that does not exist yet: start-up reads no line
+// from it, so the road is the same as with nothing there.
+const Plant kPlants[] = {
+    {"a FIFO", true, [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+    {"a link to no file yet", false,
+     [](const std::string& path, const std::string& outside) { fs::create_symlink(outside, path); }},
+};
+
+// The plant is still there as it was, and nothing was made where a link led.
+void ExpectUntouched(const std::string& path, const std::string& outside, bool fifo)
+{
+    EXPECT_EQ(fs::is_fifo(fs::symlink_status(path)), fifo) << path;
+    EXPECT_EQ(fs::is_symlink(path), !fifo) << path;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside))) << outside;
+}
+
+TEST(UpdaterStateFiles, GoBackDontInstallAndTheSwapResultLoseTheirLineInsteadOfWaiting)
+{
+    const char* const names[] = {"go-back.txt", "skip.txt", "last-swap.txt"};
+    for (const Plant& plant : kPlants) {
+        SCOPED_TRACE(plant.name);
+        ScopedHome home;
+        UpdaterWorld world;
+        TempDir outside;
+        // 1.3.0.0 runs after an update from 1.2.0.0, whose copy was kept.
+        MakeSuite(world.ownBundle, "1.3.0.0");
+        WriteAt(world.updates + "/last-swap.shown.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
+        MakeSuite(world.retired + "/KESTRIX-Vantor 1.2.0.0/KESTRIX-Vantor.bundle", "1.2.0.0");
+        for (const char* name : names)
+            plant.make(world.updates + "/" + name, outside / name);
+
+        // Go Back writes "go-back.txt" and, by Don't Install, "skip.txt"; the
+        // install at quit writes "last-swap.txt".
+        int status = -1;
+        EXPECT_TRUE(ReturnsWithoutAReader(
+            {world.updates + "/go-back.txt", world.updates + "/skip.txt", world.updates + "/last-swap.txt"}, [&] {
+                status = world.Session([] {
+                    return Core::Updater::GoBack() == "Go Back: 1.2.0.0 installs when you quit" &&
+                                   Core::Updater::SkipVersion() == "1.3.0.0"
+                               ? 0
+                               : 1;
+                });
+            }));
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(Logged("Updater: installed 1.2.0.0 by rename at quit; 1.3.0.0 retired to " + world.retired +
+                           "/KESTRIX-Vantor 1.3.0.0"));
+        EXPECT_EQ(ReadFile(world.ownBundle + "/Contents/MacOS/KESTRIX-Vantor").substr(8), "build 1.2.0.0");
+        for (const char* name : names)
+            ExpectUntouched(world.updates + "/" + name, outside / name, plant.fifo);
+    }
+}
+
+TEST(UpdaterStateFiles, TheSwapScriptIsNotWrittenThroughAFifoOrLink)
+{
+    // Started all the same, as after any failed write; here nothing runs.
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; });
+    for (const Plant& plant : kPlants) {
+        SCOPED_TRACE(plant.name);
+        ScopedHome home;
+        TempDir shm("/dev/shm");
+        UpdaterWorld world;
+        TempDir outside;
+        MakeSuite(world.ownBundle, "1.3.0.0");
+        // The staged copy lies on another device, so that the swap falls to the script.
+        fs::create_directories(fs::path(world.updates).parent_path());
+        fs::create_directory_symlink(shm.Path(), world.updates);
+        MakeSuite(world.staged, "1.2.0.0");
+        WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+        const std::string script = world.updates + "/swap-helper.sh";
+        plant.make(script, outside / "swap-helper.sh");
+
+        int status = -1;
+        EXPECT_TRUE(ReturnsWithoutAReader({script}, [&] { status = world.Session(nullptr); }));
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(Logged("Updater: helper started (pid 4242), script " + script));
+        ExpectUntouched(script, outside / "swap-helper.sh", plant.fifo);
+    }
+    Seams::SetSpawnHook({});
+}
+
+}  // namespace
