@@ -177,6 +177,8 @@ TEST(PlaceholderFill, BracesKeptInRunsOfTheirOwn)
          Para(TextRun("{") + filled),
          {},
          {}},
+        // Braces that stand together open where they always did.
+        {"three braces together", Para(TextRun("{{{Client Name") + TextRun("}}")), "", {}, {"{Client Name"}},
         {"tab between the braces",
          Para("<w:r><w:t>{</w:t><w:tab/><w:t>{Client Name}}</w:t></w:r>"),
          "",
