@@ -100,6 +100,51 @@ bool JoinableMarkup(const std::string& inner)
            open.size() == 2 && open[0] == "w:r" && open[1] == "w:t";
 }
 
+// Two braces as a reader sees them together: adjacent bytes, or two bytes
+// with nothing but tags between when Word keeps a brace in a run of its own.
+struct BracePair {
+    size_t first = std::string::npos;
+    size_t second = std::string::npos;
+};
+
+// The same brace that a reader sees right after the brace at p, past any
+// tags; npos when the next visible byte is another.
+size_t NextVisibleBrace(const std::string& text, size_t p)
+{
+    size_t at = p + 1;
+    while (at < text.size() && text[at] == '<') {
+        const size_t gt = text.find('>', at);
+        if (gt == std::string::npos)
+            return std::string::npos;
+        at = gt + 1;
+    }
+    return at < text.size() && text[at] == text[p] ? at : std::string::npos;
+}
+
+// The first opening pair at or after `from`. A pair kept apart whose second
+// brace a third one follows leaves the opening to the braces after it, so
+// "{" before a whole "{{Name}}" stays text as it always did.
+BracePair NextOpening(const std::string& text, size_t from)
+{
+    for (size_t x = text.find('{', from); x != std::string::npos; x = text.find('{', x + 1)) {
+        const size_t y = NextVisibleBrace(text, x);
+        if (y != std::string::npos && (y == x + 1 || NextVisibleBrace(text, y) == std::string::npos))
+            return {x, y};
+    }
+    return {};
+}
+
+// The first closing pair at or after `from`.
+BracePair NextClosing(const std::string& text, size_t from)
+{
+    for (size_t x = text.find('}', from); x != std::string::npos; x = text.find('}', x + 1)) {
+        const size_t y = NextVisibleBrace(text, x);
+        if (y != std::string::npos)
+            return {x, y};
+    }
+    return {};
+}
+
 // The opening of the markup's last run for text that follows it.
 std::string LastRunOpening(const std::string& markup)
 {
@@ -327,16 +372,17 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
     std::string text = xml;
     UniqueList missing(outcome.missing);
     UniqueList split(outcome.split);
-    // First "}}" at or after closeFrom is closeAt; valid until the text changes.
-    // Keeps the search linear when many "{{" stand before one far "}}".
+    // First closing pair at or after closeFrom is close; valid until the text
+    // changes. Keeps the search linear when many "{{" stand before one far "}}".
     size_t closeFrom = std::string::npos;
-    size_t closeAt = std::string::npos;
+    BracePair close;
     const auto firstClose = [&](size_t from) {
-        if (closeFrom == std::string::npos || from < closeFrom || (closeAt != std::string::npos && from > closeAt)) {
+        if (closeFrom == std::string::npos || from < closeFrom ||
+            (close.first != std::string::npos && from > close.first)) {
             closeFrom = from;
-            closeAt = text.find("}}", from);
+            close = NextClosing(text, from);
         }
-        return closeAt;
+        return close;
     };
     // The last '<' before p, found by scanning forward only once over the
     // text: searching back from every "{{" is quadratic in a long run.
@@ -352,50 +398,55 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
     };
     size_t f = 0;
     while (true) {
-        const size_t p = text.find("{{", f);
-        if (p == std::string::npos)
+        const BracePair open = NextOpening(text, f);
+        if (open.first == std::string::npos)
             return text;
+        const size_t p = open.first;
         const size_t lt = lastOpen(p);
         if (lt != std::string::npos && text.find('>', lt) > p) {
-            f = p + 2;
+            f = open.second + 1;
             continue;
         }
-        const size_t q = firstClose(p + 2);
-        if (q == std::string::npos)
+        const BracePair shut = firstClose(open.second + 1);
+        if (shut.first == std::string::npos)
             return text;
-        const std::string_view candidate(text.data() + p, q + 2 - p);
+        const size_t end = shut.second + 1;
+        const std::string_view candidate(text.data() + p, end - p);
         if (candidate.find('<') == std::string_view::npos) {
-            f = q + 2;
+            f = end;
             continue;
         }
         if (candidate.size() > kMaxSplitCandidate || candidate.find("</w:p>") != std::string_view::npos) {
-            f = p + 2;
+            f = open.second + 1;
             continue;
         }
-        const std::string inner = text.substr(p + 2, q - p - 2);
+        // The markup between the braces, the tags around a brace kept apart included.
+        const std::string inner = text.substr(p + 1, open.second - p - 1) +
+                                  text.substr(open.second + 1, shut.first - open.second - 1) +
+                                  text.substr(shut.first + 1, shut.second - shut.first - 1);
         const std::string visible = VisibleOf(inner);
         if (visible.find("{{") != std::string::npos || visible.find('}') != std::string::npos ||
             visible.size() > kMaxPlaceholderName) {
-            f = p + 2;
+            f = open.second + 1;
             continue;
         }
         const std::string name = Unescape(visible);
         if (index.ForPlaceholder(name) == -1) {
             if (HasNonBlank(name))
                 missing.Add(name);
-            f = q + 2;
+            f = end;
             continue;
         }
         if (!JoinableMarkup(inner)) {
             split.Add(name);
-            f = p + 2;
+            f = open.second + 1;
             continue;
         }
         std::string replacement = "{{" + visible + "}}";
-        if (q + 2 < text.size() && text[q + 2] != '<')
+        if (end < text.size() && text[end] != '<')
             replacement += "</w:t></w:r>" + LastRunOpening(inner);
-        text.replace(p, q + 2 - p, replacement);
-        closeFrom = closeAt = std::string::npos;
+        text.replace(p, end - p, replacement);
+        closeFrom = std::string::npos;
         ltFrom = p;  // the text before p is unchanged
         f = p + replacement.size();
     }

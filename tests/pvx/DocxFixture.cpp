@@ -110,20 +110,25 @@ std::string FileBytes(const std::string& path)
     return buffer.str();
 }
 
-bool ReplaceInWorkbook(const std::string& xlsx, const std::string& from, const std::string& to)
+bool ReplaceInPart(const std::string& package, const std::string& part, const std::string& from, const std::string& to)
 {
     TempDir staging;
-    if (Pvx::ProcessRunner::Run({"/usr/bin/unzip", "-qq", xlsx, "-d", staging.Path()}) != 0)
+    if (Pvx::ProcessRunner::Run({"/usr/bin/unzip", "-qq", package, "-d", staging.Path()}) != 0)
         return false;
-    const std::string sheet = staging / "xl/worksheets/sheet1.xml";
-    std::string text = FileBytes(sheet);
+    const std::string file = staging / part;
+    std::string text = FileBytes(file);
     const size_t at = text.find(from);
     if (at == std::string::npos)
         return false;
     text.replace(at, from.size(), to);
-    fs::remove(xlsx);
-    return WriteFile(sheet, text) &&
-           Pvx::ProcessRunner::Run({"/usr/bin/zip", "-X", "-r", "-q", xlsx, "."}, staging.Path()) == 0;
+    fs::remove(package);
+    return WriteFile(file, text) &&
+           Pvx::ProcessRunner::Run({"/usr/bin/zip", "-X", "-r", "-q", package, "."}, staging.Path()) == 0;
+}
+
+bool ReplaceInWorkbook(const std::string& xlsx, const std::string& from, const std::string& to)
+{
+    return ReplaceInPart(xlsx, "xl/worksheets/sheet1.xml", from, to);
 }
 
 std::string PythonText(const std::string& docx)

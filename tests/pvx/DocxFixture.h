@@ -29,8 +29,10 @@ bool PythonDocxEdit(const std::string& docx, bool& skip);
 // immutable flag) or writable again; false when that is not possible here.
 bool SetReadOnlyFolder(const std::string& folder, bool readOnly);
 
-// Changes a text in the workbook's first sheet, as the user would in Excel;
-// false when the text is not there or the workbook can't be written.
+// Changes the first occurrence of a text in one part of a package; false
+// when the text is not there or the package can't be written.
+bool ReplaceInPart(const std::string& package, const std::string& part, const std::string& from, const std::string& to);
+// Changes a text in the workbook's first sheet, as the user would in Excel.
 bool ReplaceInWorkbook(const std::string& xlsx, const std::string& from, const std::string& to);
 
 // Whole file content, byte for byte.

@@ -141,6 +141,71 @@ TEST(PlaceholderFill, SplitPlaceholdersThatCannotBeJoined)
     }
 }
 
+// Word may keep one brace of a pair in a run of its own, for example one
+// typed in a later session: the reader still sees "{{" and "}}".
+TEST(PlaceholderFill, BracesKeptInRunsOfTheirOwn)
+{
+    const std::vector<Field> fields{{"Client Name", "ACME"}};
+    const std::string filled = Bookmark(1, "Client_Name__1", ValueRun("ACME"));
+    const std::string proof = "<w:proofErr w:type=\"spellStart\"/>";
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::string out;  // "" when the part stays as it is
+        std::vector<std::string> split;
+        std::vector<std::string> missing;
+    };
+    const Case cases[] = {
+        {"first brace apart",
+         Para(TextRun("Dear {") + "<w:r>" + kBold + "<w:t>{Client Name}}, hello</w:t></w:r>"),
+         Para(ValueRun("Dear ") + filled + "<w:r>" + kBold + "<w:t xml:space=\"preserve\">, hello</w:t></w:r>"),
+         {},
+         {}},
+        {"last brace apart", Para(TextRun("{{Client Name}") + TextRun("}")), Para(filled), {}, {}},
+        {"every brace apart",
+         Para(TextRun("{") + proof + TextRun("{Client Name}") + "<w:r>" + kBold + "<w:t>}</w:t></w:r>"),
+         Para(filled),
+         {},
+         {}},
+        {"three braces, the first two apart",
+         Para(TextRun("{") + TextRun("{") + TextRun("{Client Name}}")),
+         Para(TextRun("{") + filled),
+         {},
+         {}},
+        {"a brace apart before a whole placeholder",
+         Para(TextRun("{") + TextRun("{{Client Name}}")),
+         Para(TextRun("{") + filled),
+         {},
+         {}},
+        // Braces that stand together open where they always did.
+        {"three braces together", Para(TextRun("{{{Client Name") + TextRun("}}")), "", {}, {"{Client Name"}},
+        {"tab between the braces",
+         Para("<w:r><w:t>{</w:t><w:tab/><w:t>{Client Name}}</w:t></w:r>"),
+         "",
+         {"Client Name"},
+         {}},
+        {"bookmark before the last brace",
+         Para(TextRun("{{Client Name}") + "<w:bookmarkStart w:id=\"1\" w:name=\"x\"/>" + TextRun("}")),
+         "",
+         {"Client Name"},
+         {}},
+        {"no such field", Para(TextRun("{") + TextRun("{Unknown}}")), "", {}, {"Unknown"}},
+        {"over two paragraphs",
+         kxvtest::Body("<w:p>" + TextRun("{") + "</w:p><w:p>" + TextRun("{Client Name}}") + "</w:p>"),
+         "",
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        int counter = 1;
+        Outcome outcome;
+        EXPECT_EQ(Fill(c.xml, fields, counter, outcome), c.out.empty() ? c.xml : c.out) << c.what;
+        EXPECT_EQ(outcome.split, c.split) << c.what;
+        EXPECT_EQ(outcome.missing, c.missing) << c.what;
+        EXPECT_EQ(outcome.changed.size(), c.out.empty() ? 0u : 1u) << c.what;
+    }
+}
+
 TEST(PlaceholderFill, FindsFieldsByExactOrNormalisedName)
 {
     const std::vector<Field> fields{{"Adresa", "street"}, {"Ora\xC8\x99", "town"}, {"Client Name", "ACME"}};

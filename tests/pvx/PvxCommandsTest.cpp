@@ -162,6 +162,53 @@ TEST_F(PvxCommandsTest, GenerateEditChangeTheWorkbookAndResyncFromThePage)
     EXPECT_NE(copies.find("backup Pvx Backups/" + Pvx::Batch::Today() + "/Letter.docx"), std::string::npos) << copies;
 }
 
+// Word keeps a brace typed in a later session in a run of its own: the
+// letters get the values, and what cannot be joined is named in the report.
+TEST_F(PvxCommandsTest, BracesInRunsOfTheirOwnAreFilledByGenerateAndResync)
+{
+    if (PythonText(kResources + "sample-template.docx") == "(skipped)")
+        GTEST_SKIP() << "python-docx is not installed";
+    const std::string welcome = dir / "Welcome.docx";
+    ASSERT_TRUE(kxvtest::MakeDocx(
+        welcome, kxvtest::MinimalDocx(
+                     "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                     "<w:p><w:r><w:t xml:space=\"preserve\">Dear {</w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+                     "<w:t>{Client Full Name}},</w:t></w:r></w:p>"
+                     "<w:p><w:r><w:t>{{Project Name}</w:t></w:r><w:r><w:t>}</w:t></w:r></w:p>"
+                     "<w:p><w:r><w:t>{</w:t><w:tab/><w:t>{Site City}}</w:t></w:r></w:p></w:body></w:document>")));
+    Pvx::PvxPage& page = Open();
+    Pvx::Settings::Get().templates = {welcome.c_str()};
+    Click(page, Pvx::PvxPage::GenerateButton,
+          {DG::Host::Click(G::SelectAllButton), DG::Host::Click(G::GenerateButton)});
+    EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Generate").back(),
+              "Pvx: Generate done: 3 made, 0 skipped, 0 failed, 3 to check");
+    const std::string villa = letters + "/Villa Sol - Welcome.docx";
+    EXPECT_EQ(PythonText(villa), "Dear Ana Moreau,\nVilla Sol\n{\t{Site City}}");
+    const std::string report =
+        kxvtest::FileBytes(Pvx::Settings::Get().FindProject("number:BL-2025-07")->documentReport.ToUtf8());
+    EXPECT_NE(report.find("Created      Villa Sol - Welcome.docx \xC2\xB7 2 fields\n"
+                          "             split by formatting, retype each in one go: {{Site City}}\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(kxvtest::Drawn(page, Pvx::PvxPage::ResultLine).find("3 documents 3 to check \xC2\xB7 "),
+              std::string::npos)
+        << kxvtest::Drawn(page, Pvx::PvxPage::ResultLine);
+
+    // In Word the user adds a line whose first brace stays in the run before.
+    ASSERT_TRUE(kxvtest::ReplaceInPart(villa, "word/document.xml", "</w:body>",
+                                       "<w:p><w:r><w:t xml:space=\"preserve\">Permit {</w:t></w:r>"
+                                       "<w:r><w:t>{Permit Number}}</w:t></w:r></w:p></w:body>"));
+    Click(page, Pvx::PvxPage::ResyncButton, {DG::Host::Click(R::ResyncButton)});
+    EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Re-sync").back(),
+              "Pvx: Re-sync done: 1 updated, 2 up to date, 0 skipped, 0 failed");
+    EXPECT_EQ(PythonText(villa), "Dear Ana Moreau,\nVilla Sol\n{\t{Site City}}\nPermit VD-88123");
+    const std::string resynced =
+        kxvtest::FileBytes(Pvx::Settings::Get().FindProject("number:BL-2025-07")->documentReport.ToUtf8());
+    EXPECT_NE(resynced.find("Updated      Villa Sol - Welcome.docx \xC2\xB7 1 updated, 2 unchanged"), std::string::npos)
+        << resynced;
+    EXPECT_NE(resynced.find("split by formatting, retype each in one go: {{Site City}}"), std::string::npos);
+}
+
 TEST_F(PvxCommandsTest, AWorkbookThatCannotBeReadStopsWithAnAlert)
 {
     Pvx::PvxPage& page = Open();
