@@ -10,6 +10,7 @@
 #include "app/Host.h"
 #include "app/SampleFloorPlan.h"
 #include "app/SignatureAddOn.h"
+#include "core/MakerServer.h"
 #include "dg/DGCalls.h"
 #include "dg/DGHost.h"
 #include "lmn/LmnArt.h"
@@ -19,6 +20,8 @@
 #include "lmn/WorkingLength.h"
 #include "macos/MainMenu.h"
 #include "seams/Clock.h"
+#include "seams/Spawn.h"
+#include "seams/ToolPaths.h"
 #include "shell/LegacyPage.h"
 #include "shell/VantorPalette.h"
 #include "skribo/SkriboMenu.h"
@@ -54,6 +57,23 @@ protected:
         for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::Text))
             texts.push_back(op->text);
         return texts;
+    }
+    static std::vector<std::string> Entries(LmnPage& page, short item)
+    {
+        std::vector<std::string> texts;
+        for (const DG::Detail::PopUpEntry& entry : page.FindItem(item)->popUp)
+            texts.push_back(entry.text.ToUtf8());
+        return texts;
+    }
+    // The list's rows (0-based) that carry a tint.
+    static std::vector<std::size_t> Tinted(LmnPage& page)
+    {
+        const DG::Detail::ListModel& list = page.FindItem(13)->list;
+        std::vector<std::size_t> rows;
+        for (std::size_t i = 0; i < list.rows.size(); ++i)
+            if (list.rows[i].background.has_value())
+                rows.push_back(i);
+        return rows;
     }
     static std::vector<API_Guid> Guids(const GS::Array<Lmn::DrawOrderUtils::StackItem>& stack, USize from, USize to)
     {
@@ -150,6 +170,11 @@ TEST_F(LmnPageTest, ListHoldsTheTopOfAStackLargerThanTheListBox)
     EXPECT_FALSE(list.rows[2].color.has_value());
     EXPECT_TRUE(list.rows[5].background.has_value());
     EXPECT_TRUE(list.rows[5].color.has_value());
+    // The list box's last row selects its element.
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::ListClick(13, 32767, 3)));
+    EXPECT_EQ(HostApp::Selection(), std::vector<API_Guid>{page.ViewStack()[32766].guid});
+    EXPECT_EQ(Bar(page, 2).back(), "Position 32767 of 65540");
+    EXPECT_TRUE(list.rows.back().background.has_value());
 }
 
 TEST_F(LmnPageTest, BringToFrontFromThePageAndUndo)
@@ -163,6 +188,61 @@ TEST_F(LmnPageTest, BringToFrontFromThePageAndUndo)
     EXPECT_EQ(HostApp::UndoSteps().back(), "Bring to Front");
     EXPECT_TRUE(HostApp::Undo());
     EXPECT_EQ(HostApp::CurrentDrawOrder(), before);
+}
+
+// Each order button moves the selection as one undo step, and the card
+// shows where the host put it.
+TEST_F(LmnPageTest, EachOrderButtonMovesTheSelectionAsOneUndoStep)
+{
+    LmnPage& page = Open();
+    const auto positionOf = [](const API_Guid& guid) {
+        const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+        return static_cast<int>(std::find(stack.begin(), stack.end(), guid) - stack.begin()) + 1;
+    };
+    const int n = static_cast<int>(page.ViewStack().GetSize());
+    const struct {
+        short button;
+        const char* step;
+        int to;  // 1 the top, -1 the bottom, 0 up by some, 2 down by some
+    } buttons[] = {{3, "Bring to Front", 1}, {4, "Send to Back", -1}, {5, "Bring Forward", 0}, {6, "Send Backward", 2}};
+    HostApp::SelectElements({plan.roundFill});
+    const int from = positionOf(plan.roundFill);
+    ASSERT_GT(from, 1);
+    ASSERT_LT(from, n);
+    const std::vector<API_Guid> before = HostApp::CurrentDrawOrder();
+    for (const auto& b : buttons) {
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(b.button))) << b.step;
+        const int at = positionOf(plan.roundFill);
+        EXPECT_EQ(Bar(page, 2).back(), "Position " + std::to_string(at) + " of " + std::to_string(n)) << b.step;
+        EXPECT_EQ(HostApp::UndoSteps().back(), b.step);
+        if (b.to == 1)
+            EXPECT_EQ(at, 1);
+        else if (b.to == -1)
+            EXPECT_EQ(at, n);
+        else if (b.to == 0)
+            EXPECT_LT(at, from) << b.step;
+        else
+            EXPECT_GT(at, from) << b.step;
+        EXPECT_TRUE(HostApp::Undo());
+        EXPECT_EQ(HostApp::CurrentDrawOrder(), before) << b.step;
+        HostApp::SelectElements({plan.roundFill});
+    }
+}
+
+// The course button opens Lumeno's course page.
+TEST_F(LmnPageTest, CourseButtonOpensTheCoursePage)
+{
+    LmnPage& page = Open();
+    std::vector<std::vector<std::string>> opened;
+    Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) {
+        opened.push_back(argv);
+        return std::optional<int>(0);
+    });
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(30)));
+    Seams::SetSpawnHook(nullptr);
+    EXPECT_EQ(opened,
+              (std::vector<std::vector<std::string>>{
+                  {Seams::ToolPath(Seams::Tool::Open), Core::MakerServer::DownloadServer() + "/courses/lumeno/"}}));
 }
 
 TEST_F(LmnPageTest, SendBackwardMoveToLayerAndViewSwitchesFromThePage)
@@ -199,6 +279,93 @@ TEST_F(LmnPageTest, SendBackwardMoveToLayerAndViewSwitchesFromThePage)
     EXPECT_EQ(page.BarNote(12).ToUtf8(), std::to_string(page.ViewStack().GetSize()));
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Type(17, "1.5")));
     EXPECT_DOUBLE_EQ(HostApp::CutPlaneHeight(), 1.5);
+}
+
+// The View State pop-ups read the project again when the section opens and
+// when the page reads everything: the project's lists as they are now, each
+// entry once and the current one chosen; the first and the last entry apply
+// their own.
+TEST_F(LmnPageTest, ViewStatePopUpsFollowTheProjectsListsOnEveryRoad)
+{
+    LmnPage& page = Open();
+    const auto filter = [](int n) {
+        return APIGuidFromString(GS::UniString::Printf("6A0E7C11-3C2B-4D55-9E51-0C4A6E7D%04d", n).ToCStr());
+    };
+    struct Round {
+        const char* road;
+        std::vector<std::string> filters;       // filter k has the GUID filter(k)
+        std::size_t actual;                     // 1-based
+        std::vector<std::string> combinations;  // combination k has index 10 * round + k
+        std::size_t current;                    // 1-based
+        const char* newLayer;                   // or none
+        Int32 structure;
+        short structureEntry;
+    };
+    const Round rounds[] = {
+        {"the section opens", {"01 Existing", "02 Demolition"}, 2, {"Entire Model", "Plot"}, 1, nullptr, 1, 3},
+        {"the section folds and opens",
+         {"10 Survey", "11 Proposal", "12 As Built"},
+         3,
+         {"Print", "Model", "Review"},
+         2,
+         "Landscape",
+         2,
+         2},
+        {"a project opens", {"20 Phase"}, 1, {"Only"}, 1, "Site", 3, 4},
+    };
+    std::vector<std::string> layers = Entries(page, 29);  // entry k + 1 is layer k
+    for (std::size_t r = 0; r < std::size(rounds); ++r) {
+        const Round& round = rounds[r];
+        SCOPED_TRACE(round.road);
+        std::vector<HostApp::RenovationFilter> filters;
+        for (std::size_t k = 0; k < round.filters.size(); ++k)
+            filters.push_back({filter(static_cast<int>(100 * r + k + 1)), round.filters[k]});
+        HostApp::SetRenovationFilters(filters, filters[round.actual - 1].guid);
+        std::vector<HostApp::LayerCombination> combinations;
+        for (std::size_t k = 0; k < round.combinations.size(); ++k)
+            combinations.push_back({static_cast<Int32>(10 * r + k + 1), round.combinations[k], true, {}});
+        HostApp::SetLayerCombinations(combinations, combinations[round.current - 1].index);
+        if (round.newLayer != nullptr) {
+            HostApp::SetLayer(static_cast<Int32>(layers.size()), round.newLayer);
+            layers.push_back(round.newLayer);
+        }
+        HostApp::SetStructureDisplay(round.structure);
+        if (r == 0) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));
+        } else if (r == 1) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));
+        } else {
+            HostApp::RaiseProjectEvent(APINotify_Open);
+            HostApp::TickIdle();
+        }
+
+        ASSERT_EQ(Entries(page, 23), round.filters);
+        EXPECT_EQ(page.FindItem(23)->popUpSelected, static_cast<short>(round.actual));
+        ASSERT_EQ(Entries(page, 26), round.combinations);
+        EXPECT_EQ(page.FindItem(26)->popUpSelected, static_cast<short>(round.current));
+        EXPECT_EQ(Entries(page, 29), layers);
+        EXPECT_EQ(page.FindItem(20)->popUpSelected, round.structureEntry);
+
+        const auto last = [&](short item) { return static_cast<short>(page.FindItem(item)->popUp.size()); };
+        for (short entry : {short(1), last(23)}) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(23, entry)));
+            EXPECT_EQ(HostApp::ActualRenovationFilter(), filters[static_cast<std::size_t>(entry - 1)].guid) << entry;
+        }
+        for (short entry : {last(26), short(1)}) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(26, entry)));
+            EXPECT_EQ(HostApp::CurrentLayerCombination(), combinations[static_cast<std::size_t>(entry - 1)].index)
+                << entry;
+        }
+        for (const auto& [entry, mode] : {std::pair<short, Int32>{1, 0}, {4, 3}}) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(20, entry)));
+            EXPECT_EQ(HostApp::StructureDisplay(), mode) << entry;
+        }
+        HostApp::SelectElements({plan.roundFill});
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(29, last(29))));
+        EXPECT_EQ(HostApp::ElementHead(plan.roundFill)->layer, static_cast<Int32>(layers.size() - 1));
+        EXPECT_EQ(page.FindItem(29)->popUpSelected, 1);
+    }
 }
 
 TEST_F(LmnPageTest, SelectingAnMepElementReadsItsElevationAgain)
@@ -272,6 +439,21 @@ TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
     EXPECT_FALSE(page.FindItem(11)->checked);
     HostApp::SelectElements({page.ListStack()[0].guid});
     EXPECT_EQ(tinted(), std::vector<std::size_t>{0});
+
+    // The switch clicked off: the list shows the view's stack again.
+    HostApp::TickIdle();
+    HostApp::ScriptPoints({API_Coord{plan.inHole.x, plan.inHole.y}});
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(11)));
+    ASSERT_LT(list.rows.size(), page.ViewStack().GetSize());
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(11)));
+    EXPECT_FALSE(Lmn::State()->pickOn);
+    EXPECT_FALSE(page.FindItem(11)->checked);
+    const std::string count = std::to_string(page.ViewStack().GetSize());
+    EXPECT_EQ(Bar(page, 12), (std::vector<std::string>{count, "Draw Order Stack"}));
+    EXPECT_EQ(list.rows.size(), page.ViewStack().GetSize());
+    const std::vector<API_Guid> view = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const auto selected = std::find(view.begin(), view.end(), HostApp::Selection().at(0)) - view.begin();
+    EXPECT_EQ(tinted(), std::vector<std::size_t>{static_cast<std::size_t>(selected)});
 }
 
 TEST_F(LmnPageTest, SectionsSetTheWantedHeight)
@@ -331,6 +513,33 @@ TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
                                return l.find("everything read after a switch") != std::string::npos;
                            }),
               lines.end());
+}
+
+// A drawing action rebuilds the list: the card counts the new stack and the
+// selected element's row has its tint again.
+TEST_F(LmnPageTest, ADrawingActionRecountsTheCardAndTintsTheSelectedRowAgain)
+{
+    LmnPage& page = Open();
+    HostApp::SelectElements({plan.roundFill});
+    const std::string before = Bar(page, 2).back();
+    API_NotifyElementType note;
+    note.notifID = APINotifyElement_New;
+    HostApp::RaiseNewElement(note);
+    lmntest::Put(API_HatchID, 14);  // on top of everything
+    note.notifID = APINotifyElement_EndEvents;
+    HostApp::RaiseNewElement(note);
+
+    const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const auto at = static_cast<std::size_t>(std::find(stack.begin(), stack.end(), plan.roundFill) - stack.begin());
+    ASSERT_LT(at, stack.size());
+    const std::string card = "Position " + std::to_string(at + 1) + " of " + std::to_string(stack.size());
+    ASSERT_NE(card, before);
+    EXPECT_EQ(Bar(page, 2).back(), card);
+    EXPECT_EQ(Tinted(page), std::vector<std::size_t>{at});
+    EXPECT_EQ(page.FindItem(13)->list.rows.size(), stack.size());
+    EXPECT_EQ(kxvtest::EventLogTexts("Lmn: stack read after a drawing action"),
+              std::vector<std::string>{"Lmn: stack read after a drawing action (" + std::to_string(stack.size()) +
+                                       " in the stack)"});
 }
 
 TEST_F(LmnPageTest, FoldedSectionsHideTheirControls)
@@ -404,6 +613,15 @@ TEST_F(LmnPageTest, ARowClickSelectsItsElementAndTheListScrollsToTheSelection)
     const short scrolled = list.GetScrollPosition();
     HostApp::SelectElements({});
     EXPECT_EQ(list.GetScrollPosition(), scrolled);
+
+    // The last row: its element, nothing below it, and the list scrolled to it.
+    const auto last = static_cast<short>(stack.GetSize());
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::ListClick(13, last, 3)));
+    EXPECT_EQ(HostApp::Selection(), std::vector<API_Guid>{stack[stack.GetSize() - 1].guid});
+    EXPECT_EQ(Bar(page, 2).back(), "Position " + std::to_string(last) + " of " + std::to_string(last));
+    EXPECT_EQ(Tinted(page), std::vector<std::size_t>{stack.GetSize() - 1});
+    EXPECT_FALSE(Enabled(page, 10));
+    EXPECT_GT(list.GetScrollPosition() + rows, last);
 }
 
 TEST_F(LmnPageTest, ResetOrderAndSelectAboveAndBelowFromThePage)
@@ -495,11 +713,34 @@ TEST_F(LmnPageTest, ButtonIconsAndOneLayoutLine)
     LmnPage& page = Open();
     const std::pair<short, short> icons[] = {{3, 30101}, {4, 30104},  {5, 30102},  {6, 30103}, {7, 30105},
                                              {9, 30106}, {10, 30107}, {11, 30108}, {30, 30109}};
-    for (const auto& [item, icon] : icons)
+    for (const auto& [item, icon] : icons) {
         EXPECT_EQ(page.FindItem(item)->icon, icon) << item;
+        EXPECT_EQ(page.FindItem(item)->alignment, DG::ButtonItem::Left) << item;
+    }
     for (short bar : {1, 12, 14, 1, 12, 14})
         DG::Host::Apply(page, DG::Host::MouseDown(bar, 50, 10));
     EXPECT_EQ(kxvtest::EventLogTexts("Lmn: layout offset ").size(), 1u);
+}
+
+// On a host that puts a tab page's items off their design, the page measures
+// that offset on its first bar and moves its items by it.
+TEST_F(LmnPageTest, ItemsKeepTheirDesignOnAHostThatShiftsTabPages)
+{
+    DG::Host::SetTabPageShift(6, 4);
+    LmnPage& page = Open();
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));
+    const DG::Rect bar = page.FindItem(1)->rect;
+    const struct {
+        short item, x, y;
+    } designed[] = {{3, 10, 104},  {11, 10, 229}, {12, 10, 263}, {13, 10, 295},
+                    {14, 10, 527}, {17, 52, 580}, {29, 52, 776}, {30, 246, 8}};
+    for (const auto& d : designed) {
+        const DG::Rect r = page.FindItem(d.item)->rect;
+        EXPECT_EQ(r.GetLeft() - bar.GetLeft(), d.x - 10) << d.item;
+        EXPECT_EQ(r.GetTop() - bar.GetTop(), d.y - 8) << d.item;
+    }
+    EXPECT_EQ(kxvtest::EventLogTexts("Lmn: layout offset "),
+              std::vector<std::string>{"Lmn: layout offset 6,4 (DG coordinates of the page's items)"});
 }
 
 // When the palette's items come back after a modal dialog, the card and the
