@@ -564,6 +564,37 @@ TEST_F(LmnPageTest, FoldedSectionsHideTheirControls)
         EXPECT_TRUE(Visible(page, bar)) << bar;
 }
 
+// The bar under the pointer is lit; the pointer moving on to another bar or
+// away puts it back. An open section's bar points down.
+TEST_F(LmnPageTest, TheBarUnderThePointerIsLitAndAnOpenBarPointsDown)
+{
+    LmnPage& page = Open();
+    const Lmn::Art::Theme theme = Lmn::Art::CurrentTheme(page);
+    const auto lit = [&](short bar) {
+        const Gfx::Color fill = DG::Host::DrawUserItem(page, bar).Polygons().at(0).fill.GetStartColor();
+        EXPECT_TRUE(fill == theme.barHover || fill == theme.barFill) << bar;
+        return fill == theme.barHover;
+    };
+    ASSERT_FALSE(theme.barHover == theme.barFill);
+    const auto litBars = [&] { return std::vector<bool>{lit(1), lit(12), lit(14)}; };
+    EXPECT_EQ(litBars(), (std::vector<bool>{false, false, false}));
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseMove(1, 50, 10)));
+    EXPECT_EQ(litBars(), (std::vector<bool>{true, false, false}));
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseMove(14, 50, 10)));
+    EXPECT_EQ(litBars(), (std::vector<bool>{false, false, true}));
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseExit(14)));
+    EXPECT_EQ(litBars(), (std::vector<bool>{false, false, false}));
+
+    // The chevron (the last path) starts at 10 when it points down, at 11.5 when it points right.
+    const auto open = [&](short bar) {
+        return DG::Host::DrawUserItem(page, bar).OpsOf(NewDisplay::OpKind::MoveTo).back()->v.at(0) == 10;
+    };
+    EXPECT_TRUE(open(1) && open(12) && !open(14));
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 50, 10)));
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(1, 50, 10)));
+    EXPECT_TRUE(!open(1) && open(12) && open(14));
+}
+
 // The bars' titles and notes: the cut plane shows on the View State bar only.
 TEST_F(LmnPageTest, BarsNameTheirSections)
 {
