@@ -595,6 +595,24 @@ TEST_F(LmnPageTest, TheBarUnderThePointerIsLitAndAnOpenBarPointsDown)
     EXPECT_TRUE(!open(1) && open(12) && open(14));
 }
 
+// Switching the appearance tints the selected rows again in the new theme's colours.
+TEST_F(LmnPageTest, AnAppearanceSwitchTintsTheSelectedRowsInItsColours)
+{
+    LmnPage& page = Open();
+    const auto& stack = page.ViewStack();
+    HostApp::SelectElements({stack[4].guid, stack[1].guid});
+    const DG::Detail::ListModel& list = page.FindItem(13)->list;
+    for (bool dark : {false, true, false}) {
+        DG::Host::SetDarkMode(dark);
+        const Lmn::Art::Theme theme = Lmn::Art::CurrentTheme(page);
+        ASSERT_EQ(Tinted(page), (std::vector<std::size_t>{1, 4})) << dark;
+        for (std::size_t row : {1u, 4u}) {
+            EXPECT_TRUE(list.rows[row].background == theme.rowTint) << dark;
+            EXPECT_TRUE(list.rows[row].color == theme.rowTintText) << dark;
+        }
+    }
+}
+
 // The bars' titles and notes: the cut plane shows on the View State bar only.
 TEST_F(LmnPageTest, BarsNameTheirSections)
 {
