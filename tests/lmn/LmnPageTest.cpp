@@ -469,6 +469,30 @@ TEST_F(LmnPageTest, SectionsSetTheWantedHeight)
     EXPECT_EQ(page.WantedHeight(), 112);
 }
 
+// The page reads the project again when it comes back into view: a selection
+// made while another tool showed is on the card; a palette built again while
+// the stack at a point is on shows the switch on.
+TEST_F(LmnPageTest, APageShownAgainReadsTheSelectionAndThePickSwitch)
+{
+    LmnPage& page = Open();
+    Shell::VantorPalette::ShowTool(Core::Terrivo);
+    ASSERT_FALSE(page.IsShowing());
+    HostApp::SelectElements({plan.roundFill});
+    Shell::VantorPalette::ShowTool(Core::Lumeno);
+    ASSERT_EQ(Lmn::CurrentPage(), &page);
+    const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const auto at = std::find(stack.begin(), stack.end(), plan.roundFill) - stack.begin();
+    EXPECT_EQ(Bar(page, 2).back(), "Position " + std::to_string(at + 1) + " of " + std::to_string(stack.size()));
+
+    HostApp::ScriptPoints({API_Coord{plan.inHole.x, plan.inHole.y}});
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(11)));
+    Shell::VantorPalette::Destroy();
+    Shell::VantorPalette::ShowTool(Core::Lumeno);
+    LmnPage& again = *Lmn::CurrentPage();
+    EXPECT_TRUE(again.FindItem(11)->checked);
+    EXPECT_EQ(Bar(again, 12).back(), "Stack at Point");
+}
+
 // A page built again (a new palette) lays itself out by the folds it finds:
 // with Draw Order folded, the stack's bar and list sit right under its bar.
 TEST_F(LmnPageTest, APageBuiltAgainPlacesItsItemsByTheFolds)
@@ -746,6 +770,15 @@ TEST_F(LmnPageTest, StackColumnsAndTheElevationWithoutItsUnit)
         EXPECT_EQ(list.fields[f].truncation, fields[f].truncation) << f;
         EXPECT_FALSE(list.fields[f].separator) << f;
         EXPECT_TRUE(list.fields[f].enabled) << f;
+    }
+    // Every row: its position, its type's icon and name.
+    const auto stack = Lmn::DrawOrderUtils::GetStack();
+    ASSERT_EQ(list.rows.size(), stack.GetSize());
+    for (USize i = 0; i < stack.GetSize(); ++i) {
+        const auto& cells = list.rows[i].cells;
+        EXPECT_EQ(cells.at(0).text.ToUtf8(), std::to_string(stack[i].position)) << i;
+        EXPECT_EQ(cells.at(1).icon, Lmn::TypeIcons::ListIconId(Lmn::TypeIcons::GlyphFor(stack[i].type))) << i;
+        EXPECT_EQ(cells.at(2).text, stack[i].typeName) << i;
     }
     USize row = 0;
     while (row < page.ListStack().GetSize() && !(page.ListStack()[row].guid == plan.duct))
