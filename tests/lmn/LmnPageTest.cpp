@@ -75,6 +75,14 @@ protected:
                 rows.push_back(i);
         return rows;
     }
+    // Redraw requests so far of each item.
+    static std::vector<int> Redraws(LmnPage& page, const std::vector<short>& items)
+    {
+        std::vector<int> counts;
+        for (short item : items)
+            counts.push_back(page.FindItem(item)->redraws);
+        return counts;
+    }
     static std::vector<API_Guid> Guids(const GS::Array<Lmn::DrawOrderUtils::StackItem>& stack, USize from, USize to)
     {
         std::vector<API_Guid> out;
@@ -388,16 +396,26 @@ TEST_F(LmnPageTest, SelectingAnMepElementReadsItsElevationAgain)
 TEST_F(LmnPageTest, PeriodicStepRunsOnlyAfterMoreThanItsInterval)
 {
     LmnPage& page = Open();
+    // The selected terminal's elevation is read again by the step too.
+    HostApp::SelectElements({plan.terminal});
+    const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const auto row = static_cast<std::size_t>(std::find(stack.begin(), stack.end(), plan.terminal) - stack.begin());
+    const DG::Detail::ListModel& list = page.FindItem(13)->list;
+    ASSERT_LT(row, list.rows.size());
+    const GS::UniString elevation = list.rows[row].cells.at(3).text;
     Seams::FreezeClocks();
     page.Idle();  // the first idle call always runs it
     const GS::UniString before = page.BarNote(14);
     HostApp::SetCutPlaneHeight(2.0);
+    HostApp::SetStories({{0, 0.5, "Ground Floor"}, {1, 3.2, "First Floor"}, {2, 6.4, "Roof Level"}}, 0);
     Seams::MoveClocks(std::chrono::nanoseconds(299999999));
     page.Idle();
     EXPECT_EQ(page.BarNote(14), before);
+    EXPECT_EQ(list.rows[row].cells.at(3).text, elevation);
     Seams::MoveClocks(std::chrono::nanoseconds(1));
     page.Idle();
     EXPECT_NE(page.BarNote(14), before);
+    EXPECT_NE(list.rows[row].cells.at(3).text, elevation);
     Seams::ResetClocks();
 }
 
@@ -602,20 +620,36 @@ TEST_F(LmnPageTest, TheBarUnderThePointerIsLitAndAnOpenBarPointsDown)
     ASSERT_FALSE(theme.barHover == theme.barFill);
     const auto litBars = [&] { return std::vector<bool>{lit(1), lit(12), lit(14)}; };
     EXPECT_EQ(litBars(), (std::vector<bool>{false, false, false}));
-    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseMove(1, 50, 10)));
-    EXPECT_EQ(litBars(), (std::vector<bool>{true, false, false}));
-    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseMove(14, 50, 10)));
-    EXPECT_EQ(litBars(), (std::vector<bool>{false, false, true}));
-    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseExit(14)));
-    EXPECT_EQ(litBars(), (std::vector<bool>{false, false, false}));
+    // Each step, the bars lit after it and those the host is asked to draw again.
+    const struct {
+        DG::Host::Action action;
+        std::vector<bool> lit, redrawn;
+    } steps[] = {
+        {DG::Host::MouseMove(1, 50, 10), {true, false, false}, {true, false, false}},
+        {DG::Host::MouseMove(14, 50, 10), {false, false, true}, {true, false, true}},
+        {DG::Host::MouseExit(14), {false, false, false}, {false, false, true}},
+    };
+    for (const auto& step : steps) {
+        const std::vector<int> before = Redraws(page, {1, 12, 14});
+        ASSERT_TRUE(DG::Host::Apply(page, step.action));
+        EXPECT_EQ(litBars(), step.lit) << step.action.item;
+        std::vector<bool> redrawn;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            redrawn.push_back(Redraws(page, {1, 12, 14})[i] > before[i]);
+        EXPECT_EQ(redrawn, step.redrawn) << step.action.item;
+    }
 
     // The chevron (the last path) starts at 10 when it points down, at 11.5 when it points right.
     const auto open = [&](short bar) {
         return DG::Host::DrawUserItem(page, bar).OpsOf(NewDisplay::OpKind::MoveTo).back()->v.at(0) == 10;
     };
     EXPECT_TRUE(open(1) && open(12) && !open(14));
-    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 50, 10)));
-    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(1, 50, 10)));
+    for (short bar : {short(14), short(1)}) {  // a click on the bar under the pointer draws it again
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseMove(bar, 50, 10)));
+        const int before = Redraws(page, {bar})[0];
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(bar, 50, 10)));
+        EXPECT_GT(Redraws(page, {bar})[0], before) << bar;
+    }
     EXPECT_TRUE(!open(1) && open(12) && open(14));
 }
 
@@ -626,13 +660,20 @@ TEST_F(LmnPageTest, AnAppearanceSwitchTintsTheSelectedRowsInItsColours)
     const auto& stack = page.ViewStack();
     HostApp::SelectElements({stack[4].guid, stack[1].guid});
     const DG::Detail::ListModel& list = page.FindItem(13)->list;
-    for (bool dark : {false, true, false}) {
-        DG::Host::SetDarkMode(dark);
+    for (int turn = 0; turn < 3; ++turn) {
+        const bool dark = turn == 1;
+        const std::vector<int> before = Redraws(page, {1, 2, 12, 14});
+        if (turn > 0) {
+            DG::Host::SetDarkMode(dark);
+            const std::vector<int> after = Redraws(page, {1, 2, 12, 14});
+            for (std::size_t i = 0; i < before.size(); ++i)  // the drawn items in the new colours
+                EXPECT_GT(after[i], before[i]) << turn;
+        }
         const Lmn::Art::Theme theme = Lmn::Art::CurrentTheme(page);
-        ASSERT_EQ(Tinted(page), (std::vector<std::size_t>{1, 4})) << dark;
+        ASSERT_EQ(Tinted(page), (std::vector<std::size_t>{1, 4})) << turn;
         for (std::size_t row : {1u, 4u}) {
-            EXPECT_TRUE(list.rows[row].background == theme.rowTint) << dark;
-            EXPECT_TRUE(list.rows[row].color == theme.rowTintText) << dark;
+            EXPECT_TRUE(list.rows[row].background == theme.rowTint) << turn;
+            EXPECT_TRUE(list.rows[row].color == theme.rowTintText) << turn;
         }
     }
 }
