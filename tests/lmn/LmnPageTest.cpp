@@ -138,6 +138,18 @@ TEST_F(LmnPageTest, CardAndButtonsFollowTheSelection)
     EXPECT_EQ(page.Card().text, GS::UniString("Not in this view's stack"));
     EXPECT_FALSE(Enabled(page, 9));
     EXPECT_FALSE(Enabled(page, 10));
+
+    // Several, none in the stack: the count, no position; several with one in
+    // the stack: that one's position.
+    HostApp::SelectElements({plan.upstairsWall, plan.hiddenText});
+    EXPECT_EQ(Bar(page, 2), (std::vector<std::string>{"2 elements: ", "Not in this view's stack"}));
+    EXPECT_TRUE(Enabled(page, 3));
+    EXPECT_FALSE(Enabled(page, 9));
+    EXPECT_FALSE(Enabled(page, 10));
+    HostApp::SelectElements({plan.upstairsWall, s[4].guid});
+    EXPECT_EQ(Bar(page, 2).back(), "Position 5 of " + std::to_string(n));
+    EXPECT_TRUE(Enabled(page, 9));
+    EXPECT_TRUE(Enabled(page, 10));
 }
 
 // The card's level part is read for up to 300 selected elements only.
