@@ -10,6 +10,7 @@
 #include "app/Host.h"
 #include "app/SampleFloorPlan.h"
 #include "app/SignatureAddOn.h"
+#include "core/MakerServer.h"
 #include "dg/DGCalls.h"
 #include "dg/DGHost.h"
 #include "lmn/LmnArt.h"
@@ -19,6 +20,8 @@
 #include "lmn/WorkingLength.h"
 #include "macos/MainMenu.h"
 #include "seams/Clock.h"
+#include "seams/Spawn.h"
+#include "seams/ToolPaths.h"
 #include "shell/LegacyPage.h"
 #include "shell/VantorPalette.h"
 #include "skribo/SkriboMenu.h"
@@ -54,6 +57,31 @@ protected:
         for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::Text))
             texts.push_back(op->text);
         return texts;
+    }
+    static std::vector<std::string> Entries(LmnPage& page, short item)
+    {
+        std::vector<std::string> texts;
+        for (const DG::Detail::PopUpEntry& entry : page.FindItem(item)->popUp)
+            texts.push_back(entry.text.ToUtf8());
+        return texts;
+    }
+    // The list's rows (0-based) that carry a tint.
+    static std::vector<std::size_t> Tinted(LmnPage& page)
+    {
+        const DG::Detail::ListModel& list = page.FindItem(13)->list;
+        std::vector<std::size_t> rows;
+        for (std::size_t i = 0; i < list.rows.size(); ++i)
+            if (list.rows[i].background.has_value())
+                rows.push_back(i);
+        return rows;
+    }
+    // Redraw requests so far of each item.
+    static std::vector<int> Redraws(LmnPage& page, const std::vector<short>& items)
+    {
+        std::vector<int> counts;
+        for (short item : items)
+            counts.push_back(page.FindItem(item)->redraws);
+        return counts;
     }
     static std::vector<API_Guid> Guids(const GS::Array<Lmn::DrawOrderUtils::StackItem>& stack, USize from, USize to)
     {
@@ -110,6 +138,18 @@ TEST_F(LmnPageTest, CardAndButtonsFollowTheSelection)
     EXPECT_EQ(page.Card().text, GS::UniString("Not in this view's stack"));
     EXPECT_FALSE(Enabled(page, 9));
     EXPECT_FALSE(Enabled(page, 10));
+
+    // Several, none in the stack: the count, no position; several with one in
+    // the stack: that one's position.
+    HostApp::SelectElements({plan.upstairsWall, plan.hiddenText});
+    EXPECT_EQ(Bar(page, 2), (std::vector<std::string>{"2 elements: ", "Not in this view's stack"}));
+    EXPECT_TRUE(Enabled(page, 3));
+    EXPECT_FALSE(Enabled(page, 9));
+    EXPECT_FALSE(Enabled(page, 10));
+    HostApp::SelectElements({plan.upstairsWall, s[4].guid});
+    EXPECT_EQ(Bar(page, 2).back(), "Position 5 of " + std::to_string(n));
+    EXPECT_TRUE(Enabled(page, 9));
+    EXPECT_TRUE(Enabled(page, 10));
 }
 
 // The card's level part is read for up to 300 selected elements only.
@@ -150,6 +190,11 @@ TEST_F(LmnPageTest, ListHoldsTheTopOfAStackLargerThanTheListBox)
     EXPECT_FALSE(list.rows[2].color.has_value());
     EXPECT_TRUE(list.rows[5].background.has_value());
     EXPECT_TRUE(list.rows[5].color.has_value());
+    // The list box's last row selects its element.
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::ListClick(13, 32767, 3)));
+    EXPECT_EQ(HostApp::Selection(), std::vector<API_Guid>{page.ViewStack()[32766].guid});
+    EXPECT_EQ(Bar(page, 2).back(), "Position 32767 of 65540");
+    EXPECT_TRUE(list.rows.back().background.has_value());
 }
 
 TEST_F(LmnPageTest, BringToFrontFromThePageAndUndo)
@@ -163,6 +208,61 @@ TEST_F(LmnPageTest, BringToFrontFromThePageAndUndo)
     EXPECT_EQ(HostApp::UndoSteps().back(), "Bring to Front");
     EXPECT_TRUE(HostApp::Undo());
     EXPECT_EQ(HostApp::CurrentDrawOrder(), before);
+}
+
+// Each order button moves the selection as one undo step, and the card
+// shows where the host put it.
+TEST_F(LmnPageTest, EachOrderButtonMovesTheSelectionAsOneUndoStep)
+{
+    LmnPage& page = Open();
+    const auto positionOf = [](const API_Guid& guid) {
+        const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+        return static_cast<int>(std::find(stack.begin(), stack.end(), guid) - stack.begin()) + 1;
+    };
+    const int n = static_cast<int>(page.ViewStack().GetSize());
+    const struct {
+        short button;
+        const char* step;
+        int to;  // 1 the top, -1 the bottom, 0 up by some, 2 down by some
+    } buttons[] = {{3, "Bring to Front", 1}, {4, "Send to Back", -1}, {5, "Bring Forward", 0}, {6, "Send Backward", 2}};
+    HostApp::SelectElements({plan.roundFill});
+    const int from = positionOf(plan.roundFill);
+    ASSERT_GT(from, 1);
+    ASSERT_LT(from, n);
+    const std::vector<API_Guid> before = HostApp::CurrentDrawOrder();
+    for (const auto& b : buttons) {
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(b.button))) << b.step;
+        const int at = positionOf(plan.roundFill);
+        EXPECT_EQ(Bar(page, 2).back(), "Position " + std::to_string(at) + " of " + std::to_string(n)) << b.step;
+        EXPECT_EQ(HostApp::UndoSteps().back(), b.step);
+        if (b.to == 1)
+            EXPECT_EQ(at, 1);
+        else if (b.to == -1)
+            EXPECT_EQ(at, n);
+        else if (b.to == 0)
+            EXPECT_LT(at, from) << b.step;
+        else
+            EXPECT_GT(at, from) << b.step;
+        EXPECT_TRUE(HostApp::Undo());
+        EXPECT_EQ(HostApp::CurrentDrawOrder(), before) << b.step;
+        HostApp::SelectElements({plan.roundFill});
+    }
+}
+
+// The course button opens Lumeno's course page.
+TEST_F(LmnPageTest, CourseButtonOpensTheCoursePage)
+{
+    LmnPage& page = Open();
+    std::vector<std::vector<std::string>> opened;
+    Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) {
+        opened.push_back(argv);
+        return std::optional<int>(0);
+    });
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(30)));
+    Seams::SetSpawnHook(nullptr);
+    EXPECT_EQ(opened,
+              (std::vector<std::vector<std::string>>{
+                  {Seams::ToolPath(Seams::Tool::Open), Core::MakerServer::DownloadServer() + "/courses/lumeno/"}}));
 }
 
 TEST_F(LmnPageTest, SendBackwardMoveToLayerAndViewSwitchesFromThePage)
@@ -201,6 +301,93 @@ TEST_F(LmnPageTest, SendBackwardMoveToLayerAndViewSwitchesFromThePage)
     EXPECT_DOUBLE_EQ(HostApp::CutPlaneHeight(), 1.5);
 }
 
+// The View State pop-ups read the project again when the section opens and
+// when the page reads everything: the project's lists as they are now, each
+// entry once and the current one chosen; the first and the last entry apply
+// their own.
+TEST_F(LmnPageTest, ViewStatePopUpsFollowTheProjectsListsOnEveryRoad)
+{
+    LmnPage& page = Open();
+    const auto filter = [](int n) {
+        return APIGuidFromString(GS::UniString::Printf("6A0E7C11-3C2B-4D55-9E51-0C4A6E7D%04d", n).ToCStr());
+    };
+    struct Round {
+        const char* road;
+        std::vector<std::string> filters;       // filter k has the GUID filter(k)
+        std::size_t actual;                     // 1-based
+        std::vector<std::string> combinations;  // combination k has index 10 * round + k
+        std::size_t current;                    // 1-based
+        const char* newLayer;                   // or none
+        Int32 structure;
+        short structureEntry;
+    };
+    const Round rounds[] = {
+        {"the section opens", {"01 Existing", "02 Demolition"}, 2, {"Entire Model", "Plot"}, 1, nullptr, 1, 3},
+        {"the section folds and opens",
+         {"10 Survey", "11 Proposal", "12 As Built"},
+         3,
+         {"Print", "Model", "Review"},
+         2,
+         "Landscape",
+         2,
+         2},
+        {"a project opens", {"20 Phase"}, 1, {"Only"}, 1, "Site", 3, 4},
+    };
+    std::vector<std::string> layers = Entries(page, 29);  // entry k + 1 is layer k
+    for (std::size_t r = 0; r < std::size(rounds); ++r) {
+        const Round& round = rounds[r];
+        SCOPED_TRACE(round.road);
+        std::vector<HostApp::RenovationFilter> filters;
+        for (std::size_t k = 0; k < round.filters.size(); ++k)
+            filters.push_back({filter(static_cast<int>(100 * r + k + 1)), round.filters[k]});
+        HostApp::SetRenovationFilters(filters, filters[round.actual - 1].guid);
+        std::vector<HostApp::LayerCombination> combinations;
+        for (std::size_t k = 0; k < round.combinations.size(); ++k)
+            combinations.push_back({static_cast<Int32>(10 * r + k + 1), round.combinations[k], true, {}});
+        HostApp::SetLayerCombinations(combinations, combinations[round.current - 1].index);
+        if (round.newLayer != nullptr) {
+            HostApp::SetLayer(static_cast<Int32>(layers.size()), round.newLayer);
+            layers.push_back(round.newLayer);
+        }
+        HostApp::SetStructureDisplay(round.structure);
+        if (r == 0) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));
+        } else if (r == 1) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));
+        } else {
+            HostApp::RaiseProjectEvent(APINotify_Open);
+            HostApp::TickIdle();
+        }
+
+        ASSERT_EQ(Entries(page, 23), round.filters);
+        EXPECT_EQ(page.FindItem(23)->popUpSelected, static_cast<short>(round.actual));
+        ASSERT_EQ(Entries(page, 26), round.combinations);
+        EXPECT_EQ(page.FindItem(26)->popUpSelected, static_cast<short>(round.current));
+        EXPECT_EQ(Entries(page, 29), layers);
+        EXPECT_EQ(page.FindItem(20)->popUpSelected, round.structureEntry);
+
+        const auto last = [&](short item) { return static_cast<short>(page.FindItem(item)->popUp.size()); };
+        for (short entry : {short(1), last(23)}) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(23, entry)));
+            EXPECT_EQ(HostApp::ActualRenovationFilter(), filters[static_cast<std::size_t>(entry - 1)].guid) << entry;
+        }
+        for (short entry : {last(26), short(1)}) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(26, entry)));
+            EXPECT_EQ(HostApp::CurrentLayerCombination(), combinations[static_cast<std::size_t>(entry - 1)].index)
+                << entry;
+        }
+        for (const auto& [entry, mode] : {std::pair<short, Int32>{1, 0}, {4, 3}}) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(20, entry)));
+            EXPECT_EQ(HostApp::StructureDisplay(), mode) << entry;
+        }
+        HostApp::SelectElements({plan.roundFill});
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(29, last(29))));
+        EXPECT_EQ(HostApp::ElementHead(plan.roundFill)->layer, static_cast<Int32>(layers.size() - 1));
+        EXPECT_EQ(page.FindItem(29)->popUpSelected, 1);
+    }
+}
+
 TEST_F(LmnPageTest, SelectingAnMepElementReadsItsElevationAgain)
 {
     LmnPage& page = Open();
@@ -221,16 +408,26 @@ TEST_F(LmnPageTest, SelectingAnMepElementReadsItsElevationAgain)
 TEST_F(LmnPageTest, PeriodicStepRunsOnlyAfterMoreThanItsInterval)
 {
     LmnPage& page = Open();
+    // The selected terminal's elevation is read again by the step too.
+    HostApp::SelectElements({plan.terminal});
+    const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const auto row = static_cast<std::size_t>(std::find(stack.begin(), stack.end(), plan.terminal) - stack.begin());
+    const DG::Detail::ListModel& list = page.FindItem(13)->list;
+    ASSERT_LT(row, list.rows.size());
+    const GS::UniString elevation = list.rows[row].cells.at(3).text;
     Seams::FreezeClocks();
     page.Idle();  // the first idle call always runs it
     const GS::UniString before = page.BarNote(14);
     HostApp::SetCutPlaneHeight(2.0);
+    HostApp::SetStories({{0, 0.5, "Ground Floor"}, {1, 3.2, "First Floor"}, {2, 6.4, "Roof Level"}}, 0);
     Seams::MoveClocks(std::chrono::nanoseconds(299999999));
     page.Idle();
     EXPECT_EQ(page.BarNote(14), before);
+    EXPECT_EQ(list.rows[row].cells.at(3).text, elevation);
     Seams::MoveClocks(std::chrono::nanoseconds(1));
     page.Idle();
     EXPECT_NE(page.BarNote(14), before);
+    EXPECT_NE(list.rows[row].cells.at(3).text, elevation);
     Seams::ResetClocks();
 }
 
@@ -272,6 +469,21 @@ TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
     EXPECT_FALSE(page.FindItem(11)->checked);
     HostApp::SelectElements({page.ListStack()[0].guid});
     EXPECT_EQ(tinted(), std::vector<std::size_t>{0});
+
+    // The switch clicked off: the list shows the view's stack again.
+    HostApp::TickIdle();
+    HostApp::ScriptPoints({API_Coord{plan.inHole.x, plan.inHole.y}});
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(11)));
+    ASSERT_LT(list.rows.size(), page.ViewStack().GetSize());
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(11)));
+    EXPECT_FALSE(Lmn::State()->pickOn);
+    EXPECT_FALSE(page.FindItem(11)->checked);
+    const std::string count = std::to_string(page.ViewStack().GetSize());
+    EXPECT_EQ(Bar(page, 12), (std::vector<std::string>{count, "Draw Order Stack"}));
+    EXPECT_EQ(list.rows.size(), page.ViewStack().GetSize());
+    const std::vector<API_Guid> view = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const auto selected = std::find(view.begin(), view.end(), HostApp::Selection().at(0)) - view.begin();
+    EXPECT_EQ(tinted(), std::vector<std::size_t>{static_cast<std::size_t>(selected)});
 }
 
 TEST_F(LmnPageTest, SectionsSetTheWantedHeight)
@@ -285,6 +497,30 @@ TEST_F(LmnPageTest, SectionsSetTheWantedHeight)
     DG::Host::Apply(page, DG::Host::MouseDown(12, 50, 10));
     DG::Host::Apply(page, DG::Host::MouseDown(14, 50, 10));
     EXPECT_EQ(page.WantedHeight(), 112);
+}
+
+// The page reads the project again when it comes back into view: a selection
+// made while another tool showed is on the card; a palette built again while
+// the stack at a point is on shows the switch on.
+TEST_F(LmnPageTest, APageShownAgainReadsTheSelectionAndThePickSwitch)
+{
+    LmnPage& page = Open();
+    Shell::VantorPalette::ShowTool(Core::Terrivo);
+    ASSERT_FALSE(page.IsShowing());
+    HostApp::SelectElements({plan.roundFill});
+    Shell::VantorPalette::ShowTool(Core::Lumeno);
+    ASSERT_EQ(Lmn::CurrentPage(), &page);
+    const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const auto at = std::find(stack.begin(), stack.end(), plan.roundFill) - stack.begin();
+    EXPECT_EQ(Bar(page, 2).back(), "Position " + std::to_string(at + 1) + " of " + std::to_string(stack.size()));
+
+    HostApp::ScriptPoints({API_Coord{plan.inHole.x, plan.inHole.y}});
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(11)));
+    Shell::VantorPalette::Destroy();
+    Shell::VantorPalette::ShowTool(Core::Lumeno);
+    LmnPage& again = *Lmn::CurrentPage();
+    EXPECT_TRUE(again.FindItem(11)->checked);
+    EXPECT_EQ(Bar(again, 12).back(), "Stack at Point");
 }
 
 // A page built again (a new palette) lays itself out by the folds it finds:
@@ -333,6 +569,33 @@ TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
               lines.end());
 }
 
+// A drawing action rebuilds the list: the card counts the new stack and the
+// selected element's row has its tint again.
+TEST_F(LmnPageTest, ADrawingActionRecountsTheCardAndTintsTheSelectedRowAgain)
+{
+    LmnPage& page = Open();
+    HostApp::SelectElements({plan.roundFill});
+    const std::string before = Bar(page, 2).back();
+    API_NotifyElementType note;
+    note.notifID = APINotifyElement_New;
+    HostApp::RaiseNewElement(note);
+    lmntest::Put(API_HatchID, 14);  // on top of everything
+    note.notifID = APINotifyElement_EndEvents;
+    HostApp::RaiseNewElement(note);
+
+    const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const auto at = static_cast<std::size_t>(std::find(stack.begin(), stack.end(), plan.roundFill) - stack.begin());
+    ASSERT_LT(at, stack.size());
+    const std::string card = "Position " + std::to_string(at + 1) + " of " + std::to_string(stack.size());
+    ASSERT_NE(card, before);
+    EXPECT_EQ(Bar(page, 2).back(), card);
+    EXPECT_EQ(Tinted(page), std::vector<std::size_t>{at});
+    EXPECT_EQ(page.FindItem(13)->list.rows.size(), stack.size());
+    EXPECT_EQ(kxvtest::EventLogTexts("Lmn: stack read after a drawing action"),
+              std::vector<std::string>{"Lmn: stack read after a drawing action (" + std::to_string(stack.size()) +
+                                       " in the stack)"});
+}
+
 TEST_F(LmnPageTest, FoldedSectionsHideTheirControls)
 {
     LmnPage& page = Open();
@@ -353,6 +616,78 @@ TEST_F(LmnPageTest, FoldedSectionsHideTheirControls)
     EXPECT_TRUE(visible(order) && hidden(stack) && visible(view));
     for (short bar : {1, 12, 14})
         EXPECT_TRUE(Visible(page, bar)) << bar;
+}
+
+// The bar under the pointer is lit; the pointer moving on to another bar or
+// away puts it back. An open section's bar points down.
+TEST_F(LmnPageTest, TheBarUnderThePointerIsLitAndAnOpenBarPointsDown)
+{
+    LmnPage& page = Open();
+    const Lmn::Art::Theme theme = Lmn::Art::CurrentTheme(page);
+    const auto lit = [&](short bar) {
+        const Gfx::Color fill = DG::Host::DrawUserItem(page, bar).Polygons().at(0).fill.GetStartColor();
+        EXPECT_TRUE(fill == theme.barHover || fill == theme.barFill) << bar;
+        return fill == theme.barHover;
+    };
+    ASSERT_FALSE(theme.barHover == theme.barFill);
+    const auto litBars = [&] { return std::vector<bool>{lit(1), lit(12), lit(14)}; };
+    EXPECT_EQ(litBars(), (std::vector<bool>{false, false, false}));
+    // Each step, the bars lit after it and those the host is asked to draw again.
+    const struct {
+        DG::Host::Action action;
+        std::vector<bool> lit, redrawn;
+    } steps[] = {
+        {DG::Host::MouseMove(1, 50, 10), {true, false, false}, {true, false, false}},
+        {DG::Host::MouseMove(14, 50, 10), {false, false, true}, {true, false, true}},
+        {DG::Host::MouseExit(14), {false, false, false}, {false, false, true}},
+    };
+    for (const auto& step : steps) {
+        const std::vector<int> before = Redraws(page, {1, 12, 14});
+        ASSERT_TRUE(DG::Host::Apply(page, step.action));
+        EXPECT_EQ(litBars(), step.lit) << step.action.item;
+        std::vector<bool> redrawn;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            redrawn.push_back(Redraws(page, {1, 12, 14})[i] > before[i]);
+        EXPECT_EQ(redrawn, step.redrawn) << step.action.item;
+    }
+
+    // The chevron (the last path) starts at 10 when it points down, at 11.5 when it points right.
+    const auto open = [&](short bar) {
+        return DG::Host::DrawUserItem(page, bar).OpsOf(NewDisplay::OpKind::MoveTo).back()->v.at(0) == 10;
+    };
+    EXPECT_TRUE(open(1) && open(12) && !open(14));
+    for (short bar : {short(14), short(1)}) {  // a click on the bar under the pointer draws it again
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseMove(bar, 50, 10)));
+        const int before = Redraws(page, {bar})[0];
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(bar, 50, 10)));
+        EXPECT_GT(Redraws(page, {bar})[0], before) << bar;
+    }
+    EXPECT_TRUE(!open(1) && open(12) && open(14));
+}
+
+// Switching the appearance tints the selected rows again in the new theme's colours.
+TEST_F(LmnPageTest, AnAppearanceSwitchTintsTheSelectedRowsInItsColours)
+{
+    LmnPage& page = Open();
+    const auto& stack = page.ViewStack();
+    HostApp::SelectElements({stack[4].guid, stack[1].guid});
+    const DG::Detail::ListModel& list = page.FindItem(13)->list;
+    for (int turn = 0; turn < 3; ++turn) {
+        const bool dark = turn == 1;
+        const std::vector<int> before = Redraws(page, {1, 2, 12, 14});
+        if (turn > 0) {
+            DG::Host::SetDarkMode(dark);
+            const std::vector<int> after = Redraws(page, {1, 2, 12, 14});
+            for (std::size_t i = 0; i < before.size(); ++i)  // the drawn items in the new colours
+                EXPECT_GT(after[i], before[i]) << turn;
+        }
+        const Lmn::Art::Theme theme = Lmn::Art::CurrentTheme(page);
+        ASSERT_EQ(Tinted(page), (std::vector<std::size_t>{1, 4})) << turn;
+        for (std::size_t row : {1u, 4u}) {
+            EXPECT_TRUE(list.rows[row].background == theme.rowTint) << turn;
+            EXPECT_TRUE(list.rows[row].color == theme.rowTintText) << turn;
+        }
+    }
 }
 
 // The bars' titles and notes: the cut plane shows on the View State bar only.
@@ -404,6 +739,15 @@ TEST_F(LmnPageTest, ARowClickSelectsItsElementAndTheListScrollsToTheSelection)
     const short scrolled = list.GetScrollPosition();
     HostApp::SelectElements({});
     EXPECT_EQ(list.GetScrollPosition(), scrolled);
+
+    // The last row: its element, nothing below it, and the list scrolled to it.
+    const auto last = static_cast<short>(stack.GetSize());
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::ListClick(13, last, 3)));
+    EXPECT_EQ(HostApp::Selection(), std::vector<API_Guid>{stack[stack.GetSize() - 1].guid});
+    EXPECT_EQ(Bar(page, 2).back(), "Position " + std::to_string(last) + " of " + std::to_string(last));
+    EXPECT_EQ(Tinted(page), std::vector<std::size_t>{stack.GetSize() - 1});
+    EXPECT_FALSE(Enabled(page, 10));
+    EXPECT_GT(list.GetScrollPosition() + rows, last);
 }
 
 TEST_F(LmnPageTest, ResetOrderAndSelectAboveAndBelowFromThePage)
@@ -480,6 +824,15 @@ TEST_F(LmnPageTest, StackColumnsAndTheElevationWithoutItsUnit)
         EXPECT_FALSE(list.fields[f].separator) << f;
         EXPECT_TRUE(list.fields[f].enabled) << f;
     }
+    // Every row: its position, its type's icon and name.
+    const auto stack = Lmn::DrawOrderUtils::GetStack();
+    ASSERT_EQ(list.rows.size(), stack.GetSize());
+    for (USize i = 0; i < stack.GetSize(); ++i) {
+        const auto& cells = list.rows[i].cells;
+        EXPECT_EQ(cells.at(0).text.ToUtf8(), std::to_string(stack[i].position)) << i;
+        EXPECT_EQ(cells.at(1).icon, Lmn::TypeIcons::ListIconId(Lmn::TypeIcons::GlyphFor(stack[i].type))) << i;
+        EXPECT_EQ(cells.at(2).text, stack[i].typeName) << i;
+    }
     USize row = 0;
     while (row < page.ListStack().GetSize() && !(page.ListStack()[row].guid == plan.duct))
         ++row;
@@ -495,11 +848,34 @@ TEST_F(LmnPageTest, ButtonIconsAndOneLayoutLine)
     LmnPage& page = Open();
     const std::pair<short, short> icons[] = {{3, 30101}, {4, 30104},  {5, 30102},  {6, 30103}, {7, 30105},
                                              {9, 30106}, {10, 30107}, {11, 30108}, {30, 30109}};
-    for (const auto& [item, icon] : icons)
+    for (const auto& [item, icon] : icons) {
         EXPECT_EQ(page.FindItem(item)->icon, icon) << item;
+        EXPECT_EQ(page.FindItem(item)->alignment, DG::ButtonItem::Left) << item;
+    }
     for (short bar : {1, 12, 14, 1, 12, 14})
         DG::Host::Apply(page, DG::Host::MouseDown(bar, 50, 10));
     EXPECT_EQ(kxvtest::EventLogTexts("Lmn: layout offset ").size(), 1u);
+}
+
+// On a host that puts a tab page's items off their design, the page measures
+// that offset on its first bar and moves its items by it.
+TEST_F(LmnPageTest, ItemsKeepTheirDesignOnAHostThatShiftsTabPages)
+{
+    DG::Host::SetTabPageShift(6, 4);
+    LmnPage& page = Open();
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 60, 12)));
+    const DG::Rect bar = page.FindItem(1)->rect;
+    const struct {
+        short item, x, y;
+    } designed[] = {{3, 10, 104},  {11, 10, 229}, {12, 10, 263}, {13, 10, 295},
+                    {14, 10, 527}, {17, 52, 580}, {29, 52, 776}, {30, 246, 8}};
+    for (const auto& d : designed) {
+        const DG::Rect r = page.FindItem(d.item)->rect;
+        EXPECT_EQ(r.GetLeft() - bar.GetLeft(), d.x - 10) << d.item;
+        EXPECT_EQ(r.GetTop() - bar.GetTop(), d.y - 8) << d.item;
+    }
+    EXPECT_EQ(kxvtest::EventLogTexts("Lmn: layout offset "),
+              std::vector<std::string>{"Lmn: layout offset 6,4 (DG coordinates of the page's items)"});
 }
 
 // When the palette's items come back after a modal dialog, the card and the
