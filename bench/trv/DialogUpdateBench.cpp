@@ -138,8 +138,8 @@ void BM_SliderStep(benchmark::State& state)
             odd = !odd;
             const double t0 = CpuSeconds();
             DG::Host::Apply(dialog, DG::Host::Slide(Dialog::kMaxEdge, odd ? high : low, true));
-            NewDisplay::NativeContext top = DG::Host::DrawUserItem(dialog, Dialog::kTopView);
-            NewDisplay::NativeContext view3D = DG::Host::DrawUserItem(dialog, Dialog::kView3D);
+            const NewDisplay::NativeContext& top = DG::Host::DrawUserItem(dialog, Dialog::kTopView);
+            const NewDisplay::NativeContext& view3D = DG::Host::DrawUserItem(dialog, Dialog::kView3D);
             benchmark::DoNotOptimize(&top);
             benchmark::DoNotOptimize(&view3D);
             const double t1 = CpuSeconds();

@@ -1,24 +1,35 @@
-// The import dialog's previews against one triangulation of the same survey,
-// in one run: building the scene from the engine's plan (which triangulates
-// and trims), drawing the Top view and the shaded 3D view into the recording
+// The import dialog's previews against a triangulation of the same survey, in
+// one run: building the scene from the engine's plan (which triangulates and
+// trims), drawing the Top view and the shaded 3D view into the recording
 // context, and one hit test in each view. Like a window, each drawing reuses
 // its context's storage from the frame before; the redraw of both previews
 // keeps the 3D view's cache as the dialog does, once with the view still (a
-// pointer move) and once turned a step every frame. Surveys of 10 k, 100 k and 300 k
-// uniform points over 20 layers with 100 ridge lines of 100 segments. Counter
-// ratio: the benchmark's time over one triangulation; times are the thread's
-// CPU time, as the machine is shared.
+// pointer move) and once turned a step every frame. BM_DialogRedraw takes the
+// path a redraw takes in an open import dialog: the dialog manager's update
+// events of both previews, in the contexts the host hands out. Surveys of 10 k,
+// 100 k and 300 k uniform points over 20 layers with 100 ridge lines of 100
+// segments. Counter ratio: the benchmark's time over the median of several
+// triangulations, as one cold run is slower than the rest; times are the
+// thread's CPU time, as the machine is shared.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 
+#include "app/Host.h"
 #include "dg/DGHost.h"
 #include "gfx/NativeContext.h"
 #include "trv/SceneBuild.h"
+#include "trv/Store.h"
+#include "trv/TerrivoDialog.h"
 #include "trv/TopView.h"
 #include "trv/View3D.h"
 
@@ -52,8 +63,24 @@ struct Survey {
     Trv::Terrain::Surface surface;
     Trv::Terrain::Outline outline;
     Art::PreviewScene scene;
-    double triangulate = 0;  // seconds of one triangulation
+    double triangulate = 0;  // seconds, the median of kTriangulations
 };
+
+constexpr int kTriangulations = 5;
+
+// Seconds of a triangulation of the plan: the median of several runs.
+double TriangulateSeconds(const Trv::MeshPlan& plan)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < kTriangulations; ++i) {
+        const double start = Now();
+        const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(plan);
+        runs.push_back(Now() - start);
+        benchmark::DoNotOptimize(surface.triangles.data());
+    }
+    std::nth_element(runs.begin(), runs.begin() + kTriangulations / 2, runs.end());
+    return runs[kTriangulations / 2];
+}
 
 // One point per 4 m², a gentle hill, 20 layers; 10,000 ridge segments.
 std::unique_ptr<Survey> MakeSurvey(int n)
@@ -82,10 +109,7 @@ std::unique_ptr<Survey> MakeSurvey(int n)
         s->plan.singles.push_back(Pt(x, y, height(x, y), i % 19));
     }
     s->plan.pointCount = n + 100 * 101;
-    const double start = Now();
-    const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s->plan);
-    s->triangulate = Now() - start;
-    benchmark::DoNotOptimize(surface.triangles.data());
+    s->triangulate = TriangulateSeconds(s->plan);
     Art::FillScene(s->parser, s->plan, s->scene, s->surface);
     Trv::Terrain::TrimSettings trim;
     trim.enabled = true;
@@ -232,6 +256,86 @@ void BM_Hit3D(benchmark::State& state)
             [&] { benchmark::DoNotOptimize(Art::View3DHitAt(s.scene, view, kWidth, kHeight, 200, 150, false)); });
 }
 
+// The survey as a DXF file: its single points on their layers, then the ridge
+// lines on the last layer as 3D polylines.
+std::string WriteSurvey(const Survey& s, int n)
+{
+    const std::string path = "/tmp/kxv-preview-bench-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".dxf";
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    std::fputs("0\nSECTION\n2\nENTITIES\n", out);
+    for (const Trv::MeshPoint& p : s.plan.singles)
+        std::fprintf(out, "0\nPOINT\n8\nSURVEY_%d\n10\n%.3f\n20\n%.3f\n30\n%.3f\n", p.layerIndex, p.x, p.y, p.z);
+    for (const auto& line : s.plan.ridgeLines) {
+        std::fputs("0\nPOLYLINE\n8\nSURVEY_19\n66\n1\n70\n8\n", out);
+        for (const Trv::MeshPoint& p : line)
+            std::fprintf(out, "0\nVERTEX\n8\nSURVEY_19\n10\n%.3f\n20\n%.3f\n30\n%.3f\n70\n32\n", p.x, p.y, p.z);
+        std::fputs("0\nSEQEND\n8\nSURVEY_19\n", out);
+    }
+    std::fputs("0\nENDSEC\n0\nEOF\n", out);
+    std::fclose(out);
+    return path;
+}
+
+void BootOnce()
+{
+    static bool booted = false;
+    if (!booted) {
+        HostApp::Config config;
+        config.resourcesDir = std::string(KXV_SOURCE_DIR) + "/resources";
+        HostApp::Boot(HostApp::AddOnEntries{}, config);
+        booted = true;
+    }
+}
+
+// The survey open in the import dialog as a user sets it up (the ridge layer
+// marked, bays trimmed, the 3D view shaded); each frame the dialog manager
+// redraws both previews, as after a pointer move.
+void BM_DialogRedraw(benchmark::State& state)
+{
+    BootOnce();
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = WriteSurvey(Cached(n), n);
+    Trv::Store store;
+    using Dialog = Trv::TerrivoDialog;
+    Dialog dialog(store, path);
+    double total = 0, triangulate = 0, triangles = 0;
+    DG::Host::Script({DG::Host::Call([&] {
+        // SURVEY_19, the ridge lines' layer, is the last row in file order.
+        const short rows = DG::ListBox(dialog, Dialog::kLayerList).GetItemCount();
+        DG::Host::Apply(dialog, DG::Host::ListClick(Dialog::kLayerList, rows, 13));
+        DG::Host::Apply(dialog, DG::Host::Click(Dialog::kTrimBays));
+        DG::Host::Apply(dialog, DG::Host::Pick(Dialog::kViewMode, 2));
+        if (!dialog.IsReady() || dialog.CurrentPlan().ridgeLines.empty()) {
+            state.SkipWithError("the survey is not ready in the dialog");
+            return;
+        }
+        auto redraw = [&] {
+            const NewDisplay::NativeContext& top = DG::Host::DrawUserItem(dialog, Dialog::kTopView);
+            benchmark::DoNotOptimize(top.RecordCount());
+            const NewDisplay::NativeContext& view3D = DG::Host::DrawUserItem(dialog, Dialog::kView3D);
+            benchmark::DoNotOptimize(view3D.RecordCount());
+        };
+        redraw();  // an open window has drawn once
+        for (auto _ : state) {
+            const double start = Now();
+            redraw();
+            const double t = Now() - start;
+            state.SetIterationTime(t);
+            total += t;
+        }
+        triangulate = TriangulateSeconds(dialog.CurrentPlan());
+        triangles = static_cast<double>(dialog.Scene().triangles.size() / 3);
+    })});
+    dialog.Invoke();
+    DG::Host::ClearScript();
+    std::remove(path.c_str());
+    if (triangulate > 0) {
+        state.counters["triangulate_ms"] = triangulate * 1000;
+        state.counters["ratio"] = total / static_cast<double>(state.iterations()) / triangulate;
+        state.counters["triangles"] = triangles;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_SceneBuild)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -239,6 +343,7 @@ BENCHMARK(BM_DrawTop)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Un
 BENCHMARK(BM_Draw3DShaded)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawBoth)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawBothTurning)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogRedraw)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordTrianglesOnly)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTop)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hit3D)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);

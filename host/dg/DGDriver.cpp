@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 
 namespace DG::Host {
 
@@ -595,18 +596,37 @@ std::optional<GS::UniString> ToolTip(Panel& panel, short item, short x, short y)
     return result;
 }
 
-NewDisplay::NativeContext DrawUserItem(Panel& panel, short item)
+namespace Internal {
+
+const NewDisplay::NativeContext& DrawUserItemAt(Panel& panel, short item, NewDisplay::Point origin)
 {
-    NewDisplay::NativeContext context;
-    const Detail::ItemState* s = panel.FindItem(item);
-    if (s == nullptr || s->kind != ItemKind::UserItem)
-        return context;
+    // The drawing of an item that is none, or that went while it was drawn.
+    static NewDisplay::NativeContext loose;
+    Detail::ItemState* s = panel.FindItem(item);
+    if (s == nullptr || s->kind != ItemKind::UserItem) {
+        loose.Reset();
+        return loose;
+    }
+    // Out of the item while its observers draw, so that one removing the item
+    // frees no storage under them.
+    NewDisplay::NativeContext context = std::exchange(s->drawing, NewDisplay::NativeContext());
+    context.Reset(origin);
     const short w = s->rect.GetWidth();
     const short h = s->rect.GetHeight();
     Detail::ForEachItemObserver<UserItemObserver>(panel, item, [&](UserItemObserver& o, Item* src) {
         o.UserItemUpdate(UserItemUpdateEvent(src, &context, w, h));
     });
-    return context;
+    s = Detail::IsAlive(&panel) ? panel.FindItem(item) : nullptr;
+    NewDisplay::NativeContext& kept = s != nullptr ? s->drawing : loose;
+    kept = std::move(context);
+    return kept;
+}
+
+}  // namespace Internal
+
+const NewDisplay::NativeContext& DrawUserItem(Panel& panel, short item)
+{
+    return Internal::DrawUserItemAt(panel, item, NewDisplay::Point{});
 }
 
 void SetDarkMode(bool dark)
@@ -647,6 +667,7 @@ const std::vector<AlertRecord>& Alerts() { return gAlerts; }
 const std::vector<ChooserRecord>& Choosers() { return gChoosers; }
 
 namespace Internal {
+
 std::vector<AlertRecord>& MutableAlerts() { return gAlerts; }
 std::vector<ChooserRecord>& MutableChoosers() { return gChoosers; }
 }  // namespace Internal

@@ -102,9 +102,11 @@ short PointerItem(const Panel& panel);
 // observer gave one.
 std::optional<GS::UniString> ToolTip(Panel& panel, short item, short x, short y);
 
-// Draws one user item through its observers into a fresh recording context
-// with origin (0, 0), as the host's update event does.
-NewDisplay::NativeContext DrawUserItem(Panel& panel, short item);
+// Draws one user item through its observers, as the host's update event does:
+// into the item's drawing, started afresh with origin (0, 0) in the storage
+// of its last redraw. Valid until the item is drawn again or goes; an item
+// that is no user item gives an empty drawing.
+const NewDisplay::NativeContext& DrawUserItem(Panel& panel, short item);
 
 // Pictures: the panel's native items drawn plainly, user items by the add-on.
 std::unique_ptr<Gfx::Canvas> Render(Panel& panel);

@@ -13,6 +13,7 @@
 #include "dg/DGEvents.h"
 #include "dg/DGTypes.h"
 #include "gfx/GfxColor.h"
+#include "gfx/NativeContext.h"
 #include "gs/ResModule.h"
 #include "gs/UniString.h"
 
@@ -106,6 +107,9 @@ struct ItemState {
     short tabSelected = 0;
     std::vector<Panel*> tabPages;  // page of tab item k is tabPages[k - 1]
     std::vector<std::pair<Item*, ItemObserver*>> observers;
+    // A user item's last drawing. Each redraw starts it afresh in the storage
+    // of the one before, as a window keeps its backing store.
+    NewDisplay::NativeContext drawing;
 };
 
 enum class PanelKind { Modal, Palette, Modeless, TabPage };

@@ -9,6 +9,10 @@
 
 namespace DG::Host {
 
+namespace Internal {
+const NewDisplay::NativeContext& DrawUserItemAt(Panel& panel, short item, NewDisplay::Point origin);
+}
+
 namespace {
 
 struct Palette {
@@ -269,17 +273,9 @@ void DrawItem(Gfx::Canvas& canvas, Panel& panel, const Detail::ItemState& s, dou
     case ItemKind::IconItem:
         DrawIconIn(canvas, panel, s.icon, b, enabled);
         break;
-    case ItemKind::UserItem: {
-        NewDisplay::NativeContext context(NewDisplay::Point{b.left, b.top});
-        const short w = s.rect.GetWidth();
-        const short h = s.rect.GetHeight();
-        const short number = s.number;
-        Detail::ForEachItemObserver<UserItemObserver>(panel, number, [&](UserItemObserver& o, Item* src) {
-            o.UserItemUpdate(UserItemUpdateEvent(src, &context, w, h));
-        });
-        canvas.Paint(context, b);
+    case ItemKind::UserItem:
+        canvas.Paint(Internal::DrawUserItemAt(panel, s.number, NewDisplay::Point{b.left, b.top}), b);
         break;
-    }
     case ItemKind::ListBox:
         DrawList(canvas, panel, s, b, c);
         break;
