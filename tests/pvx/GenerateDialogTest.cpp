@@ -231,6 +231,11 @@ TEST_F(GenerateDialogTest, DocumentsOpenInWordAreNamedAndSkippedWhenReplacing)
              EXPECT_EQ(Kind(d), Pvx::PaletteArt::Info);
              EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 3 Documents");
          }),
+         // Back to the first choice.
+         DG::Host::Pick(G::ExistingPopup, 1), Check<G>([&](G& d) {
+             EXPECT_EQ(Summary(d), planned + " and will be skipped.");
+             EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
+         }),
          DG::Host::Click(G::CancelButton)});
 }
 
@@ -346,8 +351,8 @@ TEST_F(GenerateDialogTest, AddedTemplatesGoFirstAndAreTicked)
 }
 
 // Remove refills the list: the rows left are drawn in order, the row at the
-// removed place (or the new last one) is selected, and a tick click then
-// reaches the template drawn in that row.
+// removed place (or the new last one) is selected, and a tick click on the
+// first row reaches the template drawn there.
 TEST_F(GenerateDialogTest, RemoveRefillsTheListAndTicksReachTheRowsDrawn)
 {
     kxvtest::TempDir templates;

@@ -225,14 +225,17 @@ TEST_F(PvxPageTest, TemplatesPopupSummarisesTheTickedOnes)
     s.templates = {"/t/a.dotx", "/t/b.docx", "/t/c.dotx"};
     s.generateTemplates = {"/t/c.dotx", "/t/gone.dotx", "/t/a.dotx"};
     Pvx::PvxPage& page = Open(kSample);
-    DG::PopUp& templates = Popup(page, Pvx::PvxPage::TemplatesPopup);
-    EXPECT_EQ(Items(templates), (std::vector<std::string>{"c.dotx + 1 more", "-", "a.dotx", "b.docx", "c.dotx", "-",
-                                                          "Choose Templates\xE2\x80\xA6"}));
-    templates.SelectItem(4);
-    page.PopUpChanged(DG::PopUpChangeEvent(&templates));
-    ASSERT_EQ(s.generateTemplates.GetSize(), 1u);
-    EXPECT_EQ(s.generateTemplates[0].ToUtf8(), "/t/b.docx");
-    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::TemplatesPopup))[0], "b.docx");
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::TemplatesPopup)),
+              (std::vector<std::string>{"c.dotx + 1 more", "-", "a.dotx", "b.docx", "c.dotx", "-",
+                                        "Choose Templates\xE2\x80\xA6"}));
+    // A remembered template chosen, the first, a middle and the last, is the
+    // only one ticked.
+    for (const auto& [item, path] :
+         {std::pair<short, std::string>{4, "/t/b.docx"}, {3, "/t/a.dotx"}, {5, "/t/c.dotx"}}) {
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::TemplatesPopup, item)));
+        EXPECT_EQ(Utf8(Stored().generateTemplates), std::vector<std::string>{path});
+        EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::TemplatesPopup))[0], std::filesystem::path(path).filename().string());
+    }
 }
 
 TEST_F(PvxPageTest, AColumnChosenWithoutAMatchIsRememberedForTheProject)
