@@ -97,8 +97,11 @@ TEST_F(GenerateDialogTest, WithoutTemplatesOrFolderTheSummaryAsksForThem)
                  DG::Host::Click(G::CancelButton)});
     EXPECT_FALSE(accepted);
     // The chosen folder was remembered at once; nothing else was stored.
-    ASSERT_EQ(Pvx::Settings::Get().folders.GetSize(), 1u);
-    EXPECT_TRUE(Pvx::Settings::Get().generatePattern.IsEmpty());
+    Pvx::Settings stored;
+    ASSERT_TRUE(stored.Load());
+    ASSERT_EQ(stored.folders.GetSize(), 1u);
+    EXPECT_EQ(stored.folders[0].ToUtf8(), out.Path());
+    EXPECT_TRUE(stored.generatePattern.IsEmpty());
 }
 
 TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
@@ -297,6 +300,12 @@ TEST_F(GenerateDialogTest, OnlyThisProjectTicksTheOpenProjectsColumn)
                                     EXPECT_EQ(Summary(d), "1 template \xC3\x97 1 project = 1 document.");
                                     EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
                                 }),
+                                // The other headers tick nothing.
+                                DG::Host::HeaderClick(G::ProjectList, 2), DG::Host::HeaderClick(G::TemplateList, 2),
+                                Check<G>([](G& d) {
+                                    EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "1 of 3 ticked");
+                                    EXPECT_EQ(kxvtest::DrawnTexts(d, G::TemplatesBar)[0], "1 of 1 ticked");
+                                }),
                                 // The header's tick: all projects while some are not ticked, then none.
                                 DG::Host::HeaderClick(G::ProjectList, 1), Check<G>([](G& d) {
                                     EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "3 of 3 ticked");
@@ -475,6 +484,26 @@ TEST_F(GenerateDialogTest, EachRememberedFolderCanBeChosenAgain)
     ASSERT_TRUE(fresh.Load());
     ASSERT_EQ(fresh.folders.GetSize(), 2u);
     EXPECT_EQ(fresh.folders[0].ToUtf8(), other.Path());
+}
+
+// Generate plans again when clicked: a document that appeared meanwhile is
+// skipped, and with nothing left to make the dialog stays open.
+TEST_F(GenerateDialogTest, GenerateChecksThePlanAgainWhenClicked)
+{
+    Remember({kSampleTemplate});
+    G dialog(Input(1));
+    const bool accepted =
+        kxvtest::RunDialog(dialog,
+                           {DG::Host::Call([&] { std::ofstream(out / "Barn Loft - sample-template.docx") << "x"; }),
+                            DG::Host::Click(G::GenerateButton), Check<G>([](G& d) {
+                                EXPECT_TRUE(d.IsRunning());
+                                EXPECT_EQ(Summary(d),
+                                          "1 template \xC3\x97 1 project = 1 document. 1 already exists and will "
+                                          "be skipped. Nothing to generate.");
+                                EXPECT_FALSE(kxvtest::Enabled(d, G::GenerateButton));
+                            }),
+                            DG::Host::Click(G::CancelButton)});
+    EXPECT_FALSE(accepted);
 }
 
 }  // namespace

@@ -170,6 +170,8 @@ TEST_F(PvxPageTest, AReservationHeldByAnotherMemberTurnsSyncOff)
     HostApp::SetProjectInfoReservation({true, APILockableStatus_Editable, {}, {}});
     HostApp::RaiseLockChange(HostApp::ProjectInfoLockableSet(), 0);
     EXPECT_TRUE(page.CanSync());
+    EXPECT_TRUE(Item(page, Pvx::PvxPage::SyncButton)->IsEnabled());
+    EXPECT_EQ(Message(page), "Sync writes 15 rows into Project Info. It can't be undone.");
 }
 
 TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)

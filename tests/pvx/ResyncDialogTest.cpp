@@ -320,9 +320,9 @@ TEST_F(ResyncDialogTest, InPlaceChosenAgainAndCancel)
     DG::Host::ClearScript();
 }
 
-// Clicks that hit no row, and a double click on the tick column (whose
-// click ticks already), change no tick. Each ticked document keeps its own
-// column whatever the pop-up names.
+// Clicks that hit no row, a double click on the tick column (whose click
+// ticks already) and a click on another header change no tick. Each
+// ticked document keeps its own column whatever the pop-up names.
 TEST_F(ResyncDialogTest, ClicksBesideTheRowsChangeNothingAndDocumentsKeepTheirColumns)
 {
     MakeLetters();
@@ -331,7 +331,9 @@ TEST_F(ResyncDialogTest, ClicksBesideTheRowsChangeNothingAndDocumentsKeepTheirCo
         kxvtest::RunDialog(dialog,
                            {DG::Host::ListClick(R::DocumentList, 0, 1), DG::Host::ListClick(R::DocumentList, 5, 1),
                             DG::Host::ListDoubleClick(R::DocumentList, 1, 1),
-                            DG::Host::ListDoubleClick(R::DocumentList, 0, 2), Check<R>([](R& d) {
+                            DG::Host::ListDoubleClick(R::DocumentList, 0, 2),
+                            // Only the tick column's header ticks.
+                            DG::Host::HeaderClick(R::DocumentList, 3), Check<R>([](R& d) {
                                 EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 1, 1), 29130);
                                 EXPECT_EQ(Summary(d), "3 documents" + kInPlace + " 1 can't be re-synced.");
                             }),
