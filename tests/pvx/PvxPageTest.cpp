@@ -144,6 +144,11 @@ TEST_F(PvxPageTest, AnotherColumnIsAskedAboutBeforeTheSync)
     EXPECT_TRUE(page.IsOtherProjectsColumn());
     EXPECT_EQ(Message(page), "This project is in the Barn Loft column. Sync asks first.");
     EXPECT_EQ(page.CardContent().detail.ToUtf8(), "Not this project's column");
+    // The page reads the project again: the column chosen by hand stays.
+    HostApp::RaiseProjectEvent(APINotify_ReceiveChanges);
+    EXPECT_EQ(Popup(page, Pvx::PvxPage::ColumnPopup).GetSelectedItem(), 1);
+    EXPECT_EQ(kxvtest::Drawn(page, Pvx::PvxPage::MessageLine),
+              "This project is in the Barn Loft column. Sync asks first.");
 
     DG::Host::Script({DG::Host::AnswerAlert(2)});  // Cancel
     DG::Host::Apply(page, DG::Host::Click(Pvx::PvxPage::SyncButton));
