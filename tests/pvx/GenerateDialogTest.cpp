@@ -316,6 +316,10 @@ TEST_F(GenerateDialogTest, OnlyThisProjectTicksTheOpenProjectsColumn)
                                     EXPECT_EQ(Summary(d), "Tick at least one template and one project.");
                                 }),
                                 DG::Host::Click(G::CancelButton)});
+    // The open project's column is past the workbook's last (a column
+    // removed since the page read it): there is nothing to tick.
+    G beyond(Input(-1, {3}));
+    EXPECT_FALSE(kxvtest::Enabled(beyond, G::OnlyThisButton));
 }
 
 TEST_F(GenerateDialogTest, ARefusedPlanKeepsTheButtonsCaptionAndEnterDoesNothing)
