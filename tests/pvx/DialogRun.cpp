@@ -78,6 +78,17 @@ short HeaderIcon(DG::Panel& dialog, short list)
     return s != nullptr && !s->list.header.empty() ? s->list.header.front().icon : 0;
 }
 
+std::optional<Gfx::Color> CellColor(DG::Panel& dialog, short list, short row, short field)
+{
+    const DG::Detail::ItemState* s = dialog.FindItem(list);
+    if (s == nullptr || row < 1 || static_cast<size_t>(row) > s->list.rows.size())
+        return std::nullopt;
+    const DG::Detail::ListRow& r = s->list.rows[static_cast<size_t>(row - 1)];
+    if (field >= 1 && static_cast<size_t>(field) <= r.cells.size() && r.cells[static_cast<size_t>(field - 1)].color)
+        return r.cells[static_cast<size_t>(field - 1)].color;
+    return r.color;
+}
+
 std::string Utf8(const GS::UniString& text) { return text.ToUtf8(); }
 
 }  // namespace kxvtest

@@ -2,6 +2,7 @@
 // Pavox's two batch dialogs run modally through the driver's script, as a
 // user would, with checks of what the user sees between the steps.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ short Rows(DG::Panel& dialog, short list);
 // The icon of a cell; 0 when there is none.
 short CellIcon(DG::Panel& dialog, short list, short row, short field);
 short HeaderIcon(DG::Panel& dialog, short list);
+// The colour a cell's text is drawn in: its own, else its row's; nothing
+// for the list's plain text colour.
+std::optional<Gfx::Color> CellColor(DG::Panel& dialog, short list, short row, short field);
 std::string Utf8(const GS::UniString& text);
 
 }  // namespace kxvtest

@@ -70,8 +70,10 @@ TEST_F(GenerateDialogTest, WithoutTemplatesOrFolderTheSummaryAsksForThem)
     for (const auto& [button, icon] : {std::pair<short, short>{G::AddButton, 29105},
                                        {G::RemoveButton, 29106},
                                        {G::SelectAllButton, 29108},
-                                       {G::OnlyThisButton, 29107}})
+                                       {G::OnlyThisButton, 29107}}) {
         EXPECT_EQ(dialog.FindItem(button)->icon, icon) << button;
+        EXPECT_EQ(dialog.FindItem(button)->alignment, DG::ButtonItem::Left) << button;
+    }
     EXPECT_EQ(kxvtest::Text(dialog, G::TokenText),
               "Tokens: {project}  {template}  {date}, and any Excel field as {{Field Name}}");
     EXPECT_EQ(kxvtest::Text(dialog, G::PatternEdit), "{project} - {template}");
@@ -95,8 +97,11 @@ TEST_F(GenerateDialogTest, WithoutTemplatesOrFolderTheSummaryAsksForThem)
                  DG::Host::Click(G::CancelButton)});
     EXPECT_FALSE(accepted);
     // The chosen folder was remembered at once; nothing else was stored.
-    ASSERT_EQ(Pvx::Settings::Get().folders.GetSize(), 1u);
-    EXPECT_TRUE(Pvx::Settings::Get().generatePattern.IsEmpty());
+    Pvx::Settings stored;
+    ASSERT_TRUE(stored.Load());
+    ASSERT_EQ(stored.folders.GetSize(), 1u);
+    EXPECT_EQ(stored.folders[0].ToUtf8(), out.Path());
+    EXPECT_TRUE(stored.generatePattern.IsEmpty());
 }
 
 TEST_F(GenerateDialogTest, PlansAsTheUserTicksAndAcceptsIntoTheSetup)
@@ -229,6 +234,11 @@ TEST_F(GenerateDialogTest, DocumentsOpenInWordAreNamedAndSkippedWhenReplacing)
              EXPECT_EQ(Kind(d), Pvx::PaletteArt::Info);
              EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 3 Documents");
          }),
+         // Back to the first choice.
+         DG::Host::Pick(G::ExistingPopup, 1), Check<G>([&](G& d) {
+             EXPECT_EQ(Summary(d), planned + " and will be skipped.");
+             EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
+         }),
          DG::Host::Click(G::CancelButton)});
 }
 
@@ -290,6 +300,12 @@ TEST_F(GenerateDialogTest, OnlyThisProjectTicksTheOpenProjectsColumn)
                                     EXPECT_EQ(Summary(d), "1 template \xC3\x97 1 project = 1 document.");
                                     EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
                                 }),
+                                // The other headers tick nothing.
+                                DG::Host::HeaderClick(G::ProjectList, 2), DG::Host::HeaderClick(G::TemplateList, 2),
+                                Check<G>([](G& d) {
+                                    EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "1 of 3 ticked");
+                                    EXPECT_EQ(kxvtest::DrawnTexts(d, G::TemplatesBar)[0], "1 of 1 ticked");
+                                }),
                                 // The header's tick: all projects while some are not ticked, then none.
                                 DG::Host::HeaderClick(G::ProjectList, 1), Check<G>([](G& d) {
                                     EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "3 of 3 ticked");
@@ -300,6 +316,10 @@ TEST_F(GenerateDialogTest, OnlyThisProjectTicksTheOpenProjectsColumn)
                                     EXPECT_EQ(Summary(d), "Tick at least one template and one project.");
                                 }),
                                 DG::Host::Click(G::CancelButton)});
+    // The open project's column is past the workbook's last (a column
+    // removed since the page read it): there is nothing to tick.
+    G beyond(Input(-1, {3}));
+    EXPECT_FALSE(kxvtest::Enabled(beyond, G::OnlyThisButton));
 }
 
 TEST_F(GenerateDialogTest, ARefusedPlanKeepsTheButtonsCaptionAndEnterDoesNothing)
@@ -341,6 +361,153 @@ TEST_F(GenerateDialogTest, AddedTemplatesGoFirstAndAreTicked)
     ASSERT_EQ(fresh.templates.GetSize(), 2u);
     EXPECT_EQ(fresh.templates[0].ToUtf8(), kCorpusTemplate);
     EXPECT_EQ(fresh.generateTemplates.GetSize(), 2u);
+}
+
+// Remove refills the list: the rows left are drawn in order, the row at the
+// removed place (or the new last one) is selected, and a tick click on the
+// first row reaches the template drawn there.
+TEST_F(GenerateDialogTest, RemoveRefillsTheListAndTicksReachTheRowsDrawn)
+{
+    kxvtest::TempDir templates;
+    const std::vector<std::string> names = {"A.dotx", "B.dotx", "C.dotx"};
+    for (const std::string& name : names)
+        kxvtest::WriteFile(templates / name, "x");
+    struct Case {
+        short removed;
+        std::vector<std::string> left;
+        short selected;
+    };
+    for (const Case& c :
+         {Case{1, {"B.dotx", "C.dotx"}, 1}, Case{2, {"A.dotx", "C.dotx"}, 2}, Case{3, {"A.dotx", "B.dotx"}, 2}}) {
+        SCOPED_TRACE(c.removed);
+        Pvx::Settings& s = Pvx::Settings::Get();
+        s.templates.Clear();
+        Remember({templates / "A.dotx", templates / "B.dotx", templates / "C.dotx"});
+        s.generateTemplates = {(templates / "A.dotx").c_str()};
+        G dialog(Input(0));
+        kxvtest::RunDialog(dialog, {DG::Host::Pick(G::TemplateList, c.removed), DG::Host::Click(G::RemoveButton),
+                                    Check<G>([&](G& d) {
+                                        std::vector<std::string> drawn;
+                                        for (short row = 1; row <= kxvtest::Rows(d, G::TemplateList); ++row)
+                                            drawn.push_back(kxvtest::Cell(d, G::TemplateList, row, 2));
+                                        EXPECT_EQ(drawn, c.left);
+                                        EXPECT_EQ(DG::ListBox(d, G::TemplateList).GetSelectedItem(), c.selected);
+                                        EXPECT_EQ(kxvtest::DrawnTexts(d, G::TemplatesBar)[0],
+                                                  c.removed == 1 ? "0 of 2 ticked" : "1 of 2 ticked");
+                                    }),
+                                    // The first row's tick turns that of the template drawn there.
+                                    DG::Host::ListClick(G::TemplateList, 1, 1), Check<G>([&](G& d) {
+                                        const bool wasTicked = c.left[0] == "A.dotx";
+                                        EXPECT_EQ(kxvtest::CellIcon(d, G::TemplateList, 1, 1),
+                                                  wasTicked ? 29132 : 29130);
+                                        EXPECT_EQ(kxvtest::DrawnTexts(d, G::TemplatesBar)[0],
+                                                  wasTicked ? "0 of 2 ticked" : "1 of 2 ticked");
+                                    }),
+                                    DG::Host::Click(G::CancelButton)});
+        // The settings lost the removed template only.
+        std::vector<std::string> stored;
+        for (const GS::UniString& t : Pvx::Settings::Get().templates)
+            stored.push_back(fs::path(t.ToUtf8()).filename().string());
+        EXPECT_EQ(stored, c.left);
+    }
+}
+
+TEST_F(GenerateDialogTest, RemovingTheLastTemplateEmptiesTheListAndTurnsRemoveOff)
+{
+    Remember({kSampleTemplate});
+    G dialog(Input(0));
+    kxvtest::RunDialog(dialog,
+                       {DG::Host::Pick(G::TemplateList, 1), DG::Host::Click(G::RemoveButton), Check<G>([](G& d) {
+                            EXPECT_EQ(kxvtest::Rows(d, G::TemplateList), 0);
+                            EXPECT_FALSE(kxvtest::Enabled(d, G::RemoveButton));
+                            EXPECT_EQ(kxvtest::HeaderIcon(d, G::TemplateList), 29132);
+                            EXPECT_EQ(kxvtest::DrawnTexts(d, G::TemplatesBar)[0], "0 of 0 ticked");
+                            EXPECT_EQ(Summary(d),
+                                      std::string("Add the templates to fill with Add Templates") + kEllipsis);
+                            EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate Documents");
+                        }),
+                        DG::Host::Click(G::CancelButton)});
+    Pvx::Settings fresh;
+    ASSERT_TRUE(fresh.Load());
+    EXPECT_TRUE(fresh.templates.IsEmpty());
+    EXPECT_TRUE(fresh.generateTemplates.IsEmpty());
+}
+
+// A template file that is gone: its name is drawn dim and its note in the
+// warning colour; a row that moves up into its place is drawn plainly.
+TEST_F(GenerateDialogTest, AMissingTemplateIsDrawnDimAndItsNoteInTheWarningColour)
+{
+    Remember({"/gone/missing.dotx", kSampleTemplate});
+    G dialog(Input(0));
+    const Pvx::PaletteArt::Theme theme = Pvx::PaletteArt::CurrentTheme(dialog);
+    EXPECT_EQ(kxvtest::Cell(dialog, G::TemplateList, 1, 2), "missing.dotx");
+    EXPECT_EQ(kxvtest::CellColor(dialog, G::TemplateList, 1, 2), theme.dimText);
+    EXPECT_EQ(kxvtest::CellColor(dialog, G::TemplateList, 1, 3), theme.warning);
+    for (short field : {2, 3})
+        EXPECT_EQ(kxvtest::CellColor(dialog, G::TemplateList, 2, field), std::nullopt) << field;
+    kxvtest::RunDialog(dialog,
+                       {DG::Host::HeaderClick(G::TemplateList, 1), Check<G>([&](G& d) {
+                            EXPECT_EQ(kxvtest::CellColor(d, G::TemplateList, 1, 2), theme.dimText);
+                            EXPECT_EQ(kxvtest::CellIcon(d, G::TemplateList, 1, 1), 29133);
+                        }),
+                        DG::Host::Pick(G::TemplateList, 1), DG::Host::Click(G::RemoveButton), Check<G>([](G& d) {
+                            EXPECT_EQ(kxvtest::Cell(d, G::TemplateList, 1, 2), "sample-template.docx");
+                            for (short field : {2, 3})
+                                EXPECT_EQ(kxvtest::CellColor(d, G::TemplateList, 1, field), std::nullopt) << field;
+                        }),
+                        DG::Host::Click(G::CancelButton)});
+}
+
+// The folder pop-up's remembered folders, the first and the last, each
+// chosen while the other is current; Generate writes into the one shown.
+TEST_F(GenerateDialogTest, EachRememberedFolderCanBeChosenAgain)
+{
+    Remember({kSampleTemplate});
+    kxvtest::TempDir other;
+    Pvx::Settings::Get().folders = {out.Path().c_str(), other.Path().c_str()};
+    const std::string first = fs::path(out.Path()).filename().string();
+    const std::string last = fs::path(other.Path()).filename().string();
+    G dialog(Input(0));
+    EXPECT_EQ(kxvtest::PopupItems(dialog, G::FolderPopup),
+              (std::vector<std::string>{first, last, "-", std::string("Choose Folder") + kEllipsis}));
+    EXPECT_EQ(kxvtest::Selected(dialog, G::FolderPopup), first);
+    const auto shows = [](const std::string& name, const std::string& path) {
+        return Check<G>([name, path](G& d) {
+            EXPECT_EQ(kxvtest::Selected(d, G::FolderPopup), name);
+            EXPECT_EQ(kxvtest::DrawnTexts(d, G::OutputBar)[0], path);
+        });
+    };
+    const bool accepted = kxvtest::RunDialog(dialog, {DG::Host::Pick(G::FolderPopup, 2), shows(last, other.Path()),
+                                                      DG::Host::Pick(G::FolderPopup, 1), shows(first, out.Path()),
+                                                      DG::Host::Pick(G::FolderPopup, 2), shows(last, other.Path()),
+                                                      DG::Host::Click(G::GenerateButton)});
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(dialog.setup.folder, other.Path());
+    // Generating puts the folder used in front.
+    Pvx::Settings fresh;
+    ASSERT_TRUE(fresh.Load());
+    ASSERT_EQ(fresh.folders.GetSize(), 2u);
+    EXPECT_EQ(fresh.folders[0].ToUtf8(), other.Path());
+}
+
+// Generate plans again when clicked: a document that appeared meanwhile is
+// skipped, and with nothing left to make the dialog stays open.
+TEST_F(GenerateDialogTest, GenerateChecksThePlanAgainWhenClicked)
+{
+    Remember({kSampleTemplate});
+    G dialog(Input(1));
+    const bool accepted =
+        kxvtest::RunDialog(dialog,
+                           {DG::Host::Call([&] { std::ofstream(out / "Barn Loft - sample-template.docx") << "x"; }),
+                            DG::Host::Click(G::GenerateButton), Check<G>([](G& d) {
+                                EXPECT_TRUE(d.IsRunning());
+                                EXPECT_EQ(Summary(d),
+                                          "1 template \xC3\x97 1 project = 1 document. 1 already exists and will "
+                                          "be skipped. Nothing to generate.");
+                                EXPECT_FALSE(kxvtest::Enabled(d, G::GenerateButton));
+                            }),
+                            DG::Host::Click(G::CancelButton)});
+    EXPECT_FALSE(accepted);
 }
 
 }  // namespace

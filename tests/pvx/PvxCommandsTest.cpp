@@ -363,7 +363,9 @@ TEST_F(PvxCommandsTest, SyncAnywayFilesTheResultUnderTheNewProjectNumber)
     const std::vector<std::string> logged = kxvtest::EventLogTexts("Pvx: Sync");
     ASSERT_GE(logged.size(), 2u);
     EXPECT_EQ(logged[logged.size() - 2], "Pvx: Sync Anyway into another project's column");
-    EXPECT_EQ(logged.back().rfind("Pvx: Sync done: ", 0), 0u) << logged.back();
+    // The counts as the Session Report's summary gives them: 9 updated, a group and 4 fields created, the
+    // loosely matched postcode to check.
+    EXPECT_EQ(logged.back(), "Pvx: Sync done: 9 updated, 5 created, 0 cleared, 1 to check, 0 errors");
     EXPECT_EQ(Pvx::Settings::Get().FindProject("number:BL-2025-07"), nullptr);
     const Pvx::Settings::ProjectRecord* record = Pvx::Settings::Get().FindProject("number:VS-2026-01");
     ASSERT_NE(record, nullptr);

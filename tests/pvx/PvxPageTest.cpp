@@ -126,6 +126,8 @@ TEST_F(PvxPageTest, FindsTheProjectsColumnAndSyncs)
     GS::UniString text;
     EXPECT_EQ(page.MessageSeverity(text), Pvx::PaletteArt::Warning);
     EXPECT_EQ(text.ToUtf8(), "8 fields updated, 1 row to check. See the Session Report.");
+    EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Sync"),
+              std::vector<std::string>{"Pvx: Sync done: 8 updated, 5 created, 0 cleared, 1 to check, 0 errors"});
     const Pvx::Settings::ProjectRecord* record = Pvx::Settings::Get().FindProject("number:BL-2025-07");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->syncColumn.ToUtf8(), "Barn Loft");
@@ -142,6 +144,11 @@ TEST_F(PvxPageTest, AnotherColumnIsAskedAboutBeforeTheSync)
     EXPECT_TRUE(page.IsOtherProjectsColumn());
     EXPECT_EQ(Message(page), "This project is in the Barn Loft column. Sync asks first.");
     EXPECT_EQ(page.CardContent().detail.ToUtf8(), "Not this project's column");
+    // The page reads the project again: the column chosen by hand stays.
+    HostApp::RaiseProjectEvent(APINotify_ReceiveChanges);
+    EXPECT_EQ(Popup(page, Pvx::PvxPage::ColumnPopup).GetSelectedItem(), 1);
+    EXPECT_EQ(kxvtest::Drawn(page, Pvx::PvxPage::MessageLine),
+              "This project is in the Barn Loft column. Sync asks first.");
 
     DG::Host::Script({DG::Host::AnswerAlert(2)});  // Cancel
     DG::Host::Apply(page, DG::Host::Click(Pvx::PvxPage::SyncButton));
@@ -168,6 +175,8 @@ TEST_F(PvxPageTest, AReservationHeldByAnotherMemberTurnsSyncOff)
     HostApp::SetProjectInfoReservation({true, APILockableStatus_Editable, {}, {}});
     HostApp::RaiseLockChange(HostApp::ProjectInfoLockableSet(), 0);
     EXPECT_TRUE(page.CanSync());
+    EXPECT_TRUE(Item(page, Pvx::PvxPage::SyncButton)->IsEnabled());
+    EXPECT_EQ(Message(page), "Sync writes 15 rows into Project Info. It can't be undone.");
 }
 
 TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
@@ -223,14 +232,17 @@ TEST_F(PvxPageTest, TemplatesPopupSummarisesTheTickedOnes)
     s.templates = {"/t/a.dotx", "/t/b.docx", "/t/c.dotx"};
     s.generateTemplates = {"/t/c.dotx", "/t/gone.dotx", "/t/a.dotx"};
     Pvx::PvxPage& page = Open(kSample);
-    DG::PopUp& templates = Popup(page, Pvx::PvxPage::TemplatesPopup);
-    EXPECT_EQ(Items(templates), (std::vector<std::string>{"c.dotx + 1 more", "-", "a.dotx", "b.docx", "c.dotx", "-",
-                                                          "Choose Templates\xE2\x80\xA6"}));
-    templates.SelectItem(4);
-    page.PopUpChanged(DG::PopUpChangeEvent(&templates));
-    ASSERT_EQ(s.generateTemplates.GetSize(), 1u);
-    EXPECT_EQ(s.generateTemplates[0].ToUtf8(), "/t/b.docx");
-    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::TemplatesPopup))[0], "b.docx");
+    EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::TemplatesPopup)),
+              (std::vector<std::string>{"c.dotx + 1 more", "-", "a.dotx", "b.docx", "c.dotx", "-",
+                                        "Choose Templates\xE2\x80\xA6"}));
+    // A remembered template chosen, the first, a middle and the last, is the
+    // only one ticked.
+    for (const auto& [item, path] :
+         {std::pair<short, std::string>{4, "/t/b.docx"}, {3, "/t/a.dotx"}, {5, "/t/c.dotx"}}) {
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::TemplatesPopup, item)));
+        EXPECT_EQ(Utf8(Stored().generateTemplates), std::vector<std::string>{path});
+        EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::TemplatesPopup))[0], std::filesystem::path(path).filename().string());
+    }
 }
 
 TEST_F(PvxPageTest, AColumnChosenWithoutAMatchIsRememberedForTheProject)
@@ -368,4 +380,72 @@ TEST_F(PvxPageTest, TemplatesChosenOnThePageAreTickedInTheChoosersOrder)
     EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::TemplatesPopup)),
               (std::vector<std::string>{"Offer.dotx + 1 more", "-", "Offer.dotx", "Letter.docx", "Old.dotx", "-",
                                         "Choose Templates\xE2\x80\xA6"}));
+}
+
+TEST_F(PvxPageTest, ButtonsShowTheirIconsAndTextBesideThem)
+{
+    Pvx::PvxPage& page = Open(kSample);
+    using P = Pvx::PvxPage;
+    struct Case {
+        short item;
+        const char* text;
+        short icon;
+    };
+    for (const Case& c :
+         {Case{P::SyncButton, "Sync Project Info", 29101}, Case{P::GenerateButton, "Generate\xE2\x80\xA6", 29102},
+          Case{P::ResyncButton, "Re-sync\xE2\x80\xA6", 29103}, Case{P::ShowButton, "Show", 29104}}) {
+        const DG::Detail::ItemState& button = *page.FindItem(c.item);
+        EXPECT_EQ(button.text.ToUtf8(), c.text);
+        EXPECT_EQ(button.icon, c.icon) << c.text;
+        EXPECT_EQ(button.alignment, DG::ButtonItem::Left) << c.text;
+    }
+    EXPECT_EQ(page.FindItem(P::HelpButton)->icon, 29109);
+    EXPECT_TRUE(page.FindItem(P::HelpButton)->text.IsEmpty());
+}
+
+namespace {
+
+// The colour a section bar is filled with as drawn.
+Gfx::Color BarFill(Pvx::PvxPage& page, short bar)
+{
+    const NewDisplay::NativeContext ctx = DG::Host::DrawUserItem(page, bar);
+    const std::vector<NewDisplay::RecordedPolygon> polygons = ctx.Polygons();
+    if (polygons.empty())
+        throw std::runtime_error("no bar drawn");
+    return polygons.front().fill.GetStartColor();
+}
+
+}  // namespace
+
+// A section bar under the pointer shows the hover look until the pointer
+// leaves it, for the empty space or the other bar; each change is redrawn.
+TEST_F(PvxPageTest, ASectionBarShowsTheHoverLookOnlyWhileThePointerIsOverIt)
+{
+    using P = Pvx::PvxPage;
+    Pvx::PvxPage& page = Open(kSample);
+    const Pvx::PaletteArt::Theme theme = Pvx::PaletteArt::CurrentTheme(page);
+    ASSERT_NE(theme.bar, theme.barHover);
+    const auto redraws = [&page](short bar) { return page.FindItem(bar)->redraws; };
+    for (const short bar : {P::ProjectBar, P::DocumentationBar}) {
+        SCOPED_TRACE(bar);
+        EXPECT_EQ(BarFill(page, bar), theme.bar);
+        int before = redraws(bar);
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseMove(bar, 5, 5)));
+        EXPECT_EQ(BarFill(page, bar), theme.barHover);
+        EXPECT_GT(redraws(bar), before);
+        before = redraws(bar);
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseExit(bar)));
+        EXPECT_EQ(BarFill(page, bar), theme.bar);
+        EXPECT_GT(redraws(bar), before);
+    }
+    // Straight from one bar onto the other.
+    DG::Host::Apply(page, DG::Host::MouseMove(P::ProjectBar, 5, 5));
+    const int before = redraws(P::ProjectBar);
+    DG::Host::Apply(page, DG::Host::MouseMove(P::DocumentationBar, 5, 5));
+    EXPECT_EQ(BarFill(page, P::ProjectBar), theme.bar);
+    EXPECT_GT(redraws(P::ProjectBar), before);
+    EXPECT_EQ(BarFill(page, P::DocumentationBar), theme.barHover);
+    // Moving to another item also leaves the bar.
+    DG::Host::Apply(page, DG::Host::MouseMove(P::Card, 5, 5));
+    EXPECT_EQ(BarFill(page, P::DocumentationBar), theme.bar);
 }

@@ -113,6 +113,12 @@ TEST_F(ResyncDialogTest, ListsTicksAndAcceptsCopiesOutsideTheSource)
     EXPECT_EQ(kxvtest::CellIcon(dialog, R::DocumentList, 4, 1), 29133);
     EXPECT_EQ(kxvtest::CellIcon(dialog, R::DocumentList, 4, 4), 29142);
     EXPECT_EQ(kxvtest::HeaderIcon(dialog, R::DocumentList), 29130);
+    // The document not made by Pavox is drawn dim; Pavox's own plainly.
+    const Pvx::PaletteArt::Theme theme = Pvx::PaletteArt::CurrentTheme(dialog);
+    for (short field : {2, 3, 4}) {
+        EXPECT_EQ(kxvtest::CellColor(dialog, R::DocumentList, 4, field), theme.dimText) << field;
+        EXPECT_EQ(kxvtest::CellColor(dialog, R::DocumentList, 1, field), std::nullopt) << field;
+    }
     EXPECT_EQ(Summary(dialog), "3 documents" + kInPlace + " 1 can't be re-synced.");
     EXPECT_EQ(kxvtest::Text(dialog, R::ResyncButton), "Re-sync 3 Documents");
     EXPECT_EQ(kxvtest::DrawnTexts(dialog, R::DocumentsBar),
@@ -261,6 +267,11 @@ TEST_F(ResyncDialogTest, DocumentsWithoutTheirColumnAndOpenInWord)
     EXPECT_EQ(kxvtest::CellIcon(dialog, R::DocumentList, 1, 4), 29143);
     EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 3, 4), "Not in the workbook");
     EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 3, 3), "\xE2\x80\x94");
+    // Without its own column only the project is drawn dim.
+    const Pvx::PaletteArt::Theme theme = Pvx::PaletteArt::CurrentTheme(dialog);
+    EXPECT_EQ(kxvtest::CellColor(dialog, R::DocumentList, 3, 3), theme.dimText);
+    EXPECT_EQ(kxvtest::CellColor(dialog, R::DocumentList, 3, 2), std::nullopt);
+    EXPECT_EQ(kxvtest::CellColor(dialog, R::DocumentList, 2, 3), std::nullopt);
     EXPECT_EQ(Summary(dialog), "1 document" + kInPlace + " 1 can't be re-synced.");
     const bool accepted = kxvtest::RunDialog(
         dialog,
@@ -309,9 +320,9 @@ TEST_F(ResyncDialogTest, InPlaceChosenAgainAndCancel)
     DG::Host::ClearScript();
 }
 
-// Clicks that hit no row, and a double click on the tick column (whose
-// click ticks already), change no tick. Each ticked document keeps its own
-// column whatever the pop-up names.
+// Clicks that hit no row, a double click on the tick column (whose click
+// ticks already) and a click on another header change no tick. Each
+// ticked document keeps its own column whatever the pop-up names.
 TEST_F(ResyncDialogTest, ClicksBesideTheRowsChangeNothingAndDocumentsKeepTheirColumns)
 {
     MakeLetters();
@@ -320,7 +331,9 @@ TEST_F(ResyncDialogTest, ClicksBesideTheRowsChangeNothingAndDocumentsKeepTheirCo
         kxvtest::RunDialog(dialog,
                            {DG::Host::ListClick(R::DocumentList, 0, 1), DG::Host::ListClick(R::DocumentList, 5, 1),
                             DG::Host::ListDoubleClick(R::DocumentList, 1, 1),
-                            DG::Host::ListDoubleClick(R::DocumentList, 0, 2), Check<R>([](R& d) {
+                            DG::Host::ListDoubleClick(R::DocumentList, 0, 2),
+                            // Only the tick column's header ticks.
+                            DG::Host::HeaderClick(R::DocumentList, 3), Check<R>([](R& d) {
                                 EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 1, 1), 29130);
                                 EXPECT_EQ(Summary(d), "3 documents" + kInPlace + " 1 can't be re-synced.");
                             }),
@@ -375,6 +388,125 @@ TEST_F(ResyncDialogTest, DocumentsThatCannotBeReadAreListedWithTheReason)
     ASSERT_EQ(dialog.rows.size(), 4u);
     EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 4), "Can't be read");
     EXPECT_FALSE(kxvtest::Enabled(dialog, R::ResyncButton));
+}
+
+// Each remembered folder of both pop-ups, the first and the last, chosen
+// while the other is current: the dialog lists, and copies into, the one
+// the pop-up shows.
+TEST_F(ResyncDialogTest, EachRememberedFolderOfTheSourceAndCopiesPopupsCanBeChosen)
+{
+    MakeLetters();
+    const std::string archive = dir / "Archive", spare = dir / "Spare";
+    fs::create_directory(archive);
+    fs::create_directory(spare);
+    Pvx::Settings& s = Pvx::Settings::Get();
+    s.folders = {letters.c_str(), archive.c_str(), spare.c_str()};
+    s.resyncCopies = true;
+    R dialog(Input(archive));
+    EXPECT_EQ(kxvtest::Selected(dialog, R::SourcePopup), "Archive");
+    EXPECT_EQ(Summary(dialog), "No Word documents (.docx) here.");
+    // The copies go by default to the first folder that is not the source.
+    EXPECT_EQ(kxvtest::Selected(dialog, R::CopiesPopup), "Letters");
+    const auto copiesIn = [](const std::string& name) {
+        return Check<R>([name](R& d) {
+            EXPECT_EQ(kxvtest::Selected(d, R::CopiesPopup), name);
+            EXPECT_EQ(Summary(d), "3 documents will be saved as copies in \xE2\x80\x9C" + name +
+                                      "\xE2\x80\x9D. 1 can't be re-synced.");
+        });
+    };
+    const bool accepted =
+        kxvtest::RunDialog(dialog,
+                           {DG::Host::Pick(R::SourcePopup, 1), Check<R>([&](R& d) {
+                                EXPECT_EQ(kxvtest::Selected(d, R::SourcePopup), "Letters");
+                                EXPECT_EQ(kxvtest::Rows(d, R::DocumentList), 4);
+                                EXPECT_EQ(kxvtest::DrawnTexts(d, R::SourceBar)[0], letters);
+                                // Copies into the source itself are refused.
+                                EXPECT_EQ(Summary(d), "Choose another folder for the copies, or update in place.");
+                            }),
+                            DG::Host::Pick(R::CopiesPopup, 3), copiesIn("Spare"), DG::Host::Pick(R::CopiesPopup, 2),
+                            copiesIn("Archive"), DG::Host::Pick(R::SourcePopup, 3), Check<R>([](R& d) {
+                                EXPECT_EQ(kxvtest::Selected(d, R::SourcePopup), "Spare");
+                                EXPECT_EQ(kxvtest::Rows(d, R::DocumentList), 0);
+                            }),
+                            DG::Host::Pick(R::SourcePopup, 1), DG::Host::Pick(R::CopiesPopup, 3), copiesIn("Spare"),
+                            DG::Host::Click(R::ResyncButton)});
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(dialog.setup.folder, letters);
+    EXPECT_EQ(dialog.setup.copiesFolder, spare);
+    EXPECT_EQ(Pvx::Settings::Get().resyncCopiesFolder.ToUtf8(), spare);
+}
+
+// The first remembered folder of the copies pop-up chosen back after
+// another.
+TEST_F(ResyncDialogTest, TheFirstCopiesFolderCanBeChosenBack)
+{
+    MakeLetters();
+    const std::string archive = dir / "Archive", spare = dir / "Spare";
+    fs::create_directory(archive);
+    fs::create_directory(spare);
+    Pvx::Settings& s = Pvx::Settings::Get();
+    s.folders = {archive.c_str(), spare.c_str()};
+    s.resyncCopies = true;
+    R dialog(Input(letters));
+    // The source is listed first, the copies' first remembered folder second.
+    EXPECT_EQ(kxvtest::PopupItems(dialog, R::CopiesPopup),
+              (std::vector<std::string>{"Archive", "Spare", "-", std::string("Choose Folder") + kEllipsis}));
+    const bool accepted =
+        kxvtest::RunDialog(dialog, {DG::Host::Pick(R::CopiesPopup, 2),
+                                    Check<R>([](R& d) { EXPECT_EQ(kxvtest::Selected(d, R::CopiesPopup), "Spare"); }),
+                                    DG::Host::Pick(R::CopiesPopup, 1), Check<R>([](R& d) {
+                                        EXPECT_EQ(kxvtest::Selected(d, R::CopiesPopup), "Archive");
+                                        EXPECT_EQ(Summary(d), "3 documents will be saved as copies in \xE2\x80\x9C"
+                                                              "Archive\xE2\x80\x9D. 1 can't be re-synced.");
+                                    }),
+                                    DG::Host::Click(R::ResyncButton)});
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(dialog.setup.copiesFolder, archive);
+}
+
+// After picked documents, a folder from "Choose Folder…" replaces them; a
+// cancelled chooser, of either kind, keeps what was listed.
+TEST_F(ResyncDialogTest, AFolderChosenAfterPickedDocumentsReplacesThem)
+{
+    MakeLetters();
+    const std::string other = dir / "Other";
+    fs::create_directory(other);
+    fs::copy_file(letters + "/Villa Sol - sample-template.docx", other + "/Villa Sol.docx");
+    fs::copy_file(letters + "/Barn Loft - sample-template.docx", other + "/Barn Loft.docx");
+    Pvx::Settings::Get().folders = {letters.c_str()};
+    R dialog(Input(letters));
+    const auto picked = Check<R>([](R& d) {
+        EXPECT_EQ(kxvtest::Selected(d, R::SourcePopup), "1 chosen document");
+        EXPECT_EQ(kxvtest::DrawnTexts(d, R::SourceBar)[0], "1 chosen document");
+        EXPECT_EQ(kxvtest::Rows(d, R::DocumentList), 1);
+        EXPECT_FALSE(kxvtest::Enabled(d, R::SubfoldersCheck));
+    });
+    const bool accepted = kxvtest::RunDialog(
+        dialog,
+        {DG::Host::Pick(R::SourcePopup, 4), DG::Host::CancelChooser(), Check<R>([](R& d) {
+             EXPECT_EQ(kxvtest::Selected(d, R::SourcePopup), "Letters");
+             EXPECT_EQ(kxvtest::Rows(d, R::DocumentList), 4);
+         }),
+         DG::Host::Pick(R::SourcePopup, 4), DG::Host::Choose({letters + "/Villa Sol - sample-template.docx"}), picked,
+         // Items now: the picked documents, Letters, a separator, Choose Folder…
+         DG::Host::Pick(R::SourcePopup, 4), DG::Host::CancelChooser(), picked, DG::Host::Pick(R::SourcePopup, 4),
+         DG::Host::Choose({other}), Check<R>([&](R& d) {
+             EXPECT_EQ(DG::Host::Choosers().back().title.ToUtf8(), "Choose the Folder with the Documents");
+             EXPECT_EQ(kxvtest::Selected(d, R::SourcePopup), "Other");
+             EXPECT_EQ(kxvtest::PopupItems(d, R::SourcePopup),
+                       (std::vector<std::string>{"Letters", "Other", "-", std::string("Choose Folder") + kEllipsis,
+                                                 std::string("Choose Documents") + kEllipsis}));
+             EXPECT_EQ(kxvtest::DrawnTexts(d, R::SourceBar)[0], other);
+             EXPECT_EQ(kxvtest::Rows(d, R::DocumentList), 2);
+             EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 1, 2), "Barn Loft.docx");
+             EXPECT_TRUE(kxvtest::Enabled(d, R::SubfoldersCheck));
+             EXPECT_EQ(Summary(d), "2 documents" + kInPlace);
+         }),
+         DG::Host::Click(R::ResyncButton)});
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(dialog.setup.folder, other);
+    ASSERT_EQ(dialog.setup.documents.size(), 2u);
+    EXPECT_EQ(dialog.setup.documents[1].path, other + "/Villa Sol.docx");
 }
 
 }  // namespace
