@@ -3,6 +3,9 @@
 // the height filters' hidden rows, and names in an old code page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "DialogRun.h"
 #include "support/TempDir.h"
 #include "trv/DialogArt.h"
@@ -244,6 +247,56 @@ TEST_F(DialogLayerList, SymbolsSwitchOnByThemselvesWithoutChangingTheOption)
                   EXPECT_FALSE(d.Settings().showSymbols);
               })});
     EXPECT_FALSE(store.showSymbols);
+}
+
+// Symbols switch on by themselves only for a file whose survey points are all
+// symbols: no POINT anywhere, no line or polyline with heights, and Symbols
+// not on already. The ready line says so only when they did.
+TEST_F(DialogLayerList, OnlyAFileWhosePointsAreAllSymbolsSwitchesSymbolsOn)
+{
+    TempDir dir;
+    const std::string path = dir / "survey.dxf";
+    std::string spots;
+    for (const auto& [x, y, z] : {std::tuple{0.0, 0.0, 5.0}, {25.0, 0.0, 6.0}, {25.0, 20.0, 7.5}, {0.0, 20.0, 5.5}})
+        spots += DxfInsert("SPOTS", x, y, z);
+    std::string ground;
+    for (const auto& [x, y, z] : {std::tuple{2.0, 3.0, 5.1}, {22.0, 4.0, 6.1}, {12.0, 17.0, 6.6}})
+        ground += DxfPoint("GROUND", x, y, z);
+    const std::string prefix = "Symbols are on: this file\u2019s survey points are all symbols. Ready: ";
+    const struct {
+        const char* name;
+        std::string entities;
+        bool stored;  // Symbols on in the stored options
+        bool on;      // the Symbols button ticked
+        std::string start;
+    } cases[] = {
+        {"symbols and a flat outline", spots + DxfLine("OUTLINE", 0, 0, 0, 25, 20, 0), false, true,
+         prefix + "4 points"},
+        {"survey points before the symbols", ground + spots, false, false, "Ready: 3 points"},
+        {"a survey point after the symbols", spots + DxfPoint("GROUND", 12, 9, 6.2), false, false,
+         "Only 1 point is left"},
+        {"a line with heights", spots + DxfLine("OUTLINE", 0, 0, 5, 25, 20, 7), false, false, "Only 2 points are"},
+        {"a polyline with heights", spots + DxfPolyline("EDGE", 6, {{0, 0}, {25, 0}, {25, 20}}), false, false,
+         "Every point left is at the same height, 6.00 m"},
+        {"Symbols on already", spots, true, true, "Ready: 4 points"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(path, DxfSurvey(c.entities)));
+        Trv::Store fresh;
+        fresh.showSymbols = c.stored;
+        RunDialog(fresh, path, {Check([&c](Dialog& d) {
+                      EXPECT_EQ(ItemChecked(d, Dialog::kShowSymbols), c.on);
+                      const std::vector<std::string> names = ListedNames(d);
+                      const auto at = std::find(names.begin(), names.end(), "SPOTS");
+                      ASSERT_NE(at, names.end());
+                      EXPECT_EQ(RowIcon(d, static_cast<short>(at - names.begin() + 1), 10), c.on ? 31150 : 31151);
+                      const std::vector<std::string> bar = MessageBarLines(d);
+                      ASSERT_FALSE(bar.empty());
+                      EXPECT_EQ(bar[0].rfind(c.start, 0), 0u) << bar[0];
+                  })});
+        EXPECT_EQ(fresh.showSymbols, c.stored);  // a file's own need is not an option
+    }
 }
 
 }  // namespace
