@@ -74,6 +74,49 @@ TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
                })});
 }
 
+TEST_F(DialogLife, EveryPictureButtonShowsItsPictureAndTheIconOnlyOnesNoText)
+{
+    using Align = DG::ButtonItem::Alignment;
+    const struct {
+        short item;
+        short icon;
+        const char* text;
+        Align alignment;  // of the picture and text
+    } buttons[] = {
+        {Dialog::kOpen, 31140, "Open\u2026", DG::ButtonItem::Left},
+        {Dialog::kShowPoints, 31143, "Points", DG::ButtonItem::Left},
+        {Dialog::kShowLines, 31144, "Lines", DG::ButtonItem::Left},
+        {Dialog::kShowPolylines, 31145, "Polylines", DG::ButtonItem::Left},
+        {Dialog::kShowSymbols, 31146, "Symbols", DG::ButtonItem::Left},
+        {Dialog::kAutomatic, 31160, "Automatic", DG::ButtonItem::Center},
+        {Dialog::kOffset, 31161, "Offset", DG::ButtonItem::Center},
+        {Dialog::kSurveyPoint, 31162, "Survey Point", DG::ButtonItem::Center},
+        {Dialog::kPickOrigin, 31163, "Pick origin", DG::ButtonItem::Left},
+        {Dialog::kGuide, 31101, "", DG::ButtonItem::Center},
+        {Dialog::kTopZoomOut, 31173, "", DG::ButtonItem::Center},
+        {Dialog::kTopZoomIn, 31174, "", DG::ButtonItem::Center},
+        {Dialog::kTopWhole, 31175, "", DG::ButtonItem::Center},
+        {Dialog::kTurnLeft, 31176, "", DG::ButtonItem::Center},
+        {Dialog::kTurnRight, 31177, "", DG::ButtonItem::Center},
+        {Dialog::k3DZoomOut, 31173, "", DG::ButtonItem::Center},
+        {Dialog::k3DZoomIn, 31174, "", DG::ButtonItem::Center},
+        {Dialog::k3DWhole, 31175, "", DG::ButtonItem::Center},
+    };
+    RunDialog(store, "", {Check([&buttons](Dialog& d) {
+                  for (const auto& b : buttons) {
+                      SCOPED_TRACE(b.item);
+                      const DG::Detail::ItemState& s = *d.FindItem(b.item);
+                      EXPECT_EQ(s.icon, b.icon);
+                      EXPECT_EQ(s.text.ToUtf8(), b.text);
+                      EXPECT_EQ(s.alignment, static_cast<short>(b.alignment));
+                      // The picture the host draws for it.
+                      const std::string file = DG::Icon(d.GetIconModule(), s.icon).File();
+                      EXPECT_TRUE(!file.empty() && std::filesystem::exists(file)) << file;
+                  }
+                  EXPECT_EQ(d.FindItem(Dialog::kViewMode)->popUpSelected, 1);
+              })});
+}
+
 TEST_F(DialogLife, TheSectionBarsNameTheirSectionAndWhatItHolds)
 {
     RunDialog(store, DialogSurvey("hill.dxf"),
