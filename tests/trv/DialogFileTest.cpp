@@ -3,6 +3,8 @@
 // trim edge kept per file, and the working-unit hint.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DialogRun.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
@@ -109,6 +111,47 @@ TEST_F(DialogFile, TheChooserAndTheCardOpenAFileThatJoinsRecentFiles)
     std::string saved;
     EXPECT_TRUE(Core::Settings::ReadText(Core::Settings::ToolFolder(Core::Terrivo) + "/settings.json", saved));
     EXPECT_NE(saved.find("hill.dxf"), std::string::npos);
+}
+
+TEST_F(DialogFile, TheCardCountsWhatTheFileHoldsAndKeepsTheEndOfALongFolder)
+{
+    kxvtest::TempDir dir;
+    const std::string folder = dir / "a-folder-whose-name-runs-on-for-a-while/and-another-one-below-it/north-slope";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string path = folder + "/survey.dxf";
+    const struct {
+        const char* name;
+        std::string entities;  // none: no file at that path
+        std::string detail;
+    } cases[] = {
+        {"one point", DxfPoint("P", 1, 2, 3), "1 layer \u00B7 1 point \u00B7 1 vertex"},
+        {"one of each",
+         DxfPoint("P", 1, 2, 3) + DxfPoint("Q", 4, 5, 6) + DxfLine("L", 0, 0, 1, 5, 5, 2) +
+             DxfPolyline("L", 4, {{0, 0}, {9, 0}, {9, 9}}) + DxfInsert("Q", 7, 7, 7),
+         "3 layers \u00B7 2 points \u00B7 1 polyline \u00B7 1 line \u00B7 1 symbol \u00B7 8 vertices"},
+        {"lines only", DxfLine("L", 0, 0, 1, 5, 5, 2) + DxfLine("L", 5, 5, 2, 9, 0, 3),
+         "1 layer \u00B7 0 points \u00B7 2 lines \u00B7 4 vertices"},
+        {"no file", "", "Couldn\u2019t open this file. Click here to choose another one."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (!c.entities.empty()) {
+            ASSERT_TRUE(WriteFile(path, DxfSurvey(c.entities)));
+        }
+        Trv::Store fresh;
+        RunDialog(fresh, path, {Check([&c](Dialog& d) {
+                      const std::vector<std::string> card = DrawnTexts(d, Dialog::kFileCard);
+                      ASSERT_EQ(card.size(), 3u);
+                      EXPECT_EQ(card[0], "survey.dxf");
+                      EXPECT_EQ(card[1], c.detail);
+                      // The folder's own name stays in sight; its start gives way.
+                      const std::string tail = "/and-another-one-below-it/north-slope";
+                      EXPECT_EQ(card[2].rfind("\u2026", 0), 0u) << card[2];
+                      ASSERT_GE(card[2].size(), tail.size());
+                      EXPECT_EQ(card[2].substr(card[2].size() - tail.size()), tail) << card[2];
+                  })});
+    }
 }
 
 TEST_F(DialogFile, RecentFilesOpenFromThePopUpAndAMissingOneStays)
