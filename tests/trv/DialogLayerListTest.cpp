@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "DialogRun.h"
 #include "support/TempDir.h"
 #include "trv/DialogArt.h"
+#include "trv/LayerColor.h"
 
 namespace {
 
@@ -172,6 +174,24 @@ TEST_F(DialogLayerList, ANamePinsItsLayerAndPointingTintsAnotherRow)
                    EXPECT_FALSE(d.View().layerPinned);
                    EXPECT_EQ(d.View().highlightLayer, -1);
                })});
+}
+
+TEST_F(DialogLayerList, EachSwatchTakesItsLayersColourInLightAndDark)
+{
+    const std::map<std::string, int> colours = {{"TERRAIN", 3}, {"RIDGE", 1}, {"ROAD", 5}, {"BENCH", 2}, {"ZAUN", 30}};
+    const Host::Action swatches = Check([&colours](Dialog& d) {
+        const Names names = ListedNames(d);
+        ASSERT_EQ(names.size(), colours.size());
+        for (short r = 1; r <= static_cast<short>(names.size()); ++r) {
+            SCOPED_TRACE(names[r - 1]);
+            EXPECT_EQ(Cell(d, r, 2), "\u25A0");
+            EXPECT_EQ(List(d).rows[r - 1].cells[1].color,
+                      Trv::DialogArt::LayerColor(colours.at(names[r - 1]), Trv::DialogArt::CurrentTheme(d)));
+        }
+    });
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {swatches, Host::Call([] { Host::SetDarkMode(true); }), swatches,
+               Host::Call([] { Host::SetDarkMode(false); })});
 }
 
 TEST_F(DialogLayerList, HeightFiltersHideFlatLayersUnlessAllAreFlat)
