@@ -316,6 +316,24 @@ TEST_F(DialogPointer, ASelectedLayerIsMarkedAsSuchInTheViewAndTheList)
               })});
 }
 
+TEST_F(DialogPointer, SelectingTheLitLayerRedrawsBothViewsToMarkIt)
+{
+    // The pointer already lights EDGE: the click changes no highlight, only
+    // the mark of a selected layer, which both views must draw again.
+    RunDialog(store, small, {Check([](Dialog& d) {
+                  const Pixel p = TopPixel(d, 25, 20);
+                  Apply(d, Host::MouseMove(Dialog::kTopView, p.x, p.y));
+                  const std::string lit = Picture(d, Dialog::kTopView);
+                  const int top = d.FindItem(Dialog::kTopView)->redraws;
+                  const int view3D = d.FindItem(Dialog::kView3D)->redraws;
+                  Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                  EXPECT_EQ(DG::ListBox(d, Dialog::kLayerList).GetSelectedItem(), RowNamed(d, "EDGE"));
+                  EXPECT_NE(Picture(d, Dialog::kTopView), lit);
+                  EXPECT_GT(d.FindItem(Dialog::kTopView)->redraws, top);
+                  EXPECT_GT(d.FindItem(Dialog::kView3D)->redraws, view3D);
+              })});
+}
+
 TEST_F(DialogPointer, SelectingALayerOutOfSightScrollsTheListToIt)
 {
     // Layer Lk has its one point at (4k, (k mod 3) · 5); L01 is the file's first.
