@@ -154,6 +154,38 @@ TEST_F(DialogFile, TheCardCountsWhatTheFileHoldsAndKeepsTheEndOfALongFolder)
     }
 }
 
+TEST_F(DialogFile, EachFileOpenedRefillsTheListAndRecentFilesFromScratch)
+{
+    const std::string hill = DialogSurvey("hill.dxf");
+    const std::string level = DialogSurvey("level.dxf");
+    auto entries = [](Dialog& d) {
+        std::vector<std::string> texts;
+        for (const auto& e : PopUp(d).popUp)
+            texts.push_back(e.text.ToUtf8());
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    const Texts hillLayers = {"TERRAIN", "RIDGE", "ROAD", "BENCH", "ZAUN"};
+    RunDialog(store, "",
+              {Host::Click(Dialog::kOpen), Host::Choose({hill}), Host::ListClick(Dialog::kLayerList, 1, 1),
+               Check([&](Dialog& d) {
+                   EXPECT_EQ(ListedNames(d), hillLayers);
+                   EXPECT_EQ(d.FindItem(Dialog::kLayerList)->list.rows[0].cells[0].icon, 31151);
+                   EXPECT_EQ(entries(d), (Texts{"Recent Files", "hill.dxf"}));
+               }),
+               Host::Click(Dialog::kOpen), Host::Choose({level}), Check([&](Dialog& d) {
+                   EXPECT_EQ(ListedNames(d), Texts{"FLOOR"});
+                   EXPECT_EQ(entries(d), (Texts{"Recent Files", "level.dxf", "hill.dxf"}));
+               }),
+               // Back to the first: its layers afresh, all ticked, and it leads the recent files again.
+               Host::Pick(Dialog::kRecent, 3), Check([&](Dialog& d) {
+                   EXPECT_EQ(ListedNames(d), hillLayers);
+                   EXPECT_EQ(d.FindItem(Dialog::kLayerList)->list.rows[0].cells[0].icon, 31150);
+                   EXPECT_EQ(entries(d), (Texts{"Recent Files", "hill.dxf", "level.dxf"}));
+                   EXPECT_EQ(DrawnTexts(d, Dialog::kFileCard).at(0), "hill.dxf");
+               })});
+}
+
 TEST_F(DialogFile, RecentFilesOpenFromThePopUpAndAMissingOneStays)
 {
     const std::string gone = DialogSurvey("gone.dxf");
