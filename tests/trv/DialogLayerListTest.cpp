@@ -67,6 +67,50 @@ TEST_F(DialogLayerList, HeadersCycleSortedReversedOffAndKeepTheirDirection)
     EXPECT_FALSE(store.sortReversed);
 }
 
+// The list's rows are 584 pixels wide beside the scroll bar: the Layer
+// column takes 150 of them.
+TEST_F(DialogLayerList, AClickActsOnTheColumnUnderItFromItsFirstPixelToItsLast)
+{
+    const struct {
+        short row;  // TERRAIN has points, ROAD lines and polylines
+        short x;
+        std::vector<short> changed;  // the icons that change; none: the row is selected instead
+    } clicks[] = {
+        {3, 0, {1, 6, 8}}, {3, 29, {1, 6, 8}}, {1, 30, {}},   {1, 179, {}},  {1, 180, {1, 4}}, {1, 249, {1, 4}},
+        {3, 250, {6}},     {3, 311, {6}},      {3, 312, {8}}, {3, 397, {8}}, {3, 480, {12}},   {3, 583, {12}},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.x);
+        std::vector<short> before;
+        auto icons = [&c](Dialog& d) {
+            std::vector<short> shown;
+            for (short field : {1, 4, 6, 8, 10, 12})
+                shown.push_back(RowIcon(d, c.row, field));
+            return shown;
+        };
+        Trv::Store fresh;
+        RunDialog(
+            fresh, DialogSurvey("hill.dxf"),
+            {Check([&](Dialog& d) {
+                 const char* const texts[] = {"", "Layer", "Points", "Lines", "Polylines", "Symbols", "Ridge"};
+                 const short sizes[] = {30, 150, 70, 62, 86, 82, 104};
+                 for (short h = 0; h < 7; ++h) {
+                     EXPECT_EQ(List(d).header[h].text.ToUtf8(), texts[h]);
+                     EXPECT_EQ(List(d).header[h].size, sizes[h]);
+                 }
+                 before = icons(d);
+             }),
+             Host::ListClick(kList, c.row, 0, c.x), Check([&](Dialog& d) {
+                 EXPECT_EQ(List(d).selected, c.changed.empty() ? c.row : 0);
+                 const std::vector<short> after = icons(d);
+                 const short fields[] = {1, 4, 6, 8, 10, 12};
+                 for (std::size_t i = 0; i < after.size(); ++i)
+                     EXPECT_EQ(after[i] != before[i], std::count(c.changed.begin(), c.changed.end(), fields[i]) == 1)
+                         << fields[i];
+             })});
+    }
+}
+
 TEST_F(DialogLayerList, TicksOfRowsCellsAndTheMasterTickFollowTheModel)
 {
     RunDialog(store, DialogSurvey("hill.dxf"),
