@@ -46,6 +46,11 @@ TEST_F(DialogLayerList, HeadersCycleSortedReversedOffAndKeepTheirDirection)
         {3, fileOrder, 3, 0},                                      // then the file's order
         {2, {"BENCH", "RIDGE", "ROAD", "TERRAIN", "ZAUN"}, 2, 1},  // Layer: A to Z
         {4, {"ROAD", "ZAUN", "TERRAIN", "RIDGE", "BENCH"}, 4, 2},  // another header starts afresh
+        {5, {"RIDGE", "ROAD", "TERRAIN", "BENCH", "ZAUN"}, 5, 2},  // Polylines
+        {6, {"BENCH", "TERRAIN", "RIDGE", "ROAD", "ZAUN"}, 6, 2},  // Symbols, the last sort header
+        {6, {"TERRAIN", "RIDGE", "ROAD", "ZAUN", "BENCH"}, 6, 1},
+        {6, fileOrder, 6, 0},
+        {4, {"ROAD", "ZAUN", "TERRAIN", "RIDGE", "BENCH"}, 4, 2},
     };
     std::vector<Host::Action> steps;
     for (const auto& click : clicks) {
