@@ -3,6 +3,8 @@
 // trim edge kept per file, and the working-unit hint.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DialogRun.h"
 #include "api/ACAPinc.h"
 #include "app/Host.h"
@@ -109,6 +111,79 @@ TEST_F(DialogFile, TheChooserAndTheCardOpenAFileThatJoinsRecentFiles)
     std::string saved;
     EXPECT_TRUE(Core::Settings::ReadText(Core::Settings::ToolFolder(Core::Terrivo) + "/settings.json", saved));
     EXPECT_NE(saved.find("hill.dxf"), std::string::npos);
+}
+
+TEST_F(DialogFile, TheCardCountsWhatTheFileHoldsAndKeepsTheEndOfALongFolder)
+{
+    kxvtest::TempDir dir;
+    const std::string folder = dir / "a-folder-whose-name-runs-on-for-a-while/and-another-one-below-it/north-slope";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string path = folder + "/survey.dxf";
+    const struct {
+        const char* name;
+        std::string entities;  // none: no file at that path
+        std::string detail;
+    } cases[] = {
+        {"one point", DxfPoint("P", 1, 2, 3), "1 layer \u00B7 1 point \u00B7 1 vertex"},
+        {"one of each",
+         DxfPoint("P", 1, 2, 3) + DxfPoint("Q", 4, 5, 6) + DxfLine("L", 0, 0, 1, 5, 5, 2) +
+             DxfPolyline("L", 4, {{0, 0}, {9, 0}, {9, 9}}) + DxfInsert("Q", 7, 7, 7),
+         "3 layers \u00B7 2 points \u00B7 1 polyline \u00B7 1 line \u00B7 1 symbol \u00B7 8 vertices"},
+        {"lines only", DxfLine("L", 0, 0, 1, 5, 5, 2) + DxfLine("L", 5, 5, 2, 9, 0, 3),
+         "1 layer \u00B7 0 points \u00B7 2 lines \u00B7 4 vertices"},
+        {"no file", "", "Couldn\u2019t open this file. Click here to choose another one."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (!c.entities.empty()) {
+            ASSERT_TRUE(WriteFile(path, DxfSurvey(c.entities)));
+        }
+        Trv::Store fresh;
+        RunDialog(fresh, path, {Check([&c](Dialog& d) {
+                      const std::vector<std::string> card = DrawnTexts(d, Dialog::kFileCard);
+                      ASSERT_EQ(card.size(), 3u);
+                      EXPECT_EQ(card[0], "survey.dxf");
+                      EXPECT_EQ(card[1], c.detail);
+                      // The folder's own name stays in sight; its start gives way.
+                      const std::string tail = "/and-another-one-below-it/north-slope";
+                      EXPECT_EQ(card[2].rfind("\u2026", 0), 0u) << card[2];
+                      ASSERT_GE(card[2].size(), tail.size());
+                      EXPECT_EQ(card[2].substr(card[2].size() - tail.size()), tail) << card[2];
+                  })});
+    }
+}
+
+TEST_F(DialogFile, EachFileOpenedRefillsTheListAndRecentFilesFromScratch)
+{
+    const std::string hill = DialogSurvey("hill.dxf");
+    const std::string level = DialogSurvey("level.dxf");
+    auto entries = [](Dialog& d) {
+        std::vector<std::string> texts;
+        for (const auto& e : PopUp(d).popUp)
+            texts.push_back(e.text.ToUtf8());
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    const Texts hillLayers = {"TERRAIN", "RIDGE", "ROAD", "BENCH", "ZAUN"};
+    RunDialog(store, "",
+              {Host::Click(Dialog::kOpen), Host::Choose({hill}), Host::ListClick(Dialog::kLayerList, 1, 1),
+               Check([&](Dialog& d) {
+                   EXPECT_EQ(ListedNames(d), hillLayers);
+                   EXPECT_EQ(d.FindItem(Dialog::kLayerList)->list.rows[0].cells[0].icon, 31151);
+                   EXPECT_EQ(entries(d), (Texts{"Recent Files", "hill.dxf"}));
+               }),
+               Host::Click(Dialog::kOpen), Host::Choose({level}), Check([&](Dialog& d) {
+                   EXPECT_EQ(ListedNames(d), Texts{"FLOOR"});
+                   EXPECT_EQ(entries(d), (Texts{"Recent Files", "level.dxf", "hill.dxf"}));
+               }),
+               // Back to the first: its layers afresh, all ticked, and it leads the recent files again.
+               Host::Pick(Dialog::kRecent, 3), Check([&](Dialog& d) {
+                   EXPECT_EQ(ListedNames(d), hillLayers);
+                   EXPECT_EQ(d.FindItem(Dialog::kLayerList)->list.rows[0].cells[0].icon, 31150);
+                   EXPECT_EQ(entries(d), (Texts{"Recent Files", "hill.dxf", "level.dxf"}));
+                   EXPECT_EQ(DrawnTexts(d, Dialog::kFileCard).at(0), "hill.dxf");
+               })});
 }
 
 TEST_F(DialogFile, RecentFilesOpenFromThePopUpAndAMissingOneStays)

@@ -3,9 +3,14 @@
 // the height filters' hidden rows, and names in an old code page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include "DialogRun.h"
 #include "support/TempDir.h"
 #include "trv/DialogArt.h"
+#include "trv/LayerColor.h"
 
 namespace {
 
@@ -41,6 +46,11 @@ TEST_F(DialogLayerList, HeadersCycleSortedReversedOffAndKeepTheirDirection)
         {3, fileOrder, 3, 0},                                      // then the file's order
         {2, {"BENCH", "RIDGE", "ROAD", "TERRAIN", "ZAUN"}, 2, 1},  // Layer: A to Z
         {4, {"ROAD", "ZAUN", "TERRAIN", "RIDGE", "BENCH"}, 4, 2},  // another header starts afresh
+        {5, {"RIDGE", "ROAD", "TERRAIN", "BENCH", "ZAUN"}, 5, 2},  // Polylines
+        {6, {"BENCH", "TERRAIN", "RIDGE", "ROAD", "ZAUN"}, 6, 2},  // Symbols, the last sort header
+        {6, {"TERRAIN", "RIDGE", "ROAD", "ZAUN", "BENCH"}, 6, 1},
+        {6, fileOrder, 6, 0},
+        {4, {"ROAD", "ZAUN", "TERRAIN", "RIDGE", "BENCH"}, 4, 2},
     };
     std::vector<Host::Action> steps;
     for (const auto& click : clicks) {
@@ -60,6 +70,50 @@ TEST_F(DialogLayerList, HeadersCycleSortedReversedOffAndKeepTheirDirection)
     RunDialog(store, DialogSurvey("hill.dxf"), steps);
     EXPECT_EQ(store.sort, 3);  // the sort is an option, stored on close
     EXPECT_FALSE(store.sortReversed);
+}
+
+// The list's rows are 584 pixels wide beside the scroll bar: the Layer
+// column takes 150 of them.
+TEST_F(DialogLayerList, AClickActsOnTheColumnUnderItFromItsFirstPixelToItsLast)
+{
+    const struct {
+        short row;  // TERRAIN has points, ROAD lines and polylines
+        short x;
+        std::vector<short> changed;  // the icons that change; none: the row is selected instead
+    } clicks[] = {
+        {3, 0, {1, 6, 8}}, {3, 29, {1, 6, 8}}, {1, 30, {}},   {1, 179, {}},  {1, 180, {1, 4}}, {1, 249, {1, 4}},
+        {3, 250, {6}},     {3, 311, {6}},      {3, 312, {8}}, {3, 397, {8}}, {3, 480, {12}},   {3, 583, {12}},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.x);
+        std::vector<short> before;
+        auto icons = [&c](Dialog& d) {
+            std::vector<short> shown;
+            for (short field : {1, 4, 6, 8, 10, 12})
+                shown.push_back(RowIcon(d, c.row, field));
+            return shown;
+        };
+        Trv::Store fresh;
+        RunDialog(
+            fresh, DialogSurvey("hill.dxf"),
+            {Check([&](Dialog& d) {
+                 const char* const texts[] = {"", "Layer", "Points", "Lines", "Polylines", "Symbols", "Ridge"};
+                 const short sizes[] = {30, 150, 70, 62, 86, 82, 104};
+                 for (short h = 0; h < 7; ++h) {
+                     EXPECT_EQ(List(d).header[h].text.ToUtf8(), texts[h]);
+                     EXPECT_EQ(List(d).header[h].size, sizes[h]);
+                 }
+                 before = icons(d);
+             }),
+             Host::ListClick(kList, c.row, 0, c.x), Check([&](Dialog& d) {
+                 EXPECT_EQ(List(d).selected, c.changed.empty() ? c.row : 0);
+                 const std::vector<short> after = icons(d);
+                 const short fields[] = {1, 4, 6, 8, 10, 12};
+                 for (std::size_t i = 0; i < after.size(); ++i)
+                     EXPECT_EQ(after[i] != before[i], std::count(c.changed.begin(), c.changed.end(), fields[i]) == 1)
+                         << fields[i];
+             })});
+    }
 }
 
 TEST_F(DialogLayerList, TicksOfRowsCellsAndTheMasterTickFollowTheModel)
@@ -171,6 +225,24 @@ TEST_F(DialogLayerList, ANamePinsItsLayerAndPointingTintsAnotherRow)
                })});
 }
 
+TEST_F(DialogLayerList, EachSwatchTakesItsLayersColourInLightAndDark)
+{
+    const std::map<std::string, int> colours = {{"TERRAIN", 3}, {"RIDGE", 1}, {"ROAD", 5}, {"BENCH", 2}, {"ZAUN", 30}};
+    const Host::Action swatches = Check([&colours](Dialog& d) {
+        const Names names = ListedNames(d);
+        ASSERT_EQ(names.size(), colours.size());
+        for (short r = 1; r <= static_cast<short>(names.size()); ++r) {
+            SCOPED_TRACE(names[r - 1]);
+            EXPECT_EQ(Cell(d, r, 2), "\u25A0");
+            EXPECT_EQ(List(d).rows[r - 1].cells[1].color,
+                      Trv::DialogArt::LayerColor(colours.at(names[r - 1]), Trv::DialogArt::CurrentTheme(d)));
+        }
+    });
+    RunDialog(store, DialogSurvey("hill.dxf"),
+              {swatches, Host::Call([] { Host::SetDarkMode(true); }), swatches,
+               Host::Call([] { Host::SetDarkMode(false); })});
+}
+
 TEST_F(DialogLayerList, HeightFiltersHideFlatLayersUnlessAllAreFlat)
 {
     RunDialog(store, DialogSurvey("hill.dxf"),
@@ -244,6 +316,56 @@ TEST_F(DialogLayerList, SymbolsSwitchOnByThemselvesWithoutChangingTheOption)
                   EXPECT_FALSE(d.Settings().showSymbols);
               })});
     EXPECT_FALSE(store.showSymbols);
+}
+
+// Symbols switch on by themselves only for a file whose survey points are all
+// symbols: no POINT anywhere, no line or polyline with heights, and Symbols
+// not on already. The ready line says so only when they did.
+TEST_F(DialogLayerList, OnlyAFileWhosePointsAreAllSymbolsSwitchesSymbolsOn)
+{
+    TempDir dir;
+    const std::string path = dir / "survey.dxf";
+    std::string spots;
+    for (const auto& [x, y, z] : {std::tuple{0.0, 0.0, 5.0}, {25.0, 0.0, 6.0}, {25.0, 20.0, 7.5}, {0.0, 20.0, 5.5}})
+        spots += DxfInsert("SPOTS", x, y, z);
+    std::string ground;
+    for (const auto& [x, y, z] : {std::tuple{2.0, 3.0, 5.1}, {22.0, 4.0, 6.1}, {12.0, 17.0, 6.6}})
+        ground += DxfPoint("GROUND", x, y, z);
+    const std::string prefix = "Symbols are on: this file\u2019s survey points are all symbols. Ready: ";
+    const struct {
+        const char* name;
+        std::string entities;
+        bool stored;  // Symbols on in the stored options
+        bool on;      // the Symbols button ticked
+        std::string start;
+    } cases[] = {
+        {"symbols and a flat outline", spots + DxfLine("OUTLINE", 0, 0, 0, 25, 20, 0), false, true,
+         prefix + "4 points"},
+        {"survey points before the symbols", ground + spots, false, false, "Ready: 3 points"},
+        {"a survey point after the symbols", spots + DxfPoint("GROUND", 12, 9, 6.2), false, false,
+         "Only 1 point is left"},
+        {"a line with heights", spots + DxfLine("OUTLINE", 0, 0, 5, 25, 20, 7), false, false, "Only 2 points are"},
+        {"a polyline with heights", spots + DxfPolyline("EDGE", 6, {{0, 0}, {25, 0}, {25, 20}}), false, false,
+         "Every point left is at the same height, 6.00 m"},
+        {"Symbols on already", spots, true, true, "Ready: 4 points"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(path, DxfSurvey(c.entities)));
+        Trv::Store fresh;
+        fresh.showSymbols = c.stored;
+        RunDialog(fresh, path, {Check([&c](Dialog& d) {
+                      EXPECT_EQ(ItemChecked(d, Dialog::kShowSymbols), c.on);
+                      const std::vector<std::string> names = ListedNames(d);
+                      const auto at = std::find(names.begin(), names.end(), "SPOTS");
+                      ASSERT_NE(at, names.end());
+                      EXPECT_EQ(RowIcon(d, static_cast<short>(at - names.begin() + 1), 10), c.on ? 31150 : 31151);
+                      const std::vector<std::string> bar = MessageBarLines(d);
+                      ASSERT_FALSE(bar.empty());
+                      EXPECT_EQ(bar[0].rfind(c.start, 0), 0u) << bar[0];
+                  })});
+        EXPECT_EQ(fresh.showSymbols, c.stored);  // a file's own need is not an option
+    }
 }
 
 }  // namespace

@@ -67,11 +67,91 @@ TEST_F(DialogLife, TheLayoutGivesExtraHeightToBothPreviewsAndKeepsItsMinimum)
                    for (const auto& item : trimRow)
                        EXPECT_EQ(RectOf(d, item[0]), At(item[1], 801 - 228, item[2], 24)) << item[0];
                    EXPECT_EQ(RectOf(d, 39), At(12, 744, 1277, 2));  // reached by its number only
+                   // The rest follow the bottom, the right edge or the split between the previews.
+                   const short rest[][5] = {
+                       {Dialog::kOptionsBar, 12, 801 - 290, 600, 24},
+                       {Dialog::kSwapXY, 12, 801 - 258, 184, 22},
+                       {Dialog::kIgnoreFarZ, 380, 801 - 258, 232, 22},
+                       {Dialog::kMinAngleValue, 576, 801 - 228, 36, 24},
+                       {Dialog::kPlacementBar, 12, 801 - 194, 478, 24},
+                       {Dialog::kPickOrigin, 496, 801 - 194, 116, 24},
+                       {Dialog::kAutomatic, 12, 801 - 162, 196, 24},
+                       {Dialog::kOffset, 214, 801 - 162, 196, 24},
+                       {Dialog::kSurveyPoint, 416, 801 - 162, 196, 24},
+                       {23, 12, 801 - 130, 14, 24},
+                       {Dialog::kOffsetX, 30, 801 - 130, 140, 24},
+                       {25, 174, 801 - 130, 14, 24},
+                       {26, 214, 801 - 130, 14, 24},
+                       {Dialog::kOffsetY, 232, 801 - 130, 140, 24},
+                       {28, 376, 801 - 130, 14, 24},
+                       {29, 416, 801 - 130, 14, 24},
+                       {Dialog::kOffsetZ, 434, 801 - 130, 140, 24},
+                       {31, 578, 801 - 130, 14, 24},
+                       {Dialog::kBadOffsetMark, 192, 801 - 126, 16, 16},
+                       {Dialog::kPlacementNote, 12, 801 - 100, 600, 16},
+                       {Dialog::kUnitMark, 12, 801 - 83, 16, 16},
+                       {Dialog::kUnitHint, 32, 801 - 84, 580, 16},
+                       {Dialog::kPreviewBar, 628, 12, 629, 24},
+                       {Dialog::kGuide, 1265, 12, 24, 24},
+                       {Dialog::kTopCaption, 628, 376, 52, 24},
+                       {Dialog::kTopZoomIn, 708, 376, 24, 24},
+                       {Dialog::kTopWhole, 734, 376, 24, 24},
+                       {Dialog::kTurnRight, 1301 - 230, 376, 24, 24},
+                       {Dialog::k3DZoomOut, 1301 - 204, 376, 24, 24},
+                       {Dialog::k3DZoomIn, 1301 - 178, 376, 24, 24},
+                       {Dialog::k3DWhole, 1301 - 152, 376, 24, 24},
+                       {Dialog::k3DCaption, 1301 - 310, 376, 52, 24},
+                   };
+                   for (const auto& item : rest)
+                       EXPECT_EQ(RectOf(d, item[0]), At(item[1], item[2], item[3], item[4])) << item[0];
                }),
                Host::Resize(700, 500), Check([](Dialog& d) {
                    EXPECT_EQ(d.GetClientWidth(), 1080);
                    EXPECT_EQ(RectOf(d, Dialog::kView3D), At(628, 344, 440, 268));
                })});
+}
+
+TEST_F(DialogLife, EveryPictureButtonShowsItsPictureAndTheIconOnlyOnesNoText)
+{
+    using Align = DG::ButtonItem::Alignment;
+    const struct {
+        short item;
+        short icon;
+        const char* text;
+        Align alignment;  // of the picture and text
+    } buttons[] = {
+        {Dialog::kOpen, 31140, "Open\u2026", DG::ButtonItem::Left},
+        {Dialog::kShowPoints, 31143, "Points", DG::ButtonItem::Left},
+        {Dialog::kShowLines, 31144, "Lines", DG::ButtonItem::Left},
+        {Dialog::kShowPolylines, 31145, "Polylines", DG::ButtonItem::Left},
+        {Dialog::kShowSymbols, 31146, "Symbols", DG::ButtonItem::Left},
+        {Dialog::kAutomatic, 31160, "Automatic", DG::ButtonItem::Center},
+        {Dialog::kOffset, 31161, "Offset", DG::ButtonItem::Center},
+        {Dialog::kSurveyPoint, 31162, "Survey Point", DG::ButtonItem::Center},
+        {Dialog::kPickOrigin, 31163, "Pick origin", DG::ButtonItem::Left},
+        {Dialog::kGuide, 31101, "", DG::ButtonItem::Center},
+        {Dialog::kTopZoomOut, 31173, "", DG::ButtonItem::Center},
+        {Dialog::kTopZoomIn, 31174, "", DG::ButtonItem::Center},
+        {Dialog::kTopWhole, 31175, "", DG::ButtonItem::Center},
+        {Dialog::kTurnLeft, 31176, "", DG::ButtonItem::Center},
+        {Dialog::kTurnRight, 31177, "", DG::ButtonItem::Center},
+        {Dialog::k3DZoomOut, 31173, "", DG::ButtonItem::Center},
+        {Dialog::k3DZoomIn, 31174, "", DG::ButtonItem::Center},
+        {Dialog::k3DWhole, 31175, "", DG::ButtonItem::Center},
+    };
+    RunDialog(store, "", {Check([&buttons](Dialog& d) {
+                  for (const auto& b : buttons) {
+                      SCOPED_TRACE(b.item);
+                      const DG::Detail::ItemState& s = *d.FindItem(b.item);
+                      EXPECT_EQ(s.icon, b.icon);
+                      EXPECT_EQ(s.text.ToUtf8(), b.text);
+                      EXPECT_EQ(s.alignment, static_cast<short>(b.alignment));
+                      // The picture the host draws for it.
+                      const std::string file = DG::Icon(d.GetIconModule(), s.icon).File();
+                      EXPECT_TRUE(!file.empty() && std::filesystem::exists(file)) << file;
+                  }
+                  EXPECT_EQ(d.FindItem(Dialog::kViewMode)->popUpSelected, 1);
+              })});
 }
 
 TEST_F(DialogLife, TheSectionBarsNameTheirSectionAndWhatItHolds)

@@ -207,4 +207,56 @@ TEST_F(DialogMake, AFailedBuildKeepsTheDialogOpenWithTheErrorUntilTheNextChange)
     EXPECT_EQ(store.lastResult.made, 0);
 }
 
+// A failed build's error stays in the message bar until the user changes
+// something the mesh is made from; looking at the survey differently does not.
+TEST_F(DialogMake, EveryChangeAfterAFailedBuildTakesItsErrorOffTheMessageBarAndAViewKeepsIt)
+{
+    HostApp::FailCall("ACAPI_Element_Create", APIERR_GENERAL, {"", 0, -1});
+    const std::string hill = DialogSurvey("hill.dxf");
+    const Host::Action pickAPoint = Check([](Dialog& d) {
+        const Trv::DialogArt::ScenePoint s = d.Scene().points.at(0);
+        const Pixel p = TopPixel(d, s.x, s.y);
+        EXPECT_TRUE(Host::Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y)));
+        EXPECT_TRUE(ItemChecked(d, Dialog::kOffset));
+    });
+    const struct {
+        const char* name;
+        std::vector<Host::Action> before;  // the state the failed build starts from
+        std::vector<Host::Action> change;
+        bool cleared;
+    } cases[] = {
+        {"an origin picked", {}, {Host::Click(Dialog::kPickOrigin), pickAPoint}, true},
+        {"another placement", {}, {Host::Click(Dialog::kOffset)}, true},
+        {"an offset typed", {Host::Click(Dialog::kPickOrigin), pickAPoint}, {Host::Type(Dialog::kOffsetZ, "-1")}, true},
+        {"a type hidden", {}, {Host::Click(Dialog::kShowPoints)}, true},
+        {"a layer unticked", {}, {Host::ListClick(Dialog::kLayerList, 1, 1)}, true},
+        {"the master tick", {}, {Host::HeaderClick(Dialog::kLayerList, 1)}, true},
+        {"every layer unticked", {}, {Host::Click(Dialog::kTickNone)}, true},
+        {"zero heights kept", {}, {Host::Click(Dialog::kIgnoreZeroZ)}, true},
+        {"bays trimmed", {}, {Host::Click(Dialog::kTrimBays)}, true},
+        {"the file opened again", {}, {Host::Click(Dialog::kOpen), Host::Choose({hill})}, true},
+        {"a sort", {}, {Host::HeaderClick(Dialog::kLayerList, 2)}, false},
+        {"a zoom", {}, {Host::Click(Dialog::kTopZoomIn)}, false},
+        {"a view mode", {}, {Host::Pick(Dialog::kViewMode, 3)}, false},
+        {"pick mode alone", {}, {Host::Click(Dialog::kPickOrigin)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        std::vector<Host::Action> steps = c.before;
+        steps.push_back(Host::Click(Dialog::kMakeMesh));
+        steps.push_back(Check([&error](Dialog& d) { error = MessageBarLines(d).at(0); }));
+        steps.insert(steps.end(), c.change.begin(), c.change.end());
+        steps.push_back(Check([&](Dialog& d) {
+            EXPECT_TRUE(d.IsRunning());
+            EXPECT_EQ(MessageBarLines(d).at(0) == error, !c.cleared) << MessageBarLines(d).at(0);
+        }));
+        Trv::Store fresh;
+        RunDialog(fresh, hill, steps);
+        const std::string report = HostApp::ReportLines().back().text;
+        EXPECT_EQ(report.rfind("Terrivo ERROR: " + error, 0), 0u) << report;
+    }
+    HostApp::ClearFailures();
+}
+
 }  // namespace

@@ -95,6 +95,31 @@ TEST_F(DialogPlacement, SurveyPointPlacementAtATurnedProjectNorthNamesTheTurn)
     }
 }
 
+TEST_F(DialogPlacement, TwoPointsReadOutNothingAndThreeReadOutZero)
+{
+    const std::string points = DxfPoint("P", 0, 0, 10) + DxfPoint("P", 30, 0, 11);
+    const struct {
+        const char* name;
+        std::string entities;
+        std::string note;
+        std::string x;
+    } cases[] = {
+        {"two points", points, "Moves the survey next to the origin when it is more than 100 km away.", ""},
+        {"three points", points + DxfPoint("P", 30, 20, 12),
+         "The survey is within 100 km of the origin and is used as it is.", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(near, DxfSurvey(c.entities)));
+        Trv::Store store;
+        RunDialog(store, near, {Check([&c](Dialog& d) {
+                      EXPECT_EQ(ItemText(d, Dialog::kPlacementNote), c.note);
+                      for (short field : {Dialog::kOffsetX, Dialog::kOffsetY, Dialog::kOffsetZ})
+                          EXPECT_EQ(ItemText(d, field), c.x) << field;
+                  })});
+    }
+}
+
 TEST_F(DialogPlacement, WithoutAFileTheNoteExplainsAutomaticPlacement)
 {
     Trv::Store store;

@@ -27,11 +27,6 @@ std::string SmallSurvey()
                      DxfPoint("EDGE", 25, 20, 96) + DxfPoint("EDGE", 5, 24, 97) + DxfPoint("TOP", 22, 0, 92));
 }
 
-struct Pixel {
-    short x = 0;
-    short y = 0;
-};
-
 int SceneIndexNear(const Dialog& d, double x, double y)
 {
     const auto& points = d.Scene().points;
@@ -41,15 +36,6 @@ int SceneIndexNear(const Dialog& d, double x, double y)
     }
     ADD_FAILURE() << "no scene point at " << x << ", " << y;
     return -1;
-}
-
-// Where a plan point lies in the Top view.
-Pixel TopPixel(Dialog& d, double x, double y)
-{
-    const DG::Rect r = d.FindItem(Dialog::kTopView)->rect;
-    Trv::DialogArt::TopMapping m;
-    EXPECT_TRUE(Trv::DialogArt::MakeTopMapping(d.Scene(), d.View(), r.GetWidth(), r.GetHeight(), m));
-    return {static_cast<short>(std::lround(m.X(x))), static_cast<short>(std::lround(m.Y(y)))};
 }
 
 void Apply(Dialog& d, const Host::Action& action) { EXPECT_TRUE(Host::Apply(d, action)); }
@@ -330,29 +316,67 @@ TEST_F(DialogPointer, ASelectedLayerIsMarkedAsSuchInTheViewAndTheList)
               })});
 }
 
+TEST_F(DialogPointer, SelectingTheLitLayerRedrawsBothViewsToMarkIt)
+{
+    // The pointer already lights EDGE: the click changes no highlight, only
+    // the mark of a selected layer, which both views must draw again.
+    RunDialog(store, small, {Check([](Dialog& d) {
+                  const Pixel p = TopPixel(d, 25, 20);
+                  Apply(d, Host::MouseMove(Dialog::kTopView, p.x, p.y));
+                  const std::string lit = Picture(d, Dialog::kTopView);
+                  const int top = d.FindItem(Dialog::kTopView)->redraws;
+                  const int view3D = d.FindItem(Dialog::kView3D)->redraws;
+                  Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+                  EXPECT_EQ(DG::ListBox(d, Dialog::kLayerList).GetSelectedItem(), RowNamed(d, "EDGE"));
+                  EXPECT_NE(Picture(d, Dialog::kTopView), lit);
+                  EXPECT_GT(d.FindItem(Dialog::kTopView)->redraws, top);
+                  EXPECT_GT(d.FindItem(Dialog::kView3D)->redraws, view3D);
+              })});
+}
+
 TEST_F(DialogPointer, SelectingALayerOutOfSightScrollsTheListToIt)
 {
+    // Layer Lk has its one point at (4k, (k mod 3) · 5); L01 is the file's first.
     std::string points;
     for (int k = 1; k <= 12; ++k)
         points += DxfPoint("L" + std::string(k < 10 ? "0" : "") + std::to_string(k), 4.0 * k, (k % 3) * 5.0, 100 + k);
     ASSERT_TRUE(WriteFile(small, DxfSurvey(points)));
-    RunDialog(store, small, {Check([](Dialog& d) {
-                  // 194 pixels: seven rows below the header.
-                  ASSERT_EQ(d.FindItem(Dialog::kLayerList)->rect.GetHeight(), 194);
-                  const int layer = static_cast<int>(d.RowOrder()[8]);  // row 9
-                  int index = -1;
-                  for (std::size_t i = 0; i < d.Scene().points.size(); ++i)
-                      index = d.Scene().points[i].layerIndex == layer ? static_cast<int>(i) : index;
-                  ASSERT_GE(index, 0);
-                  const Trv::DialogArt::ScenePoint s = d.Scene().points[index];
-                  const Pixel p = TopPixel(d, s.x, s.y);
-                  DG::ListBox list(d, Dialog::kLayerList);
-                  EXPECT_EQ(list.GetScrollPosition(), 1);
-                  Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
-                  EXPECT_EQ(d.PinnedLayer(), layer);
-                  EXPECT_EQ(list.GetScrollPosition(), 6);  // 9 − 7 / 2
-                  EXPECT_EQ(list.GetSelectedItem(), 9);
-              })});
+    // 194 pixels: seven rows below the header; a row out of sight comes to the middle.
+    const struct {
+        const char* name;
+        int layer;     // k of Lk, the layer clicked in the Top view
+        bool byName;   // the list sorted by name, Z to A
+        short scroll;  // the first row shown before
+        short row;     // where the layer is listed
+        short after;   // the first row shown after
+    } cases[] = {
+        {"below the rows shown", 9, false, 1, 9, 6},   {"just below", 8, false, 1, 8, 5},
+        {"the last row shown", 7, false, 1, 7, 1},     {"the last row", 12, false, 1, 12, 9},
+        {"the first row shown", 6, false, 6, 6, 6},    {"just above", 5, false, 6, 5, 2},
+        {"the file's first layer", 1, false, 6, 1, 1}, {"the file's first layer, listed last", 1, true, 1, 12, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Host::Action> steps;
+        if (c.byName) {
+            steps.push_back(Host::HeaderClick(Dialog::kLayerList, 2));
+            steps.push_back(Host::HeaderClick(Dialog::kLayerList, 2));
+        }
+        steps.push_back(Host::Scroll(Dialog::kLayerList, c.scroll));
+        steps.push_back(Check([&c](Dialog& d) {
+            ASSERT_EQ(d.FindItem(Dialog::kLayerList)->rect.GetHeight(), 194);
+            const std::string name = "L" + std::string(c.layer < 10 ? "0" : "") + std::to_string(c.layer);
+            ASSERT_EQ(Cell(d, c.row, 3), name);
+            DG::ListBox list(d, Dialog::kLayerList);
+            ASSERT_EQ(list.GetScrollPosition(), c.scroll);
+            const Pixel p = TopPixel(d, 4.0 * c.layer, (c.layer % 3) * 5.0);
+            Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+            EXPECT_EQ(list.GetSelectedItem(), c.row);
+            EXPECT_EQ(list.GetScrollPosition(), c.after);
+        }));
+        Trv::Store fresh;
+        RunDialog(fresh, small, steps);
+    }
 }
 
 TEST_F(DialogPointer, TheZCornerCyclesTheHeightStretchOnlyWithASurvey)

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "app/Host.h"
+#include "trv/PreviewProjection.h"
 
 namespace kxvtest {
 
@@ -12,6 +14,33 @@ std::string DxfPoint(const std::string& layer, double x, double y, double z)
 {
     return "  0\nPOINT\n  8\n" + layer + "\n 10\n" + std::to_string(x) + "\n 20\n" + std::to_string(y) + "\n 30\n" +
            std::to_string(z) + "\n";
+}
+
+namespace {
+
+std::string Num(double v) { return std::to_string(v); }
+
+}  // namespace
+
+std::string DxfInsert(const std::string& layer, double x, double y, double z)
+{
+    return "  0\nINSERT\n  8\n" + layer + "\n  2\nCROSS\n 10\n" + Num(x) + "\n 20\n" + Num(y) + "\n 30\n" + Num(z) +
+           "\n";
+}
+
+std::string DxfLine(const std::string& layer, double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    return "  0\nLINE\n  8\n" + layer + "\n 10\n" + Num(x1) + "\n 20\n" + Num(y1) + "\n 30\n" + Num(z1) + "\n 11\n" +
+           Num(x2) + "\n 21\n" + Num(y2) + "\n 31\n" + Num(z2) + "\n";
+}
+
+std::string DxfPolyline(const std::string& layer, double elevation, const std::vector<std::pair<double, double>>& xy)
+{
+    std::string text = "  0\nLWPOLYLINE\n  8\n" + layer + "\n 90\n" + std::to_string(xy.size()) + "\n 70\n0\n 38\n" +
+                       Num(elevation) + "\n";
+    for (const auto& [x, y] : xy)
+        text += " 10\n" + Num(x) + "\n 20\n" + Num(y) + "\n";
+    return text;
 }
 
 std::string DxfSurvey(const std::string& entities)
@@ -121,6 +150,19 @@ std::string Picture(Trv::TerrivoDialog& dialog, short item)
         out << '\n';
     }
     return out.str();
+}
+
+std::vector<std::string> MessageBarLines(Trv::TerrivoDialog& dialog)
+{
+    return DrawnTexts(dialog, Trv::TerrivoDialog::kMessageBar);
+}
+
+Pixel TopPixel(Trv::TerrivoDialog& dialog, double x, double y)
+{
+    const DG::Rect r = dialog.FindItem(Trv::TerrivoDialog::kTopView)->rect;
+    Trv::DialogArt::TopMapping m;
+    EXPECT_TRUE(Trv::DialogArt::MakeTopMapping(dialog.Scene(), dialog.View(), r.GetWidth(), r.GetHeight(), m));
+    return {static_cast<short>(std::lround(m.X(x))), static_cast<short>(std::lround(m.Y(y)))};
 }
 
 }  // namespace kxvtest

@@ -3,6 +3,7 @@
 // would, with checks of what the user sees between the steps.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dg/DGHost.h"
@@ -11,8 +12,12 @@
 
 namespace kxvtest {
 
-// One POINT of an R12 survey, and a survey of such entities.
+// One POINT, INSERT, LINE or LWPOLYLINE (at one elevation) of an R12 survey,
+// and a survey of such entities.
 std::string DxfPoint(const std::string& layer, double x, double y, double z);
+std::string DxfInsert(const std::string& layer, double x, double y, double z);
+std::string DxfLine(const std::string& layer, double x1, double y1, double z1, double x2, double y2, double z2);
+std::string DxfPolyline(const std::string& layer, double elevation, const std::vector<std::pair<double, double>>& xy);
 std::string DxfSurvey(const std::string& entities);
 
 // Boots the stand-in host on the add-on's resources.
@@ -40,5 +45,14 @@ std::vector<std::string> ListedNames(Trv::TerrivoDialog& dialog);
 // recorded operation in one text, so that two pictures compare whole.
 std::vector<std::string> DrawnTexts(Trv::TerrivoDialog& dialog, short item);
 std::string Picture(Trv::TerrivoDialog& dialog, short item);
+// The message bar's drawn lines.
+std::vector<std::string> MessageBarLines(Trv::TerrivoDialog& dialog);
+
+// Where a plan point lies in the Top view, relative to the view.
+struct Pixel {
+    short x = 0;
+    short y = 0;
+};
+Pixel TopPixel(Trv::TerrivoDialog& dialog, double x, double y);
 
 }  // namespace kxvtest

@@ -101,6 +101,19 @@ TEST_F(DialogView, ZoomingBackToTheWholeSurveyForgetsWhereTheViewWasCentred)
     }
 }
 
+TEST_F(DialogView, ZoomOutTakesBackOneZoomInAtATime)
+{
+    const Shown fresh = Fresh();
+    for (const bool top : {true, false}) {
+        SCOPED_TRACE(top ? "Top view" : "3D view");
+        const short in = top ? Dialog::kTopZoomIn : Dialog::k3DZoomIn;
+        const short out = top ? Dialog::kTopZoomOut : Dialog::k3DZoomOut;
+        const Shown once = Fresh({Host::Click(in)});
+        EXPECT_NE(once, fresh);
+        EXPECT_EQ(Fresh({Host::Click(in), Host::Click(in), Host::Click(out)}), once);
+    }
+}
+
 TEST_F(DialogView, OtherDataRecentresAZoomedView)
 {
     // Zoomed and centred on a corner, then Swap X/Y moves the survey: both
