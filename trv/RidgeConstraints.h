@@ -26,17 +26,22 @@ struct State {
     std::vector<std::pair<int, int>> constraints;  // distinct ridge segments, first appearance order
     KeyTable enforced;                             // keys of the constraints enforced so far
     std::vector<std::pair<int, int>> failed;       // constraints left unenforced
-    std::vector<int> flipped;                      // triangles changed by Enforce's flips
+    std::vector<uint64_t> flipped;                 // one bit per triangle changed by Enforce's flips
     std::vector<bool> ends;                        // per vertex: ends a line segment or an enforced one
+    std::vector<int> endList;                      // those vertices, each once
+    std::vector<int> vertexEdge;                   // per vertex a half-edge leaving it, from Enforce on
 };
 
 void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state);
 
 // Enforces every constraint in list order; sets constraintCount and
-// failedConstraints of the surface and lists the triangles its flips changed.
+// failedConstraints of the surface and marks the triangles its flips changed.
 // Reads only the triangles and half-edges of the surface; the positions come
 // from the plane, one per entry of state.ends.
 void Enforce(Surface& surface, const Mesh::Plane& plane, State& state);
+
+// The edge flip of Mesh::Flip, keeping vertexEdge current when there is one.
+void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::vector<int>& vertexEdge, int e);
 
 // Per half-edge `constrained` and `onLine` from the segment sets, then
 // `crossed` (sized here) and the extra `onLine` marks along failed segments.

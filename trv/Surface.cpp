@@ -506,9 +506,11 @@ void Sweep::Run(const Seed& seed)
 // while one of its triangles changed (by Enforce or a flip here) after it was
 // last found legal: only those edges are visited, in the order a whole pass
 // reaches them, which makes the same flips in the same order.
-void LegalizeAll(Surface& s, const Plane& plane, const KeyTable& enforced, const std::vector<int>& changed)
+void LegalizeAll(Surface& s, const Plane& plane, Ridges::State& ridges)
 {
-    if (changed.empty())
+    const KeyTable& enforced = ridges.enforced;
+    const std::vector<uint64_t>& changed = ridges.flipped;
+    if (std::all_of(changed.begin(), changed.end(), [](uint64_t w) { return w == 0; }))
         return;
     // One bit per half-edge, for this pass and the next.
     const size_t words = (s.halfedges.size() + 63) / 64;
@@ -523,8 +525,10 @@ void LegalizeAll(Surface& s, const Plane& plane, const KeyTable& enforced, const
             (static_cast<int>(at) > reached ? thisPass : nextPass)[at / 64] |= uint64_t{1} << (at % 64);
         }
     };
-    for (int t : changed)
-        visit(t, -1);
+    // In index order: the half-edges are then read front to back.
+    for (size_t i = 0; i < changed.size(); ++i)
+        for (uint64_t bits = changed[i]; bits != 0; bits &= bits - 1)
+            visit(static_cast<int>(i * 64) + __builtin_ctzll(bits), -1);
     for (int pass = 0; pass < 100; ++pass) {
         bool flipped = false;
         for (size_t i = 0; i < words; ++i) {
@@ -536,11 +540,12 @@ void LegalizeAll(Surface& s, const Plane& plane, const KeyTable& enforced, const
                 const int f = s.halfedges[static_cast<size_t>(e)];
                 if (f <= e)
                     continue;
-                if (!enforced.Empty() && enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))
-                    continue;
+                // The in-circle test first: it seldom holds, and the lookup
+                // in the enforced edges would cost as much.
                 if (plane.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)], s.triangles[Prev(f)]) ==
-                    1) {
-                    Mesh::Flip(s.triangles, s.halfedges, e);
+                        1 &&
+                    (enforced.Empty() || !enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))) {
+                    Ridges::Flip(s.triangles, s.halfedges, ridges.vertexEdge, e);
                     visit(e / 3, e);
                     visit(f / 3, e);
                     flipped = true;
@@ -874,7 +879,7 @@ Surface Triangulate(const MeshPlan& plan)
 
     // The line stages read the sweep's positions too.
     Ridges::Enforce(w, plane, ridges);
-    LegalizeAll(w, plane, ridges.enforced, ridges.flipped);
+    LegalizeAll(w, plane, ridges);
 
     // Edge lengths compared exactly as squared grid lengths; only the median
     // is turned into metres.
