@@ -346,22 +346,44 @@ bool Editor::EnforceOne(int s1, int s2)
 
 }  // namespace
 
-int VertexLookup::Find(const MeshPoint& p) const
+void LineVertices::Find(const MeshPlan& plan, double x0, double y0, const GridIndex& grid, int n)
 {
-    int64_t x = 0, y = 0;
-    if (!Mesh::ToGrid(p.x - x0, x) || !Mesh::ToGrid(p.y - y0, y))
-        return kNone;
-    const int v = grid->Find(x, y);
-    return v < 0 ? kNone : (*rank)[static_cast<size_t>(v)];
+    bits_.assign((static_cast<size_t>(n) + 63) / 64, 0);
+    auto find = [&](const std::vector<std::vector<MeshPoint>>& lines) {
+        for (const auto& line : lines)
+            for (const MeshPoint& p : line) {
+                int64_t x = 0, y = 0;
+                int v = kNone;
+                if (Mesh::ToGrid(p.x - x0, x) && Mesh::ToGrid(p.y - y0, y))
+                    v = grid.Find(x, y);
+                if (v >= 0)
+                    bits_[static_cast<size_t>(v) / 64] |= uint64_t{1} << (v % 64);
+                vertex_.push_back(v);
+            }
+    };
+    find(plan.ridgeLines);
+    find(plan.drawnLines);
+    labels_.Reserve(vertex_.size());
 }
 
-void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state)
+std::vector<int> LineVertices::Relabelled() const
 {
-    state.ends.assign(lookup.rank->size(), false);
+    std::vector<int> out(vertex_);
+    for (int& v : out)
+        v = v < 0 ? kNone : labels_.Find(static_cast<uint64_t>(v));
+    return out;
+}
+
+void Gather(const MeshPlan& plan, const std::vector<int>& vertices, int n, State& state)
+{
+    state.ends.assign(static_cast<size_t>(n), false);
+    size_t next = 0;
     auto add = [&](const std::vector<MeshPoint>& line, bool ridge) {
+        const int* const vertex = vertices.data() + next;
+        next += line.size();
         for (size_t i = 1; i < line.size(); ++i) {
-            const int a = lookup.Find(line[i - 1]);
-            const int b = lookup.Find(line[i]);
+            const int a = vertex[i - 1];
+            const int b = vertex[i];
             if (a < 0 || b < 0 || a == b)
                 continue;
             const uint64_t key = EdgeKey(a, b);

@@ -12,13 +12,26 @@
 
 namespace Trv::Terrain::Ridges {
 
-// Finds the vertex a plan point became, through its millimetre grid key.
-// The result is the vertex's label in the surface being built, rank[index].
-struct VertexLookup {
-    double x0 = 0, y0 = 0;  // position of vertex 0
-    const GridIndex* grid = nullptr;
-    const std::vector<int>* rank = nullptr;
-    int Find(const MeshPoint& p) const;  // -1 outside the grid or without a vertex
+// The vertex each line point of the plan became, point by point along the
+// ridge lines and then the drawn lines, -1 outside the grid or without a
+// vertex. Found through the grid keys while the vertices have their input
+// labels, then relabelled in insertion order: only the few line vertices keep
+// a map between the two, not every vertex.
+class LineVertices {
+public:
+    // x0, y0: position of vertex 0; n: the number of vertices.
+    void Find(const MeshPlan& plan, double x0, double y0, const GridIndex& grid, int n);
+    // Whether vertex v (input label) is one of them.
+    bool Has(int v) const { return (bits_[static_cast<size_t>(v) / 64] >> (v % 64)) & 1; }
+    // Vertex v (input label) is the k-th inserted.
+    void Relabel(int v, int k) { labels_.Insert(static_cast<uint64_t>(v), k); }
+    // Every line point's vertex in insertion order, once all are relabelled.
+    std::vector<int> Relabelled() const;
+
+private:
+    std::vector<int> vertex_;  // input labels
+    std::vector<uint64_t> bits_;
+    KeyTable labels_;
 };
 
 struct State {
@@ -32,7 +45,8 @@ struct State {
     std::vector<int> vertexEdge;                   // per vertex a half-edge leaving it, from Enforce on
 };
 
-void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state);
+// vertices: LineVertices::Relabelled(); n: the number of vertices.
+void Gather(const MeshPlan& plan, const std::vector<int>& vertices, int n, State& state);
 
 // Enforces every constraint in list order; sets constraintCount and
 // failedConstraints of the surface and marks the triangles its flips changed.

@@ -823,17 +823,19 @@ Surface Triangulate(const MeshPlan& plan)
         KeepDistinct(plan, total, s);
         return s;
     }
-    // Only the line stages look vertices up by position; without lines the
-    // table's memory is free for the insertion order at once.
-    const bool lines = !plan.ridgeLines.empty() || !plan.drawnLines.empty();
-    if (!lines)
-        gridIndex.Release();
     const int n = static_cast<int>(s.vertices.size());
     if (n < 3) {
         s.xMm.clear();
         s.yMm.clear();
         return s;
     }
+    // Only the line stages look vertices up by position: their vertices are
+    // found now, and the table's memory is free for the insertion order.
+    const bool lines = !plan.ridgeLines.empty() || !plan.drawnLines.empty();
+    Ridges::LineVertices lineVertices;
+    if (lines)
+        lineVertices.Find(plan, s.vertices[0].x, s.vertices[0].y, gridIndex, n);
+    gridIndex.Release();
 
     Seed seed;
     const Grid grid{s.xMm.data(), s.yMm.data()};
@@ -844,14 +846,12 @@ Surface Triangulate(const MeshPlan& plan)
     // decision below is the same under this relabelling, and the triangles
     // and hull are mapped back at the end.
     const std::vector<int> order = InsertionOrder(grid, n, seed.cx, seed.cy);
-    // Only the line stages look vertices up by their old labels.
-    std::vector<int> rank(lines ? static_cast<size_t>(n) : 0);
     std::unique_ptr<int32_t[]> xy(new int32_t[2 * static_cast<size_t>(n)]);
     Seed relabelled = seed;
     for (int k = 0; k < n; ++k) {
         const int v = order[static_cast<size_t>(k)];
-        if (lines)
-            rank[static_cast<size_t>(v)] = k;
+        if (lines && lineVertices.Has(v))
+            lineVertices.Relabel(v, k);
         relabelled.i0 = v == seed.i0 ? k : relabelled.i0;
         relabelled.i1 = v == seed.i1 ? k : relabelled.i1;
         relabelled.i2 = v == seed.i2 ? k : relabelled.i2;
@@ -859,12 +859,9 @@ Surface Triangulate(const MeshPlan& plan)
         xy[2 * static_cast<size_t>(k) + 1] = s.yMm[static_cast<size_t>(v)];
     }
     const Plane plane{xy.get()};
-    // The lines' vertices are found before the sweep, so that the lookup's
-    // memory is given back before the sweep takes its own.
     Ridges::State ridges;
-    Ridges::Gather(plan, Ridges::VertexLookup{s.vertices[0].x, s.vertices[0].y, &gridIndex, &rank}, ridges);
-    gridIndex.Release();
-    std::vector<int>().swap(rank);
+    if (lines)
+        Ridges::Gather(plan, lineVertices.Relabelled(), n, ridges);
     Surface w;
     int skipped = 0;
     {
