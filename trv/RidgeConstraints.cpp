@@ -26,8 +26,51 @@ struct Vec {
     int64_t x, y;
 };
 
+// An edge by its two ends, with the half-edge where it was last seen: a flip
+// may have moved it since, which one look at the hint tells.
+struct EdgeRef {
+    int a, b, hint;
+};
+
 int64_t Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
 int64_t Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+
+// The first half-edge leaving v, in fan order from vertexEdge[v], that `match`
+// accepts; kNone when none does.
+template <class Match> int FindOut(const std::vector<int>& he, const std::vector<int>& vertexEdge, int v, Match match)
+{
+    const int start = vertexEdge[static_cast<size_t>(v)];
+    if (start < 0)
+        return kNone;
+    const size_t limit = he.size();
+    size_t seen = 0;
+    int c = start;
+    do {
+        if (match(c))
+            return c;
+        ++seen;
+        c = he[static_cast<size_t>(Prev(c))];
+    } while (c != start && c != kNone && seen <= limit);
+    if (c != kNone)
+        return kNone;
+    int h = he[static_cast<size_t>(start)];
+    while (h != kNone && seen <= limit) {
+        const int o = Next(h);
+        if (match(o))
+            return o;
+        ++seen;
+        h = he[static_cast<size_t>(o)];
+    }
+    return kNone;
+}
+
+// A line end joins the list the first time it is marked.
+void MarkEnd(State& state, int v)
+{
+    if (!state.ends[static_cast<size_t>(v)])
+        state.endList.push_back(v);
+    state.ends[static_cast<size_t>(v)] = true;
+}
 
 // The flip machinery over the surface being built. vertexEdge keeps one
 // half-edge leaving each vertex; every flip brings it up to date for the four
@@ -38,11 +81,13 @@ public:
         : plane_(plane),
           t_(s.triangles),
           he_(s.halfedges),
+          state_(state),
           enforced_(state.enforced),
           flipped_(state.flipped),
-          ends_(state.ends)
+          vertexEdge_(state.vertexEdge)
     {
-        vertexEdge_.assign(ends_.size(), kNone);  // one per vertex
+        flipped_.assign((t_.size() / 3 + 63) / 64, 0);
+        vertexEdge_.assign(state.ends.size(), kNone);  // one per vertex
         for (int h = 0; h < static_cast<int>(t_.size()); ++h)
             vertexEdge_[static_cast<size_t>(t_[h])] = h;
     }
@@ -53,12 +98,12 @@ private:
     Vec P(int v) const { return {plane_.Xi(v), plane_.Yi(v)}; }
     Vec Sub(int a, int b) const { return {P(a).x - P(b).x, P(a).y - P(b).y}; }
 
-    // The first half-edge leaving v, in fan order, that `match` accepts.
-    template <class Match> int FindOut(int v, Match match) const;
+    template <class Match> int FindOut(int v, Match match) const { return Ridges::FindOut(he_, vertexEdge_, v, match); }
     void OutEdges(int v, std::vector<int>& out) const;
-    int FindHalfEdge(int a, int b);  // a -> b, else b -> a, else kNone
+    int FindHalfEdge(int a, int b) const;  // a -> b, else b -> a, else kNone
+    int FindHalfEdge(const EdgeRef& edge) const;
     void Flip(int e);
-    void Restore(std::vector<std::pair<int, int>>& newEdges);
+    void Restore(std::vector<EdgeRef>& newEdges);
     // w lies on the open segment u -> u + d.
     bool Between(int w, int u, Vec d, int64_t len2) const
     {
@@ -72,44 +117,19 @@ private:
     void Enforced(int u, int v)
     {
         enforced_.Insert(EdgeKey(u, v), 0);
-        ends_[static_cast<size_t>(u)] = ends_[static_cast<size_t>(v)] = true;
+        MarkEnd(state_, u);
+        MarkEnd(state_, v);
     }
 
+    State& state_;
     KeyTable& enforced_;
-    std::vector<int>& flipped_;
-    std::vector<bool>& ends_;
-    std::vector<int> vertexEdge_;
+    std::vector<uint64_t>& flipped_;
+    std::vector<int>& vertexEdge_;
     std::vector<int> out_;
-    std::vector<std::pair<int, int>> stack_, walk_, newEdges_;
-    std::deque<std::pair<int, int>> queue_;
+    std::vector<std::pair<int, int>> stack_;
+    std::vector<EdgeRef> walk_, newEdges_;
+    std::deque<EdgeRef> queue_;
 };
-
-template <class Match> int Editor::FindOut(int v, Match match) const
-{
-    const int start = vertexEdge_[static_cast<size_t>(v)];
-    if (start < 0)
-        return kNone;
-    const size_t limit = he_.size();
-    size_t seen = 0;
-    int c = start;
-    do {
-        if (match(c))
-            return c;
-        ++seen;
-        c = he_[static_cast<size_t>(Prev(c))];
-    } while (c != start && c != kNone && seen <= limit);
-    if (c != kNone)
-        return kNone;
-    int h = he_[static_cast<size_t>(start)];
-    while (h != kNone && seen <= limit) {
-        const int o = Next(h);
-        if (match(o))
-            return o;
-        ++seen;
-        h = he_[static_cast<size_t>(o)];
-    }
-    return kNone;
-}
 
 void Editor::OutEdges(int v, std::vector<int>& out) const
 {
@@ -122,33 +142,44 @@ void Editor::OutEdges(int v, std::vector<int>& out) const
 
 // Stops at the match rather than listing the whole fan: the same half-edge,
 // as only one runs from a to b.
-int Editor::FindHalfEdge(int a, int b)
+int Editor::FindHalfEdge(int a, int b) const
 {
     const int e = FindOut(a, [&](int h) { return t_[static_cast<size_t>(Next(h))] == b; });
     return e != kNone ? e : FindOut(b, [&](int h) { return t_[static_cast<size_t>(Next(h))] == a; });
 }
 
+// The same half-edge as the fan walks find, mostly without them: on a large
+// survey each fan step is a cache miss, and the edges of a segment's flips are
+// looked up again and again.
+int Editor::FindHalfEdge(const EdgeRef& edge) const
+{
+    const int h = edge.hint;
+    const int x = t_[static_cast<size_t>(h)], y = t_[static_cast<size_t>(Next(h))];
+    if (x == edge.a && y == edge.b)
+        return h;
+    if (x == edge.b && y == edge.a) {
+        const int o = he_[static_cast<size_t>(h)];
+        return o != kNone ? o : h;
+    }
+    return FindHalfEdge(edge.a, edge.b);
+}
+
 void Editor::Flip(int e)
 {
     const int f = he_[static_cast<size_t>(e)];
-    Mesh::Flip(t_, he_, e);
-    flipped_.push_back(e / 3);
-    flipped_.push_back(f / 3);
-    // After the flip: e runs d -> c, Next(e) c -> a, Prev(e) a -> d, Prev(f) b -> c.
-    vertexEdge_[static_cast<size_t>(t_[e])] = e;
-    vertexEdge_[static_cast<size_t>(t_[Next(e)])] = Next(e);
-    vertexEdge_[static_cast<size_t>(t_[Prev(e)])] = Prev(e);
-    vertexEdge_[static_cast<size_t>(t_[Prev(f)])] = Prev(f);
+    flipped_[static_cast<size_t>(e / 3 / 64)] |= uint64_t{1} << (e / 3 % 64);
+    flipped_[static_cast<size_t>(f / 3 / 64)] |= uint64_t{1} << (f / 3 % 64);
+    Ridges::Flip(t_, he_, vertexEdge_, e);
 }
 
-void Editor::Restore(std::vector<std::pair<int, int>>& newEdges)
+void Editor::Restore(std::vector<EdgeRef>& newEdges)
 {
     for (int pass = 0; pass < kRestorePasses; ++pass) {
         bool flipped = false;
         for (auto& edge : newEdges) {
-            if (enforced_.Contains(EdgeKey(edge.first, edge.second)))
+            if (enforced_.Contains(EdgeKey(edge.a, edge.b)))
                 continue;
-            const int c = FindHalfEdge(edge.first, edge.second);
+            const int c = FindHalfEdge(edge);
             if (c < 0)
                 continue;
             const int f = he_[static_cast<size_t>(c)];
@@ -157,7 +188,7 @@ void Editor::Restore(std::vector<std::pair<int, int>>& newEdges)
             const int p = t_[Prev(c)], q = t_[Prev(f)];
             if (plane_.InCircle(t_[c], t_[Next(c)], p, q) == 1) {
                 Flip(c);
-                edge = {p, q};
+                edge = {p, q, c};
                 flipped = true;
             }
         }
@@ -233,12 +264,15 @@ bool Editor::EnforceOne(int s1, int s2)
                 failed = true;  // crosses a ridge segment enforced earlier
                 break;
             }
-            walk_.push_back({a, b});
+            walk_.push_back({a, b, h});
             const int f = he_[static_cast<size_t>(h)];
             if (f == kNone || walk_.size() > he_.size()) {
                 failed = true;
                 break;
             }
+            // The next step reads f's triangle in both arrays: fetch them
+            // together rather than one miss after the other.
+            __builtin_prefetch(&he_[static_cast<size_t>(f)]);
             const int w = t_[Prev(f)];
             if (w == v)
                 break;
@@ -276,9 +310,9 @@ bool Editor::EnforceOne(int s1, int s2)
                 break;
             }
             ++flipPops;
-            const auto [ea, eb] = queue_.front();
+            const EdgeRef edge = queue_.front();
             queue_.pop_front();
-            const int c = FindHalfEdge(ea, eb);
+            const int c = FindHalfEdge(edge);
             if (c < 0 || he_[static_cast<size_t>(c)] == kNone) {
                 failed = true;
                 break;
@@ -286,19 +320,19 @@ bool Editor::EnforceOne(int s1, int s2)
             const int o = t_[c], tt = t_[Next(c)];
             const int p = t_[Prev(c)], q = t_[Prev(he_[static_cast<size_t>(c)])];
             if (!(Cross(Sub(o, p), Sub(q, p)) >= 1 && Cross(Sub(tt, q), Sub(p, q)) >= 1)) {
-                queue_.push_back({ea, eb});
+                queue_.push_back({edge.a, edge.b, c});
                 continue;
             }
             Flip(c);
             if (p == u || p == v || q == u || q == v) {
-                newEdges_.push_back({p, q});
+                newEdges_.push_back({p, q, c});
                 continue;
             }
             const int64_t cp = Cross(d, Sub(p, u)), cq = Cross(d, Sub(q, u));
             if (cp != 0 && cq != 0 && (cp < 0) != (cq < 0))
-                queue_.push_back({p, q});
+                queue_.push_back({p, q, c});
             else
-                newEdges_.push_back({p, q});
+                newEdges_.push_back({p, q, c});
         }
         if (failed) {
             ok = false;
@@ -312,29 +346,52 @@ bool Editor::EnforceOne(int s1, int s2)
 
 }  // namespace
 
-int VertexLookup::Find(const MeshPoint& p) const
+void LineVertices::Find(const MeshPlan& plan, double x0, double y0, const GridIndex& grid, int n)
 {
-    int64_t x = 0, y = 0;
-    if (!Mesh::ToGrid(p.x - x0, x) || !Mesh::ToGrid(p.y - y0, y))
-        return kNone;
-    const int v = grid->Find(x, y);
-    return v < 0 ? kNone : (*rank)[static_cast<size_t>(v)];
+    bits_.assign((static_cast<size_t>(n) + 63) / 64, 0);
+    auto find = [&](const std::vector<std::vector<MeshPoint>>& lines) {
+        for (const auto& line : lines)
+            for (const MeshPoint& p : line) {
+                int64_t x = 0, y = 0;
+                int v = kNone;
+                if (Mesh::ToGrid(p.x - x0, x) && Mesh::ToGrid(p.y - y0, y))
+                    v = grid.Find(x, y);
+                if (v >= 0)
+                    bits_[static_cast<size_t>(v) / 64] |= uint64_t{1} << (v % 64);
+                vertex_.push_back(v);
+            }
+    };
+    find(plan.ridgeLines);
+    find(plan.drawnLines);
+    labels_.Reserve(vertex_.size());
 }
 
-void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state)
+std::vector<int> LineVertices::Relabelled() const
 {
-    state.ends.assign(lookup.rank->size(), false);
+    std::vector<int> out(vertex_);
+    for (int& v : out)
+        v = v < 0 ? kNone : labels_.Find(static_cast<uint64_t>(v));
+    return out;
+}
+
+void Gather(const MeshPlan& plan, const std::vector<int>& vertices, int n, State& state)
+{
+    state.ends.assign(static_cast<size_t>(n), false);
+    size_t next = 0;
     auto add = [&](const std::vector<MeshPoint>& line, bool ridge) {
+        const int* const vertex = vertices.data() + next;
+        next += line.size();
         for (size_t i = 1; i < line.size(); ++i) {
-            const int a = lookup.Find(line[i - 1]);
-            const int b = lookup.Find(line[i]);
+            const int a = vertex[i - 1];
+            const int b = vertex[i];
             if (a < 0 || b < 0 || a == b)
                 continue;
             const uint64_t key = EdgeKey(a, b);
             if (state.lineSegments.Contains(key))
                 continue;
             state.lineSegments.Insert(key, 0);
-            state.ends[static_cast<size_t>(a)] = state.ends[static_cast<size_t>(b)] = true;
+            MarkEnd(state, a);
+            MarkEnd(state, b);
             if (ridge)
                 state.constraints.push_back({a, b});
         }
@@ -343,6 +400,19 @@ void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state)
         add(line, true);
     for (const auto& line : plan.drawnLines)
         add(line, false);
+}
+
+void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::vector<int>& vertexEdge, int e)
+{
+    const int f = halfedges[static_cast<size_t>(e)];
+    Mesh::Flip(triangles, halfedges, e);
+    if (vertexEdge.empty())
+        return;
+    // After the flip: e runs d -> c, Next(e) c -> a, Prev(e) a -> d, Prev(f) b -> c.
+    vertexEdge[static_cast<size_t>(triangles[e])] = e;
+    vertexEdge[static_cast<size_t>(triangles[Next(e)])] = Next(e);
+    vertexEdge[static_cast<size_t>(triangles[Prev(e)])] = Prev(e);
+    vertexEdge[static_cast<size_t>(triangles[Prev(f)])] = Prev(f);
 }
 
 void Enforce(Surface& surface, const Mesh::Plane& plane, State& state)
@@ -366,17 +436,27 @@ void MarkEdges(Surface& s, const State& state)
     s.onLine.assign(count, 0);
     if (state.lineSegments.Empty())
         return;
-    for (size_t h = 0; h < count; ++h) {
-        // Most edges touch no line: two bit tests spare them the lookups.
-        const int a = s.triangles[h], b = s.triangles[static_cast<size_t>(Next(static_cast<int>(h)))];
+    auto mark = [&](int h) {
+        const int a = s.triangles[static_cast<size_t>(h)], b = s.triangles[static_cast<size_t>(Next(h))];
         if (!state.ends[static_cast<size_t>(a)] || !state.ends[static_cast<size_t>(b)])
-            continue;
+            return false;
         const uint64_t key = EdgeKey(a, b);
         if (state.enforced.Contains(key))
-            s.constrained[h] = s.onLine[h] = 1;
+            s.constrained[static_cast<size_t>(h)] = s.onLine[static_cast<size_t>(h)] = 1;
         else if (state.lineSegments.Contains(key))
-            s.onLine[h] = 1;
+            s.onLine[static_cast<size_t>(h)] = 1;
+        return false;
+    };
+    if (!state.vertexEdge.empty()) {
+        // Such an edge leaves a line end: the ends' fans hold them all, where
+        // a scan of every half-edge reads the whole surface.
+        for (const int v : state.endList)
+            FindOut(s.halfedges, state.vertexEdge, v, mark);
+        return;
     }
+    // Most edges touch no line: two bit tests spare them the lookups.
+    for (size_t h = 0; h < count; ++h)
+        mark(static_cast<int>(h));
 }
 
 void MarkFailed(Surface& s, const Mesh::Plane& plane, const State& state)

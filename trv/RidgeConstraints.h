@@ -12,13 +12,26 @@
 
 namespace Trv::Terrain::Ridges {
 
-// Finds the vertex a plan point became, through its millimetre grid key.
-// The result is the vertex's label in the surface being built, rank[index].
-struct VertexLookup {
-    double x0 = 0, y0 = 0;  // position of vertex 0
-    const GridIndex* grid = nullptr;
-    const std::vector<int>* rank = nullptr;
-    int Find(const MeshPoint& p) const;  // -1 outside the grid or without a vertex
+// The vertex each line point of the plan became, point by point along the
+// ridge lines and then the drawn lines, -1 outside the grid or without a
+// vertex. Found through the grid keys while the vertices have their input
+// labels, then relabelled in insertion order: only the few line vertices keep
+// a map between the two, not every vertex.
+class LineVertices {
+public:
+    // x0, y0: position of vertex 0; n: the number of vertices.
+    void Find(const MeshPlan& plan, double x0, double y0, const GridIndex& grid, int n);
+    // Whether vertex v (input label) is one of them.
+    bool Has(int v) const { return (bits_[static_cast<size_t>(v) / 64] >> (v % 64)) & 1; }
+    // Vertex v (input label) is the k-th inserted.
+    void Relabel(int v, int k) { labels_.Insert(static_cast<uint64_t>(v), k); }
+    // Every line point's vertex in insertion order, once all are relabelled.
+    std::vector<int> Relabelled() const;
+
+private:
+    std::vector<int> vertex_;  // input labels
+    std::vector<uint64_t> bits_;
+    KeyTable labels_;
 };
 
 struct State {
@@ -26,17 +39,23 @@ struct State {
     std::vector<std::pair<int, int>> constraints;  // distinct ridge segments, first appearance order
     KeyTable enforced;                             // keys of the constraints enforced so far
     std::vector<std::pair<int, int>> failed;       // constraints left unenforced
-    std::vector<int> flipped;                      // triangles changed by Enforce's flips
+    std::vector<uint64_t> flipped;                 // one bit per triangle changed by Enforce's flips
     std::vector<bool> ends;                        // per vertex: ends a line segment or an enforced one
+    std::vector<int> endList;                      // those vertices, each once
+    std::vector<int> vertexEdge;                   // per vertex a half-edge leaving it, from Enforce on
 };
 
-void Gather(const MeshPlan& plan, const VertexLookup& lookup, State& state);
+// vertices: LineVertices::Relabelled(); n: the number of vertices.
+void Gather(const MeshPlan& plan, const std::vector<int>& vertices, int n, State& state);
 
 // Enforces every constraint in list order; sets constraintCount and
-// failedConstraints of the surface and lists the triangles its flips changed.
+// failedConstraints of the surface and marks the triangles its flips changed.
 // Reads only the triangles and half-edges of the surface; the positions come
 // from the plane, one per entry of state.ends.
 void Enforce(Surface& surface, const Mesh::Plane& plane, State& state);
+
+// The edge flip of Mesh::Flip, keeping vertexEdge current when there is one.
+void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::vector<int>& vertexEdge, int e);
 
 // Per half-edge `constrained` and `onLine` from the segment sets, then
 // `crossed` (sized here) and the extra `onLine` marks along failed segments.

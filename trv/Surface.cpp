@@ -506,9 +506,11 @@ void Sweep::Run(const Seed& seed)
 // while one of its triangles changed (by Enforce or a flip here) after it was
 // last found legal: only those edges are visited, in the order a whole pass
 // reaches them, which makes the same flips in the same order.
-void LegalizeAll(Surface& s, const Plane& plane, const KeyTable& enforced, const std::vector<int>& changed)
+void LegalizeAll(Surface& s, const Plane& plane, Ridges::State& ridges)
 {
-    if (changed.empty())
+    const KeyTable& enforced = ridges.enforced;
+    const std::vector<uint64_t>& changed = ridges.flipped;
+    if (std::all_of(changed.begin(), changed.end(), [](uint64_t w) { return w == 0; }))
         return;
     // One bit per half-edge, for this pass and the next.
     const size_t words = (s.halfedges.size() + 63) / 64;
@@ -523,8 +525,10 @@ void LegalizeAll(Surface& s, const Plane& plane, const KeyTable& enforced, const
             (static_cast<int>(at) > reached ? thisPass : nextPass)[at / 64] |= uint64_t{1} << (at % 64);
         }
     };
-    for (int t : changed)
-        visit(t, -1);
+    // In index order: the half-edges are then read front to back.
+    for (size_t i = 0; i < changed.size(); ++i)
+        for (uint64_t bits = changed[i]; bits != 0; bits &= bits - 1)
+            visit(static_cast<int>(i * 64) + __builtin_ctzll(bits), -1);
     for (int pass = 0; pass < 100; ++pass) {
         bool flipped = false;
         for (size_t i = 0; i < words; ++i) {
@@ -536,11 +540,12 @@ void LegalizeAll(Surface& s, const Plane& plane, const KeyTable& enforced, const
                 const int f = s.halfedges[static_cast<size_t>(e)];
                 if (f <= e)
                     continue;
-                if (!enforced.Empty() && enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))
-                    continue;
+                // The in-circle test first: it seldom holds, and the lookup
+                // in the enforced edges would cost as much.
                 if (plane.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)], s.triangles[Prev(f)]) ==
-                    1) {
-                    Mesh::Flip(s.triangles, s.halfedges, e);
+                        1 &&
+                    (enforced.Empty() || !enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))) {
+                    Ridges::Flip(s.triangles, s.halfedges, ridges.vertexEdge, e);
                     visit(e / 3, e);
                     visit(f / 3, e);
                     flipped = true;
@@ -818,17 +823,19 @@ Surface Triangulate(const MeshPlan& plan)
         KeepDistinct(plan, total, s);
         return s;
     }
-    // Only the line stages look vertices up by position; without lines the
-    // table's memory is free for the insertion order at once.
-    const bool lines = !plan.ridgeLines.empty() || !plan.drawnLines.empty();
-    if (!lines)
-        gridIndex.Release();
     const int n = static_cast<int>(s.vertices.size());
     if (n < 3) {
         s.xMm.clear();
         s.yMm.clear();
         return s;
     }
+    // Only the line stages look vertices up by position: their vertices are
+    // found now, and the table's memory is free for the insertion order.
+    const bool lines = !plan.ridgeLines.empty() || !plan.drawnLines.empty();
+    Ridges::LineVertices lineVertices;
+    if (lines)
+        lineVertices.Find(plan, s.vertices[0].x, s.vertices[0].y, gridIndex, n);
+    gridIndex.Release();
 
     Seed seed;
     const Grid grid{s.xMm.data(), s.yMm.data()};
@@ -839,14 +846,12 @@ Surface Triangulate(const MeshPlan& plan)
     // decision below is the same under this relabelling, and the triangles
     // and hull are mapped back at the end.
     const std::vector<int> order = InsertionOrder(grid, n, seed.cx, seed.cy);
-    // Only the line stages look vertices up by their old labels.
-    std::vector<int> rank(lines ? static_cast<size_t>(n) : 0);
     std::unique_ptr<int32_t[]> xy(new int32_t[2 * static_cast<size_t>(n)]);
     Seed relabelled = seed;
     for (int k = 0; k < n; ++k) {
         const int v = order[static_cast<size_t>(k)];
-        if (lines)
-            rank[static_cast<size_t>(v)] = k;
+        if (lines && lineVertices.Has(v))
+            lineVertices.Relabel(v, k);
         relabelled.i0 = v == seed.i0 ? k : relabelled.i0;
         relabelled.i1 = v == seed.i1 ? k : relabelled.i1;
         relabelled.i2 = v == seed.i2 ? k : relabelled.i2;
@@ -854,12 +859,9 @@ Surface Triangulate(const MeshPlan& plan)
         xy[2 * static_cast<size_t>(k) + 1] = s.yMm[static_cast<size_t>(v)];
     }
     const Plane plane{xy.get()};
-    // The lines' vertices are found before the sweep, so that the lookup's
-    // memory is given back before the sweep takes its own.
     Ridges::State ridges;
-    Ridges::Gather(plan, Ridges::VertexLookup{s.vertices[0].x, s.vertices[0].y, &gridIndex, &rank}, ridges);
-    gridIndex.Release();
-    std::vector<int>().swap(rank);
+    if (lines)
+        Ridges::Gather(plan, lineVertices.Relabelled(), n, ridges);
     Surface w;
     int skipped = 0;
     {
@@ -874,7 +876,7 @@ Surface Triangulate(const MeshPlan& plan)
 
     // The line stages read the sweep's positions too.
     Ridges::Enforce(w, plane, ridges);
-    LegalizeAll(w, plane, ridges.enforced, ridges.flipped);
+    LegalizeAll(w, plane, ridges);
 
     // Edge lengths compared exactly as squared grid lengths; only the median
     // is turned into metres.

@@ -382,7 +382,9 @@ BENCHMARK(BM_Triangulate)->Apply(LargeSizes)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(BM_Triangulate)
     ->ArgNames({"kind", "n", "ridges"})
     ->Args({kUniform, 4000000, 0})
+    ->Args({kUniform, 4000000, 1})
     ->Args({kRoads, 4000000, 0})
+    ->Args({kRoads, 4000000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
