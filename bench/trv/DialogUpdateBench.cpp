@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "app/Host.h"
+#include "HostBoot.h"
 #include "dg/DGHost.h"
 #include "gfx/NativeContext.h"
 #include "trv/Store.h"
@@ -61,20 +61,9 @@ std::string WriteSurvey(int n)
     return path;
 }
 
-void BootOnce()
-{
-    static bool booted = false;
-    if (!booted) {
-        HostApp::Config config;
-        config.resourcesDir = std::string(KXV_SOURCE_DIR) + "/resources";
-        HostApp::Boot(HostApp::AddOnEntries{}, config);
-        booted = true;
-    }
-}
-
 void BM_OneChange(benchmark::State& state)
 {
-    BootOnce();
+    TrvBench::BootHostOnce();
     const int n = static_cast<int>(state.range(0));
     const std::string path = WriteSurvey(n);
     Trv::Store store;
@@ -120,7 +109,7 @@ BENCHMARK(BM_OneChange)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::k
 // half of its range, one tracked event per step, as the pointer moves.
 void BM_SliderStep(benchmark::State& state)
 {
-    BootOnce();
+    TrvBench::BootHostOnce();
     const int n = static_cast<int>(state.range(0));
     const std::string path = WriteSurvey(n);
     Trv::Store store;

@@ -24,7 +24,7 @@
 #include <random>
 #include <string>
 
-#include "app/Host.h"
+#include "HostBoot.h"
 #include "dg/DGHost.h"
 #include "gfx/NativeContext.h"
 #include "trv/SceneBuild.h"
@@ -276,23 +276,12 @@ std::string WriteSurvey(const Survey& s, int n)
     return path;
 }
 
-void BootOnce()
-{
-    static bool booted = false;
-    if (!booted) {
-        HostApp::Config config;
-        config.resourcesDir = std::string(KXV_SOURCE_DIR) + "/resources";
-        HostApp::Boot(HostApp::AddOnEntries{}, config);
-        booted = true;
-    }
-}
-
 // The survey open in the import dialog as a user sets it up (the ridge layer
 // marked, bays trimmed, the 3D view shaded); each frame the dialog manager
 // redraws both previews, as after a pointer move.
 void BM_DialogRedraw(benchmark::State& state)
 {
-    BootOnce();
+    TrvBench::BootHostOnce();
     const int n = static_cast<int>(state.range(0));
     const std::string path = WriteSurvey(Cached(n), n);
     Trv::Store store;
