@@ -14,6 +14,7 @@
 #include "trv/GridIndex.h"
 #include "trv/KeyTable.h"
 #include "trv/RidgeConstraints.h"
+#include "trv/Scratch.h"
 #include "trv/TerrainMesh.h"
 
 namespace Trv::Terrain {
@@ -202,8 +203,9 @@ void SortBucket(uint64_t* first, size_t count, uint64_t* scratch)
 // are spread once into buckets by their top bits and each bucket is sorted in
 // cache, so the only large buffer is the words themselves; the distances are
 // worked out again on each pass rather than stored. The rare runs that tie on
-// the upper 32 bits are then ordered by the bits below and the index.
-std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
+// the upper 32 bits are then ordered by the bits below and the index. `words`
+// holds n entries.
+std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy, uint64_t* words)
 {
     const auto size = static_cast<size_t>(n);
     auto bits = [&](size_t i) {
@@ -235,8 +237,7 @@ std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
         next[k] += next[k - 1];
     }
     const std::vector<uint32_t> bucketStart(next);
-    // Left uninitialised: every word is written before it is read.
-    std::unique_ptr<uint64_t[]> words(new uint64_t[size]);
+    // Every word is written before it is read.
     for (size_t i = 0; i < size; ++i) {
         const uint32_t u = upper(i);
         words[next[u >> (32 - kTopBits)]++] = (uint64_t{u} << 32) | i;
@@ -247,7 +248,7 @@ std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
             SortBucket(&words[bucketStart[k]], bucketStart[k + 1] - bucketStart[k], scratch.get());
     }
 
-    uint64_t* const w = words.get();
+    uint64_t* const w = words;
     size_t first = 0;
     for (size_t k = 1; k <= size && shift > 0; ++k) {
         if (k < size && (w[k] >> 32) == (w[first] >> 32))
@@ -274,7 +275,15 @@ std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy)
 // triangles, which keeps its memory traffic in cache.
 class Sweep {
 public:
-    explicit Sweep(const Plane& plane, int n) : plane_(plane), n_(n) { }
+    // Per vertex on the hull: its neighbours along the hull and the triangle
+    // of its outgoing hull edge, side by side as the hull walk reads them. A
+    // vertex's entry is written when it joins the hull, before any read.
+    struct HullLink {
+        int prev, next, tri;
+    };
+
+    // links: memory for n HullLinks, the sweep's until it ends.
+    Sweep(const Plane& plane, int n, void* links) : plane_(plane), n_(n), links_(static_cast<HullLink*>(links)) { }
 
     // Inserts vertices 0 .. n-1 in that order around the seed triangle.
     void Run(const Seed& seed);
@@ -292,13 +301,7 @@ private:
 
     const Plane& plane_;
     int n_;
-    // Per vertex on the hull: its neighbours along the hull and the triangle
-    // of its outgoing hull edge, side by side as the hull walk reads them. A
-    // vertex's entry is written when it joins the hull, before any read.
-    struct HullLink {
-        int prev, next, tri;
-    };
-    std::unique_ptr<HullLink[]> links_;
+    HullLink* links_;
     std::vector<int> hullHash_;
     int hullStart_ = 0;
     int hullSize_ = 0;
@@ -414,7 +417,6 @@ void Sweep::Run(const Seed& seed)
     halfedges.reserve(maxTriangles * 3);
     hashSize_ = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
     hullHash_.assign(static_cast<size_t>(hashSize_), kNone);
-    links_.reset(new HullLink[static_cast<size_t>(n)]);
 
     hullStart_ = i0;
     hullSize_ = 3;
@@ -505,16 +507,21 @@ void Sweep::Run(const Seed& seed)
 // half-edge. The sweep leaves no edge to flip, so an edge can need a flip only
 // while one of its triangles changed (by Enforce or a flip here) after it was
 // last found legal: only those edges are visited, in the order a whole pass
-// reaches them, which makes the same flips in the same order.
-void LegalizeAll(Surface& s, const Plane& plane, Ridges::State& ridges)
+// reaches them, which makes the same flips in the same order. `passes` holds
+// PassWords(s) words.
+size_t PassWords(const Surface& s) { return 2 * ((s.halfedges.size() + 63) / 64); }
+
+void LegalizeAll(Surface& s, const Plane& plane, Ridges::State& ridges, uint64_t* passes)
 {
     const KeyTable& enforced = ridges.enforced;
     const std::vector<uint64_t>& changed = ridges.flipped;
     if (std::all_of(changed.begin(), changed.end(), [](uint64_t w) { return w == 0; }))
         return;
     // One bit per half-edge, for this pass and the next.
-    const size_t words = (s.halfedges.size() + 63) / 64;
-    std::vector<uint64_t> thisPass(words), nextPass(words);
+    const size_t words = PassWords(s) / 2;
+    std::fill(passes, passes + 2 * words, 0);
+    uint64_t* thisPass = passes;
+    uint64_t* nextPass = passes + words;
     // The edges of triangle t, after the pass has reached `reached`.
     auto visit = [&](int t, int reached) {
         for (int h = 3 * t; h < 3 * t + 3; ++h) {
@@ -554,7 +561,7 @@ void LegalizeAll(Surface& s, const Plane& plane, Ridges::State& ridges)
         }
         if (!flipped)
             break;
-        thisPass.swap(nextPass);
+        std::swap(thisPass, nextPass);
     }
 }
 
@@ -588,7 +595,7 @@ int64_t BandLeast(int band)
 // passes find it by band: one counts every band, one gathers the median's.
 // Marks the vertices the triangles use. Each edge is counted once: at its hull
 // half-edge or its higher-numbered one.
-int64_t MedianSquaredLength(const Surface& w, const Plane& plane, std::vector<uint8_t>& used)
+int64_t MedianSquaredLength(const Surface& w, const Plane& plane, uint8_t* used)
 {
     const int count = static_cast<int>(w.halfedges.size());
     const int* const tri = w.triangles.data();
@@ -648,7 +655,7 @@ int64_t MedianSquaredLength(const Surface& w, const Plane& plane, std::vector<ui
     std::unique_ptr<int64_t[]> kept(new int64_t[keepCap + 1]);
     size_t keptCount = 0, edges = 0, below = 0;
     const auto keepSpan = static_cast<uint64_t>(keepHi - keepLo);
-    uint8_t* const mark = used.data();
+    uint8_t* const mark = used;
     for (int t = 0; t < count; t += 3) {
         const int a = tri[t], b = tri[t + 1], c = tri[t + 2];
         mark[a] = mark[b] = mark[c] = 1;
@@ -736,12 +743,12 @@ template <class Visit> void ForEachInputPoint(const MeshPlan& plan, Visit visit)
 // positions share a grid key, so the grid-key table finds the duplicates too.
 // False when a position is off the grid or two distinct positions share a
 // millimetre; the surface then cannot be triangulated.
-bool KeepOnGrid(const MeshPlan& plan, size_t total, Surface& s, GridIndex& grid)
+bool KeepOnGrid(const MeshPlan& plan, size_t total, Surface& s, GridIndex& grid, int* table)
 {
     s.vertices.reserve(total);
     s.xMm.reserve(total);
     s.yMm.reserve(total);
-    grid.Reset(total, s.xMm, s.yMm);
+    grid.Reset(total, table, s.xMm, s.yMm);
 
     // Each point lands in a random slot of the table: points wait in a small
     // ring while their slots are prefetched.
@@ -818,8 +825,14 @@ Surface Triangulate(const MeshPlan& plan)
     for (const auto& line : plan.ridgeLines)
         total += line.size();
 
+    // The working arrays, in turn: the grid-key table; the insertion order's
+    // words; then the sweep's positions at the start and its hull links after
+    // them; once the sweep is done, the line stages' arrays and the vertices'
+    // marks in the links' place.
+    Scratch scratch(std::max(GridIndex::Bytes(total), total * (2 * sizeof(int32_t) + sizeof(Sweep::HullLink)) + 64));
+    const size_t afterPositions = total * 2 * sizeof(int32_t);
     GridIndex gridIndex;
-    if (!KeepOnGrid(plan, total, s, gridIndex)) {
+    if (!KeepOnGrid(plan, total, s, gridIndex, scratch.Array<int>(0, GridIndex::Bytes(total) / sizeof(int)))) {
         KeepDistinct(plan, total, s);
         return s;
     }
@@ -845,10 +858,19 @@ Surface Triangulate(const MeshPlan& plan)
     // The working surface: vertex k is the k-th inserted (order[k]); every
     // decision below is the same under this relabelling, and the triangles
     // and hull are mapped back at the end.
-    const std::vector<int> order = InsertionOrder(grid, n, seed.cx, seed.cy);
-    std::unique_ptr<int32_t[]> xy(new int32_t[2 * static_cast<size_t>(n)]);
+    const std::vector<int> order =
+        InsertionOrder(grid, n, seed.cx, seed.cy, scratch.Array<uint64_t>(0, static_cast<size_t>(n)));
+    int32_t* const xy = scratch.Array<int32_t>(0, 2 * static_cast<size_t>(n));
     Seed relabelled = seed;
+    // The order jumps about the grid arrays: positions a few steps ahead are
+    // fetched while these are copied.
+    constexpr int kAhead = 16;
     for (int k = 0; k < n; ++k) {
+        if (k + kAhead < n) {
+            const auto ahead = static_cast<size_t>(order[static_cast<size_t>(k + kAhead)]);
+            __builtin_prefetch(&s.xMm[ahead]);
+            __builtin_prefetch(&s.yMm[ahead]);
+        }
         const int v = order[static_cast<size_t>(k)];
         if (lines && lineVertices.Has(v))
             lineVertices.Relabel(v, k);
@@ -858,15 +880,15 @@ Surface Triangulate(const MeshPlan& plan)
         xy[2 * static_cast<size_t>(k)] = s.xMm[static_cast<size_t>(v)];
         xy[2 * static_cast<size_t>(k) + 1] = s.yMm[static_cast<size_t>(v)];
     }
-    const Plane plane{xy.get()};
+    const Plane plane{xy};
     Ridges::State ridges;
     if (lines)
         Ridges::Gather(plan, lineVertices.Relabelled(), n, ridges);
     Surface w;
     int skipped = 0;
     {
-        // The sweep's hull lists go as soon as it ends.
-        Sweep sweep(plane, n);
+        // The sweep's hull hash goes as soon as it ends.
+        Sweep sweep(plane, n, scratch.Array<Sweep::HullLink>(afterPositions, static_cast<size_t>(n)));
         sweep.Run(relabelled);
         w.triangles = std::move(sweep.triangles);
         w.halfedges = std::move(sweep.halfedges);
@@ -875,12 +897,15 @@ Surface Triangulate(const MeshPlan& plan)
     }
 
     // The line stages read the sweep's positions too.
-    Ridges::Enforce(w, plane, ridges);
-    LegalizeAll(w, plane, ridges);
+    const size_t passesAt = afterPositions + (static_cast<size_t>(n) * sizeof(int) + 7) / 8 * 8;
+    const size_t usedAt = passesAt + PassWords(w) * sizeof(uint64_t);
+    Ridges::Enforce(w, plane, ridges, scratch.Array<int>(afterPositions, static_cast<size_t>(n)));
+    LegalizeAll(w, plane, ridges, scratch.Array<uint64_t>(passesAt, PassWords(w)));
 
     // Edge lengths compared exactly as squared grid lengths; only the median
     // is turned into metres.
-    std::vector<uint8_t> used(static_cast<size_t>(n), 0);
+    uint8_t* const used = scratch.Array<uint8_t>(usedAt, static_cast<size_t>(n));
+    std::fill(used, used + n, 0);
     const int64_t median = MedianSquaredLength(w, plane, used);
     if (median >= 0)
         s.medianEdge = std::sqrt(static_cast<double>(median)) / 1000.0;
@@ -890,7 +915,7 @@ Surface Triangulate(const MeshPlan& plan)
     Ridges::MarkEdges(w, ridges);
     Ridges::MarkFailed(w, plane, ridges);
 
-    s.triangulated = skipped == 0 && std::find(used.begin(), used.end(), 0) == used.end();
+    s.triangulated = skipped == 0 && std::find(used, used + n, 0) == used + n;
     s.triangles = std::move(w.triangles);
     for (int& v : s.triangles)
         v = order[static_cast<size_t>(v)];
