@@ -1,11 +1,12 @@
 // Our triangulation against CGAL's on the same surveys, in one run: uniform
 // points, points clustered along roads and a regular grid, with and without
-// 10,000 ridge segments. Counters: cgal_ms, the reference's time per run, and
-// ratio, our time over CGAL's (below 1: we are faster); faults and
-// cgal_faults, each side's first touches of fresh pages per run. Times are the
-// thread's CPU time. The trim benchmarks
-// report the trim's time over one triangulation of the same survey, and the
-// re-plan benchmarks the time of the dialog's whole update. The build
+// 10,000 ridge segments, up to a million points; uniform and road surveys of
+// 4 M points, with and without the ridge segments; points all on the hull.
+// Counters: cgal_ms, the reference's time per run, and ratio, our time over
+// CGAL's (below 1: we are faster); faults and cgal_faults, each side's first
+// touches of fresh pages per run. Times are the thread's CPU time. The trim
+// benchmarks report the trim's time over one triangulation of the same
+// survey, and the re-plan benchmarks the time of the dialog's whole update. The build
 // benchmark runs the whole Make Mesh (plan, triangulate, trim, outline check,
 // the mesh written into the stand-in project) on survey points read as DXF
 // point entities, against the triangulation and trim of the same plan, with
