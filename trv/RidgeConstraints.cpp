@@ -37,7 +37,7 @@ int64_t Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
 
 // The first half-edge leaving v, in fan order from vertexEdge[v], that `match`
 // accepts; kNone when none does.
-template <class Match> int FindOut(const std::vector<int>& he, std::span<const int> vertexEdge, int v, Match match)
+template <class Match> int FindOut(const std::vector<int>& he, const std::vector<int>& vertexEdge, int v, Match match)
 {
     const int start = vertexEdge[static_cast<size_t>(v)];
     if (start < 0)
@@ -77,7 +77,7 @@ void MarkEnd(State& state, int v)
 // vertices involved, so the fans walked from it are always current.
 class Editor {
 public:
-    Editor(Surface& s, const Mesh::Plane& plane, State& state, int* vertexEdge)
+    Editor(Surface& s, const Mesh::Plane& plane, State& state)
         : plane_(plane),
           t_(s.triangles),
           he_(s.halfedges),
@@ -87,8 +87,7 @@ public:
           vertexEdge_(state.vertexEdge)
     {
         flipped_.assign((t_.size() / 3 + 63) / 64, 0);
-        vertexEdge_ = std::span<int>(vertexEdge, state.ends.size());  // one per vertex
-        std::fill(vertexEdge_.begin(), vertexEdge_.end(), kNone);
+        vertexEdge_.assign(state.ends.size(), kNone);  // one per vertex
         for (int h = 0; h < static_cast<int>(t_.size()); ++h)
             vertexEdge_[static_cast<size_t>(t_[h])] = h;
     }
@@ -125,7 +124,7 @@ private:
     State& state_;
     KeyTable& enforced_;
     std::vector<uint64_t>& flipped_;
-    std::span<int>& vertexEdge_;
+    std::vector<int>& vertexEdge_;
     std::vector<int> out_;
     std::vector<std::pair<int, int>> stack_;
     std::vector<EdgeRef> walk_, newEdges_;
@@ -403,7 +402,7 @@ void Gather(const MeshPlan& plan, const std::vector<int>& vertices, int n, State
         add(line, false);
 }
 
-void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::span<int> vertexEdge, int e)
+void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::vector<int>& vertexEdge, int e)
 {
     const int f = halfedges[static_cast<size_t>(e)];
     Mesh::Flip(triangles, halfedges, e);
@@ -416,12 +415,12 @@ void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::span<in
     vertexEdge[static_cast<size_t>(triangles[Prev(f)])] = Prev(f);
 }
 
-void Enforce(Surface& surface, const Mesh::Plane& plane, State& state, int* vertexEdge)
+void Enforce(Surface& surface, const Mesh::Plane& plane, State& state)
 {
     surface.constraintCount = static_cast<int>(state.constraints.size());
     if (state.constraints.empty())
         return;
-    Editor editor(surface, plane, state, vertexEdge);
+    Editor editor(surface, plane, state);
     for (const auto& c : state.constraints) {
         if (!editor.EnforceOne(c.first, c.second)) {
             ++surface.failedConstraints;

@@ -2,7 +2,6 @@
 // Ridge segments enforced as edges of the triangulation by edge flips, and the
 // marking of edges that lie on ridge or drawn lines. Internal to the terrain
 // code: Triangulate runs these stages on the surface it is building.
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -43,7 +42,7 @@ struct State {
     std::vector<uint64_t> flipped;                 // one bit per triangle changed by Enforce's flips
     std::vector<bool> ends;                        // per vertex: ends a line segment or an enforced one
     std::vector<int> endList;                      // those vertices, each once
-    std::span<int> vertexEdge;                     // per vertex a half-edge leaving it, from Enforce on
+    std::vector<int> vertexEdge;                   // per vertex a half-edge leaving it, from Enforce on
 };
 
 // vertices: LineVertices::Relabelled(); n: the number of vertices.
@@ -52,12 +51,11 @@ void Gather(const MeshPlan& plan, const std::vector<int>& vertices, int n, State
 // Enforces every constraint in list order; sets constraintCount and
 // failedConstraints of the surface and marks the triangles its flips changed.
 // Reads only the triangles and half-edges of the surface; the positions come
-// from the plane, one per entry of state.ends. `vertexEdge` holds an int per
-// vertex and becomes the state's vertexEdge when there is a constraint.
-void Enforce(Surface& surface, const Mesh::Plane& plane, State& state, int* vertexEdge);
+// from the plane, one per entry of state.ends.
+void Enforce(Surface& surface, const Mesh::Plane& plane, State& state);
 
 // The edge flip of Mesh::Flip, keeping vertexEdge current when there is one.
-void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::span<int> vertexEdge, int e);
+void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::vector<int>& vertexEdge, int e);
 
 // Per half-edge `constrained` and `onLine` from the segment sets, then
 // `crossed` (sized here) and the extra `onLine` marks along failed segments.

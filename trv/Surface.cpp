@@ -275,15 +275,7 @@ std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy, uint
 // triangles, which keeps its memory traffic in cache.
 class Sweep {
 public:
-    // Per vertex on the hull: its neighbours along the hull and the triangle
-    // of its outgoing hull edge, side by side as the hull walk reads them. A
-    // vertex's entry is written when it joins the hull, before any read.
-    struct HullLink {
-        int prev, next, tri;
-    };
-
-    // links: memory for n HullLinks, the sweep's until it ends.
-    Sweep(const Plane& plane, int n, void* links) : plane_(plane), n_(n), links_(static_cast<HullLink*>(links)) { }
+    explicit Sweep(const Plane& plane, int n) : plane_(plane), n_(n) { }
 
     // Inserts vertices 0 .. n-1 in that order around the seed triangle.
     void Run(const Seed& seed);
@@ -301,7 +293,13 @@ private:
 
     const Plane& plane_;
     int n_;
-    HullLink* links_;
+    // Per vertex on the hull: its neighbours along the hull and the triangle
+    // of its outgoing hull edge, side by side as the hull walk reads them. A
+    // vertex's entry is written when it joins the hull, before any read.
+    struct HullLink {
+        int prev, next, tri;
+    };
+    std::unique_ptr<HullLink[]> links_;
     std::vector<int> hullHash_;
     int hullStart_ = 0;
     int hullSize_ = 0;
@@ -417,6 +415,7 @@ void Sweep::Run(const Seed& seed)
     halfedges.reserve(maxTriangles * 3);
     hashSize_ = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
     hullHash_.assign(static_cast<size_t>(hashSize_), kNone);
+    links_.reset(new HullLink[static_cast<size_t>(n)]);
 
     hullStart_ = i0;
     hullSize_ = 3;
@@ -507,21 +506,16 @@ void Sweep::Run(const Seed& seed)
 // half-edge. The sweep leaves no edge to flip, so an edge can need a flip only
 // while one of its triangles changed (by Enforce or a flip here) after it was
 // last found legal: only those edges are visited, in the order a whole pass
-// reaches them, which makes the same flips in the same order. `passes` holds
-// PassWords(s) words.
-size_t PassWords(const Surface& s) { return 2 * ((s.halfedges.size() + 63) / 64); }
-
-void LegalizeAll(Surface& s, const Plane& plane, Ridges::State& ridges, uint64_t* passes)
+// reaches them, which makes the same flips in the same order.
+void LegalizeAll(Surface& s, const Plane& plane, Ridges::State& ridges)
 {
     const KeyTable& enforced = ridges.enforced;
     const std::vector<uint64_t>& changed = ridges.flipped;
     if (std::all_of(changed.begin(), changed.end(), [](uint64_t w) { return w == 0; }))
         return;
     // One bit per half-edge, for this pass and the next.
-    const size_t words = PassWords(s) / 2;
-    std::fill(passes, passes + 2 * words, 0);
-    uint64_t* thisPass = passes;
-    uint64_t* nextPass = passes + words;
+    const size_t words = (s.halfedges.size() + 63) / 64;
+    std::vector<uint64_t> thisPass(words), nextPass(words);
     // The edges of triangle t, after the pass has reached `reached`.
     auto visit = [&](int t, int reached) {
         for (int h = 3 * t; h < 3 * t + 3; ++h) {
@@ -561,7 +555,7 @@ void LegalizeAll(Surface& s, const Plane& plane, Ridges::State& ridges, uint64_t
         }
         if (!flipped)
             break;
-        std::swap(thisPass, nextPass);
+        thisPass.swap(nextPass);
     }
 }
 
@@ -595,7 +589,7 @@ int64_t BandLeast(int band)
 // passes find it by band: one counts every band, one gathers the median's.
 // Marks the vertices the triangles use. Each edge is counted once: at its hull
 // half-edge or its higher-numbered one.
-int64_t MedianSquaredLength(const Surface& w, const Plane& plane, uint8_t* used)
+int64_t MedianSquaredLength(const Surface& w, const Plane& plane, std::vector<uint8_t>& used)
 {
     const int count = static_cast<int>(w.halfedges.size());
     const int* const tri = w.triangles.data();
@@ -655,7 +649,7 @@ int64_t MedianSquaredLength(const Surface& w, const Plane& plane, uint8_t* used)
     std::unique_ptr<int64_t[]> kept(new int64_t[keepCap + 1]);
     size_t keptCount = 0, edges = 0, below = 0;
     const auto keepSpan = static_cast<uint64_t>(keepHi - keepLo);
-    uint8_t* const mark = used;
+    uint8_t* const mark = used.data();
     for (int t = 0; t < count; t += 3) {
         const int a = tri[t], b = tri[t + 1], c = tri[t + 2];
         mark[a] = mark[b] = mark[c] = 1;
@@ -825,12 +819,11 @@ Surface Triangulate(const MeshPlan& plan)
     for (const auto& line : plan.ridgeLines)
         total += line.size();
 
-    // The working arrays, in turn: the grid-key table; the insertion order's
-    // words; then the sweep's positions at the start and its hull links after
-    // them; once the sweep is done, the line stages' arrays and the vertices'
-    // marks in the links' place.
-    Scratch scratch(std::max(GridIndex::Bytes(total), total * (2 * sizeof(int32_t) + sizeof(Sweep::HullLink)) + 64));
-    const size_t afterPositions = total * 2 * sizeof(int32_t);
+    // One block serves in turn the grid-key table, the insertion order's
+    // words and the sweep's positions. Later arrays get their own memory: a
+    // block held to the end would keep a smaller survey's outputs from the
+    // memory freed before them.
+    Scratch scratch(std::max(GridIndex::Bytes(total), total * 2 * sizeof(int32_t)));
     GridIndex gridIndex;
     if (!KeepOnGrid(plan, total, s, gridIndex, scratch.Array<int>(0, GridIndex::Bytes(total) / sizeof(int)))) {
         KeepDistinct(plan, total, s);
@@ -887,8 +880,8 @@ Surface Triangulate(const MeshPlan& plan)
     Surface w;
     int skipped = 0;
     {
-        // The sweep's hull hash goes as soon as it ends.
-        Sweep sweep(plane, n, scratch.Array<Sweep::HullLink>(afterPositions, static_cast<size_t>(n)));
+        // The sweep's hull lists go as soon as it ends.
+        Sweep sweep(plane, n);
         sweep.Run(relabelled);
         w.triangles = std::move(sweep.triangles);
         w.halfedges = std::move(sweep.halfedges);
@@ -897,15 +890,12 @@ Surface Triangulate(const MeshPlan& plan)
     }
 
     // The line stages read the sweep's positions too.
-    const size_t passesAt = afterPositions + (static_cast<size_t>(n) * sizeof(int) + 7) / 8 * 8;
-    const size_t usedAt = passesAt + PassWords(w) * sizeof(uint64_t);
-    Ridges::Enforce(w, plane, ridges, scratch.Array<int>(afterPositions, static_cast<size_t>(n)));
-    LegalizeAll(w, plane, ridges, scratch.Array<uint64_t>(passesAt, PassWords(w)));
+    Ridges::Enforce(w, plane, ridges);
+    LegalizeAll(w, plane, ridges);
 
     // Edge lengths compared exactly as squared grid lengths; only the median
     // is turned into metres.
-    uint8_t* const used = scratch.Array<uint8_t>(usedAt, static_cast<size_t>(n));
-    std::fill(used, used + n, 0);
+    std::vector<uint8_t> used(static_cast<size_t>(n), 0);
     const int64_t median = MedianSquaredLength(w, plane, used);
     if (median >= 0)
         s.medianEdge = std::sqrt(static_cast<double>(median)) / 1000.0;
@@ -915,7 +905,7 @@ Surface Triangulate(const MeshPlan& plan)
     Ridges::MarkEdges(w, ridges);
     Ridges::MarkFailed(w, plane, ridges);
 
-    s.triangulated = skipped == 0 && std::find(used, used + n, 0) == used + n;
+    s.triangulated = skipped == 0 && std::find(used.begin(), used.end(), 0) == used.end();
     s.triangles = std::move(w.triangles);
     for (int& v : s.triangles)
         v = order[static_cast<size_t>(v)];
