@@ -52,6 +52,38 @@ bool FitsCutName(const std::vector<std::string>& forms, const std::string& name)
     return false;
 }
 
+bool AllDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The number of digits after the name's last "__", 0 when it ends in no number.
+size_t NumberSuffixDigits(const std::string& name)
+{
+    const size_t us = name.rfind("__");
+    if (us == std::string::npos)
+        return 0;
+    const size_t tail = name.size() - us - 2;
+    return tail >= 1 && tail <= kMaxSuffixDigits && AllDigits(std::string_view(name).substr(us + 2)) ? tail : 0;
+}
+
+// LibreOffice names the copy of a bookmark it makes for a page style of its
+// own (a later section's footer) by appending " Copy " and a number, written
+// to Word files with "_" for the blanks; a copy of a copy gets another.
+std::string WithoutCopySuffixes(const std::string& name)
+{
+    static constexpr std::string_view kCopy = "_Copy_";
+    std::string_view rest = name;
+    while (true) {
+        const size_t at = rest.rfind(kCopy);
+        if (at == std::string_view::npos || at + kCopy.size() == rest.size() ||
+            !AllDigits(rest.substr(at + kCopy.size())))
+            break;
+        rest = rest.substr(0, at);
+    }
+    return std::string(rest);
+}
+
 bool Contains(const std::vector<std::string>& forms, const std::string& text)
 {
     return std::find(forms.begin(), forms.end(), text) != forms.end();
@@ -90,19 +122,18 @@ int FieldIndex::ForPlaceholder(const std::string& name) const
 
 int FieldIndex::ForBookmark(const std::string& bookmarkName, std::vector<int>* candidates) const
 {
-    std::string base = bookmarkName;
-    size_t digits = 0;
-    const size_t us = bookmarkName.rfind("__");
-    if (us != std::string::npos) {
-        const size_t tail = bookmarkName.size() - us - 2;
-        const bool numeric = tail >= 1 && tail <= kMaxSuffixDigits &&
-                             std::all_of(bookmarkName.begin() + static_cast<long>(us) + 2, bookmarkName.end(),
-                                         [](char c) { return c >= '0' && c <= '9'; });
-        if (numeric) {
-            base = bookmarkName.substr(0, us);
-            digits = tail;
-        }
-    }
+    const int found = ForName(bookmarkName, candidates);
+    if (found != -1)
+        return found;
+    const std::string original = WithoutCopySuffixes(bookmarkName);
+    return original.size() < bookmarkName.size() && NumberSuffixDigits(original) > 0 ? ForName(original, candidates)
+                                                                                     : -1;
+}
+
+int FieldIndex::ForName(const std::string& bookmarkName, std::vector<int>* candidates) const
+{
+    const size_t digits = NumberSuffixDigits(bookmarkName);
+    const std::string base = digits > 0 ? bookmarkName.substr(0, bookmarkName.size() - digits - 2) : bookmarkName;
     const size_t budget = kNameCodePoints - 2 - digits;
     const std::vector<Field>& list = *fields;
     const bool cutName = digits == 0 && CodePoints(bookmarkName) == kNameCodePoints;

@@ -16,7 +16,9 @@ public:
     // Exact name first, then the names with diacritics normalised; -1.
     int ForPlaceholder(const std::string& name) const;
     // The one field a bookmark name belongs to; -2 when several fit (their
-    // indexes go to `candidates` in ascending order), -1 when none.
+    // indexes go to `candidates` in ascending order), -1 when none. A name
+    // that fits none but is a field bookmark's name with LibreOffice's
+    // "_Copy_<digits>" after it belongs where that name does.
     int ForBookmark(const std::string& bookmarkName, std::vector<int>* candidates) const;
 
     const std::vector<Field>* fields;
@@ -25,6 +27,9 @@ public:
     std::vector<bool> shared;  // another field has the same safe base
     std::vector<std::vector<std::string>> forms;
     std::vector<std::vector<std::string>> normalizedForms;
+
+private:
+    int ForName(const std::string& bookmarkName, std::vector<int>* candidates) const;
 };
 
 }  // namespace Pvx::DocxXml

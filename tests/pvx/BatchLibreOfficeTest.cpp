@@ -54,5 +54,84 @@ TEST(BatchLibreOffice, AGeneratedBatchConvertsToItsValues)
     }
 }
 
+// A letter of two sections, the second a landscape page whose footer is
+// linked to the first one's: LibreOffice gives that section a footer of its
+// own and renames the field bookmarks it copies there with "_Copy_". Re-sync
+// updates the copy too and counts the field.
+TEST(BatchLibreOffice, ALetterSavedOnceInLibreOfficeIsResyncedInItsLaterSection)
+{
+    const std::string soffice = "/usr/bin/soffice";
+    if (!fs::exists(soffice))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    kxvtest::TempDir dir;
+    kxvtest::TempDir tmp;
+    setenv("TMPDIR", tmp.Path().c_str(), 1);
+    const std::string workbook = dir / "Projects.xlsx";
+    fs::copy_file(std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx", workbook);
+    const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    ASSERT_TRUE(kxvtest::MakeDocx(
+        dir / "Letter.docx",
+        kxvtest::MinimalDocx(
+            "<w:document xmlns:w=\"" + w + "\" xmlns:r=\"" + r +
+                "\"><w:body><w:p><w:r><w:t>Dear {{Client Full Name}},</w:t></w:r></w:p>"
+                "<w:p><w:pPr><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId9\"/>"
+                "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr></w:p>"
+                "<w:p><w:r><w:t>Site plan</w:t></w:r></w:p>"
+                "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" "
+                "w:orient=\"landscape\"/></w:sectPr></w:body></w:document>",
+            {{"word/footer1.xml",
+              "<w:ftr xmlns:w=\"" + w + "\"><w:p><w:r><w:t>Client: {{Client Full Name}}</w:t></w:r></w:p></w:ftr>"},
+             {"word/_rels/document.xml.rels",
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId9\" Type=\"" +
+                  r + "/footer\" Target=\"footer1.xml\"/></Relationships>"},
+             {"[Content_Types].xml",
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+              "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+              "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/"
+              "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/></Types>"}})));
+    GenerateSetup generate;
+    generate.workbook = GS::UniString(workbook.c_str());
+    generate.templates = {{dir / "Letter.docx", "Letter"}};
+    generate.projects = {"Villa Sol"};
+    generate.folder = dir / "Letters";
+    fs::create_directory(generate.folder);
+    generate.pattern = "{project}";
+    ASSERT_EQ(RunGenerateBatch(generate).done, 1);
+
+    // Saved once in LibreOffice, in place.
+    const std::string letter = dir / "Letters/Villa Sol.docx";
+    ASSERT_EQ(ProcessRunner::Run({soffice, "-env:UserInstallation=file://" + dir.Path() + "/profile", "--headless",
+                                  "--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "saved", letter},
+                                 dir.Path()),
+              0);
+    fs::copy_file(dir / "saved/Villa Sol.docx", letter, fs::copy_options::overwrite_existing);
+    std::vector<std::string> footers;
+    for (const char* part : {"word/footer1.xml", "word/footer2.xml", "word/footer3.xml"})
+        if (const std::string xml = kxvtest::ReadPart(letter, part); !xml.empty())
+            footers.push_back(xml);
+    ASSERT_EQ(footers.size(), 2u);
+    ASSERT_NE(footers[1].find("_Copy_"), std::string::npos) << footers[1];
+
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, "Ana Moreau", "Eva Lind"));
+    ResyncSetup resync;
+    resync.workbook = GS::UniString(workbook.c_str());
+    resync.documents = {{letter, "Villa Sol.docx", "Villa Sol", "", false}};
+    const BatchSummary summary = RunResyncBatch(resync);
+    unsetenv("TMPDIR");
+    EXPECT_EQ(summary.done, 1);
+    for (const char* part : {"word/document.xml", "word/footer1.xml", "word/footer2.xml"}) {
+        const std::string xml = kxvtest::ReadPart(letter, part);
+        EXPECT_NE(xml.find("Eva Lind"), std::string::npos) << part << ": " << xml;
+        EXPECT_EQ(xml.find("Ana Moreau"), std::string::npos) << part << ": " << xml;
+    }
+    const std::string report = kxvtest::FileBytes(summary.report.ToUtf8());
+    EXPECT_NE(report.find("Villa Sol.docx \xC2\xB7 1 updated"), std::string::npos) << report;
+}
+
 }  // namespace
 }  // namespace Pvx

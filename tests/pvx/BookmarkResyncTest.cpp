@@ -3,6 +3,7 @@
 
 #include "DocxTestXml.h"
 #include "pvx/DocxXml.h"
+#include "pvx/FieldIndex.h"
 
 namespace Pvx::DocxXml {
 namespace {
@@ -178,6 +179,13 @@ TEST(BookmarkResync, FindsFieldsOfEveryBookmarkNameForm)
         {"Direcci\xC3\xB3n_" + std::string(30, 'y'), "Direcci\xC3\xB3n " + std::string(40, 'y'),
          true},  // cut, accent kept
         {"_GoBack", "GoBack", false},
+        // LibreOffice's copies for a page style of their own, and a copy of a copy.
+        {"Client_Full_Name__2_Copy_2", "Client Full Name", true},
+        {"abc_f34c__5_Copy_1", "abc", true},
+        {"Client__3_Copy_1_Copy_12", "Client", true},
+        {"Client__3_Copy_", "Client", false},
+        {"Client__3_Copy_1a", "Client", false},
+        {"Client_Copy_1", "Client", false},  // a name Word keeps: no field bookmark before "_Copy_"
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HasFieldBookmark({c.bookmark}, {{c.field, ""}}), c.found) << c.bookmark;
@@ -185,6 +193,19 @@ TEST(BookmarkResync, FindsFieldsOfEveryBookmarkNameForm)
     EXPECT_TRUE(HasFieldBookmark({"_GoBack", "Client__3"}, {{"Client", ""}}));
     EXPECT_FALSE(HasFieldBookmark({}, {{"Client", ""}}));
     EXPECT_FALSE(HasFieldBookmark({"Client__3"}, {}));
+}
+
+TEST(BookmarkResync, CopiesLibreOfficeMadeOfAFieldBookmarkAreTheField)
+{
+    const std::vector<Field> fields{{"Client Full Name", "New Client"}};
+    const std::string xml = Para(Bookmark(7, "Client_Full_Name__2_Copy_2", TextRun("Old Client")));
+    const Synced s = Sync(xml, fields);
+    EXPECT_EQ(s.xml, Para(Bookmark(7, "Client_Full_Name__2_Copy_2", ValueRun("New Client"))));
+    EXPECT_EQ(s.outcome.changed, std::set<std::string>{"Client Full Name"});
+
+    // A name that fits a field as it stands keeps that field.
+    const std::vector<Field> two{{"Client", ""}, {"Client  2 Copy 1", ""}};
+    EXPECT_EQ(FieldIndex(two).ForBookmark("Client__2_Copy_1", nullptr), 1);
 }
 
 TEST(BookmarkResync, UnpairedAndForeignBookmarksAreLeftAlone)

@@ -174,6 +174,40 @@ TEST_F(ResyncBatch, InPlaceUpdatesWhatChangedAndKeepsABackup)
     EXPECT_NE(kxvtest::ReadPart(old, "word/document.xml").find("New Client"), std::string::npos);
 }
 
+// As LibreOffice saves a letter whose later section has a footer of its
+// own: the copy of the footer's field bookmark carries "_Copy_2". Body and
+// first footer were brought up to date before; the copy still shows the old
+// client, is updated and counted.
+TEST_F(ResyncBatch, AFieldBookmarkLibreOfficeCopiedIsUpdatedAndCounted)
+{
+    const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    const auto footer = [&](const std::string& name, const std::string& client) {
+        return "<w:ftr " + w +
+               "><w:p><w:r><w:t xml:space=\"preserve\">Client: </w:t></w:r><w:bookmarkStart w:id=\"2\" w:name=\"" +
+               name + "\"/><w:r><w:t>" + client + "</w:t></w:r><w:bookmarkEnd w:id=\"2\"/></w:p></w:ftr>";
+    };
+    const std::string footerType = "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
+    const std::string path = dir_ / "Letter.docx";
+    kxvtest::Parts parts =
+        kxvtest::MinimalDocx("<w:document " + w +
+                                 "><w:body><w:p><w:bookmarkStart w:id=\"1\" w:name=\"Client__1\"/><w:r><w:t>New "
+                                 "Client</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p></w:body></w:document>",
+                             {{"word/footer1.xml", footer("Client__2", "New Client")},
+                              {"word/footer2.xml", footer("Client__2_Copy_2", "Old Client")}});
+    std::string& types = parts["[Content_Types].xml"];
+    types.insert(types.find("</Types>"), "<Override PartName=\"/word/footer1.xml\" ContentType=\"" + footerType +
+                                             "\"/><Override PartName=\"/word/footer2.xml\" ContentType=\"" +
+                                             footerType + "\"/>");
+    ASSERT_TRUE(kxvtest::MakeDocx(path, parts));
+    const BatchResult result = RunResync(Request({{path, "Letter.docx", 0, "", false}}), "V", nullptr);
+    ASSERT_EQ(result.outcomes.size(), 1u);
+    EXPECT_EQ(result.outcomes[0].kind, DocumentOutcome::Updated);
+    EXPECT_EQ(result.outcomes[0].changed, 1);
+    const std::string copy = kxvtest::ReadPart(path, "word/footer2.xml");
+    EXPECT_NE(copy.find("New Client"), std::string::npos) << copy;
+    EXPECT_EQ(copy.find("Old Client"), std::string::npos) << copy;
+}
+
 TEST_F(ResyncBatch, CopiesNeverReplaceListedDocumentsNorLeaveTheirFolder)
 {
     const std::string a = Made("Sub/A.docx", "Old Client");
