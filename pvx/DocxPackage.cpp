@@ -250,6 +250,20 @@ std::string XmlCharacters(const std::string& value)
     return out;
 }
 
+// The main document part the content types name, else "word/document.xml",
+// is there and holds text.
+bool HasMainStory(const std::string& packageFolder)
+{
+    std::string contentTypes;
+    ReadBytes(PathOf(packageFolder) / kContentTypes, contentTypes);
+    std::string name = DocxXml::MainStoryPart(contentTypes);
+    if (name.empty())
+        name = kMainPart;
+    const std::optional<fs::path> main = PartPath(packageFolder, name);
+    std::string text;
+    return main && ReadBytes(*main, text) && !text.empty();
+}
+
 std::string Today()
 {
     const std::time_t now = std::time(nullptr);
@@ -304,6 +318,12 @@ bool DocxPackage::Open(const std::string& path, Mode openMode)
                 Close();
                 return false;
             }
+        }
+        // Any zip with content types unpacks: a workbook renamed .docx too.
+        if (!HasMainStory(packageFolder)) {
+            error = "Couldn't open " + Quoted(PathOf(path)) + " as a Word document.";
+            Close();
+            return false;
         }
         source = path;
         return true;

@@ -95,6 +95,8 @@ int UnchangedFields(const Outcome& outcome);
 
 // Package-relative names of the story parts, main-document parts first.
 std::vector<std::string> StoryParts(const std::string& contentTypes);
+// The first main-document part the content types name; "" when none.
+std::string MainStoryPart(const std::string& contentTypes);
 std::map<std::string, std::string> ReadCustomProperties(const std::string& customXml);
 std::string SetCustomProperties(const std::string& customXml,
                                 const std::vector<std::pair<std::string, std::string>>& properties);

@@ -7,6 +7,7 @@
 #include "pvx/BatchNames.h"
 #include "pvx/DialogKit.h"
 #include "pvx/DialogTexts.h"
+#include "pvx/DocxPackage.h"
 #include "pvx/IconIds.h"
 #include "pvx/Settings.h"
 #include "pvx/WorkbookState.h"
@@ -391,20 +392,39 @@ void GenerateDialog::AddTemplates()
     const GS::Array<GS::UniString> chosen = ChooseDocuments(true, "Add Templates (.dotx, .docx)", start);
     if (chosen.IsEmpty())
         return;
-    Settings& s = Settings::Get();
-    GS::Array<GS::UniString> set;
-    for (const TemplateRow& r : rows)
-        if (r.ticked)
-            AddAll(set, r.path);
-    for (const GS::UniString& path : chosen)
-        AddAll(set, path);
-    s.generateTemplates = set;
-    for (USize i = chosen.GetSize(); i-- > 0;)
-        Settings::PushRecent(s.templates, chosen[i], kRecentTemplates);
-    s.Save();
-    LoadTemplates();
-    FillTemplates();
+    // A file that is no Word document is not added, and the summary says why.
+    GS::Array<GS::UniString> added;
+    std::string refused;
+    for (const GS::UniString& path : chosen) {
+        DocxPackage package;
+        if (package.Open(DialogKit::U8(path), DocxPackage::Generate)) {
+            added.Push(path);
+        } else {
+            refused += refused.empty() ? "" : " ";
+            refused += package.error;
+        }
+    }
+    if (!added.IsEmpty()) {
+        Settings& s = Settings::Get();
+        GS::Array<GS::UniString> set;
+        for (const TemplateRow& r : rows)
+            if (r.ticked)
+                AddAll(set, r.path);
+        for (const GS::UniString& path : added)
+            AddAll(set, path);
+        s.generateTemplates = set;
+        for (USize i = added.GetSize(); i-- > 0;)
+            Settings::PushRecent(s.templates, added[i], kRecentTemplates);
+        s.Save();
+        LoadTemplates();
+        FillTemplates();
+    }
     Update();
+    if (!refused.empty()) {
+        summaryKind = PaletteArt::Error;
+        summary = DialogKit::Uni(refused);
+        summaryItem_.Redraw();
+    }
 }
 
 void GenerateDialog::RemoveTemplate()

@@ -81,13 +81,10 @@ std::string ValueTypesPrefix(std::string& text)
     return text.substr(decl + 6, p - decl - 6);
 }
 
-}  // namespace
-
-std::vector<std::string> StoryParts(const std::string& contentTypes)
+// The story parts the content types name, main-document parts apart.
+void StoryPartsOf(const std::string& contentTypes, std::vector<std::string>& main, std::vector<std::string>& other)
 {
     const Scan scan(contentTypes, false);
-    std::vector<std::string> main;
-    std::vector<std::string> other;
     for (size_t i = 0; i < scan.tokens.size(); ++i) {
         if (!scan.IsElement(i, "Override"))
             continue;
@@ -102,8 +99,25 @@ std::vector<std::string> StoryParts(const std::string& contentTypes)
             break;
         }
     }
+}
+
+}  // namespace
+
+std::vector<std::string> StoryParts(const std::string& contentTypes)
+{
+    std::vector<std::string> main;
+    std::vector<std::string> other;
+    StoryPartsOf(contentTypes, main, other);
     main.insert(main.end(), other.begin(), other.end());
     return main;
+}
+
+std::string MainStoryPart(const std::string& contentTypes)
+{
+    std::vector<std::string> main;
+    std::vector<std::string> other;
+    StoryPartsOf(contentTypes, main, other);
+    return main.empty() ? std::string() : main.front();
 }
 
 std::map<std::string, std::string> ReadCustomProperties(const std::string& customXml)

@@ -228,7 +228,15 @@ TEST_F(DocxPackageTest, DocumentsThatAreNoWordDocumentsAreRefused)
                                      staging.Path()),
                   0);
     }
-    for (const std::string name : {"text.docx", "cut.docx", "no-types.docx", "locked.docx", "missing.docx"}) {
+    // Zips with content types but no main document text: a workbook renamed.
+    fs::copy_file(std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx", At("workbook.docx"));
+    kxvtest::Parts noMain = MinimalDocx(kTemplateXml);
+    noMain.erase("word/document.xml");
+    noMain["word/other.xml"] = kTemplateXml;
+    ASSERT_TRUE(MakeDocx(At("no-main.docx"), noMain));
+    ASSERT_TRUE(MakeDocx(At("empty-main.docx"), MinimalDocx("")));
+    for (const std::string name : {"text.docx", "cut.docx", "no-types.docx", "locked.docx", "missing.docx",
+                                   "workbook.docx", "no-main.docx", "empty-main.docx"}) {
         const std::string before = FileBytes(At(name));
         DocxPackage package;
         EXPECT_FALSE(package.Open(At(name), DocxPackage::Generate)) << name;
@@ -238,6 +246,14 @@ TEST_F(DocxPackageTest, DocumentsThatAreNoWordDocumentsAreRefused)
         EXPECT_EQ(package.Save(kFields, {}, At("x.docx")).error, "No document is open.");
     }
     EXPECT_EQ(TempFolders(), 0);
+
+    // The main part the content types name is the one that counts.
+    kxvtest::Parts renamed = noMain;
+    std::string& types = renamed["[Content_Types].xml"];
+    types.replace(types.find("/word/document.xml"), 18, "/word/other.xml");
+    ASSERT_TRUE(MakeDocx(At("renamed-main.docx"), renamed));
+    DocxPackage package;
+    EXPECT_TRUE(package.Open(At("renamed-main.docx"), DocxPackage::Generate)) << package.error;
 }
 
 TEST_F(DocxPackageTest, EditThatWouldDamageThePartIsNotSaved)

@@ -363,6 +363,29 @@ TEST_F(GenerateDialogTest, AddedTemplatesGoFirstAndAreTicked)
     EXPECT_EQ(fresh.generateTemplates.GetSize(), 2u);
 }
 
+// A workbook renamed .docx is no template: it is not added, the summary
+// says why, and a Word template chosen with it is added as usual.
+TEST_F(GenerateDialogTest, AFileThatIsNoWordDocumentIsNotAdded)
+{
+    Remember({});
+    const std::string book = out / "Book.docx";
+    fs::copy_file(kResources + "sample-workbook.xlsx", book);
+    G dialog(Input(0));
+    kxvtest::RunDialog(dialog,
+                       {DG::Host::Click(G::AddButton), DG::Host::Choose({book, kSampleTemplate}), Check<G>([](G& d) {
+                            EXPECT_EQ(Summary(d), "Couldn't open \xE2\x80\x9C"
+                                                  "Book.docx\xE2\x80\x9D as a Word document.");
+                            EXPECT_EQ(Kind(d), Pvx::PaletteArt::Error);
+                            ASSERT_EQ(kxvtest::Rows(d, G::TemplateList), 1);
+                            EXPECT_EQ(kxvtest::Cell(d, G::TemplateList, 1, 2), "sample-template.docx");
+                        }),
+                        DG::Host::Click(G::CancelButton)});
+    Pvx::Settings fresh;
+    ASSERT_TRUE(fresh.Load());
+    ASSERT_EQ(fresh.templates.GetSize(), 1u);
+    EXPECT_EQ(fresh.templates[0].ToUtf8(), kSampleTemplate);
+}
+
 // Remove refills the list: the rows left are drawn in order, the row at the
 // removed place (or the new last one) is selected, and a tick click on the
 // first row reaches the template drawn there.

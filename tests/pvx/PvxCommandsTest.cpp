@@ -209,6 +209,31 @@ TEST_F(PvxCommandsTest, BracesInRunsOfTheirOwnAreFilledByGenerateAndResync)
     EXPECT_NE(resynced.find("split by formatting, retype each in one go: {{Site City}}"), std::string::npos);
 }
 
+// A workbook renamed .docx, still among the recent templates, makes no
+// letters: the report names the file as no Word document.
+TEST_F(PvxCommandsTest, ATemplateThatIsNoWordDocumentMakesNoLetters)
+{
+    const std::string book = dir / "Book.docx";
+    fs::copy_file(kResources + "sample-workbook.xlsx", book);
+    Pvx::PvxPage& page = Open();
+    Pvx::Settings::Get().templates = {book.c_str()};
+    Click(page, Pvx::PvxPage::GenerateButton,
+          {DG::Host::Click(G::SelectAllButton), DG::Host::Click(G::GenerateButton)});
+    EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Generate").back(),
+              "Pvx: Generate done: 0 made, 0 skipped, 3 failed, 0 to check");
+    const std::string report =
+        kxvtest::FileBytes(Pvx::Settings::Get().FindProject("number:BL-2025-07")->documentReport.ToUtf8());
+    EXPECT_NE(report.find("Couldn't open \xE2\x80\x9C"
+                          "Book.docx\xE2\x80\x9D as a Word document."),
+              std::string::npos)
+        << report;
+    std::vector<std::string> letterFiles;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(letters))
+        if (e.path().extension() == ".docx")
+            letterFiles.push_back(e.path().filename());
+    EXPECT_TRUE(letterFiles.empty()) << letterFiles.front();
+}
+
 TEST_F(PvxCommandsTest, AWorkbookThatCannotBeReadStopsWithAnAlert)
 {
     Pvx::PvxPage& page = Open();
