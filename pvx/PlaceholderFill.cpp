@@ -12,7 +12,9 @@ namespace Pvx::DocxXml {
 
 namespace {
 
-constexpr size_t kMaxSplitCandidate = 4000;
+// Longer names of no field are not reported as missing: braces around a
+// long stretch of text are seldom meant as a placeholder. One limit for
+// whole and split placeholders alike; a field's name has none.
 constexpr size_t kMaxPlaceholderName = 100;
 // Runs nested in runs (text boxes in drawings) are rewritten to this depth;
 // deeper ones are copied unchanged so hostile nesting cannot exhaust the stack.
@@ -145,8 +147,9 @@ BracePair NextClosing(const std::string& text, size_t from)
     return {};
 }
 
-// The opening of the markup's last run for text that follows it.
-std::string LastRunOpening(const std::string& markup)
+// The opening of the markup's last run for text that follows it, or "" when
+// no text element of a run opens in it.
+std::string RunOpeningIn(const std::string& markup)
 {
     const Scan scan(markup, false);
     size_t run = kNone;
@@ -162,7 +165,76 @@ std::string LastRunOpening(const std::string& markup)
     if (run != kNone && text != kNone && text > run)
         return markup.substr(scan.tokens[run].start, scan.tokens[text].start - scan.tokens[run].start) +
                kPreservingTextStart;
-    return std::string("<w:r>") + kPreservingTextStart;
+    return "";
+}
+
+std::string LastRunOpening(const std::string& markup)
+{
+    std::string opening = RunOpeningIn(markup);
+    return opening.empty() ? std::string("<w:r>") + kPreservingTextStart : opening;
+}
+
+// A start tag of a text element that does not keep its blanks.
+bool IsPlainTextStart(std::string_view tag)
+{
+    return tag.size() >= 5 && tag.substr(0, 4) == "<w:t" && (tag[4] == '>' || IsXmlBlank(tag[4])) &&
+           tag[tag.size() - 2] != '/' && tag.find("preserve") == std::string_view::npos;
+}
+
+// Where the placeholder's name begins in the markup between its braces: the
+// offset of the first byte outside tags (the markup's size when none is).
+size_t NameStart(const std::string& inner)
+{
+    size_t p = 0;
+    while (p < inner.size() && inner[p] == '<') {
+        const size_t gt = inner.find('>', p);
+        if (gt == std::string::npos)
+            return inner.size();
+        p = gt + 1;
+    }
+    return p;
+}
+
+// How far a candidate from "{{" to the first "}}" after it needs reading.
+enum class Candidate {
+    Whole,     // no tag in it
+    Markup,    // tags, and nothing seen yet that rules it out
+    PassOver,  // a paragraph end, an opening pair or a lone "}" in it
+};
+
+bool HoldsParagraphEnd(std::string_view markup) { return markup.find("</w:p>") != std::string_view::npos; }
+
+// Reads the candidate only up to the first thing that rules it out. Such a
+// stop lies before the next opening pair that is not inside a tag, so the
+// reads of all candidates together go over the text about once.
+Candidate ReadCandidate(const std::string& text, const BracePair& open, const BracePair& shut)
+{
+    const std::string_view all(text);
+    bool tags = open.second != open.first + 1 || shut.second != shut.first + 1;
+    if (HoldsParagraphEnd(all.substr(open.first, open.second - open.first)))
+        return Candidate::PassOver;
+    bool afterBrace = false;
+    size_t at = open.second + 1;
+    while (at < shut.first) {
+        const char c = text[at];
+        if (c == '<') {
+            tags = true;
+            const size_t gt = text.find('>', at);
+            if (gt == std::string::npos || gt >= shut.first)
+                break;  // a tag around the closing pair: read whole below
+            if (HoldsParagraphEnd(all.substr(at, gt + 1 - at)))
+                return Candidate::PassOver;
+            at = gt + 1;
+            continue;
+        }
+        if (c == '}' || (c == '{' && afterBrace))
+            return Candidate::PassOver;
+        afterBrace = c == '{';
+        ++at;
+    }
+    if (HoldsParagraphEnd(all.substr(at, shut.second + 1 - at)))
+        return Candidate::PassOver;
+    return tags ? Candidate::Markup : Candidate::Whole;
 }
 
 struct Hit {
@@ -369,11 +441,13 @@ void UniqueList::Add(const std::string& text)
 
 std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& index, Outcome& outcome)
 {
-    std::string text = xml;
+    const std::string& text = xml;
+    std::string out;  // the text up to `copied`, once a placeholder was joined
+    size_t copied = 0;
     UniqueList missing(outcome.missing);
     UniqueList split(outcome.split);
-    // First closing pair at or after closeFrom is close; valid until the text
-    // changes. Keeps the search linear when many "{{" stand before one far "}}".
+    // First closing pair at or after closeFrom is close. Keeps the search
+    // linear when many "{{" stand before one far "}}".
     size_t closeFrom = std::string::npos;
     BracePair close;
     const auto firstClose = [&](size_t from) {
@@ -396,27 +470,38 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
         ltFrom = p;
         return ltAt;
     };
+    // The '>' after that '<', kept while the '<' stays the same: many "{{"
+    // in one attribute value would each search the tag again.
+    size_t gtFor = std::string::npos;
+    size_t gtAt = std::string::npos;
+    const auto tagEnd = [&](size_t lt) {
+        if (lt != gtFor) {
+            gtFor = lt;
+            gtAt = text.find('>', lt);
+        }
+        return gtAt;
+    };
     size_t f = 0;
     while (true) {
         const BracePair open = NextOpening(text, f);
         if (open.first == std::string::npos)
-            return text;
+            break;
         const size_t p = open.first;
         const size_t lt = lastOpen(p);
-        if (lt != std::string::npos && text.find('>', lt) > p) {
+        if (lt != std::string::npos && tagEnd(lt) > p) {
             f = open.second + 1;
             continue;
         }
         const BracePair shut = firstClose(open.second + 1);
         if (shut.first == std::string::npos)
-            return text;
+            break;
         const size_t end = shut.second + 1;
-        const std::string_view candidate(text.data() + p, end - p);
-        if (candidate.find('<') == std::string_view::npos) {
+        const Candidate read = ReadCandidate(text, open, shut);
+        if (read == Candidate::Whole) {
             f = end;
             continue;
         }
-        if (candidate.size() > kMaxSplitCandidate || candidate.find("</w:p>") != std::string_view::npos) {
+        if (read == Candidate::PassOver) {
             f = open.second + 1;
             continue;
         }
@@ -425,13 +510,16 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
                                   text.substr(open.second + 1, shut.first - open.second - 1) +
                                   text.substr(shut.first + 1, shut.second - shut.first - 1);
         const std::string visible = VisibleOf(inner);
-        if (visible.find("{{") != std::string::npos || visible.find('}') != std::string::npos ||
-            visible.size() > kMaxPlaceholderName) {
+        if (visible.find("{{") != std::string::npos || visible.find('}') != std::string::npos) {
             f = open.second + 1;
             continue;
         }
         const std::string name = Unescape(visible);
         if (index.ForPlaceholder(name) == -1) {
+            if (name.size() > kMaxPlaceholderName) {
+                f = open.second + 1;
+                continue;
+            }
             if (HasNonBlank(name))
                 missing.Add(name);
             f = end;
@@ -442,14 +530,35 @@ std::string HealSplitPlaceholders(const std::string& xml, const FieldIndex& inde
             f = open.second + 1;
             continue;
         }
-        std::string replacement = "{{" + visible + "}}";
-        if (end < text.size() && text[end] != '<')
+        // The placeholder goes on in the run that holds the first byte of its
+        // name, so a brace in a run of its own (hidden, bold) never decides
+        // how the value looks.
+        const std::string head = inner.substr(0, NameStart(inner));
+        const std::string nameRun = RunOpeningIn(head);
+        std::string replacement =
+            nameRun.empty() ? "{{" + visible + "}}" : "</w:t></w:r>" + nameRun + "{{" + visible + "}}";
+        const bool nameRunIsLast = !nameRun.empty() && RunOpeningIn(inner.substr(head.size())).empty();
+        if (end < text.size() && text[end] != '<' && !nameRunIsLast)
             replacement += "</w:t></w:r>" + LastRunOpening(inner);
-        text.replace(p, end - p, replacement);
-        closeFrom = std::string::npos;
-        ltFrom = p;  // the text before p is unchanged
-        f = p + replacement.size();
+        // The first run now ends before the braces: a blank there would be
+        // lost without the preserving start tag.
+        const size_t gt = lt != std::string::npos ? tagEnd(lt) : std::string::npos;
+        if (!nameRun.empty() && lt != std::string::npos && lt >= copied && IsXmlBlank(text[p - 1]) &&
+            IsPlainTextStart(std::string_view(text).substr(lt, gt + 1 - lt))) {
+            out.append(text, copied, lt - copied);
+            out += kPreservingTextStart;
+            out.append(text, gt + 1, p - gt - 1);
+        } else {
+            out.append(text, copied, p - copied);
+        }
+        out += replacement;
+        copied = end;
+        f = end;
     }
+    if (copied == 0)
+        return text;
+    out.append(text, copied, std::string::npos);
+    return out;
 }
 
 std::string FillPlaceholders(const std::string& text, const std::vector<Field>& fields, const FieldIndex& index,

@@ -17,6 +17,7 @@ using kxvtest::TextRun;
 using kxvtest::ValueRun;
 
 const std::string kBold = "<w:rPr><w:b/></w:rPr>";
+const std::string kHidden = "<w:rPr><w:vanish/></w:rPr>";
 
 std::string Fill(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome)
 {
@@ -156,20 +157,26 @@ TEST(PlaceholderFill, BracesKeptInRunsOfTheirOwn)
         std::vector<std::string> missing;
     };
     const Case cases[] = {
+        // The value takes the look of the run that holds the name, not of a brace.
         {"first brace apart",
          Para(TextRun("Dear {") + "<w:r>" + kBold + "<w:t>{Client Name}}, hello</w:t></w:r>"),
-         Para(ValueRun("Dear ") + filled + "<w:r>" + kBold + "<w:t xml:space=\"preserve\">, hello</w:t></w:r>"),
+         Para(ValueRun("Dear ") + Bookmark(1, "Client_Name__1", ValueRun("ACME", kBold)) + ValueRun(", hello", kBold)),
+         {},
+         {}},
+        {"a hidden first brace",
+         Para("<w:r>" + kHidden + "<w:t>{</w:t></w:r>" + TextRun("{Client Name}}")),
+         Para("<w:r>" + kHidden + "<w:t></w:t></w:r>" + filled),
          {},
          {}},
         {"last brace apart", Para(TextRun("{{Client Name}") + TextRun("}")), Para(filled), {}, {}},
         {"every brace apart",
          Para(TextRun("{") + proof + TextRun("{Client Name}") + "<w:r>" + kBold + "<w:t>}</w:t></w:r>"),
-         Para(filled),
+         Para(TextRun("") + filled),
          {},
          {}},
         {"three braces, the first two apart",
          Para(TextRun("{") + TextRun("{") + TextRun("{Client Name}}")),
-         Para(TextRun("{") + filled),
+         Para(TextRun("{") + TextRun("") + filled),
          {},
          {}},
         {"a brace apart before a whole placeholder",
@@ -204,6 +211,106 @@ TEST(PlaceholderFill, BracesKeptInRunsOfTheirOwn)
         EXPECT_EQ(outcome.missing, c.missing) << c.what;
         EXPECT_EQ(outcome.changed.size(), c.out.empty() ? 0u : 1u) << c.what;
     }
+}
+
+// One character per run, as Word leaves a placeholder typed over several
+// revision sessions: far longer than the markup of a few runs.
+std::string OneRunPerCharacter(const std::string& text)
+{
+    std::string runs;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const std::string rsid = std::to_string(10000000 + i);
+        runs += "<w:r w:rsidR=\"" + rsid + "\" w:rsidRPr=\"" + rsid + "\" w:rsidDel=\"" + rsid +
+                "\"><w:rPr><w:rFonts w:ascii=\"Calibri\" w:eastAsia=\"Calibri\" w:hAnsi=\"Calibri\" w:cs=\"Arial\"/>"
+                "<w:color w:val=\"1F3864\" w:themeColor=\"accent1\" w:themeShade=\"80\"/><w:sz w:val=\"22\"/>"
+                "<w:szCs w:val=\"22\"/><w:lang w:val=\"en-GB\" w:eastAsia=\"en-US\" w:bidi=\"ar-SA\"/></w:rPr><w:t>" +
+                text.substr(i, 1) + "</w:t></w:r>";
+    }
+    return runs;
+}
+
+TEST(PlaceholderFill, LongSplitPlaceholdersAreJoinedOrReported)
+{
+    const std::vector<Field> fields{{"Client Name", "ACME"}};
+    const std::string known = Para(OneRunPerCharacter("{{Client Name}}"));
+    ASSERT_GT(known.size(), 5100u);
+    int counter = 1;
+    Outcome outcome;
+    const std::string out = Fill(known, fields, counter, outcome);
+    EXPECT_EQ(outcome.changed, std::set<std::string>{"Client Name"});
+    EXPECT_EQ(out.find("{{"), std::string::npos);
+    // The value in the run of the name's first letter, its look kept.
+    const size_t c = known.find("<w:r w:rsidR=\"10000002\"");
+    const std::string nameRun = known.substr(c, known.find("<w:t>", c) - c);
+    EXPECT_NE(out.find("<w:bookmarkStart w:id=\"1\" w:name=\"Client_Name__1\"/>" + nameRun +
+                       "<w:t xml:space=\"preserve\">ACME</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(outcome.split.empty());
+    EXPECT_TRUE(outcome.missing.empty());
+
+    Outcome unknown;
+    counter = 1;
+    const std::string other = Para(OneRunPerCharacter("{{Client Nmae}}"));
+    EXPECT_EQ(Fill(other, fields, counter, unknown), other);
+    EXPECT_EQ(unknown.missing, std::vector<std::string>{"Client Nmae"});
+}
+
+// A name is a name whether Word split it or not: a field's placeholder is
+// filled at any length, and of the others only names up to 100 bytes are
+// reported.
+TEST(PlaceholderFill, OneNameLimitForWholeAndSplitPlaceholders)
+{
+    for (const size_t length : {100u, 101u, 150u}) {
+        const std::string name(length, 'n');
+        const std::string whole = Para(TextRun("{{" + name + "}}"));
+        const std::string split = Para(TextRun("{{" + name.substr(0, 40)) + TextRun(name.substr(40) + "}}"));
+        for (const std::string& xml : {whole, split}) {
+            const char* what = &xml == &whole ? "whole" : "split";
+            int counter = 1;
+            Outcome filled;
+            Fill(xml, {{name, "v"}}, counter, filled);
+            EXPECT_EQ(filled.changed.size(), 1u) << length << " " << what;
+            Outcome unknown;
+            Fill(xml, {{"Other", "v"}}, counter, unknown);
+            EXPECT_EQ(unknown.missing.size(), length <= 100 ? 1u : 0u) << length << " " << what;
+        }
+    }
+}
+
+// Thousands of "{{" in runs of their own before one far "}}": each is read
+// only up to the next, so the part is not read once per brace pair.
+TEST(PlaceholderFill, ManyOpeningsBeforeOneFarCloseStayLinear)
+{
+    std::string runs;
+    for (int i = 0; i < 5000; ++i)
+        runs += TextRun("{{a") + "<w:proofErr w:type=\"spellStart\"/>" + OneRunPerCharacter("  ");
+    const std::string xml = Para(runs + TextRun("}}"));
+    const double start = kxvtest::ThreadSeconds();
+    int counter = 1;
+    Outcome outcome;
+    EXPECT_EQ(Fill(xml, {{"a", "1"}}, counter, outcome), xml);
+    EXPECT_LT(kxvtest::ThreadSeconds() - start, 3.0);
+}
+
+// A line typed in one go keeps the tab, break and picture of its run, in
+// order, around the value.
+TEST(PlaceholderFill, ElementsBesideThePlaceholderInItsRunStay)
+{
+    const std::string drawing = "<w:drawing><wp:inline><a:graphic/></wp:inline></w:drawing>";
+    const std::string xml = Para("<w:r>" + kBold + "<w:t>Client:</w:t><w:tab/><w:t>{{Client}}</w:t><w:br/>" + drawing +
+                                 "<w:t>next</w:t></w:r>");
+    int counter = 1;
+    Outcome outcome;
+    EXPECT_EQ(Fill(xml, {{"Client", "ACME"}}, counter, outcome),
+              Para("<w:r>" + kBold + "<w:t>Client:</w:t><w:tab/></w:r>" +
+                   Bookmark(1, "Client__1", ValueRun("ACME", kBold)) + "<w:r>" + kBold + "<w:br/>" + drawing +
+                   "<w:t>next</w:t></w:r>"));
+    // The placeholder between two tabs, and last in its run after a break.
+    EXPECT_EQ(Fill(Para("<w:r><w:tab/><w:t>{{Client}}</w:t><w:tab/></w:r><w:r><w:br/><w:t>{{Client}}</w:t></w:r>"),
+                   {{"Client", "ACME"}}, counter, outcome),
+              Para("<w:r><w:tab/></w:r>" + Bookmark(2, "Client__2", ValueRun("ACME")) + "<w:r><w:tab/></w:r>" +
+                   "<w:r><w:br/></w:r>" + Bookmark(3, "Client__3", ValueRun("ACME"))));
 }
 
 TEST(PlaceholderFill, FindsFieldsByExactOrNormalisedName)
