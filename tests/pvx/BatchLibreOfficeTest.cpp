@@ -14,14 +14,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(BatchLibreOffice, AGeneratedBatchConvertsToItsValues)
-{
+class BatchLibreOffice : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(soffice))
+            GTEST_SKIP() << "LibreOffice is not installed";
+        setenv("TMPDIR", tmp.Path().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("TMPDIR"); }
+
     const std::string soffice = "/usr/bin/soffice";
-    if (!fs::exists(soffice))
-        GTEST_SKIP() << "LibreOffice is not installed";
     kxvtest::TempDir dir;
     kxvtest::TempDir tmp;
-    setenv("TMPDIR", tmp.Path().c_str(), 1);
+};
+
+TEST_F(BatchLibreOffice, AGeneratedBatchConvertsToItsValues)
+{
     const std::string resources = std::string(KXV_RESOURCES_DIR) + "/pavox/";
     GenerateSetup setup;
     setup.workbook = GS::UniString((resources + "sample-workbook.xlsx").c_str());
@@ -58,14 +67,8 @@ TEST(BatchLibreOffice, AGeneratedBatchConvertsToItsValues)
 // linked to the first one's: LibreOffice gives that section a footer of its
 // own and renames the field bookmarks it copies there with "_Copy_". Re-sync
 // updates the copy too and counts the field.
-TEST(BatchLibreOffice, ALetterSavedOnceInLibreOfficeIsResyncedInItsLaterSection)
+TEST_F(BatchLibreOffice, ALetterSavedOnceInLibreOfficeIsResyncedInItsLaterSection)
 {
-    const std::string soffice = "/usr/bin/soffice";
-    if (!fs::exists(soffice))
-        GTEST_SKIP() << "LibreOffice is not installed";
-    kxvtest::TempDir dir;
-    kxvtest::TempDir tmp;
-    setenv("TMPDIR", tmp.Path().c_str(), 1);
     const std::string workbook = dir / "Projects.xlsx";
     fs::copy_file(std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx", workbook);
     const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -122,7 +125,6 @@ TEST(BatchLibreOffice, ALetterSavedOnceInLibreOfficeIsResyncedInItsLaterSection)
     resync.workbook = GS::UniString(workbook.c_str());
     resync.documents = {{letter, "Villa Sol.docx", "Villa Sol", "", false}};
     const BatchSummary summary = RunResyncBatch(resync);
-    unsetenv("TMPDIR");
     EXPECT_EQ(summary.done, 1);
     for (const char* part : {"word/document.xml", "word/footer1.xml", "word/footer2.xml"}) {
         const std::string xml = kxvtest::ReadPart(letter, part);
