@@ -182,7 +182,7 @@ TEST(BookmarkResync, FindsFieldsOfEveryBookmarkNameForm)
         // LibreOffice's copies for a page style of their own, and a copy of a copy.
         {"Client_Full_Name__2_Copy_2", "Client Full Name", true},
         {"abc_f34c__5_Copy_1", "abc", true},
-        {"Client__3_Copy_1_Copy_12", "Client", true},
+        {"Client__9_Copy_1_Copy_19", "Client", true},
         {"Client__3_Copy_", "Client", false},
         {"Client__3_Copy_1a", "Client", false},
         {"Client_Copy_1", "Client", false},  // a name Word keeps: no field bookmark before "_Copy_"
