@@ -370,6 +370,8 @@ TEST_F(GenerateDialogTest, AFileThatIsNoWordDocumentIsNotAdded)
     Remember({});
     const std::string book = out / "Book.docx";
     fs::copy_file(kResources + "sample-workbook.xlsx", book);
+    kxvtest::TempDir tmp;
+    setenv("TMPDIR", tmp.Path().c_str(), 1);
     G dialog(Input(0));
     kxvtest::RunDialog(dialog,
                        {DG::Host::Click(G::AddButton), DG::Host::Choose({book, kSampleTemplate}), Check<G>([](G& d) {
@@ -380,6 +382,8 @@ TEST_F(GenerateDialogTest, AFileThatIsNoWordDocumentIsNotAdded)
                             EXPECT_EQ(kxvtest::Cell(d, G::TemplateList, 1, 2), "sample-template.docx");
                         }),
                         DG::Host::Click(G::CancelButton)});
+    unsetenv("TMPDIR");
+    EXPECT_TRUE(fs::is_empty(tmp.Path()));
     Pvx::Settings fresh;
     ASSERT_TRUE(fresh.Load());
     ASSERT_EQ(fresh.templates.GetSize(), 1u);
