@@ -202,6 +202,8 @@ protected:
     TempDir apps_;
     TempDir sources_;
     TempDir records_;
+    // For a folder of root's alone: the fixture removes it as root, after TearDown.
+    TempDir rootsOwn_;
     HttpTestServer server_;
     SigningKey key_;
 };
@@ -428,7 +430,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
     const std::string a29 = Archicad("Archicad 29", false);
     chown((apps_ / "Archicad 29").c_str(), kUnprivileged, kUnprivileged);
     // A folder of root's alone, where a program of the user's wants root's copy to go.
-    TempDir elsewhere;
+    const TempDir& elsewhere = rootsOwn_;
     chmod(elsewhere.Path().c_str(), 0700);
     WriteAt(elsewhere / "root-only.txt", "root's");
     chmod((elsewhere / "root-only.txt").c_str(), 0600);
@@ -520,7 +522,7 @@ TEST_F(InstallerJobTest, WhatRootCopiesStaysRootsAloneUntilItProves)
     Serve(Make({{29, "29"}}));
     const std::string a29 = Archicad("Archicad 29", false);
     // A folder of root's alone, with a file anyone could read anywhere else.
-    TempDir secret;
+    const TempDir& secret = rootsOwn_;
     chmod(secret.Path().c_str(), 0700);
     WriteAt(secret / "private.txt", "root's");
     chmod((secret / "private.txt").c_str(), 0644);
