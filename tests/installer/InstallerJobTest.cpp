@@ -32,6 +32,7 @@
 #include "seams/TestKeys.h"
 #include "seams/ToolPaths.h"
 #include "support/LinkedAddOn.h"
+#include "support/OtherUser.h"
 
 using namespace kxvtest;
 using namespace std::chrono_literals;
@@ -129,6 +130,11 @@ protected:
         GiveAway(records_.Path());
         ASSERT_EQ(setresgid(kUnprivileged, kUnprivileged, 0), 0);
         ASSERT_EQ(setresuid(kUnprivileged, kUnprivileged, 0), 0);
+        for (const Seams::Tool tool : {Seams::Tool::Ditto, Seams::Tool::Osascript})
+            ASSERT_EQ(Unreachable(Seams::ToolPath(tool), X_OK), "");
+        for (const std::string& folder : {std::string(std::getenv("HOME")), records_.Path()})
+            ASSERT_EQ(Unreachable(folder, W_OK | X_OK), "");
+        ASSERT_EQ(Unreachable(apps_.Path(), X_OK), "");
     }
 
     // An administrator at hand: the password dialog's copy may act as root.
@@ -199,6 +205,7 @@ protected:
         EXPECT_EQ(got, ReleaseTree(release, archicad)) << archicad;
     }
 
+    ReachableTools tools_;
     TempDir apps_;
     TempDir sources_;
     TempDir records_;
@@ -218,7 +225,7 @@ TEST_F(InstallerJobTest, CopiesWhereTheUserMayWriteAndAsksOnceForTheRest)
     const std::string a28 = Archicad("Archicad 28", true);
     const std::string a29 = Archicad("Kestrix's Apps/Archicad 29", false);  // a quote in the path
     Installer::Scan();
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     AdministratorAtHand();
     int changes = 0;
     Installer::SetOnChange([&changes] { ++changes; });
@@ -275,7 +282,7 @@ TEST_F(InstallerJobTest, TheAdministratorStepAnsweredCancelledRefusedOrFailing)
     Serve(Make({{27, "27"}, {28, "28"}, {29, "29"}}));
     const std::string a28 = Archicad("Archicad 28", true);
     const std::string a29 = Archicad("Archicad 29", false);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     struct Case {
         const char* password;
@@ -313,7 +320,7 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
     const Release release = Make({{29, "29"}});
     Serve(release);
     const std::string a29 = Archicad("Archicad 29", false);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     struct Case {
         const char* name;
@@ -396,7 +403,7 @@ TEST_F(InstallerJobTest, EachAdministratorCopyStandsOnItsOwn)
     const Release release = Make({{27, "27"}, {28, "28"}});
     Serve(release);
     const std::map<int, std::string> addOns{{27, Archicad("Archicad 27", false)}, {28, Archicad("Archicad 28", false)}};
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     // The unpacked build the user changes while the password dialog is open:
     // the first copy's, then the last one's.
@@ -453,7 +460,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
                        "exec '" +
                        Seams::ToolPath(Seams::Tool::Ditto) + "' \"$@\"\n");
     chmod(ditto.c_str(), 0755);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     struct Case {
         const char* name;
         // The user's program puts a folder of this owner, group and mode in
@@ -534,7 +541,7 @@ TEST_F(InstallerJobTest, WhatRootCopiesStaysRootsAloneUntilItProves)
                         " --regid=" + std::to_string(kUnprivileged) + " --clear-groups /bin/cat ./private.txt >>'" +
                         seen + "' 2>/dev/null\nexec '" + Seams::ToolPath(Seams::Tool::Shasum) + "' \"$@\"\n");
     chmod(shasum.c_str(), 0755);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     // The unpacked build becomes a link to that folder while the password dialog is open.
     AdministratorAtHand([&](std::vector<std::string>& argv) {
         std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Shasum), shasum);
@@ -557,7 +564,7 @@ TEST_F(InstallerJobTest, EveryVersionNeedingAnAdministratorSharesOnePrompt)
     const std::string a27 = Archicad("Archicad 27", false);
     const std::string a28 = Archicad("Archicad 28", false);
     const std::string a29 = Archicad("Archicad 29", false);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     setenv("KXV_OSASCRIPT_PASSWORD", "cancelled", 1);
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     const Installer::Status& status = Install();
