@@ -4,6 +4,8 @@
 // administrator may write handed to the osascript stand-in, and every
 // installed file proved.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -524,6 +526,26 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
     }
 }
 
+// Root proves its copy as it landed, not the tree it copied from.
+TEST_F(InstallerJobTest, RootsCopyChangedAfterItsDittoIsNotInstalled)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    const std::string ditto = sources_ / "ditto-then-change";
+    WriteAt(ditto, "#!/bin/sh\n'" + Seams::ToolPath(Seams::Tool::Ditto) +
+                       "' \"$@\" || exit\n"
+                       "[ \"$#\" -ne 2 ] || printf changed > \"$2/Contents/Resources/strings.txt\"\n");
+    chmod(ditto.c_str(), 0755);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    AdministratorAtHand([&](std::vector<std::string>& argv) {
+        std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Ditto), ditto);
+    });
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, Installer::kFailed);
+    EXPECT_EQ(status.message, "the administrator password was not given (or the copy failed)");
+    EXPECT_TRUE(fs::is_empty(a29));  // not even under another name
+}
+
 TEST_F(InstallerJobTest, WhatRootCopiesStaysRootsAloneUntilItProves)
 {
     Serve(Make({{29, "29"}}));
@@ -597,10 +619,11 @@ TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
         std::string cached;  // bytes in the cache before the job; empty: none
         int status;          // of the zip's answer
         std::string served;
-        std::string failure;       // empty: installed
-        const char* note;          // the job's first note
-        std::uint64_t filler = 0;  // bytes the server sends after the zip
-        bool lengthless = false;   // without a Content-Length
+        std::string failure;          // empty: installed
+        const char* note;             // the job's first note
+        std::uint64_t filler = 0;     // bytes the server sends after the zip
+        bool lengthless = false;      // without a Content-Length
+        bool fullAtLastByte = false;  // the disk fills up before the zip's last byte
     };
     // Far more than the cache should ever take for this zip.
     constexpr std::uint64_t kFiller = 256u << 20;
@@ -612,6 +635,7 @@ TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
         {"longer, and says so", "", 200, release.zip, "the zip has the wrong size", nullptr, kFiller, false},
         {"longer, without saying", "", 200, release.zip, "the zip has the wrong size", nullptr, kFiller, true},
         {"changed", "", 200, garbage, "the zip does not match the signed manifest", nullptr},
+        {"its last bytes not written", "", 200, release.zip, "could not keep the zip", nullptr, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -627,7 +651,24 @@ TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
         server_.Answer(zipPath, answer);
         const size_t before = server_.Requests().size();
         const std::uint64_t sentBefore = server_.BodyBytesSent();
+        // The partial file may not reach the signed size: writes past the
+        // limit fail (EFBIG) instead of raising SIGXFSZ.
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit previous = limit;
+        struct sigaction ignore { };
+        struct sigaction xfszBefore { };
+        if (c.fullAtLastByte) {
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGXFSZ, &ignore, &xfszBefore);
+            limit.rlim_cur = static_cast<rlim_t>(release.zip.size() - 1);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
         const Installer::Status& status = Install();
+        if (c.fullAtLastByte) {
+            setrlimit(RLIMIT_FSIZE, &previous);
+            sigaction(SIGXFSZ, &xfszBefore, nullptr);
+        }
         // The download stops at the signed size, long before the filler's end.
         EXPECT_LT(server_.BodyBytesSent() - sentBefore, release.zip.size() + (32u << 20));
         EXPECT_EQ(status.state, c.failure.empty() ? Installer::kDone : Installer::kFailed);
