@@ -26,8 +26,10 @@ void OpenToAll(const std::string& path)
 ReachableTools::ReachableTools()
 {
     OpenToAll(dir_.Path());
-    for (const auto& [tool, name] : {std::pair{Seams::Tool::Ditto, "ditto"}, {Seams::Tool::Osascript, "osascript"},
-                                     {Seams::Tool::Open, "open"}, {Seams::Tool::Stat, "stat"}}) {
+    for (const auto& [tool, name] : {std::pair{Seams::Tool::Ditto, "ditto"},
+                                     {Seams::Tool::Osascript, "osascript"},
+                                     {Seams::Tool::Open, "open"},
+                                     {Seams::Tool::Stat, "stat"}}) {
         previous_.emplace_back(tool, Seams::ToolPath(tool));
         const std::string copy = dir_ / name;
         ReachableCopy(previous_.back().second, copy);
