@@ -466,19 +466,22 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
     struct Case {
         const char* name;
         // The user's program puts a folder of this owner, group and mode in
-        // place of Add-Ons at the prompt, or else one of its own when root
-        // has entered Add-Ons and begins its copy.
+        // place of Add-Ons at the prompt (or a link to the folder of root's
+        // alone), or else one of its own when root has entered Add-Ons and
+        // begins its copy.
         bool atPrompt;
         uid_t owner;
         gid_t group;
         mode_t mode;
         std::vector<std::string> rootsFolder;  // what root's Add-Ons folder holds afterwards
+        bool link = false;
     };
     const Case cases[] = {
         {"the user's own folder swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0755, {}},
         {"the user's own folder, read-only, swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0555, {}},
         {"a folder all may write swapped in at the prompt", true, 0, 0, 0777, {}},
         {"a folder the user's group may write swapped in at the prompt", true, 0, kUnprivileged, 0775, {}},
+        {"a link to a folder of root's swapped in at the prompt", true, 0, 0, 0, {}, true},
         {"the user's own folder swapped in once root is inside", false, 0, 0, 0, {"KESTRIX-Vantor.bundle"}},
     };
     for (const Case& c : cases) {
@@ -489,7 +492,9 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
                 fs::rename(a29 + ".root", a29);
             }
             fs::remove_all(a29 + "/KESTRIX-Vantor.bundle");
-            if (c.atPrompt) {
+            if (c.link) {
+                fs::create_directory_symlink(elsewhere.Path(), a29 + ".swap");
+            } else if (c.atPrompt) {
                 fs::create_directory(a29 + ".swap");
                 chown((a29 + ".swap").c_str(), c.owner, c.group);
                 chmod((a29 + ".swap").c_str(), c.mode);
@@ -526,6 +531,81 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
     }
 }
 
+// Account and group names that are numbers of other ids mean nothing to the
+// administrator's copy. It sees them in user and group databases of its own,
+// bound over the machine's in a mount namespace that ends with it.
+TEST_F(InstallerJobTest, NamesThatAreNumbersNeverStandForTheUser)
+{
+    if (Seams::SpawnAndWait({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/true"}) != 0)
+        GTEST_SKIP() << "this machine gives no mount namespace";
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    chown((apps_ / "Archicad 29").c_str(), kUnprivileged, kUnprivileged);
+    const std::string me = std::to_string(kUnprivileged);
+    struct Case {
+        const char* name;
+        // Add-Ons from the start, or put in its place at the prompt (a folder
+        // the user may write from the start gets no administrator).
+        bool atPrompt;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        std::string passwd;  // a line added to the user database
+        std::string groups;  // and to the group database
+    };
+    const Case cases[] = {
+        {"the user's own folder, read-only, and an account named by the user's id", false, kUnprivileged, 0, 0555,
+         me + ":x:4242:4242::/nonexistent:/usr/sbin/nologin\n", ""},
+        {"a folder the user's group may write swapped in, and a group named by its id", true, 0, kUnprivileged, 0775,
+         "", me + ":x:4243:\n"},
+    };
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AsRoot([&] {
+            fs::remove_all(a29 + "/KESTRIX-Vantor.bundle");
+            const std::string folder = c.atPrompt ? a29 + ".swap" : a29;
+            fs::create_directory(folder);
+            chown(folder.c_str(), c.owner, c.group);
+            chmod(folder.c_str(), c.mode);
+            WriteAt(records_ / "passwd", ReadFile("/etc/passwd") + c.passwd);
+            WriteAt(records_ / "group", ReadFile("/etc/group") + c.groups);
+        });
+        AdministratorAtHand([&](std::vector<std::string>& argv) {
+            const std::vector<std::string> databases{
+                "/usr/bin/setpriv",
+                "--reuid=0",
+                "--regid=0",
+                "--clear-groups",
+                "/usr/bin/unshare",
+                "--mount",
+                "--propagation",
+                "private",
+                "/bin/sh",
+                "-c",
+                "mount --bind \"$1\" /etc/passwd && mount --bind \"$2\" /etc/group && shift 2 && exec \"$@\"",
+                "sh",
+                records_ / "passwd",
+                records_ / "group"};
+            argv.insert(argv.begin(), databases.begin(), databases.end());
+            if (c.atPrompt) {
+                fs::rename(a29, a29 + ".root");
+                fs::rename(a29 + ".swap", a29);
+            }
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, Installer::kFailed);
+        EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
+        EXPECT_TRUE(fs::is_empty(a29));
+        AsRoot([&] {
+            if (fs::exists(a29 + ".root")) {
+                fs::remove_all(a29);
+                fs::rename(a29 + ".root", a29);
+            }
+        });
+    }
+}
+
 // Root proves its copy as it landed, not the tree it copied from.
 TEST_F(InstallerJobTest, RootsCopyChangedAfterItsDittoIsNotInstalled)
 {
@@ -544,6 +624,39 @@ TEST_F(InstallerJobTest, RootsCopyChangedAfterItsDittoIsNotInstalled)
     EXPECT_EQ(status.state, Installer::kFailed);
     EXPECT_EQ(status.message, "the administrator password was not given (or the copy failed)");
     EXPECT_TRUE(fs::is_empty(a29));  // not even under another name
+}
+
+// A name that the administrator's listing cannot hold is refused before any
+// copy, as the administrator's copy refuses it.
+TEST_F(InstallerJobTest, ANameWithALineFeedOrABackslashIsNotTheExpectedBundle)
+{
+    Serve(Make({{28, "28"}, {29, "29"}}));
+    const std::string a28 = Archicad("Archicad 28", true);
+    const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    for (const char* name : {"Read\nme.txt", "Read\\me.txt"}) {
+        SCOPED_TRACE(name);
+        // Unpacked with each build: ditto keeps any name a zip holds.
+        Seams::SetSpawnHook([name](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+            thread_local bool inside = false;
+            if (inside || argv[0] != Seams::ToolPath(Seams::Tool::Ditto) || argv.size() != 6)
+                return std::nullopt;
+            inside = true;
+            const int status = Seams::SpawnAndWait(argv);
+            inside = false;
+            for (const auto& entry : fs::recursive_directory_iterator(argv[5]))
+                if (entry.path().filename() == "KESTRIX-Vantor.bundle")
+                    WriteAt(entry.path() / "Contents/Resources" / name, "odd");
+            return status;
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, Installer::kFailed);
+        EXPECT_EQ(status.message,
+                  "the build for Archicad 28 is not the expected bundle; the build for Archicad 29 is not the "
+                  "expected bundle");
+        EXPECT_TRUE(fs::is_empty(a28));
+        EXPECT_EQ(Recorded(), "");  // no password asked for
+    }
 }
 
 TEST_F(InstallerJobTest, WhatRootCopiesStaysRootsAloneUntilItProves)
@@ -854,11 +967,11 @@ TEST(InstallerJobArguments, CurlAndOsascript)
 
     // The script names argument positions only; every path is an argument.
     const std::vector<std::string> argv =
-        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111"}, {"/s/b", "/d/'b", "2222"}}, "Prompt.",
-                                                  501);
-    ASSERT_EQ(argv.size(), 21u);
+        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111"}, {"/s/b", "/d/'b", "2222"}}, "Prompt.", 501,
+                                                  {20, 12, 61});
+    ASSERT_EQ(argv.size(), 22u);
     std::string command = "do shell script quoted form of (item 2 of argv)";
-    for (int item = 3; item <= 14; ++item)
+    for (int item = 3; item <= 15; ++item)
         command += " & \" \" & quoted form of (item " + std::to_string(item) + " of argv)";
     EXPECT_EQ(argv[4], command + " with prompt (item 1 of argv) with administrator privileges");
     EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 4),
@@ -867,5 +980,5 @@ TEST(InstallerJobArguments, CurlAndOsascript)
               (std::vector<std::string>{"-e", "end run", "Prompt.", "/bin/sh", "-c"}));
     EXPECT_EQ(std::vector<std::string>(argv.begin() + 11, argv.end()),
               (std::vector<std::string>{"sh", Seams::ToolPath(Seams::Tool::Ditto), Seams::ToolPath(Seams::Tool::Shasum),
-                                        "501", "/s/a", "/d/a", "1111", "/s/b", "/d/'b", "2222"}));
+                                        "501", "20 12 61", "/s/a", "/d/a", "1111", "/s/b", "/d/'b", "2222"}));
 }
