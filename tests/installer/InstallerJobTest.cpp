@@ -160,6 +160,22 @@ protected:
         });
     }
 
+    // What the user's program does at the prompt: Add-Ons moved aside, the
+    // folder (or link) beside it, named ".swap", put in its place.
+    static void SwapAddOns(const std::string& addOns)
+    {
+        fs::rename(addOns, addOns + ".root");
+        fs::rename(addOns + ".swap", addOns);
+    }
+    // Root's Add-Ons folder back in its place, as root.
+    static void PutBackAddOns(const std::string& addOns)
+    {
+        if (fs::exists(addOns + ".root")) {
+            fs::remove_all(addOns);
+            fs::rename(addOns + ".root", addOns);
+        }
+    }
+
     // InstallAll with a fresh answer: the job runs and its done function is delivered.
     static const Installer::Status& Install()
     {
@@ -487,10 +503,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AsRoot([&] {
-            if (fs::exists(a29 + ".root")) {
-                fs::remove_all(a29);
-                fs::rename(a29 + ".root", a29);
-            }
+            PutBackAddOns(a29);
             fs::remove_all(a29 + "/KESTRIX-Vantor.bundle");
             if (c.link) {
                 fs::create_directory_symlink(elsewhere.Path(), a29 + ".swap");
@@ -502,10 +515,8 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
         });
         AdministratorAtHand([&](std::vector<std::string>& argv) {
             std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Ditto), ditto);
-            if (c.atPrompt) {
-                fs::rename(a29, a29 + ".root");
-                fs::rename(a29 + ".swap", a29);
-            }
+            if (c.atPrompt)
+                SwapAddOns(a29);
         });
         const Installer::Status& status = Install();
         EXPECT_EQ(status.state, Installer::kFailed);
@@ -588,21 +599,14 @@ TEST_F(InstallerJobTest, NamesThatAreNumbersNeverStandForTheUser)
                 records_ / "passwd",
                 records_ / "group"};
             argv.insert(argv.begin(), databases.begin(), databases.end());
-            if (c.atPrompt) {
-                fs::rename(a29, a29 + ".root");
-                fs::rename(a29 + ".swap", a29);
-            }
+            if (c.atPrompt)
+                SwapAddOns(a29);
         });
         const Installer::Status& status = Install();
         EXPECT_EQ(status.state, Installer::kFailed);
         EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
         EXPECT_TRUE(fs::is_empty(a29));
-        AsRoot([&] {
-            if (fs::exists(a29 + ".root")) {
-                fs::remove_all(a29);
-                fs::rename(a29 + ".root", a29);
-            }
-        });
+        AsRoot([&] { PutBackAddOns(a29); });
     }
 }
 
