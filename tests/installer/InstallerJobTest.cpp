@@ -3,6 +3,7 @@
 // stand-in, copied into a temporary Applications layout, the folders only an
 // administrator may write handed to the osascript stand-in, and every
 // installed file proved.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -45,6 +46,8 @@ namespace {
 
 const std::string kVersion = "1.3.0.0";
 const std::string kZipName = "KESTRIX-Vantor-1.3.0.0-macOS.zip";
+// A group of the user's besides its own, which no account database lists.
+constexpr gid_t kOtherGroup = 4244;
 
 // Runs `body` with root's rights, from a test acting as an ordinary user.
 template <typename F> void AsRoot(F body)
@@ -75,6 +78,7 @@ protected:
         Seams::SetSpawnHook({});
         setresuid(0, 0, 0);
         setresgid(0, 0, 0);
+        setgroups(0, nullptr);
         Installer::SetOnChange({});
         Core::Worker::WaitAtQuit();
         Seams::SetApplicationsFolder("");
@@ -130,6 +134,7 @@ protected:
     {
         GiveAway(std::getenv("HOME"));
         GiveAway(records_.Path());
+        ASSERT_EQ(setgroups(1, &kOtherGroup), 0);
         ASSERT_EQ(setresgid(kUnprivileged, kUnprivileged, 0), 0);
         ASSERT_EQ(setresuid(kUnprivileged, kUnprivileged, 0), 0);
         for (const Seams::Tool tool : {Seams::Tool::Ditto, Seams::Tool::Osascript})
@@ -497,6 +502,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
         {"the user's own folder, read-only, swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0555, {}},
         {"a folder all may write swapped in at the prompt", true, 0, 0, 0777, {}},
         {"a folder the user's group may write swapped in at the prompt", true, 0, kUnprivileged, 0775, {}},
+        {"a folder another group of the user's may write swapped in at the prompt", true, 0, kOtherGroup, 0775, {}},
         {"a link to a folder of root's swapped in at the prompt", true, 0, 0, 0, {}, true},
         {"the user's own folder swapped in once root is inside", false, 0, 0, 0, {"KESTRIX-Vantor.bundle"}},
     };
@@ -538,6 +544,10 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
             for (const auto& entry : fs::directory_iterator(a29 + ".root"))
                 roots.push_back(entry.path().filename().string());
             EXPECT_EQ(roots, c.rootsFolder);
+            // Nor in the folder put in its place.
+            if (c.atPrompt && !c.link) {
+                EXPECT_TRUE(fs::is_empty(a29));
+            }
         });
     }
 }
