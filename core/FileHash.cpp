@@ -77,14 +77,16 @@ bool DigestTree(const std::string& root, std::vector<TreeEntry>& entries)
     for (; !ec && it != end; it.increment(ec)) {
         TreeEntry entry;
         entry.path = it->path().lexically_relative(base).string();
+        // Names and link targets with a line feed or a backslash could pass
+        // for other lines of the administrator step's listing.
+        if (it->path().filename().string().find_first_of("\n\\") != std::string::npos)
+            return false;
         const fs::file_status status = it->symlink_status(ec);
         if (ec)
             return false;
         if (fs::is_symlink(status)) {
             entry.kind = 'l';
             entry.digest = fs::read_symlink(it->path(), ec).string();
-            // A target that holds a line feed or a backslash could pass for
-            // other lines of the administrator step's listing.
             if (entry.digest.find_first_of("\n\\") != std::string::npos)
                 return false;
         } else if (fs::is_directory(status)) {

@@ -22,8 +22,8 @@ struct TreeEntry {
 
 // Every entry below `root` (the root itself left out), sorted by path; links
 // are recorded, never followed. False when any part cannot be read, an entry
-// is something else than a folder, a file or a link, or a link's target holds
-// a line feed or a backslash.
+// is something else than a folder, a file or a link, or a name or a link's
+// target holds a line feed or a backslash.
 bool DigestTree(const std::string& root, std::vector<TreeEntry>& entries);
 
 }  // namespace Core

@@ -158,6 +158,48 @@ bool ChangeableByUser(const std::string& folder)
     return access(folder.c_str(), W_OK) == 0 || (stat(folder.c_str(), &st) == 0 && st.st_uid == getuid());
 }
 
+// An Add-Ons folder that waits for the administrator step, as it was
+// before the prompt.
+struct Waiting {
+    Item* item = nullptr;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// The folder's path without links; empty when it cannot be resolved.
+std::string Resolved(const std::string& folder)
+{
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::string();
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
+}
+
+bool Identify(const std::string& folder, dev_t& device, ino_t& inode)
+{
+    struct stat st { };
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
+// The groups of the process that asks, its own first, by number.
+std::vector<unsigned> ProcessGroups()
+{
+    std::vector<unsigned> groups{static_cast<unsigned>(getgid())};
+    const int count = getgroups(0, nullptr);
+    std::vector<gid_t> more(count > 0 ? static_cast<size_t>(count) : 0);
+    const int got = more.empty() ? 0 : getgroups(count, more.data());
+    for (int i = 0; i < got; ++i)
+        if (std::find(groups.begin(), groups.end(), more[static_cast<size_t>(i)]) == groups.end())
+            groups.push_back(more[static_cast<size_t>(i)]);
+    return groups;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& argv) { return Seams::SpawnAndWait(argv); }
@@ -202,20 +244,24 @@ std::string TreeListingDigest(const std::vector<TreeEntry>& tree)
 }
 
 std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt,
-                                                unsigned user)
+                                                unsigned user, const std::vector<unsigned>& groups)
 {
-    // Run as root: each copy enters its Add-Ons folder once and goes on only
-    // when the user who asked cannot change that folder; from then on it
-    // works with names inside it alone, so no folder of the user's above it
-    // can send root elsewhere (cd -P throughout: a plain cd goes by the path
-    // again). The copy goes to a new folder of root's, is made root's alone,
+    // Run as root: each copy enters its Add-Ons folder once, and goes on
+    // only when that is the folder the job resolved before the prompt (no
+    // link put in its place since) and the user who asked cannot change it;
+    // from then on it works with names inside it alone, so no folder of the
+    // user's above it can send root elsewhere (cd -P throughout: a plain cd
+    // goes by the path again). Owners and groups are compared as the numbers
+    // ls -n writes: find's -user and -group, and BSD find's -uid and -gid
+    // too, take a name first, and an account may be named by another's
+    // number. The copy goes to a new folder of root's, is made root's alone,
     // proved against the tree the job proved while nobody else may look into
     // it, and only then renamed into place; whatever fails to prove is
     // removed, and the next copy goes on. Names and link targets with a line
     // feed or a backslash, and anything but folders, files and links, make a
     // tree that never proves.
-    static const char* const kProgram = R"sh(ditto=$1 shasum=$2 user=$3
-shift 3
+    static const char* const kProgram = R"sh(ditto=$1 shasum=$2 user=$3 groups=$4
+shift 4
 nl='
 '
 tree () (
@@ -228,14 +274,18 @@ tree () (
   } | LC_ALL=C sort | "$shasum" -a 256 | cut -c1-64
 )
 guarded () {
-  groups=$(id -G "$user") || return 1
-  [ -z "$(find . -prune \( -user "$user" -o -perm -002 \) -print)" ] || return 1
-  for g in $groups; do
-    [ -z "$(find . -prune -group "$g" -perm -020 -print)" ] || return 1
-  done
+  line=$(ls -ldn .) || return 1
+  set -f
+  set -- $line
+  set +f
+  [ -n "$4" ] && [ "$3" != "$user" ] || return 1
+  case $1 in
+    ????????w*) return 1 ;;
+    ?????w*) for g in $groups; do [ "$4" != "$g" ] || return 1; done ;;
+  esac
 }
 copy () (
-  cd -P "${2%/*}" && guarded || exit 1
+  cd -P "${2%/*}" && [ "$(pwd -P)" = "${2%/*}" ] && guarded || exit 1
   name=${2##*/}
   tmp=$(mktemp -d "./$name.XXXXXX") || exit 1
   if "$ditto" "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" && [ "$(tree "$tmp")" = "$3" ] &&
@@ -268,7 +318,10 @@ exit "$failed"
                                   "sh",
                                   Seams::ToolPath(Seams::Tool::Ditto),
                                   Seams::ToolPath(Seams::Tool::Shasum),
-                                  std::to_string(user)};
+                                  std::to_string(user),
+                                  std::string()};
+    for (const unsigned group : groups)
+        argv.back() += (argv.back().empty() ? "" : " ") + std::to_string(group);
     for (const AdministratorCopy& copy : copies) {
         argv.push_back(copy.source);
         argv.push_back(copy.destination);
@@ -302,7 +355,7 @@ void Work(Job& job)
 
     std::vector<std::vector<TreeEntry>> trees(job.items.size());
     std::vector<AdministratorCopy> copies;
-    std::vector<Item*> waiting;
+    std::vector<Waiting> waiting;
     std::string names;
     for (size_t i = 0; i < job.items.size(); ++i) {
         Item& item = job.items[i];
@@ -317,8 +370,17 @@ void Work(Job& job)
             if (Run({Seams::ToolPath(Seams::Tool::Ditto), src, dst}) != 0)
                 item.problem = "the copy failed";
         } else {
-            copies.push_back({src, dst, TreeListingDigest(trees[i])});
-            waiting.push_back(&item);
+            // Root copies only into the folder as resolved now, and its copy
+            // counts only when found in this same folder: a link put in its
+            // place at the prompt leads neither elsewhere.
+            Waiting folder{&item};
+            const std::string resolved = Resolved(item.addOnsFolder);
+            if (resolved.empty() || !Identify(item.addOnsFolder, folder.device, folder.inode)) {
+                item.problem = "the copy failed";
+                continue;
+            }
+            copies.push_back({src, Files::Join(resolved, Files::kBundleName), TreeListingDigest(trees[i])});
+            waiting.push_back(folder);
             names +=
                 names.empty() ? "Archicad " + std::to_string(item.version) : " and " + std::to_string(item.version);
         }
@@ -331,16 +393,21 @@ void Work(Job& job)
         // after its copy.
         Note(job, "Installer: asks for an administrator for " + names);
         const std::string prompt = "KESTRIX Vantor wants to install itself in " + names + ".";
-        Run(AdministratorArguments(copies, prompt, getuid()));
+        Run(AdministratorArguments(copies, prompt, getuid(), ProcessGroups()));
         // Each copy stands on its own: what is in place is proved below,
         // whatever the others did.
-        for (Item* item : waiting) {
-            if (Files::Exists(Files::Join(item->addOnsFolder, Files::kBundleName)))
+        for (const Waiting& folder : waiting) {
+            Item& item = *folder.item;
+            dev_t device = 0;
+            ino_t inode = 0;
+            const bool same =
+                Identify(item.addOnsFolder, device, inode) && device == folder.device && inode == folder.inode;
+            if (same && Files::Exists(Files::Join(item.addOnsFolder, Files::kBundleName)))
                 continue;
-            item->problem = ChangeableByUser(item->addOnsFolder)
-                                ? "the Add-Ons folder of Archicad " + std::to_string(item->version) +
-                                      " can be changed without an administrator"
-                                : "the administrator password was not given (or the copy failed)";
+            item.problem = !same || ChangeableByUser(item.addOnsFolder)
+                               ? "the Add-Ons folder of Archicad " + std::to_string(item.version) +
+                                     " can be changed without an administrator"
+                               : "the administrator password was not given (or the copy failed)";
         }
     }
 

@@ -57,10 +57,11 @@ struct AdministratorCopy {
 std::string TreeListingDigest(const std::vector<TreeEntry>& tree);
 
 // osascript with a script text that holds no value: the prompt, the shell,
-// its program, the user id of the user who asks and every copy travel as its
-// arguments. Each copy succeeds or fails on its own; the exit status is not
-// zero when any failed.
+// its program, the user and group ids of the user who asks and every copy
+// travel as its arguments. A copy's destination lies in its Add-Ons folder as
+// resolved before the prompt, and the copy goes into no other. Each copy
+// succeeds or fails on its own; the exit status is not zero when any failed.
 std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt,
-                                                unsigned user);
+                                                unsigned user, const std::vector<unsigned>& groups);
 
 }  // namespace Core::Installer::Detail

@@ -29,6 +29,7 @@
 #include "shell/HomePage.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
+#include "support/OtherUser.h"
 
 using namespace kxvtest;
 using namespace std::chrono_literals;
@@ -103,6 +104,9 @@ public:
         GiveAway(std::getenv("HOME"));
         ASSERT_EQ(setresgid(kUnprivileged, kUnprivileged, 0), 0);
         ASSERT_EQ(setresuid(kUnprivileged, kUnprivileged, 0), 0);
+        for (const Seams::Tool tool : {Seams::Tool::Ditto, Seams::Tool::Osascript})
+            ASSERT_EQ(Unreachable(Seams::ToolPath(tool), X_OK), "");
+        ASSERT_EQ(Unreachable(std::getenv("HOME"), W_OK | X_OK), "");
     }
 
     static Shell::HomePage& Page()
@@ -162,6 +166,7 @@ public:
     }
     static int RailRedraws() { return VantorPalette::Instance()->FindItem(1)->redraws; }
 
+    ReachableTools tools;
     UpdaterWorld world;
     SigningKey key;
     HttpTestServer server;
@@ -286,7 +291,7 @@ TEST_F(HomePageTest, AStagedReleaseOffersDontInstallOrInstallNow)
 
     // This copy cannot replace itself: Install Now hands it to the installer,
     // which waits for a fresh answer first and then finds nothing to update.
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     Page().RefreshCounters();
     EXPECT_EQ(Text(), kHead + "Version 1.3.0.0 is ready. Installing it needs an administrator’s permission.");
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"Install Now", "Refresh"}));
@@ -477,7 +482,7 @@ TEST_F(HomePageTest, ACopyThatCannotReplaceItselfAsksForTheUpdate)
     // Started as root, the download script does not start.
     Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return -1; });
     Open();
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     Click(kRefresh);
     Deliver();  // nothing answers: the cached answer stays in force and the download is decided again
     EXPECT_EQ(Text(), kHead + "Version 1.3.0.0 is available. KESTRIX Vantor can’t update itself here: the Add-Ons "
@@ -537,7 +542,7 @@ TEST_F(HomePageTest, InstallInTheOtherArchicads)
         fs::remove_all(folder + "/KESTRIX-Vantor.bundle");
     chown(addOns[28].c_str(), kUnprivileged, kUnprivileged);
     setenv("KXV_OSASCRIPT_PASSWORD", "cancelled", 1);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     Click(kRefresh);
     Deliver();
     ASSERT_EQ(Buttons(), (std::vector<std::string>{"Install in Archicad 28 and 29", "Refresh"}));

@@ -3,7 +3,10 @@
 // stand-in, copied into a temporary Applications layout, the folders only an
 // administrator may write handed to the osascript stand-in, and every
 // installed file proved.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -32,6 +35,7 @@
 #include "seams/TestKeys.h"
 #include "seams/ToolPaths.h"
 #include "support/LinkedAddOn.h"
+#include "support/OtherUser.h"
 
 using namespace kxvtest;
 using namespace std::chrono_literals;
@@ -42,6 +46,8 @@ namespace {
 
 const std::string kVersion = "1.3.0.0";
 const std::string kZipName = "KESTRIX-Vantor-1.3.0.0-macOS.zip";
+// A group of the user's besides its own, which no account database lists.
+constexpr gid_t kOtherGroup = 4244;
 
 // Runs `body` with root's rights, from a test acting as an ordinary user.
 template <typename F> void AsRoot(F body)
@@ -72,6 +78,7 @@ protected:
         Seams::SetSpawnHook({});
         setresuid(0, 0, 0);
         setresgid(0, 0, 0);
+        setgroups(0, nullptr);
         Installer::SetOnChange({});
         Core::Worker::WaitAtQuit();
         Seams::SetApplicationsFolder("");
@@ -127,8 +134,14 @@ protected:
     {
         GiveAway(std::getenv("HOME"));
         GiveAway(records_.Path());
+        ASSERT_EQ(setgroups(1, &kOtherGroup), 0);
         ASSERT_EQ(setresgid(kUnprivileged, kUnprivileged, 0), 0);
         ASSERT_EQ(setresuid(kUnprivileged, kUnprivileged, 0), 0);
+        for (const Seams::Tool tool : {Seams::Tool::Ditto, Seams::Tool::Osascript})
+            ASSERT_EQ(Unreachable(Seams::ToolPath(tool), X_OK), "");
+        for (const std::string& folder : {std::string(std::getenv("HOME")), records_.Path()})
+            ASSERT_EQ(Unreachable(folder, W_OK | X_OK), "");
+        ASSERT_EQ(Unreachable(apps_.Path(), X_OK), "");
     }
 
     // An administrator at hand: the password dialog's copy may act as root.
@@ -150,6 +163,22 @@ protected:
             inside = false;
             return status;
         });
+    }
+
+    // What the user's program does at the prompt: Add-Ons moved aside, the
+    // folder (or link) beside it, named ".swap", put in its place.
+    static void SwapAddOns(const std::string& addOns)
+    {
+        fs::rename(addOns, addOns + ".root");
+        fs::rename(addOns + ".swap", addOns);
+    }
+    // Root's Add-Ons folder back in its place, as root.
+    static void PutBackAddOns(const std::string& addOns)
+    {
+        if (fs::exists(addOns + ".root")) {
+            fs::remove_all(addOns);
+            fs::rename(addOns + ".root", addOns);
+        }
     }
 
     // InstallAll with a fresh answer: the job runs and its done function is delivered.
@@ -199,9 +228,12 @@ protected:
         EXPECT_EQ(got, ReleaseTree(release, archicad)) << archicad;
     }
 
+    ReachableTools tools_;
     TempDir apps_;
     TempDir sources_;
     TempDir records_;
+    // For a folder of root's alone: the fixture removes it as root, after TearDown.
+    TempDir rootsOwn_;
     HttpTestServer server_;
     SigningKey key_;
 };
@@ -216,7 +248,7 @@ TEST_F(InstallerJobTest, CopiesWhereTheUserMayWriteAndAsksOnceForTheRest)
     const std::string a28 = Archicad("Archicad 28", true);
     const std::string a29 = Archicad("Kestrix's Apps/Archicad 29", false);  // a quote in the path
     Installer::Scan();
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     AdministratorAtHand();
     int changes = 0;
     Installer::SetOnChange([&changes] { ++changes; });
@@ -273,7 +305,7 @@ TEST_F(InstallerJobTest, TheAdministratorStepAnsweredCancelledRefusedOrFailing)
     Serve(Make({{27, "27"}, {28, "28"}, {29, "29"}}));
     const std::string a28 = Archicad("Archicad 28", true);
     const std::string a29 = Archicad("Archicad 29", false);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     struct Case {
         const char* password;
@@ -311,7 +343,7 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
     const Release release = Make({{29, "29"}});
     Serve(release);
     const std::string a29 = Archicad("Archicad 29", false);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     struct Case {
         const char* name;
@@ -394,7 +426,7 @@ TEST_F(InstallerJobTest, EachAdministratorCopyStandsOnItsOwn)
     const Release release = Make({{27, "27"}, {28, "28"}});
     Serve(release);
     const std::map<int, std::string> addOns{{27, Archicad("Archicad 27", false)}, {28, Archicad("Archicad 28", false)}};
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     // The unpacked build the user changes while the password dialog is open:
     // the first copy's, then the last one's.
@@ -428,7 +460,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
     const std::string a29 = Archicad("Archicad 29", false);
     chown((apps_ / "Archicad 29").c_str(), kUnprivileged, kUnprivileged);
     // A folder of root's alone, where a program of the user's wants root's copy to go.
-    TempDir elsewhere;
+    const TempDir& elsewhere = rootsOwn_;
     chmod(elsewhere.Path().c_str(), 0700);
     WriteAt(elsewhere / "root-only.txt", "root's");
     chmod((elsewhere / "root-only.txt").c_str(), 0600);
@@ -451,34 +483,37 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
                        "exec '" +
                        Seams::ToolPath(Seams::Tool::Ditto) + "' \"$@\"\n");
     chmod(ditto.c_str(), 0755);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     struct Case {
         const char* name;
         // The user's program puts a folder of this owner, group and mode in
-        // place of Add-Ons at the prompt, or else one of its own when root
-        // has entered Add-Ons and begins its copy.
+        // place of Add-Ons at the prompt (or a link to the folder of root's
+        // alone), or else one of its own when root has entered Add-Ons and
+        // begins its copy.
         bool atPrompt;
         uid_t owner;
         gid_t group;
         mode_t mode;
         std::vector<std::string> rootsFolder;  // what root's Add-Ons folder holds afterwards
+        bool link = false;
     };
     const Case cases[] = {
         {"the user's own folder swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0755, {}},
         {"the user's own folder, read-only, swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0555, {}},
         {"a folder all may write swapped in at the prompt", true, 0, 0, 0777, {}},
         {"a folder the user's group may write swapped in at the prompt", true, 0, kUnprivileged, 0775, {}},
+        {"a folder another group of the user's may write swapped in at the prompt", true, 0, kOtherGroup, 0775, {}},
+        {"a link to a folder of root's swapped in at the prompt", true, 0, 0, 0, {}, true},
         {"the user's own folder swapped in once root is inside", false, 0, 0, 0, {"KESTRIX-Vantor.bundle"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AsRoot([&] {
-            if (fs::exists(a29 + ".root")) {
-                fs::remove_all(a29);
-                fs::rename(a29 + ".root", a29);
-            }
+            PutBackAddOns(a29);
             fs::remove_all(a29 + "/KESTRIX-Vantor.bundle");
-            if (c.atPrompt) {
+            if (c.link) {
+                fs::create_directory_symlink(elsewhere.Path(), a29 + ".swap");
+            } else if (c.atPrompt) {
                 fs::create_directory(a29 + ".swap");
                 chown((a29 + ".swap").c_str(), c.owner, c.group);
                 chmod((a29 + ".swap").c_str(), c.mode);
@@ -486,10 +521,8 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
         });
         AdministratorAtHand([&](std::vector<std::string>& argv) {
             std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Ditto), ditto);
-            if (c.atPrompt) {
-                fs::rename(a29, a29 + ".root");
-                fs::rename(a29 + ".swap", a29);
-            }
+            if (c.atPrompt)
+                SwapAddOns(a29);
         });
         const Installer::Status& status = Install();
         EXPECT_EQ(status.state, Installer::kFailed);
@@ -511,7 +544,132 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
             for (const auto& entry : fs::directory_iterator(a29 + ".root"))
                 roots.push_back(entry.path().filename().string());
             EXPECT_EQ(roots, c.rootsFolder);
+            // Nor in the folder put in its place.
+            if (c.atPrompt && !c.link) {
+                EXPECT_TRUE(fs::is_empty(a29));
+            }
         });
+    }
+}
+
+// Account and group names that are numbers of other ids mean nothing to the
+// administrator's copy. It sees them in user and group databases of its own,
+// bound over the machine's in a mount namespace that ends with it.
+TEST_F(InstallerJobTest, NamesThatAreNumbersNeverStandForTheUser)
+{
+    if (Seams::SpawnAndWait({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/true"}) != 0)
+        GTEST_SKIP() << "this machine gives no mount namespace";
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    chown((apps_ / "Archicad 29").c_str(), kUnprivileged, kUnprivileged);
+    const std::string me = std::to_string(kUnprivileged);
+    struct Case {
+        const char* name;
+        // Add-Ons from the start, or put in its place at the prompt (a folder
+        // the user may write from the start gets no administrator).
+        bool atPrompt;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        std::string passwd;  // a line added to the user database
+        std::string groups;  // and to the group database
+    };
+    const Case cases[] = {
+        {"the user's own folder, read-only, and an account named by the user's id", false, kUnprivileged, 0, 0555,
+         me + ":x:4242:4242::/nonexistent:/usr/sbin/nologin\n", ""},
+        {"a folder the user's group may write swapped in, and a group named by its id", true, 0, kUnprivileged, 0775,
+         "", me + ":x:4243:\n"},
+    };
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AsRoot([&] {
+            fs::remove_all(a29 + "/KESTRIX-Vantor.bundle");
+            const std::string folder = c.atPrompt ? a29 + ".swap" : a29;
+            fs::create_directory(folder);
+            chown(folder.c_str(), c.owner, c.group);
+            chmod(folder.c_str(), c.mode);
+            WriteAt(records_ / "passwd", ReadFile("/etc/passwd") + c.passwd);
+            WriteAt(records_ / "group", ReadFile("/etc/group") + c.groups);
+        });
+        AdministratorAtHand([&](std::vector<std::string>& argv) {
+            const std::vector<std::string> databases{
+                "/usr/bin/setpriv",
+                "--reuid=0",
+                "--regid=0",
+                "--clear-groups",
+                "/usr/bin/unshare",
+                "--mount",
+                "--propagation",
+                "private",
+                "/bin/sh",
+                "-c",
+                "mount --bind \"$1\" /etc/passwd && mount --bind \"$2\" /etc/group && shift 2 && exec \"$@\"",
+                "sh",
+                records_ / "passwd",
+                records_ / "group"};
+            argv.insert(argv.begin(), databases.begin(), databases.end());
+            if (c.atPrompt)
+                SwapAddOns(a29);
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, Installer::kFailed);
+        EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
+        EXPECT_TRUE(fs::is_empty(a29));
+        AsRoot([&] { PutBackAddOns(a29); });
+    }
+}
+
+// Root proves its copy as it landed, not the tree it copied from.
+TEST_F(InstallerJobTest, RootsCopyChangedAfterItsDittoIsNotInstalled)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    const std::string ditto = sources_ / "ditto-then-change";
+    WriteAt(ditto, "#!/bin/sh\n'" + Seams::ToolPath(Seams::Tool::Ditto) +
+                       "' \"$@\" || exit\n"
+                       "[ \"$#\" -ne 2 ] || printf changed > \"$2/Contents/Resources/strings.txt\"\n");
+    chmod(ditto.c_str(), 0755);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    AdministratorAtHand([&](std::vector<std::string>& argv) {
+        std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Ditto), ditto);
+    });
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, Installer::kFailed);
+    EXPECT_EQ(status.message, "the administrator password was not given (or the copy failed)");
+    EXPECT_TRUE(fs::is_empty(a29));  // not even under another name
+}
+
+// A name that the administrator's listing cannot hold is refused before any
+// copy, as the administrator's copy refuses it.
+TEST_F(InstallerJobTest, ANameWithALineFeedOrABackslashIsNotTheExpectedBundle)
+{
+    Serve(Make({{28, "28"}, {29, "29"}}));
+    const std::string a28 = Archicad("Archicad 28", true);
+    const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    for (const char* name : {"Read\nme.txt", "Read\\me.txt"}) {
+        SCOPED_TRACE(name);
+        // Unpacked with each build: ditto keeps any name a zip holds.
+        Seams::SetSpawnHook([name](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+            thread_local bool inside = false;
+            if (inside || argv[0] != Seams::ToolPath(Seams::Tool::Ditto) || argv.size() != 6)
+                return std::nullopt;
+            inside = true;
+            const int status = Seams::SpawnAndWait(argv);
+            inside = false;
+            for (const auto& entry : fs::recursive_directory_iterator(argv[5]))
+                if (entry.path().filename() == "KESTRIX-Vantor.bundle")
+                    WriteAt(entry.path() / "Contents/Resources" / name, "odd");
+            return status;
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, Installer::kFailed);
+        EXPECT_EQ(status.message,
+                  "the build for Archicad 28 is not the expected bundle; the build for Archicad 29 is not the "
+                  "expected bundle");
+        EXPECT_TRUE(fs::is_empty(a28));
+        EXPECT_EQ(Recorded(), "");  // no password asked for
     }
 }
 
@@ -520,7 +678,7 @@ TEST_F(InstallerJobTest, WhatRootCopiesStaysRootsAloneUntilItProves)
     Serve(Make({{29, "29"}}));
     const std::string a29 = Archicad("Archicad 29", false);
     // A folder of root's alone, with a file anyone could read anywhere else.
-    TempDir secret;
+    const TempDir& secret = rootsOwn_;
     chmod(secret.Path().c_str(), 0700);
     WriteAt(secret / "private.txt", "root's");
     chmod((secret / "private.txt").c_str(), 0644);
@@ -532,7 +690,7 @@ TEST_F(InstallerJobTest, WhatRootCopiesStaysRootsAloneUntilItProves)
                         " --regid=" + std::to_string(kUnprivileged) + " --clear-groups /bin/cat ./private.txt >>'" +
                         seen + "' 2>/dev/null\nexec '" + Seams::ToolPath(Seams::Tool::Shasum) + "' \"$@\"\n");
     chmod(shasum.c_str(), 0755);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     // The unpacked build becomes a link to that folder while the password dialog is open.
     AdministratorAtHand([&](std::vector<std::string>& argv) {
         std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Shasum), shasum);
@@ -555,7 +713,7 @@ TEST_F(InstallerJobTest, EveryVersionNeedingAnAdministratorSharesOnePrompt)
     const std::string a27 = Archicad("Archicad 27", false);
     const std::string a28 = Archicad("Archicad 28", false);
     const std::string a29 = Archicad("Archicad 29", false);
-    BecomeUser();
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
     setenv("KXV_OSASCRIPT_PASSWORD", "cancelled", 1);
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     const Installer::Status& status = Install();
@@ -588,10 +746,11 @@ TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
         std::string cached;  // bytes in the cache before the job; empty: none
         int status;          // of the zip's answer
         std::string served;
-        std::string failure;       // empty: installed
-        const char* note;          // the job's first note
-        std::uint64_t filler = 0;  // bytes the server sends after the zip
-        bool lengthless = false;   // without a Content-Length
+        std::string failure;          // empty: installed
+        const char* note;             // the job's first note
+        std::uint64_t filler = 0;     // bytes the server sends after the zip
+        bool lengthless = false;      // without a Content-Length
+        bool fullAtLastByte = false;  // the disk fills up before the zip's last byte
     };
     // Far more than the cache should ever take for this zip.
     constexpr std::uint64_t kFiller = 256u << 20;
@@ -603,6 +762,7 @@ TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
         {"longer, and says so", "", 200, release.zip, "the zip has the wrong size", nullptr, kFiller, false},
         {"longer, without saying", "", 200, release.zip, "the zip has the wrong size", nullptr, kFiller, true},
         {"changed", "", 200, garbage, "the zip does not match the signed manifest", nullptr},
+        {"its last bytes not written", "", 200, release.zip, "could not keep the zip", nullptr, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -618,7 +778,24 @@ TEST_F(InstallerJobTest, TheZipComesFromTheCacheOrIsProvedAfterItsDownload)
         server_.Answer(zipPath, answer);
         const size_t before = server_.Requests().size();
         const std::uint64_t sentBefore = server_.BodyBytesSent();
+        // The partial file may not reach the signed size: writes past the
+        // limit fail (EFBIG) instead of raising SIGXFSZ.
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit previous = limit;
+        struct sigaction ignore { };
+        struct sigaction xfszBefore { };
+        if (c.fullAtLastByte) {
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGXFSZ, &ignore, &xfszBefore);
+            limit.rlim_cur = static_cast<rlim_t>(release.zip.size() - 1);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
         const Installer::Status& status = Install();
+        if (c.fullAtLastByte) {
+            setrlimit(RLIMIT_FSIZE, &previous);
+            sigaction(SIGXFSZ, &xfszBefore, nullptr);
+        }
         // The download stops at the signed size, long before the filler's end.
         EXPECT_LT(server_.BodyBytesSent() - sentBefore, release.zip.size() + (32u << 20));
         EXPECT_EQ(status.state, c.failure.empty() ? Installer::kDone : Installer::kFailed);
@@ -804,11 +981,11 @@ TEST(InstallerJobArguments, CurlAndOsascript)
 
     // The script names argument positions only; every path is an argument.
     const std::vector<std::string> argv =
-        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111"}, {"/s/b", "/d/'b", "2222"}}, "Prompt.",
-                                                  501);
-    ASSERT_EQ(argv.size(), 21u);
+        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111"}, {"/s/b", "/d/'b", "2222"}}, "Prompt.", 501,
+                                                  {20, 12, 61});
+    ASSERT_EQ(argv.size(), 22u);
     std::string command = "do shell script quoted form of (item 2 of argv)";
-    for (int item = 3; item <= 14; ++item)
+    for (int item = 3; item <= 15; ++item)
         command += " & \" \" & quoted form of (item " + std::to_string(item) + " of argv)";
     EXPECT_EQ(argv[4], command + " with prompt (item 1 of argv) with administrator privileges");
     EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 4),
@@ -817,5 +994,5 @@ TEST(InstallerJobArguments, CurlAndOsascript)
               (std::vector<std::string>{"-e", "end run", "Prompt.", "/bin/sh", "-c"}));
     EXPECT_EQ(std::vector<std::string>(argv.begin() + 11, argv.end()),
               (std::vector<std::string>{"sh", Seams::ToolPath(Seams::Tool::Ditto), Seams::ToolPath(Seams::Tool::Shasum),
-                                        "501", "/s/a", "/d/a", "1111", "/s/b", "/d/'b", "2222"}));
+                                        "501", "20 12 61", "/s/a", "/d/a", "1111", "/s/b", "/d/'b", "2222"}));
 }

@@ -16,6 +16,7 @@
 #include "shell/LegacyPage.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
+#include "support/OtherUser.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -70,7 +71,9 @@ protected:
     {
         TE::TestHooks::SetFixedMetrics(true);
         HostApp::Config config = HostApp::LayOutApplication(root_.Path());
-        config.resourcesDir = KXV_RESOURCES_DIR;
+        // The user may not reach the checkout's own.
+        config.resourcesDir = root_ / "resources";
+        kxvtest::ReachableCopy(KXV_RESOURCES_DIR, config.resourcesDir);
         bundle_ = root_ / "Add-Ons/Locked/Terrivo.bundle";
         std::filesystem::create_directories(bundle_ + "/Contents");
         kxvtest::WriteFile(bundle_ + "/Contents/Info.plist",
@@ -87,8 +90,10 @@ protected:
         chmod((root_ / "Add-Ons/Locked").c_str(), 0555);
         ASSERT_EQ(setresgid(kUser, kUser, 0), 0);
         ASSERT_EQ(setresuid(kUser, kUser, 0), 0);
+        ASSERT_EQ(kxvtest::Unreachable(config.resourcesDir + "/strings", R_OK | X_OK), "");
         HostApp::Boot(kxvtest::LinkedEntries(), config);
         HostApp::ClickMenu(32500, 1);
+        ASSERT_NE(VantorPalette::Instance(), nullptr) << "the palette did not open";
         VantorPalette::Instance()->SelectPage(1);
     }
     void TearDown() override
