@@ -362,6 +362,32 @@ TEST_F(PvxPageTest, ARememberedWorkbookOrFolderChosenMovesToTheFront)
     EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::WorkbookPopup))[0], "sample-workbook.xlsx");
 }
 
+// A column picked by hand belongs to the workbook it was picked in: another
+// workbook, remembered or chosen, opens on the project's own column.
+TEST_F(PvxPageTest, AColumnPickedByHandDoesNotCarryOverToAnotherWorkbook)
+{
+    kxvtest::TempDir dir;
+    const std::string other = dir / "Other.xlsx";
+    std::filesystem::copy_file(kSample, other);
+    HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
+    // The workbook pop-up: the two workbooks, a separator, Choose Workbook…
+    for (const short item : {2, 4}) {
+        SCOPED_TRACE(item);
+        Pvx::Settings::Get().workbooks = {kSample.c_str(), other.c_str()};
+        Pvx::PvxPage& page = Open();
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::ColumnPopup, 1)));  // Villa Sol
+        ASSERT_EQ(kxvtest::Drawn(page, Pvx::PvxPage::MessageLine),
+                  "This project is in the Barn Loft column. Sync asks first.");
+        DG::Host::Script({DG::Host::Choose({other})});
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::WorkbookPopup, item)));
+        DG::Host::ClearScript();
+        EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::WorkbookPopup))[0], "Other.xlsx");
+        EXPECT_EQ(Popup(page, Pvx::PvxPage::ColumnPopup).GetSelectedItem(), 2);  // Barn Loft
+        EXPECT_EQ(kxvtest::Drawn(page, Pvx::PvxPage::MessageLine),
+                  "Sync writes 15 rows into Project Info. It can't be undone.");
+    }
+}
+
 TEST_F(PvxPageTest, TemplatesChosenOnThePageAreTickedInTheChoosersOrder)
 {
     kxvtest::TempDir dir;
