@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DocxFixture.h"
@@ -10,6 +11,7 @@
 #include "pvx/BatchReport.h"
 #include "pvx/BatchRun.h"
 #include "pvx/GeneratePlan.h"
+#include "seams/Spawn.h"
 #include "support/TempDir.h"
 
 namespace Pvx::Batch {
@@ -127,6 +129,95 @@ TEST_F(GenerateBatch, PlansEveryProjectAndTemplateOrRefusesWithOneSentence)
     EXPECT_EQ(
         PlanGenerate(overTemplate, fieldNames_).problem,
         "\xE2\x80\x9CLetter.docx\xE2\x80\x9D would replace the template. Choose another folder or other file names.");
+}
+
+// Names the Mac's file system takes for one file (letter case beyond ASCII,
+// NFC against NFD) clash in the plan as names that are equal do, and a
+// numbered name steps over them.
+TEST_F(GenerateBatch, NamesTheMacTakesForOneFileClashInThePlan)
+{
+    const Template letter = MakeTemplate("Letter");
+    const std::string several = " would be the name for several projects.";
+    const struct {
+        const char* name;
+        std::vector<std::string> projects;
+        std::string problem;
+    } cases[] = {
+        {"case", {"\xC3\x84rzte", "\xC3\xA4rzte"},
+         "Add {project} to the file names: \xE2\x80\x9C\xC3\xA4rzte.docx\xE2\x80\x9D" + several},
+        {"NFC and NFD", {"\xC3\x84rzte", "A\xCC\x88rzte"},
+         "Add {project} to the file names: \xE2\x80\x9C" "A\xCC\x88rzte.docx\xE2\x80\x9D" + several},
+        {"sharp s", {"Stra\xC3\x9F" "e", "STRASSE"},
+         "Add {project} to the file names: \xE2\x80\x9CSTRASSE.docx\xE2\x80\x9D" + several},
+        {"dotless i", {"Izmir", "\xC4\xB1zmir"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Project> projects;
+        for (const std::string& p : c.projects)
+            projects.push_back(MakeProject(p, p));
+        const GeneratePlan plan = PlanGenerate(Request({letter}, projects, "{project}"), fieldNames_);
+        EXPECT_EQ(plan.problem, c.problem);
+        EXPECT_EQ(plan.documents.size(), c.problem.empty() ? 2u : 0u);
+    }
+
+    // A document the file system would write over its template.
+    const Template overview = MakeTemplate("\xC3\x9C" "bersicht");
+    GenerateRequest overTemplate = Request({overview}, {MakeProject("u\xCC\x88" "bersicht", "1")}, "{project}");
+    overTemplate.folder = dir_.Path();
+    EXPECT_EQ(PlanGenerate(overTemplate, fieldNames_).problem,
+              "\xE2\x80\x9Cu\xCC\x88" "bersicht.docx\xE2\x80\x9D would replace the template. Choose another "
+              "folder or other file names.");
+
+    // "Ärzte.docx" exists: its numbered name passes over the one another
+    // project takes under another spelling.
+    kxvtest::WriteFile(out_ + "/\xC3\x84rzte.docx", "old");
+    GenerateRequest numbered =
+        Request({letter}, {MakeProject("\xC3\x84rzte", "1"), MakeProject("A\xCC\x88RZTE 2", "2")}, "{project}");
+    numbered.existing = 2;
+    EXPECT_EQ(Names(PlanGenerate(numbered, fieldNames_)),
+              (std::vector<std::string>{"\xC3\x84rzte 3.docx:2", "A\xCC\x88RZTE 2.docx:0"}));
+}
+
+// A new document is written only where no file is: one that came after the
+// plan, or while the document was being packed, is reported and kept as it
+// is, with no backup and nothing of the run left beside it.
+TEST_F(GenerateBatch, AFileThatCameAfterThePlanIsReportedNotReplaced)
+{
+    const Template letter = MakeTemplate("Letter");
+    const std::string beta = out_ + "/Beta - Letter.docx";
+    const std::string gamma = out_ + "/Gamma - Letter.docx";
+    GenerateRequest request =
+        Request({letter}, {MakeProject("Alpha", "1"), MakeProject("Beta", "2"), MakeProject("Gamma", "3")});
+    request.existing = 1;
+    const GeneratePlan plan = PlanGenerate(request, fieldNames_);
+    ASSERT_EQ(plan.ToMake(), 3);
+    kxvtest::WriteFile(beta, "the user's Beta");
+    // Gamma's name is taken while its document is packed.
+    Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        if (argv.size() > 1 && argv[1] == "-X" && fs::exists(gamma) && fs::file_size(gamma) == 0) {
+            kxvtest::WriteFile(out_ + "/other", "the user's Gamma");
+            fs::rename(out_ + "/other", gamma);
+        }
+        return std::nullopt;
+    });
+    const BatchResult result = RunGenerate(request, plan, "V", nullptr);
+    Seams::SetSpawnHook(nullptr);
+    ASSERT_EQ(result.outcomes.size(), 3u);
+    EXPECT_EQ(result.outcomes[0].kind, DocumentOutcome::Created);
+    EXPECT_EQ(result.outcomes[1].kind, DocumentOutcome::Failed);
+    EXPECT_EQ(result.outcomes[1].message, "another file of this name is there now; it was not replaced");
+    EXPECT_EQ(result.outcomes[2].kind, DocumentOutcome::Failed);
+    EXPECT_EQ(result.outcomes[2].message, "another file of this name came while it was written; it was not replaced");
+    EXPECT_EQ(FileBytes(beta), "the user's Beta");
+    EXPECT_EQ(FileBytes(gamma), "the user's Gamma");
+    EXPECT_NE(kxvtest::ReadPart(out_ + "/Alpha - Letter.docx", "word/document.xml").find("Client of Alpha"),
+              std::string::npos);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out_))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Alpha - Letter.docx", "Beta - Letter.docx", "Gamma - Letter.docx"}));
 }
 
 TEST_F(GenerateBatch, ExistingTargetsFollowThePolicy)
