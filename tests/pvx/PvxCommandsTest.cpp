@@ -323,6 +323,11 @@ TEST_F(PvxCommandsTest, ResyncChoicesAreInTheSettingsFileWhateverTheBatchDoes)
         Pvx::Settings stored;
         ASSERT_TRUE(stored.Load());
         EXPECT_FALSE(stored.resyncSubfolders);
+        // The report names the folder as searched: without its subfolders.
+        if (untitled) {
+            const std::string report = kxvtest::FileBytes(Pvx::State().lastBatch.report.ToUtf8());
+            EXPECT_NE(report.find("Documents: " + letters + "\n"), std::string::npos) << report;
+        }
     }
 }
 
