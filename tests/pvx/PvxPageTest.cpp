@@ -191,6 +191,11 @@ TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
         }
     };
     shown(true, true);
+    // The Documentation bar stays 37 points above its section's first item
+    // (12), wherever the fold of Project Info puts them.
+    const auto top = [&page](short item) { return DG::Item(page, item).GetRect().GetTop(); };
+    const int openTop = top(Pvx::PvxPage::DocumentationBar);
+    EXPECT_EQ(top(12) - openTop, 37);
     EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ProjectBar), std::vector<std::string>{"Project Info"});
     // The pointer is over the bar already: the click alone turns its arrow.
     DG::Host::Apply(page, DG::Host::MouseMove(Pvx::PvxPage::ProjectBar, 5, 5));
@@ -198,6 +203,8 @@ TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::ProjectBar, 5, 5));
     EXPECT_EQ(page.WantedHeight(), 246);
     shown(false, true);
+    EXPECT_EQ(top(Pvx::PvxPage::DocumentationBar), openTop - 240);
+    EXPECT_EQ(top(12) - top(Pvx::PvxPage::DocumentationBar), 37);
     EXPECT_GT(page.FindItem(Pvx::PvxPage::ProjectBar)->redraws, redraws);
     EXPECT_FALSE(Stored().sectionProjectInfo);
     EXPECT_TRUE(Stored().sectionDocumentation);
@@ -213,6 +220,7 @@ TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::ProjectBar, 5, 5));
     EXPECT_TRUE(Stored().sectionProjectInfo);
     shown(true, false);
+    EXPECT_EQ(top(Pvx::PvxPage::DocumentationBar), openTop);
     EXPECT_TRUE(Item(page, Pvx::PvxPage::SyncButton)->IsVisible());
     EXPECT_FALSE(Item(page, Pvx::PvxPage::ShowButton)->IsVisible());
     // However often the sections fold, the layout offset is logged once.
