@@ -73,8 +73,10 @@ TEST(CFBaseStandIn, StringsFoldAndNormaliseInPlace)
     CFRelease(turkish);
     HostLocale::ResetCurrent();
 
-    // A copy limited in length keeps whole characters.
+    // A copy limited in length keeps whole characters; the house is two
+    // UTF-16 units.
     CFStringRef source = CFStringCreateWithCString(nullptr, "a\xF0\x9F\x8F\xA0" "b", kCFStringEncodingUTF8);
+    EXPECT_EQ(CFStringGetLength(source), 4);
     CFMutableStringRef cut = CFStringCreateMutableCopy(nullptr, 2, source);
     EXPECT_EQ(Text(cut), "a");
     CFRelease(cut);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "DocxFixture.h"
 #include "pvx/BatchNames.h"
@@ -180,44 +181,59 @@ TEST_F(GenerateBatch, NamesTheMacTakesForOneFileClashInThePlan)
 }
 
 // A new document is written only where no file is: one that came after the
-// plan, or while the document was being packed, is reported and kept as it
-// is, with no backup and nothing of the run left beside it.
+// plan, or while the document was being packed (written into the empty file
+// taken for it, or put in its place), is reported and kept as it is, with no
+// backup. A document that fails is named as the user knows it, and nothing
+// of the run is left beside the documents.
 TEST_F(GenerateBatch, AFileThatCameAfterThePlanIsReportedNotReplaced)
 {
     const Template letter = MakeTemplate("Letter");
-    const std::string beta = out_ + "/Beta - Letter.docx";
-    const std::string gamma = out_ + "/Gamma - Letter.docx";
-    GenerateRequest request =
-        Request({letter}, {MakeProject("Alpha", "1"), MakeProject("Beta", "2"), MakeProject("Gamma", "3")});
+    const auto path = [&](const std::string& project) { return out_ + "/" + project + " - Letter.docx"; };
+    std::vector<Project> projects;
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"})
+        projects.push_back(MakeProject(name, name));
+    GenerateRequest request = Request({letter}, projects);
     request.existing = 1;
     const GeneratePlan plan = PlanGenerate(request, fieldNames_);
-    ASSERT_EQ(plan.ToMake(), 3);
-    kxvtest::WriteFile(beta, "the user's Beta");
-    // Gamma's name is taken while its document is packed.
+    ASSERT_EQ(plan.ToMake(), 5);
+    kxvtest::WriteFile(path("Beta"), "the user's Beta");
+    // While a document is packed, the empty file taken for it is its own.
+    std::set<std::string> met;
     Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
-        if (argv.size() > 1 && argv[1] == "-X" && fs::exists(gamma) && fs::file_size(gamma) == 0) {
-            kxvtest::WriteFile(out_ + "/other", "the user's Gamma");
-            fs::rename(out_ + "/other", gamma);
+        const auto taken = [&](const std::string& project) {
+            return argv.size() > 1 && argv[1] == "-X" && fs::exists(path(project)) && met.insert(project).second;
+        };
+        if (taken("Gamma")) {
+            kxvtest::WriteFile(path("Gamma"), "the user's Gamma");  // into the same file
+        } else if (taken("Delta")) {
+            kxvtest::WriteFile(out_ + "/new", "");
+            fs::rename(out_ + "/new", path("Delta"));  // another, empty, in its place
+        } else if (taken("Epsilon")) {
+            return 1;  // zip fails
         }
         return std::nullopt;
     });
     const BatchResult result = RunGenerate(request, plan, "V", nullptr);
     Seams::SetSpawnHook(nullptr);
-    ASSERT_EQ(result.outcomes.size(), 3u);
-    EXPECT_EQ(result.outcomes[0].kind, DocumentOutcome::Created);
-    EXPECT_EQ(result.outcomes[1].kind, DocumentOutcome::Failed);
-    EXPECT_EQ(result.outcomes[1].message, "another file of this name is there now; it was not replaced");
-    EXPECT_EQ(result.outcomes[2].kind, DocumentOutcome::Failed);
-    EXPECT_EQ(result.outcomes[2].message, "another file of this name came while it was written; it was not replaced");
-    EXPECT_EQ(FileBytes(beta), "the user's Beta");
-    EXPECT_EQ(FileBytes(gamma), "the user's Gamma");
-    EXPECT_NE(kxvtest::ReadPart(out_ + "/Alpha - Letter.docx", "word/document.xml").find("Client of Alpha"),
-              std::string::npos);
+    const std::string late = "another file of this name came while it was written; it was not replaced";
+    std::vector<std::string> outcomes;
+    for (const DocumentOutcome& o : result.outcomes)
+        outcomes.push_back(std::to_string(o.kind) + " " + o.message);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{
+                            "0 ", "5 another file of this name is there now; it was not replaced", "5 " + late,
+                            "5 " + late,
+                            "5 Couldn't pack the document (zip failed). \xE2\x80\x9C"
+                            "Epsilon - Letter.docx\xE2\x80\x9D was not changed."}));
+    EXPECT_EQ(FileBytes(path("Beta")), "the user's Beta");
+    EXPECT_EQ(FileBytes(path("Gamma")), "the user's Gamma");
+    EXPECT_EQ(FileBytes(path("Delta")), "");
+    EXPECT_NE(kxvtest::ReadPart(path("Alpha"), "word/document.xml").find("Client of Alpha"), std::string::npos);
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(out_))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"Alpha - Letter.docx", "Beta - Letter.docx", "Gamma - Letter.docx"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"Alpha - Letter.docx", "Beta - Letter.docx", "Delta - Letter.docx",
+                                              "Gamma - Letter.docx"}));
 }
 
 TEST_F(GenerateBatch, ExistingTargetsFollowThePolicy)
