@@ -1,11 +1,16 @@
 #include "pvx/BatchRun.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 
-#include "core/Ascii.h"
 #include "pvx/BatchNames.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/Utf8Path.h"
@@ -13,7 +18,7 @@
 namespace Pvx::Batch {
 
 namespace fs = std::filesystem;
-using Core::LowerAscii;
+using Utf8Path::FileKey;
 using Utf8Path::PathOf;
 using Utf8Path::Utf8Of;
 
@@ -33,6 +38,64 @@ bool MakeParentFolder(const std::string& target, std::string& error)
     error = "Couldn't create the folder " + Quoted(FileName(folder)) + " (" +
             (ec ? ec.message() : std::make_error_code(std::errc::not_a_directory).message()) + ").";
     return false;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the path is still the empty file taken for a new document.
+bool StillTaken(const std::string& path, const struct stat& taken)
+{
+    struct stat now { };
+    return ::lstat(path.c_str(), &now) == 0 && SameFile(now, taken) && now.st_size == 0;
+}
+
+// Writes a new document without ever replacing a file. The name is taken
+// with O_EXCL first, so that a file that came after the plan, or that the
+// file system finds under another spelling, is reported; the package is
+// saved under a name of its own beside it and moved over the empty file
+// once that is still the one taken.
+DocxPackage::Result SaveNew(DocxPackage& package, const std::vector<DocxXml::Field>& fields,
+                            const DocxPackage::Project& project, const std::string& path)
+{
+    DocxPackage::Result result;
+    const int taken = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (taken < 0) {
+        const int failure = errno;
+        result.error = failure == EEXIST ? "another file of this name is there now; it was not replaced"
+                                         : "Couldn't write into the folder of " + Quoted(FileName(path)) + " (" +
+                                               std::strerror(failure) + ").";
+        return result;
+    }
+    struct stat info { };
+    const bool known = ::fstat(taken, &info) == 0;
+    ::close(taken);
+    std::error_code ec;
+    if (!known) {
+        fs::remove(PathOf(path), ec);
+        result.error = "Couldn't write into the folder of " + Quoted(FileName(path)) + ".";
+        return result;
+    }
+    const std::string stagedName = ".pvx-new-" + std::to_string(info.st_ino) + ".docx";
+    const std::string staged = Join(ParentFolder(path), stagedName);
+    fs::remove(PathOf(staged), ec);  // a leftover of a run that stopped
+    result = package.Save(fields, project, staged);
+    if (result.ok && !StillTaken(path, info)) {
+        result = DocxPackage::Result();
+        result.error = "another file of this name came while it was written; it was not replaced";
+    } else if (result.ok) {
+        fs::rename(PathOf(staged), PathOf(path), ec);
+        if (!ec)
+            return result;
+        result = DocxPackage::Result();
+        result.error = "Couldn't write " + Quoted(FileName(path)) + " (" + ec.message() + ").";
+    }
+    // The messages name the document, not the name it was saved under.
+    for (size_t at; (at = result.error.find(stagedName)) != std::string::npos;)
+        result.error.replace(at, stagedName.size(), FileName(path));
+    fs::remove(PathOf(staged), ec);
+    if (StillTaken(path, info))
+        fs::remove(PathOf(path), ec);
+    return result;
 }
 
 void TakeOutcome(const DocxPackage::Result& result, DocumentOutcome& outcome)
@@ -121,9 +184,10 @@ BatchResult RunGenerate(const GenerateRequest& request, const GeneratePlan& plan
         } else if (!MakeParentFolder(planned.path, error)) {
             outcome.message = error;
         } else {
-            const DocxPackage::Result saved =
-                copy.Save(project.fields, {project.column, project.number, FileName(templ.path), version},
-                          planned.path);
+            const DocxPackage::Project stamp{project.column, project.number, FileName(templ.path), version};
+            const DocxPackage::Result saved = planned.action == PlannedDocument::Replace
+                                                  ? copy.Save(project.fields, stamp, planned.path)
+                                                  : SaveNew(copy, project.fields, stamp, planned.path);
             if (saved.ok) {
                 TakeOutcome(saved, outcome);
                 outcome.kind = saved.backup.empty() ? DocumentOutcome::Created : DocumentOutcome::Replaced;
@@ -143,7 +207,7 @@ BatchResult RunResync(const ResyncRequest& request, const std::string& version, 
     std::set<std::string> listed;
     size_t total = 0;
     for (const ResyncItem& item : request.items) {
-        listed.insert(LowerAscii(Utf8Of(PathOf(item.path).lexically_normal())));
+        listed.insert(FileKey(Utf8Of(PathOf(item.path).lexically_normal())));
         total += item.project >= 0;
     }
     size_t done = 0;
@@ -167,7 +231,7 @@ BatchResult RunResync(const ResyncRequest& request, const std::string& version, 
         std::string error;
         DocxPackage package;
         outcome.kind = DocumentOutcome::Failed;
-        if (request.copies && listed.count(LowerAscii(target))) {
+        if (request.copies && listed.count(FileKey(target))) {
             outcome.message = "the copy would replace " + Quoted(FileName(target)) + ", a document in the list";
         } else if (request.copies && !Inside(target, request.copiesFolder)) {
             // A listed name never leads out of the copies folder.

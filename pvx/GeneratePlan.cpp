@@ -2,14 +2,13 @@
 
 #include <map>
 
-#include "core/Ascii.h"
 #include "pvx/BatchNames.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/Utf8Path.h"
 
 namespace Pvx::Batch {
 
-using Core::LowerAscii;
+using Utf8Path::FileKey;
 using Utf8Path::PathOf;
 using Utf8Path::Utf8Of;
 
@@ -34,7 +33,7 @@ bool TakeNumberedName(PlannedDocument& document, std::map<std::string, size_t>& 
     for (int n = 2; n <= kMaxNumber; ++n) {
         const std::string candidate = NumberedStem(stem, n) + ".docx";
         const std::string path = Join(folder, candidate);
-        const std::string key = LowerAscii(path);
+        const std::string key = FileKey(path);
         if (FileExists(path) || keys.count(key))
             continue;
         keys[key] = index;
@@ -81,7 +80,7 @@ GeneratePlan PlanGenerate(const GenerateRequest& request, const std::vector<std:
             const std::string fileName = ExpandPattern(request.pattern, parts);
             const std::string name = subfolder.empty() ? fileName : subfolder + "/" + fileName;
             const std::string path = Join(request.folder, name);
-            const std::string key = LowerAscii(path);
+            const std::string key = FileKey(path);
             if (const auto clash = keys.find(key); clash != keys.end()) {
                 const PlannedDocument& earlier = plan.documents[clash->second];
                 if (earlier.templateIndex == j)
@@ -98,9 +97,9 @@ GeneratePlan PlanGenerate(const GenerateRequest& request, const std::vector<std:
         }
     }
     for (const PlannedDocument& document : plan.documents) {
-        const std::string key = LowerAscii(document.path);
+        const std::string key = FileKey(document.path);
         for (const Template& t : request.templates) {
-            if (key == LowerAscii(Utf8Of(PathOf(t.path).lexically_normal())))
+            if (key == FileKey(Utf8Of(PathOf(t.path).lexically_normal())))
                 return Refused(Quoted(FileName(document.path)) +
                                " would replace the template. Choose another folder or other file names.");
         }

@@ -12,4 +12,10 @@ std::filesystem::path PathOf(const std::string& utf8);
 // The path's native text, byte for byte.
 std::string Utf8Of(const std::filesystem::path& path);
 
+// The key under which the Mac's file system finds the path: names that
+// differ only in letter case or in Unicode form (the NFC typed, the NFD the
+// Finder writes) are one file there, so they have one key. Text that is not
+// UTF-8 keeps its bytes, but for the case of A to Z.
+std::string FileKey(const std::string& path);
+
 }  // namespace Pvx::Utf8Path

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
 #include "macos/CFObject.h"
 
 namespace {
@@ -84,7 +88,69 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFString
 {
     if (text == nullptr || encoding != kCFStringEncodingUTF8)
         return nullptr;
+    // Bytes that are not UTF-8 make no string, as in CoreFoundation.
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t units = 0;
+    u_strFromUTF8(nullptr, 0, &units, text, -1, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return nullptr;
     return HostCF::MakeString(text);
+}
+
+CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex maxLength, CFStringRef string)
+{
+    if (string == nullptr) {
+        std::fputs("CFStringCreateMutableCopy called with NULL\n", stderr);
+        std::abort();
+    }
+    auto* copy = new __CFString(string->utf8);
+    if (maxLength > 0) {
+        // Cut at a whole character within the UTF-16 length.
+        CFIndex units = 0;
+        size_t end = 0;
+        for (; end < copy->utf8.size(); ++end) {
+            const unsigned char c = static_cast<unsigned char>(copy->utf8[end]);
+            if ((c & 0xC0) == 0x80)
+                continue;
+            units += c >= 0xF0 ? 2 : 1;
+            if (units > maxLength)
+                break;
+        }
+        copy->utf8.resize(end);
+    }
+    return copy;
+}
+
+void CFStringNormalize(CFMutableStringRef string, CFStringNormalizationForm form)
+{
+    if (string == nullptr) {
+        std::fputs("CFStringNormalize called with NULL\n", stderr);
+        std::abort();
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = nullptr;
+    switch (form) {
+    case kCFStringNormalizationFormD:
+        normalizer = icu::Normalizer2::getNFDInstance(status);
+        break;
+    case kCFStringNormalizationFormKD:
+        normalizer = icu::Normalizer2::getNFKDInstance(status);
+        break;
+    case kCFStringNormalizationFormC:
+        normalizer = icu::Normalizer2::getNFCInstance(status);
+        break;
+    case kCFStringNormalizationFormKC:
+        normalizer = icu::Normalizer2::getNFKCInstance(status);
+        break;
+    default:
+        return;
+    }
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(string->utf8);
+    const icu::UnicodeString normal = U_SUCCESS(status) ? normalizer->normalize(text, status) : text;
+    if (U_SUCCESS(status)) {
+        string->utf8.clear();
+        normal.toUTF8String(string->utf8);
+    }
 }
 
 CFTypeID CFArrayGetTypeID() { return HostCF::kArray; }

@@ -1,5 +1,7 @@
 #include "macos/CFLocale.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -8,7 +10,9 @@
 #include <unicode/dcfmtsym.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/uchar.h>
 
 #include "macos/CFObject.h"
 
@@ -97,6 +101,36 @@ CFTypeRef CFLocaleGetValue(CFLocaleRef locale, CFLocaleKey key)
     if (key == kCFLocaleGroupingSeparator)
         return locale->grouping;
     return nullptr;
+}
+
+void CFStringFold(CFMutableStringRef string, CFStringCompareFlags flags, CFLocaleRef locale)
+{
+    if (string == nullptr || (flags & kCFCompareWidthInsensitive) != 0) {
+        std::fputs(string == nullptr ? "CFStringFold called with NULL\n"
+                                     : "CFStringFold: the stand-in has no width folding\n",
+                   stderr);
+        std::abort();
+    }
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(string->utf8);
+    if ((flags & kCFCompareCaseInsensitive) != 0) {
+        const std::string language = locale != nullptr ? locale->locale.getLanguage() : "";
+        text.foldCase(language == "tr" || language == "az" ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+    }
+    if ((flags & kCFCompareDiacriticInsensitive) != 0) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+        if (U_SUCCESS(status))
+            text = nfd->normalize(text, status);
+        icu::UnicodeString kept;
+        for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+            const UChar32 c = text.char32At(i);
+            if (u_charType(c) != U_NON_SPACING_MARK)
+                kept.append(c);
+        }
+        text = kept;
+    }
+    string->utf8.clear();
+    text.toUTF8String(string->utf8);
 }
 
 CFDateFormatterRef CFDateFormatterCreate(CFAllocatorRef, CFLocaleRef locale, CFDateFormatterStyle dateStyle,

@@ -750,6 +750,70 @@ TEST_F(LmnPageTest, ARowClickSelectsItsElementAndTheListScrollsToTheSelection)
     EXPECT_GT(list.GetScrollPosition() + rows, last);
 }
 
+// A click that hits no row, above the first or below the last, selects
+// nothing and changes nothing.
+TEST_F(LmnPageTest, AClickBesideTheRowsSelectsNothing)
+{
+    LmnPage& page = Open();
+    HostApp::SelectElements({plan.terminal});
+    const std::string card = Bar(page, 2).back();
+    const auto last = static_cast<short>(page.ViewStack().GetSize());
+    for (const short row : {static_cast<short>(last + 1), short{0}}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::ListClick(13, row, 3)));
+        EXPECT_EQ(HostApp::Selection(), std::vector<API_Guid>{plan.terminal});
+        EXPECT_EQ(Bar(page, 2).back(), card);
+        EXPECT_TRUE(HostApp::UndoSteps().empty());
+    }
+}
+
+// A selected row already in sight, the first visible or the last, leaves the
+// list where it is; the row after the last visible one brings it down.
+TEST_F(LmnPageTest, ASelectedRowInSightKeepsTheListWhereItIs)
+{
+    for (int i = 0; i < 200; ++i)
+        lmntest::Put(API_WallID);
+    LmnPage& page = Open();
+    const auto& stack = page.ViewStack();
+    DG::ListBox list(page, 13);
+    const short rows = static_cast<short>(list.GetHeight() / 22);
+    HostApp::SelectElements({stack[99].guid});
+    const short top = list.GetScrollPosition();
+    ASSERT_GT(top, 1);
+    for (const short row : {top, static_cast<short>(top + rows - 1), top}) {
+        SCOPED_TRACE(row);
+        HostApp::SelectElements({stack[static_cast<USize>(row - 1)].guid});
+        EXPECT_EQ(Tinted(page), std::vector<std::size_t>{static_cast<std::size_t>(row - 1)});
+        EXPECT_EQ(list.GetScrollPosition(), top);
+    }
+    HostApp::SelectElements({stack[static_cast<USize>(top + rows - 1)].guid});
+    EXPECT_EQ(list.GetScrollPosition(), top + rows - list.GetHeight() / 44);
+}
+
+// The cut plane follows the working unit: the periodic step redraws the View
+// State bar with the new text.
+TEST_F(LmnPageTest, AWorkingUnitChangeRedrawsTheCutPlaneOnTheViewState)
+{
+    LmnPage& page = Open();
+    HostApp::SetCutPlaneHeight(1.1);
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(14, 50, 10)));  // folded: the bar names the cut plane
+    Seams::FreezeClocks();
+    page.Idle();
+    ASSERT_EQ(Bar(page, 14)[0].rfind("Cut plane 1.10 m", 0), 0u) << Bar(page, 14)[0];
+    const int redraws = page.FindItem(14)->redraws;
+    HostApp::SetWorkingUnits(API_WorkingUnitPrefs{API_MillimeterLength, 0});
+    Seams::MoveClocks(std::chrono::seconds(1));
+    page.Idle();
+    EXPECT_GT(page.FindItem(14)->redraws, redraws);
+    EXPECT_EQ(Bar(page, 14)[0].rfind("Cut plane 1100 mm", 0), 0u) << Bar(page, 14)[0];
+    // Nothing changed since: no redraw.
+    const int after = page.FindItem(14)->redraws;
+    Seams::MoveClocks(std::chrono::seconds(1));
+    page.Idle();
+    EXPECT_EQ(page.FindItem(14)->redraws, after);
+    Seams::ResetClocks();
+}
+
 TEST_F(LmnPageTest, ResetOrderAndSelectAboveAndBelowFromThePage)
 {
     LmnPage& page = Open();

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "DocxFixture.h"
 #include "pvx/BatchNames.h"
 #include "pvx/BatchReport.h"
 #include "pvx/BatchRun.h"
 #include "pvx/GeneratePlan.h"
+#include "seams/Spawn.h"
 #include "support/TempDir.h"
 
 namespace Pvx::Batch {
@@ -127,6 +130,110 @@ TEST_F(GenerateBatch, PlansEveryProjectAndTemplateOrRefusesWithOneSentence)
     EXPECT_EQ(
         PlanGenerate(overTemplate, fieldNames_).problem,
         "\xE2\x80\x9CLetter.docx\xE2\x80\x9D would replace the template. Choose another folder or other file names.");
+}
+
+// Names the Mac's file system takes for one file (letter case beyond ASCII,
+// NFC against NFD) clash in the plan as names that are equal do, and a
+// numbered name steps over them.
+TEST_F(GenerateBatch, NamesTheMacTakesForOneFileClashInThePlan)
+{
+    const Template letter = MakeTemplate("Letter");
+    const std::string several = " would be the name for several projects.";
+    const struct {
+        const char* name;
+        std::vector<std::string> projects;
+        std::string problem;
+    } cases[] = {
+        {"case", {"\xC3\x84rzte", "\xC3\xA4rzte"},
+         "Add {project} to the file names: \xE2\x80\x9C\xC3\xA4rzte.docx\xE2\x80\x9D" + several},
+        {"NFC and NFD", {"\xC3\x84rzte", "A\xCC\x88rzte"},
+         "Add {project} to the file names: \xE2\x80\x9C" "A\xCC\x88rzte.docx\xE2\x80\x9D" + several},
+        {"sharp s", {"Stra\xC3\x9F" "e", "STRASSE"},
+         "Add {project} to the file names: \xE2\x80\x9CSTRASSE.docx\xE2\x80\x9D" + several},
+        {"dotless i", {"Izmir", "\xC4\xB1zmir"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Project> projects;
+        for (const std::string& p : c.projects)
+            projects.push_back(MakeProject(p, p));
+        const GeneratePlan plan = PlanGenerate(Request({letter}, projects, "{project}"), fieldNames_);
+        EXPECT_EQ(plan.problem, c.problem);
+        EXPECT_EQ(plan.documents.size(), c.problem.empty() ? 2u : 0u);
+    }
+
+    // A document the file system would write over its template.
+    const Template overview = MakeTemplate("\xC3\x9C" "bersicht");
+    GenerateRequest overTemplate = Request({overview}, {MakeProject("u\xCC\x88" "bersicht", "1")}, "{project}");
+    overTemplate.folder = dir_.Path();
+    EXPECT_EQ(PlanGenerate(overTemplate, fieldNames_).problem,
+              "\xE2\x80\x9Cu\xCC\x88" "bersicht.docx\xE2\x80\x9D would replace the template. Choose another "
+              "folder or other file names.");
+
+    // "Ärzte.docx" exists: its numbered name passes over the one another
+    // project takes under another spelling.
+    kxvtest::WriteFile(out_ + "/\xC3\x84rzte.docx", "old");
+    GenerateRequest numbered =
+        Request({letter}, {MakeProject("\xC3\x84rzte", "1"), MakeProject("A\xCC\x88RZTE 2", "2")}, "{project}");
+    numbered.existing = 2;
+    EXPECT_EQ(Names(PlanGenerate(numbered, fieldNames_)),
+              (std::vector<std::string>{"\xC3\x84rzte 3.docx:2", "A\xCC\x88RZTE 2.docx:0"}));
+}
+
+// A new document is written only where no file is: one that came after the
+// plan, or while the document was being packed (written into the empty file
+// taken for it, or put in its place), is reported and kept as it is, with no
+// backup. A document that fails is named as the user knows it, and nothing
+// of the run is left beside the documents.
+TEST_F(GenerateBatch, AFileThatCameAfterThePlanIsReportedNotReplaced)
+{
+    const Template letter = MakeTemplate("Letter");
+    const auto path = [&](const std::string& project) { return out_ + "/" + project + " - Letter.docx"; };
+    std::vector<Project> projects;
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"})
+        projects.push_back(MakeProject(name, name));
+    GenerateRequest request = Request({letter}, projects);
+    request.existing = 1;
+    const GeneratePlan plan = PlanGenerate(request, fieldNames_);
+    ASSERT_EQ(plan.ToMake(), 5);
+    kxvtest::WriteFile(path("Beta"), "the user's Beta");
+    // While a document is packed, the empty file taken for it is its own.
+    std::set<std::string> met;
+    Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
+        const auto taken = [&](const std::string& project) {
+            return argv.size() > 1 && argv[1] == "-X" && fs::exists(path(project)) && met.insert(project).second;
+        };
+        if (taken("Gamma")) {
+            kxvtest::WriteFile(path("Gamma"), "the user's Gamma");  // into the same file
+        } else if (taken("Delta")) {
+            kxvtest::WriteFile(out_ + "/new", "");
+            fs::rename(out_ + "/new", path("Delta"));  // another, empty, in its place
+        } else if (taken("Epsilon")) {
+            return 1;  // zip fails
+        }
+        return std::nullopt;
+    });
+    const BatchResult result = RunGenerate(request, plan, "V", nullptr);
+    Seams::SetSpawnHook(nullptr);
+    const std::string late = "another file of this name came while it was written; it was not replaced";
+    std::vector<std::string> outcomes;
+    for (const DocumentOutcome& o : result.outcomes)
+        outcomes.push_back(std::to_string(o.kind) + " " + o.message);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{
+                            "0 ", "5 another file of this name is there now; it was not replaced", "5 " + late,
+                            "5 " + late,
+                            "5 Couldn't pack the document (zip failed). \xE2\x80\x9C"
+                            "Epsilon - Letter.docx\xE2\x80\x9D was not changed."}));
+    EXPECT_EQ(FileBytes(path("Beta")), "the user's Beta");
+    EXPECT_EQ(FileBytes(path("Gamma")), "the user's Gamma");
+    EXPECT_EQ(FileBytes(path("Delta")), "");
+    EXPECT_NE(kxvtest::ReadPart(path("Alpha"), "word/document.xml").find("Client of Alpha"), std::string::npos);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out_))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Alpha - Letter.docx", "Beta - Letter.docx", "Delta - Letter.docx",
+                                              "Gamma - Letter.docx"}));
 }
 
 TEST_F(GenerateBatch, ExistingTargetsFollowThePolicy)

@@ -29,6 +29,18 @@ const char* const kEllipsis = "\xE2\x80\xA6";
 
 // The summary line as the dialog draws it, and its severity.
 std::string Summary(GenerateDialog& d) { return kxvtest::Drawn(d, G::SummaryItem); }
+
+// The project list as drawn: each row's column after its tick, "+" ticked,
+// "-" not ticked.
+std::vector<std::string> DrawnProjects(GenerateDialog& d)
+{
+    std::vector<std::string> rows;
+    for (short row = 1; row <= kxvtest::Rows(d, G::ProjectList); ++row) {
+        const short tick = kxvtest::CellIcon(d, G::ProjectList, row, 1);
+        rows.push_back((tick == 29130 ? "+" : tick == 29132 ? "-" : "?") + kxvtest::Cell(d, G::ProjectList, row, 2));
+    }
+    return rows;
+}
 Pvx::PaletteArt::Severity Kind(GenerateDialog& d) { return kxvtest::DrawnSeverity(d, G::SummaryItem); }
 
 class GenerateDialogTest : public ::testing::Test {
@@ -292,11 +304,20 @@ TEST_F(GenerateDialogTest, OnlyThisProjectTicksTheOpenProjectsColumn)
     EXPECT_TRUE(kxvtest::Enabled(dialog, G::OnlyThisButton));
     EXPECT_EQ(kxvtest::Cell(dialog, G::ProjectList, 3, 4), "Open project");
     EXPECT_EQ(kxvtest::CellIcon(dialog, G::ProjectList, 3, 4), 29122);
-    kxvtest::RunDialog(dialog, {DG::Host::Click(G::SelectAllButton), Check<G>([](G& d) {
-                                    EXPECT_EQ(d.projectTicks, (std::vector<bool>{true, true, true}));
+    using Drawn = std::vector<std::string>;
+    EXPECT_EQ(DrawnProjects(dialog), (Drawn{"+Villa Sol", "-Barn Loft", "-Harbour Office"}));
+    // Each button refills the list: one row per project, pressed twice too.
+    kxvtest::RunDialog(dialog, {DG::Host::Click(G::SelectAllButton), DG::Host::Click(G::SelectAllButton),
+                                Check<G>([](G& d) {
+                                    EXPECT_EQ(DrawnProjects(d), (Drawn{"+Villa Sol", "+Barn Loft", "+Harbour Office"}));
+                                    EXPECT_EQ(kxvtest::HeaderIcon(d, G::ProjectList), 29130);
+                                    EXPECT_EQ(kxvtest::Cell(d, G::ProjectList, 3, 4), "Open project");
                                 }),
-                                DG::Host::Click(G::OnlyThisButton), Check<G>([](G& d) {
-                                    EXPECT_EQ(d.projectTicks, (std::vector<bool>{false, false, true}));
+                                DG::Host::Click(G::OnlyThisButton), DG::Host::Click(G::OnlyThisButton),
+                                Check<G>([](G& d) {
+                                    EXPECT_EQ(DrawnProjects(d), (Drawn{"-Villa Sol", "-Barn Loft", "+Harbour Office"}));
+                                    EXPECT_EQ(kxvtest::Cell(d, G::ProjectList, 3, 4), "Open project");
+                                    EXPECT_EQ(kxvtest::Cell(d, G::ProjectList, 1, 4), "");
                                     EXPECT_EQ(Summary(d), "1 template \xC3\x97 1 project = 1 document.");
                                     EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
                                 }),
@@ -309,9 +330,10 @@ TEST_F(GenerateDialogTest, OnlyThisProjectTicksTheOpenProjectsColumn)
                                 // The header's tick: all projects while some are not ticked, then none.
                                 DG::Host::HeaderClick(G::ProjectList, 1), Check<G>([](G& d) {
                                     EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "3 of 3 ticked");
-                                    EXPECT_EQ(kxvtest::CellIcon(d, G::ProjectList, 1, 1), 29130);
+                                    EXPECT_EQ(DrawnProjects(d), (Drawn{"+Villa Sol", "+Barn Loft", "+Harbour Office"}));
                                 }),
                                 DG::Host::HeaderClick(G::ProjectList, 1), Check<G>([](G& d) {
+                                    EXPECT_EQ(DrawnProjects(d), (Drawn{"-Villa Sol", "-Barn Loft", "-Harbour Office"}));
                                     EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "0 of 3 ticked");
                                     EXPECT_EQ(Summary(d), "Tick at least one template and one project.");
                                 }),

@@ -277,6 +277,85 @@ TEST_F(PvxCommandsTest, ACancelledDialogChangesNothing)
     EXPECT_TRUE(page.ResultContent().empty);
 }
 
+// A Generate whose documents are made, skipped and failed logs each count
+// in its place; after it, and after a Re-sync, the result line and the
+// Documentation bar are drawn again with what the batch left.
+TEST_F(PvxCommandsTest, BatchCountsAreLoggedInTheirPlacesAndTheResultIsDrawnAgain)
+{
+    Pvx::PvxPage& page = Open();
+    const std::string broken = dir / "Broken.docx";
+    kxvtest::WriteFile(broken, "not a zip");
+    const std::string letter = kResources + "sample-template.docx";
+    Pvx::Settings::Get().templates = {letter.c_str(), broken.c_str()};
+    Pvx::Settings::Get().generateTemplates = {letter.c_str(), broken.c_str()};
+    kxvtest::WriteFile(letters + "/Barn Loft - sample-template.docx", "the user's own");
+    using P = Pvx::PvxPage;
+    std::vector<int> during;
+    // The redraws each item had when the batch's last document was written.
+    Seams::SetSpawnHook([&](const std::vector<std::string>&, bool) -> std::optional<int> {
+        during = {page.FindItem(P::ResultLine)->redraws, page.FindItem(P::DocumentationBar)->redraws};
+        return std::nullopt;
+    });
+    const auto redrawnSince = [&] {
+        EXPECT_FALSE(during.empty());
+        EXPECT_GT(page.FindItem(P::ResultLine)->redraws, during.at(0));
+        EXPECT_GT(page.FindItem(P::DocumentationBar)->redraws, during.at(1));
+    };
+    Click(page, P::GenerateButton, {DG::Host::Click(G::SelectAllButton), DG::Host::Click(G::GenerateButton)});
+    EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Generate"),
+              std::vector<std::string>{"Pvx: Generate done: 2 made, 1 skipped, 3 failed, 2 to check"});
+    redrawnSince();
+    EXPECT_EQ(kxvtest::Drawn(page, P::ResultLine).rfind("2 documents", 0), 0u) << kxvtest::Drawn(page, P::ResultLine);
+
+    during.clear();
+    Click(page, P::ResyncButton, {DG::Host::Click(R::ResyncButton)});
+    EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Re-sync"),
+              std::vector<std::string>{"Pvx: Re-sync done: 0 updated, 2 up to date, 1 skipped, 0 failed"});
+    redrawnSince();
+    EXPECT_EQ(kxvtest::Drawn(page, P::ResultLine).rfind("0 updated \xC2\xB7 2 up to date", 0), 0u) << kxvtest::Drawn(page, P::ResultLine);
+    Seams::SetSpawnHook(nullptr);
+}
+
+// The Re-sync dialog's choices reach the settings file on disk when the
+// page itself writes nothing after the batch: in an untitled project, and
+// after a batch that was refused.
+TEST_F(PvxCommandsTest, ResyncChoicesAreInTheSettingsFileWhateverTheBatchDoes)
+{
+    for (const bool untitled : {true, false}) {
+        SCOPED_TRACE(untitled ? "untitled" : "refused batch");
+        Pvx::Settings::Get() = Pvx::Settings();
+        Pvx::PvxPage& page = Open(!untitled);
+        Pvx::Settings::Get().resyncSubfolders = true;
+        Pvx::Settings::Get().Save();
+        fs::copy_file(kResources + "sample-workbook.xlsx", workbook, fs::copy_options::overwrite_existing);
+        Pvx::GenerateSetup letter;
+        letter.workbook = workbook.c_str();
+        letter.templates = {{kResources + "sample-template.docx", "sample-template"}};
+        letter.projects = {"Villa Sol"};
+        letter.folder = letters;
+        letter.pattern = "{project}";
+        letter.existing = 1;
+        ASSERT_EQ(Pvx::RunGenerateBatch(letter).done, 1);
+        std::vector<DG::Host::Action> steps = {DG::Host::Click(R::SubfoldersCheck)};
+        if (!untitled)
+            steps.push_back(DG::Host::Call([&] { fs::remove(workbook); }));
+        steps.push_back(DG::Host::Click(R::ResyncButton));
+        Click(page, Pvx::PvxPage::ResyncButton, steps);
+        const std::vector<std::string> logged = kxvtest::EventLogTexts("Pvx: Re-sync");
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.back(), untitled ? "Pvx: Re-sync done: 0 updated, 1 up to date, 0 skipped, 0 failed"
+                                          : "Pvx: Re-sync: nothing was done");
+        Pvx::Settings stored;
+        ASSERT_TRUE(stored.Load());
+        EXPECT_FALSE(stored.resyncSubfolders);
+        // The report names the folder as searched: without its subfolders.
+        if (untitled) {
+            const std::string report = kxvtest::FileBytes(Pvx::State().lastBatch.report.ToUtf8());
+            EXPECT_NE(report.find("Documents: " + letters + "\n"), std::string::npos) << report;
+        }
+    }
+}
+
 // While the batch runs (its thread starts unzip and zip), the page's
 // controls are off; afterwards Show reveals the report and help opens the
 // tool's course page.

@@ -191,6 +191,11 @@ TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
         }
     };
     shown(true, true);
+    // The Documentation bar stays 37 points above its section's first item
+    // (12), wherever the fold of Project Info puts them.
+    const auto top = [&page](short item) { return DG::Item(page, item).GetRect().GetTop(); };
+    const int openTop = top(Pvx::PvxPage::DocumentationBar);
+    EXPECT_EQ(top(12) - openTop, 37);
     EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::ProjectBar), std::vector<std::string>{"Project Info"});
     // The pointer is over the bar already: the click alone turns its arrow.
     DG::Host::Apply(page, DG::Host::MouseMove(Pvx::PvxPage::ProjectBar, 5, 5));
@@ -198,6 +203,8 @@ TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::ProjectBar, 5, 5));
     EXPECT_EQ(page.WantedHeight(), 246);
     shown(false, true);
+    EXPECT_EQ(top(Pvx::PvxPage::DocumentationBar), openTop - 240);
+    EXPECT_EQ(top(12) - top(Pvx::PvxPage::DocumentationBar), 37);
     EXPECT_GT(page.FindItem(Pvx::PvxPage::ProjectBar)->redraws, redraws);
     EXPECT_FALSE(Stored().sectionProjectInfo);
     EXPECT_TRUE(Stored().sectionDocumentation);
@@ -213,6 +220,7 @@ TEST_F(PvxPageTest, SectionsCollapseAndTheProjectCanClose)
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::ProjectBar, 5, 5));
     EXPECT_TRUE(Stored().sectionProjectInfo);
     shown(true, false);
+    EXPECT_EQ(top(Pvx::PvxPage::DocumentationBar), openTop);
     EXPECT_TRUE(Item(page, Pvx::PvxPage::SyncButton)->IsVisible());
     EXPECT_FALSE(Item(page, Pvx::PvxPage::ShowButton)->IsVisible());
     // However often the sections fold, the layout offset is logged once.
@@ -360,6 +368,32 @@ TEST_F(PvxPageTest, ARememberedWorkbookOrFolderChosenMovesToTheFront)
     EXPECT_EQ(DG::Host::Choosers().back().startFolder, dir.Path());
     EXPECT_EQ(Utf8(Stored().workbooks), (std::vector<std::string>{kSample, other, "/gone/Projects.xlsx"}));
     EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::WorkbookPopup))[0], "sample-workbook.xlsx");
+}
+
+// A column picked by hand belongs to the workbook it was picked in: another
+// workbook, remembered or chosen, opens on the project's own column.
+TEST_F(PvxPageTest, AColumnPickedByHandDoesNotCarryOverToAnotherWorkbook)
+{
+    kxvtest::TempDir dir;
+    const std::string other = dir / "Other.xlsx";
+    std::filesystem::copy_file(kSample, other);
+    HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
+    // The workbook pop-up: the two workbooks, a separator, Choose Workbook…
+    for (const short item : {2, 4}) {
+        SCOPED_TRACE(item);
+        Pvx::Settings::Get().workbooks = {kSample.c_str(), other.c_str()};
+        Pvx::PvxPage& page = Open();
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::ColumnPopup, 1)));  // Villa Sol
+        ASSERT_EQ(kxvtest::Drawn(page, Pvx::PvxPage::MessageLine),
+                  "This project is in the Barn Loft column. Sync asks first.");
+        DG::Host::Script({DG::Host::Choose({other})});
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::WorkbookPopup, item)));
+        DG::Host::ClearScript();
+        EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::WorkbookPopup))[0], "Other.xlsx");
+        EXPECT_EQ(Popup(page, Pvx::PvxPage::ColumnPopup).GetSelectedItem(), 2);  // Barn Loft
+        EXPECT_EQ(kxvtest::Drawn(page, Pvx::PvxPage::MessageLine),
+                  "Sync writes 15 rows into Project Info. It can't be undone.");
+    }
 }
 
 TEST_F(PvxPageTest, TemplatesChosenOnThePageAreTickedInTheChoosersOrder)

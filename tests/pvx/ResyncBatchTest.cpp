@@ -234,5 +234,25 @@ TEST_F(ResyncBatch, CopiesNeverReplaceListedDocumentsNorLeaveTheirFolder)
     EXPECT_EQ(FileBytes(a), aBytes);
 }
 
+// The Mac's file system takes "Ärzte.docx" and a decomposed "ärzte.docx"
+// for one file: a copy under the one would replace the listed other.
+TEST_F(ResyncBatch, ACopyUnderAnotherSpellingOfAListedDocumentIsRefused)
+{
+    const std::string listed = Made("Copies/\xC3\x84rzte.docx", "Old Client");
+    const std::string other = Made("Other/a\xCC\x88rzte.docx", "Old Client");
+    const std::string listedBytes = FileBytes(listed);
+    ResyncRequest request =
+        Request({{listed, "\xC3\x84rzte.docx", 0, "", false}, {other, "a\xCC\x88rzte.docx", 0, "", false}});
+    request.copies = true;
+    request.copiesFolder = dir_ / "Copies";
+    const BatchResult result = RunResync(request, "V", nullptr);
+    ASSERT_EQ(result.outcomes.size(), 2u);
+    EXPECT_EQ(result.outcomes[1].kind, DocumentOutcome::Failed);
+    EXPECT_EQ(result.outcomes[1].message, "the copy would replace \xE2\x80\x9C"
+                                          "a\xCC\x88rzte.docx\xE2\x80\x9D, a document in the list");
+    EXPECT_FALSE(fs::exists(dir_ / "Copies/a\xCC\x88rzte.docx"));
+    EXPECT_EQ(FileBytes(listed), listedBytes);
+}
+
 }  // namespace
 }  // namespace Pvx::Batch

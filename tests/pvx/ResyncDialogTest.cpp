@@ -464,6 +464,68 @@ TEST_F(ResyncDialogTest, TheFirstCopiesFolderCanBeChosenBack)
     EXPECT_EQ(dialog.setup.copiesFolder, archive);
 }
 
+// A folder taken from either pop-up's "Choose Folder…" is remembered in the
+// settings file at once: a cancel of the dialog keeps it.
+TEST_F(ResyncDialogTest, AFolderFromChooseFolderIsInTheSettingsFileEvenAfterACancel)
+{
+    MakeLetters();
+    const std::string other = dir / "Other";
+    fs::create_directory(other);
+    struct Case {
+        const char* name;
+        std::vector<DG::Host::Action> before;
+        short popup;
+    };
+    for (const Case& c :
+         {Case{"source", {}, R::SourcePopup}, Case{"copies", {DG::Host::Click(R::CopiesRadio)}, R::CopiesPopup}}) {
+        SCOPED_TRACE(c.name);
+        Pvx::Settings::Get() = Pvx::Settings();
+        Pvx::Settings::Get().folders = {letters.c_str()};
+        Pvx::Settings::Get().Save();
+        R dialog(Input(letters));
+        std::vector<DG::Host::Action> steps = c.before;
+        // Items: Letters, a separator, Choose Folder…
+        steps.push_back(DG::Host::Pick(c.popup, 3));
+        steps.push_back(DG::Host::Choose({other}));
+        steps.push_back(Check<R>([&](R& d) { EXPECT_EQ(kxvtest::Selected(d, c.popup), "Other"); }));
+        steps.push_back(DG::Host::Click(R::CancelButton));
+        EXPECT_FALSE(kxvtest::RunDialog(dialog, steps));
+        Pvx::Settings stored;
+        ASSERT_TRUE(stored.Load());
+        std::vector<std::string> folders;
+        for (const GS::UniString& f : stored.folders)
+            folders.push_back(f.ToUtf8());
+        EXPECT_EQ(folders, (std::vector<std::string>{letters, other}));
+    }
+}
+
+// What Re-sync was accepted with is in the settings file on disk, whatever
+// the batch does next: the subfolders, the copies and their folder, and the
+// source among the remembered folders.
+TEST_F(ResyncDialogTest, TheAcceptedChoicesAreInTheSettingsFile)
+{
+    MakeLetters();
+    const std::string copies = dir / "Copies";
+    fs::create_directory(copies);
+    Pvx::Settings& s = Pvx::Settings::Get();
+    s.folders = {copies.c_str()};
+    s.resyncSubfolders = true;
+    s.Save();
+    R dialog(Input(letters));
+    ASSERT_TRUE(kxvtest::RunDialog(dialog, {DG::Host::Click(R::SubfoldersCheck), DG::Host::Click(R::CopiesRadio),
+                                            Check<R>([](R& d) {
+                                                EXPECT_EQ(kxvtest::Selected(d, R::CopiesPopup), "Copies");
+                                            }),
+                                            DG::Host::Click(R::ResyncButton)}));
+    Pvx::Settings stored;
+    ASSERT_TRUE(stored.Load());
+    EXPECT_FALSE(stored.resyncSubfolders);
+    EXPECT_TRUE(stored.resyncCopies);
+    EXPECT_EQ(stored.resyncCopiesFolder.ToUtf8(), copies);
+    ASSERT_EQ(stored.folders.GetSize(), 2u);
+    EXPECT_EQ(stored.folders[1].ToUtf8(), letters);
+}
+
 // After picked documents, a folder from "Choose Folder…" replaces them; a
 // cancelled chooser, of either kind, keeps what was listed.
 TEST_F(ResyncDialogTest, AFolderChosenAfterPickedDocumentsReplacesThem)

@@ -145,6 +145,38 @@ TEST_F(DialogPointer, APointAtZeroPicksAsZeroAndSwapXYForgetsThePickedPoint)
                })});
 }
 
+// The picked point belongs to its file: once another file is open, by the
+// chooser or from Recent Files, the note no longer names it, even where the
+// offsets read the same.
+TEST_F(DialogPointer, AnotherFileOpenedForgetsThePickedOrigin)
+{
+    const std::string twin = dir / "twin.dxf";
+    ASSERT_TRUE(WriteFile(twin, SmallSurvey()));
+    const std::string picked = "Origin at a point of \u201cEDGE\u201d (X 0.000, Y 5.000, Z 90.000).";
+    // The point at (0, 5); once the survey is placed by the picked origin,
+    // the Top view shows it at (0, 0).
+    const auto pick = [&](double y) {
+        return Check([&, y](Dialog& d) {
+            Apply(d, Host::Click(Dialog::kPickOrigin));
+            const Pixel p = TopPixel(d, 0, y);
+            Apply(d, Host::MouseDown(Dialog::kTopView, p.x, p.y));
+            EXPECT_EQ(ItemText(d, Dialog::kPlacementNote), picked);
+        });
+    };
+    const auto forgotten = Check([](Dialog& d) {
+        EXPECT_EQ(ItemText(d, Dialog::kOffsetY), "-5.000");
+        EXPECT_EQ(ItemText(d, Dialog::kPlacementNote).rfind("Meters, whatever the working unit.", 0), 0u)
+            << ItemText(d, Dialog::kPlacementNote);
+    });
+    RunDialog(store, small,
+              {pick(5), Host::Click(Dialog::kOpen), Host::Choose({twin}), forgotten, pick(0),
+               // Recent Files: its heading, then twin.dxf, then small.dxf.
+               Host::Pick(Dialog::kRecent, 3), Check([&](Dialog& d) {
+                   EXPECT_EQ(DrawnTexts(d, Dialog::kFileCard).at(0), "small.dxf");
+               }),
+               forgotten});
+}
+
 TEST_F(DialogPointer, LeavingThePickedLayersPointTakesItsNoteOffTheTopView)
 {
     // The hovered point's layer is pinned: leaving it lights nothing new, yet
