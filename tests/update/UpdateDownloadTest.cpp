@@ -440,11 +440,11 @@ TEST_F(DownloadTest, TheScriptLosesALineWhoseFileIsAFifoOrLinkInsteadOfWaitingOr
         } else {
             fs::create_symlink(outside / "download-curl.txt", curlErrors);
         }
-        const std::string plant = fifo ? "mkfifo " + Core::ShellQuote(result)
-                                       : "ln -s " + Core::ShellQuote(outside / "download-result.txt") + " " +
-                                             Core::ShellQuote(result);
-        WriteAt(sources / "curl", "#!/bin/sh\n" + plant + "\nexec " +
-                                      Core::ShellQuote(Seams::ToolPath(Seams::Tool::Curl)) + " \"$@\"\n");
+        const std::string plant =
+            fifo ? "mkfifo " + Core::ShellQuote(result)
+                 : "ln -s " + Core::ShellQuote(outside / "download-result.txt") + " " + Core::ShellQuote(result);
+        WriteAt(sources / "curl",
+                "#!/bin/sh\n" + plant + "\nexec " + Core::ShellQuote(Seams::ToolPath(Seams::Tool::Curl)) + " \"$@\"\n");
         fs::permissions(sources / "curl", fs::perms::owner_all);
         const std::string curl = Seams::ToolPath(Seams::Tool::Curl);
         Seams::SetToolPath(Seams::Tool::Curl, sources / "curl");
@@ -470,8 +470,7 @@ TEST_F(DownloadTest, TheScriptLosesALineWhoseFileIsAFifoOrLinkInsteadOfWaitingOr
         EXPECT_TRUE(fs::is_empty(outside.Path()));
         for (const auto& entry : fs::directory_iterator(world.updates)) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name.rfind("download-curl.txt.", 0) != 0 && name.rfind("download-result.txt.", 0) != 0)
-                << name;
+            EXPECT_TRUE(name.rfind("download-curl.txt.", 0) != 0 && name.rfind("download-result.txt.", 0) != 0) << name;
         }
     }
 }

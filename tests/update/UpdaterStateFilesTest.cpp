@@ -134,8 +134,9 @@ TEST(UpdaterStateFiles, TheSwapScriptLosesItsLinesInsteadOfWaitingOrWritingThrou
         plant.make(result, outside / "last-swap.txt");
 
         int status = -1;
-        EXPECT_TRUE(ReturnsWithoutAReader(
-            {log, result}, [&] { status = Seams::SpawnAndWait({"/bin/sh", world.updates + "/swap-helper.sh"}); }));
+        EXPECT_TRUE(ReturnsWithoutAReader({log, result}, [&] {
+            status = Seams::SpawnAndWait({"/bin/sh", world.updates + "/swap-helper.sh"});
+        }));
         EXPECT_EQ(status, 0);
         EXPECT_EQ(ReadFile(world.ownBundle + "/Contents/MacOS/KESTRIX-Vantor").substr(8), "build 1.2.0.0");
         EXPECT_TRUE(fs::exists(world.retired + "/KESTRIX-Vantor 1.3.0.0/KESTRIX-Vantor.bundle"));
