@@ -80,6 +80,17 @@ TEST(UpdaterStateFiles, GoBackDontInstallAndTheSwapResultLoseTheirLineInsteadOfW
     }
 }
 
+// 1.3.0.0 runs and a Go Back to 1.2.0.0 is staged on another device (`shm`),
+// so that the swap at quit falls to the script.
+void GoBackLeftToTheScript(UpdaterWorld& world, const TempDir& shm)
+{
+    MakeSuite(world.ownBundle, "1.3.0.0");
+    fs::create_directories(fs::path(world.updates).parent_path());
+    fs::create_directory_symlink(shm.Path(), world.updates);
+    MakeSuite(world.staged, "1.2.0.0");
+    WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+}
+
 TEST(UpdaterStateFiles, TheSwapScriptIsNotWrittenThroughAFifoOrLink)
 {
     // Started all the same, as after any failed write; here nothing runs.
@@ -90,12 +101,7 @@ TEST(UpdaterStateFiles, TheSwapScriptIsNotWrittenThroughAFifoOrLink)
         TempDir shm("/dev/shm");
         UpdaterWorld world;
         TempDir outside;
-        MakeSuite(world.ownBundle, "1.3.0.0");
-        // The staged copy lies on another device, so that the swap falls to the script.
-        fs::create_directories(fs::path(world.updates).parent_path());
-        fs::create_directory_symlink(shm.Path(), world.updates);
-        MakeSuite(world.staged, "1.2.0.0");
-        WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+        GoBackLeftToTheScript(world, shm);
         const std::string script = world.updates + "/swap-helper.sh";
         plant.make(script, outside / "swap-helper.sh");
 
@@ -120,12 +126,7 @@ TEST(UpdaterStateFiles, TheSwapScriptLosesItsLinesInsteadOfWaitingOrWritingThrou
         TempDir shm("/dev/shm");
         UpdaterWorld world;
         TempDir outside;
-        MakeSuite(world.ownBundle, "1.3.0.0");
-        // The staged copy lies on another device, so that the swap falls to the script.
-        fs::create_directories(fs::path(world.updates).parent_path());
-        fs::create_directory_symlink(shm.Path(), world.updates);
-        MakeSuite(world.staged, "1.2.0.0");
-        WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+        GoBackLeftToTheScript(world, shm);
         ASSERT_EQ(world.Session(nullptr), 0);
         const std::string log = world.support + "/events.log";
         const std::string result = world.updates + "/last-swap.txt";
