@@ -146,6 +146,14 @@ TEST(UpdaterLinks, NoLinkIsInstalledAtQuitOrStagedByGoBack)
              WriteAt(w.updates + "/go-back.txt", "1.2.0.0\n");
          },
          "", unreadable},
+        {"a staged copy whose links within lead round in a loop",
+         [](UpdaterWorld& w, const std::string&) {
+             MakeSuite(w.staged, "1.2.0.0");
+             fs::create_symlink("Loop", w.staged + "/Contents/Round");
+             fs::create_symlink("Round", w.staged + "/Contents/Loop");
+             WriteAt(w.updates + "/go-back.txt", "1.2.0.0\n");
+         },
+         "", unreadable},
         {"a retired copy that is a link",
          [](UpdaterWorld& w, const std::string& outside) {
              WriteAt(w.updates + "/last-swap.shown.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
