@@ -5,6 +5,7 @@
 
 #include "core/EventLog.h"
 #include "core/RegularFile.h"
+#include "core/ScriptWrites.h"
 #include "core/ShellQuote.h"
 #include "core/UpdateCheck.h"
 #include "core/Updater.h"
@@ -67,7 +68,8 @@ std::string ScriptText(const UpdateModel::Manifest& m)
     s += "finish () { [ -n \"$WORK\" ] && rm -rf \"$WORK\"; [ -n \"$PART\" ] && rm -f \"$PART\"; "
          "[ -n \"$LOCKED\" ] && rmdir \"$LOCK\" 2>/dev/null; LOCKED=''; }\n";
     // The result line comes last: whoever reads it finds the cache already tidy.
-    s += "fail () { finish; echo \"failed|$VERSION|$1|$(stamp)\" > \"$RESULT\"; exit 1; }\n";
+    s += ScriptWriteFunctions();
+    s += "fail () { finish; put \"$RESULT\" \"failed|$VERSION|$1|$(stamp)\"; exit 1; }\n";
     s += "sha () { " + Tool(Seams::Tool::Shasum) + " -a 256 \"$1\" | cut -d' ' -f1; }\n";
     s += "mkdir -p \"$CACHE\" \"$UPDATES\" || fail 'no cache folder'\n";
     s += "# One download at a time on this Mac: every Archicad version shares the cache.\n";
@@ -82,11 +84,14 @@ std::string ScriptText(const UpdateModel::Manifest& m)
     s += "  PART=$(mktemp \"$ZIP.part.XXXXXX\") || fail 'could not keep the zip'\n";
     // curl refuses an answer that announces more than the signed size; head
     // cuts one that does not announce its size at the first byte too many.
-    // curl's own status comes out through descriptor 3.
+    // curl's own status comes out through descriptor 3; its messages go to a
+    // file of its own first, then take the place of the last ones.
+    s += "  CURLERR=$(mktemp \"$UPDATES/download-curl.txt.XXXXXX\" 2>/dev/null) || CURLERR=''\n";
     s += "  CURLRC=$( { { " + Tool(Seams::Tool::Curl) +
          " --fail --silent --show-error $PROTO --connect-timeout 30 --max-time 900 --retry 2 --max-filesize "
-         "\"$ZIPSIZE\" -A \"$UA\" -o - \"$URL\" 2> \"$UPDATES/download-curl.txt\"; echo \"$?\" >&3; } | head -c "
+         "\"$ZIPSIZE\" -A \"$UA\" -o - \"$URL\" 2> \"${CURLERR:-/dev/null}\"; echo \"$?\" >&3; } | head -c "
          "\"$((ZIPSIZE + 1))\" > \"$PART\"; } 3>&1 )\n";
+    s += "  [ -n \"$CURLERR\" ] && keep \"$CURLERR\" \"$UPDATES/download-curl.txt\"\n";
     s += "  SIZE=$(" + Tool(Seams::Tool::Stat) + " -f %z \"$PART\")\n";
     s += "  { [ \"$CURLRC\" = 63 ] || [ \"$SIZE\" -gt \"$ZIPSIZE\" ]; } && fail 'the zip has the wrong size'\n";
     s += "  [ \"$CURLRC\" = 0 ] || fail \"the download failed (curl $CURLRC)\"\n";
@@ -105,7 +110,7 @@ std::string ScriptText(const UpdateModel::Manifest& m)
          "\"$STAGED\" || fail 'could not stage it'\n";
     s += "for z in \"$CACHE\"/KESTRIX-Vantor-*-macOS.zip; do [ \"$z\" = \"$ZIP\" ] || rm -f \"$z\"; done\n";
     s += "finish\n";
-    s += "echo \"staged|$VERSION|$(stamp)\" > \"$RESULT\"\n";
+    s += "put \"$RESULT\" \"staged|$VERSION|$(stamp)\"\n";
     return s;
 }
 

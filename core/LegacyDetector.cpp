@@ -1,5 +1,6 @@
 #include "core/LegacyDetector.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -205,13 +206,38 @@ std::vector<std::string> ReadManagerList(const char* key)
     return list;
 }
 
+// The bundle and each folder above it but the root, as files: an entry that
+// names one of them by another spelling (case, Unicode form, a link) is the
+// same place to the file system, as it is on APFS.
+std::vector<struct stat> PlacesOf(const std::string& path)
+{
+    std::vector<struct stat> places;
+    for (std::string at = path; !at.empty() && at != "/"; at = at.substr(0, at.find_last_of('/'))) {
+        struct stat info { };
+        if (::stat(at.c_str(), &info) == 0)
+            places.push_back(info);
+        if (at.find('/') == std::string::npos)
+            break;
+    }
+    return places;
+}
+
 bool OnList(const LegacyInfo& info, const std::vector<std::string>& list)
 {
     if (!info.found)
         return false;
-    for (const std::string& entry : list)
+    const std::vector<struct stat> places = PlacesOf(info.path);
+    for (const std::string& entry : list) {
+        // By the bytes where a path does not exist, and by the file where it does.
         if (info.path == entry || info.path.compare(0, entry.size() + 1, entry + "/") == 0)
             return true;
+        struct stat named { };
+        if (::stat(entry.c_str(), &named) != 0)
+            continue;
+        for (const struct stat& place : places)
+            if (place.st_dev == named.st_dev && place.st_ino == named.st_ino)
+                return true;
+    }
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "core/BundleInfo.h"
 #include "core/RegularFile.h"
@@ -38,19 +39,45 @@ namespace {
 
 constexpr int kMaxSuffix = 99;
 
-// Whether `path`, resolved as the system would (links followed, a missing
-// rest taken as written), is `root` or lies in it; `root` is canonical.
-bool LiesIn(const fs::path& root, const fs::path& path)
+constexpr int kMaxLinkHops = 32;
+
+// Whether a link in the bundle at `root`, in the folder `from` (relative to
+// the root), stays in the bundle when its text is followed as the system
+// would, with the texts of the bundle's own links it passes: judged by the
+// texts alone, so that it holds wherever the bundle is moved. No ".." may
+// climb above the root, even to come back in.
+bool StaysInBundle(const fs::path& root, const fs::path& from, const fs::path& text)
 {
-    std::error_code ec;
-    const fs::path resolved = fs::weakly_canonical(path, ec);
-    if (ec)
-        return false;
-    auto part = resolved.begin();
-    for (const fs::path& rootPart : root) {
-        if (part == resolved.end() || *part != rootPart)
+    std::vector<fs::path> at;
+    for (const fs::path& part : from)
+        if (part != ".")
+            at.push_back(part);
+    std::vector<fs::path> todo(text.begin(), text.end());
+    std::reverse(todo.begin(), todo.end());
+    for (int hops = 0; !todo.empty();) {
+        const fs::path part = todo.back();
+        todo.pop_back();
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (at.empty())
+                return false;
+            at.pop_back();
+            continue;
+        }
+        at.push_back(part);
+        fs::path here = root;
+        for (const fs::path& name : at)
+            here /= name;
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(here, ec)))
+            continue;  // a folder, a file or nothing yet: taken as written
+        const fs::path next = fs::read_symlink(here, ec);
+        if (ec || next.is_absolute() || ++hops > kMaxLinkHops)
             return false;
-        ++part;
+        at.pop_back();
+        for (auto it = next.end(); it != next.begin();)
+            todo.push_back(*--it);
     }
     return true;
 }
@@ -187,7 +214,8 @@ bool IsRealBundle(const std::string& bundle)
         if (!it->is_symlink(linkError) && !linkError)
             continue;
         const fs::path target = fs::read_symlink(it->path(), linkError);
-        if (linkError || target.is_absolute() || !LiesIn(root, it->path().parent_path() / target))
+        if (linkError || target.is_absolute() ||
+            !StaysInBundle(root, it->path().parent_path().lexically_relative(root), target))
             return false;
     }
     return !ec;

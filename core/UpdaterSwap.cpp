@@ -11,6 +11,7 @@
 
 #include "core/EventLog.h"
 #include "core/RegularFile.h"
+#include "core/ScriptWrites.h"
 #include "core/ShellQuote.h"
 #include "core/SupportFolder.h"
 #include "core/UpdateCheck.h"
@@ -47,13 +48,16 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
     const std::string prefix = "[AC" + std::to_string(ArchicadVersion()) + "] Helper: ";
     const std::string log = ShellQuote(EventLogPath());
     const std::string result = ShellQuote(ResultPath());
-    const std::string stamped = "echo \"$(stamp) " + prefix;
+    // Lines of the event log and of "last-swap.txt"; the texts go inside double quotes.
+    const auto logged = [&](const std::string& text) { return "add " + log + " \"$(stamp) " + prefix + text + "\""; };
+    const auto reported = [&](const std::string& line) { return "put " + result + " \"" + line + "\""; };
     std::string s;
     s += "#!/bin/sh\n";
     s += "# KESTRIX Vantor swap helper, written " + Now() + ". Waits for Archicad to exit.\n";
     s += "PID=" + std::to_string(getpid()) + "\n";
     s += "while kill -0 \"$PID\" 2>/dev/null; do sleep 0.5; done\n";
     s += "stamp () { date '+%Y-%m-%d %H:%M:%S'; }\n";
+    s += ScriptWriteFunctions();
     const std::string oldText = InDoubleQuotes(oldVersion);
     const std::string newText = InDoubleQuotes(newVersion);
     if (out && in) {
@@ -62,11 +66,10 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
         const std::string own = ShellQuote(out->from);
         const std::string retired = ShellQuote(out->to);
         s += "if [ ! -e " + own + " ] && [ -d " + retired + " ] && [ ! -L " + retired + " ]; then\n";
-        s += "  if mv " + retired + " " + own + "; then " + stamped + "put back " + oldText + "\" >> " + log +
-             "; else\n";
-        s += "    echo \"failed|" + oldText + "|" + newText + "|$(stamp)|the old copy could not be put back\" > " +
-             result + "\n";
-        s += "    " + stamped + "FAILED to put back " + oldText + "\" >> " + log + "\n";
+        s += "  if mv " + retired + " " + own + "; then " + logged("put back " + oldText) + "; else\n";
+        s += "    " + reported("failed|" + oldText + "|" + newText + "|$(stamp)|the old copy could not be put back") +
+             "\n";
+        s += "    " + logged("FAILED to put back " + oldText) + "\n";
         s += "    exit 1\n";
         s += "  fi\n";
         s += "fi\n";
@@ -74,13 +77,13 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
     for (const Move& move : pending) {
         const std::string label = InDoubleQuotes(move.label);
         s += "mkdir -p " + ShellQuote(ParentOf(move.to)) + " && mv " + ShellQuote(move.from) + " " +
-             ShellQuote(move.to) + " && " + stamped + "retired " + label + "\" >> " + log + " || " + stamped +
-             "FAILED to retire " + label + "\" >> " + log + "\n";
+             ShellQuote(move.to) + " && " + logged("retired " + label) + " || " + logged("FAILED to retire " + label) +
+             "\n";
     }
     if (out && in) {
         const std::string from = ShellQuote(out->from);
         const std::string to = ShellQuote(out->to);
-        const std::string failed = "echo \"failed|" + oldText + "|" + newText + "|$(stamp)|";
+        const std::string failed = "failed|" + oldText + "|" + newText + "|$(stamp)|";
         // Only real folders move: the running copy never into a linked
         // Retired folder, and never a link in as the new copy.
         const std::string dir = ShellQuote(ParentOf(out->to));
@@ -89,18 +92,18 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
              " ] && mkdir -p " + dir + " && [ ! -L " + dir + " ] && mv " + from + " " + to + "; then\n";
         s += "  if [ -d " + newCopy + " ] && [ ! -L " + newCopy + " ] && mv " + newCopy + " " + ShellQuote(in->to) +
              "; then\n";
-        s += "    echo \"helper|" + oldText + "|" + newText + "|$(stamp)\" > " + result + "\n";
-        s += "    " + stamped + "installed " + newText + ", " + oldText + " retired\" >> " + log + "\n";
+        s += "    " + reported("helper|" + oldText + "|" + newText + "|$(stamp)") + "\n";
+        s += "    " + logged("installed " + newText + ", " + oldText + " retired") + "\n";
         s += "  else\n";
         s += "    if mv " + to + " " + from + "; then\n";
-        s += "      " + failed + "the new copy could not be moved in\" > " + result + "\n";
+        s += "      " + reported(failed + "the new copy could not be moved in") + "\n";
         s += "    else\n";
-        s += "      " + failed + "the new copy could not be moved in; the old copy could not be put back\" > " +
-             result + "\n";
+        s += "      " + reported(failed + "the new copy could not be moved in; the old copy could not be put back") +
+             "\n";
         s += "    fi\n";
         s += "  fi\n";
         s += "else\n";
-        s += "  " + failed + "the running copy could not be moved out\" > " + result + "\n";
+        s += "  " + reported(failed + "the running copy could not be moved out") + "\n";
         s += "fi\n";
     }
     return s;

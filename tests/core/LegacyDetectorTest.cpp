@@ -169,6 +169,37 @@ TEST(Legacy, DisableEntriesNameTheBundleOrAFolderHoldingIt)
     EXPECT_TRUE(HasLine("Legacy Rvn: not found; Test at start: not loaded (-2130312815)"));
 }
 
+// APFS takes another case or Unicode form of a name for the same file, as
+// the system does a link: an entry is judged by the file it names.
+TEST(Legacy, DisableEntriesNameTheFileNotItsSpelling)
+{
+    Install app;
+    kxvtest::TempDir other;
+    const std::string composed = "\xC3\x84rzte";     // NFC
+    const std::string decomposed = "A\xCC\x88rzte";  // NFD, as the Finder writes it
+    MakeAddOn(app.addOns + "/" + composed + "/Pavox.bundle", "com.kestrix.pavox", "3.0");
+    MakeAddOn(app.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.0");
+    MakeAddOn(app.addOns + "/Tools2/Lumeno.bundle", "com.graphisoft.lumeno", "1.0");
+    std::filesystem::create_directories(app.addOns + "/Tools");
+    // The second spellings stand where APFS would fold them, outside the scan.
+    std::filesystem::create_directory_symlink(app.addOns + "/" + composed, other / decomposed);
+    std::filesystem::create_directory_symlink(app.addOns, other / "ADD-ONS");
+    std::filesystem::create_directory_symlink(app.addOns + "/Tools", other / "Sibling");
+    ASSERT_TRUE(
+        HostCF::WriteAddOnManagerPreferences(kDomain, {},
+                                             {"file://" + (other / decomposed),
+                                              "file://" + (other / "ADD-ONS/Terrivo.bundle"),
+                                              "file://" + (other / "Sibling"), "file:///nowhere/Corvane.bundle"},
+                                             false));
+    app.Boot();
+
+    EXPECT_EQ(Core::Legacy(Core::LegacyTool::Pavox).path, app.addOns + "/" + composed + "/Pavox.bundle");
+    EXPECT_TRUE(Core::Legacy(Core::LegacyTool::Pavox).disabledAtStart);
+    EXPECT_TRUE(Core::Legacy(Core::LegacyTool::Terrivo).disabledAtStart);
+    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Lumeno).disabledAtStart);  // a link to a sibling folder
+    EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Corvane).disabledAtStart);
+}
+
 TEST(Legacy, DomainPrefersAVariantAndNeedsHome)
 {
     kxvtest::ScopedHome home;

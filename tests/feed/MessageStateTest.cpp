@@ -193,3 +193,21 @@ TEST(MessageState, PruneKeepsTheFileWithinWhatIsRead)
     Model::Prune(small, now);
     EXPECT_EQ(small.read.size(), 1u);
 }
+
+// A clock that ran ahead left every mark in the future: dated now, they all
+// share one time, and the cap still drops just enough of them.
+TEST(MessageState, PruneCapsMarksThatShareOneTime)
+{
+    const int64_t now = 1796000000;
+    const std::string pad(32, 'm');
+    Model::State state;
+    for (int i = 0; i < 80000; ++i)
+        (i % 2 == 0 ? state.read : state.dismissed)[pad + std::to_string(1000000 + i)] = now + 86400 + i % 7;
+    Model::Prune(state, now);
+    const std::string text = Model::StateToJson(state);
+    EXPECT_LE(text.size(), Core::Settings::kLargestText);
+    EXPECT_GT(text.size(), Core::Settings::kLargestText - 200);
+    for (const auto* times : {&state.read, &state.dismissed})
+        for (const auto& [id, time] : *times)
+            EXPECT_EQ(time, now) << id;
+}

@@ -21,6 +21,7 @@
 #include "core/Installer.h"
 #include "core/MakerServer.h"
 #include "core/Messages.h"
+#include "core/ShellQuote.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateDownload.h"
 #include "core/UpdateKeys.h"
@@ -415,6 +416,61 @@ TEST_F(DownloadTest, AScriptNameHeldByAFifoOrLinkStartsNoDownloadAndHoldsNothing
         EXPECT_EQ(fs::is_symlink(script), !fifo);
         if (!fifo) {
             EXPECT_EQ(ReadFile(outside / "download.sh"), "kept\n");
+        }
+    }
+}
+
+TEST_F(DownloadTest, TheScriptLosesALineWhoseFileIsAFifoOrLinkInsteadOfWaitingOrWritingThroughIt)
+{
+    Publish(server, release, 2, key);
+    const std::string curlErrors = world.updates + "/download-curl.txt";
+    const std::string result = world.updates + "/download-result.txt";
+    TempDir outside;
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link to no file yet");
+        // Each time afresh: the check asks the server and the zip is fetched.
+        fs::remove(world.support + "/update-check.json");
+        RemoveTree(Cache());
+        RemoveTree(world.updates);
+        fs::create_directories(world.updates);
+        // curl's messages go to a file planted before the start; the result
+        // file, which the start removes, is planted while curl runs.
+        if (fifo) {
+            ASSERT_EQ(mkfifo(curlErrors.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink(outside / "download-curl.txt", curlErrors);
+        }
+        const std::string plant =
+            fifo ? "mkfifo " + Core::ShellQuote(result)
+                 : "ln -s " + Core::ShellQuote(outside / "download-result.txt") + " " + Core::ShellQuote(result);
+        WriteAt(sources / "curl",
+                "#!/bin/sh\n" + plant + "\nexec " + Core::ShellQuote(Seams::ToolPath(Seams::Tool::Curl)) + " \"$@\"\n");
+        fs::permissions(sources / "curl", fs::perms::owner_all);
+        const std::string curl = Seams::ToolPath(Seams::Tool::Curl);
+        Seams::SetToolPath(Seams::Tool::Curl, sources / "curl");
+        int status = -1;
+        EXPECT_TRUE(ReturnsWithoutAReader({curlErrors, result}, [&] {
+            status = world.Session(
+                [] {
+                    // Staged, but its line lost: to the add-on the script ended without one.
+                    return CheckAndDownload() == Download::Failed &&
+                                   Download::Current().detail == "the download stopped" &&
+                                   Download::StagedProblem().empty()
+                               ? 0
+                               : 1;
+                },
+                false);
+        }));
+        Seams::SetToolPath(Seams::Tool::Curl, curl);
+        EXPECT_EQ(status, 0);
+        for (const std::string& path : {curlErrors, result}) {
+            EXPECT_EQ(fs::is_fifo(fs::symlink_status(path)), fifo) << path;
+            EXPECT_EQ(fs::is_symlink(path), !fifo) << path;
+        }
+        EXPECT_TRUE(fs::is_empty(outside.Path()));
+        for (const auto& entry : fs::directory_iterator(world.updates)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.rfind("download-curl.txt.", 0) != 0 && name.rfind("download-result.txt.", 0) != 0) << name;
         }
     }
 }

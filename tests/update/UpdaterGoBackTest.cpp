@@ -138,16 +138,20 @@ TEST_F(UpdaterGoBack, DontInstallChosenBeforeAnyDownloadLastsForTheNextStart)
 {
     MakeSuite(world.ownBundle, "1.2.0.0");
     ASSERT_FALSE(fs::exists(world.updates));
-    EXPECT_EQ(world.Session([] {
-        Core::Updater::SetSkip("1.3.0.0");
-        return 0;
-    }),
-              0);
-    EXPECT_EQ(ReadFile(world.updates + "/skip.txt"), "1.3.0.0\n");
+    // Chosen for one release, then for the next in a later session: the
+    // second choice replaces the first.
+    for (const std::string version : {"1.3.0.0", "1.4.0.0"}) {
+        EXPECT_EQ(world.Session([&version] {
+            Core::Updater::SetSkip(version);
+            return 0;
+        }),
+                  0);
+        EXPECT_EQ(ReadFile(world.updates + "/skip.txt"), version + "\n");
+    }
     world.Boot();
-    EXPECT_EQ(Core::Updater::SkipVersion(), "1.3.0.0");
+    EXPECT_EQ(Core::Updater::SkipVersion(), "1.4.0.0");
     EXPECT_TRUE(
-        Logged("Updater: running 1.2.0.0 from " + world.ownBundle + "; staged none; Don't Install up to 1.3.0.0"));
+        Logged("Updater: running 1.2.0.0 from " + world.ownBundle + "; staged none; Don't Install up to 1.4.0.0"));
 }
 
 TEST_F(UpdaterGoBack, OnlyAUsableRetiredCopyOfTheReplacedVersionIsOffered)

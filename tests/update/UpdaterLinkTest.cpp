@@ -64,6 +64,15 @@ void StageLinkedOut(UpdaterWorld& world, const std::string& outside, const std::
     WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
 }
 
+// The bundle's Info.plist moved aside and linked by `text`, which leads back
+// to it through the names above the bundle: true only where it lies now.
+void ClimbOutAndBackIn(const std::string& bundle, const std::string& text)
+{
+    fs::rename(bundle + "/Contents/Info.plist", bundle + "/Contents/real.plist");
+    fs::create_symlink(text, bundle + "/Contents/Info.plist");
+    ASSERT_TRUE(fs::is_regular_file(bundle + "/Contents/Info.plist"));
+}
+
 TEST(UpdaterLinks, NoLinkIsInstalledAtQuitOrStagedByGoBack)
 {
     struct Case {
@@ -114,6 +123,37 @@ TEST(UpdaterLinks, NoLinkIsInstalledAtQuitOrStagedByGoBack)
              fs::create_directory_symlink(outside + "/Resources", copy + "/Contents/Resources");
          },
          "Go Back: nothing to go back to", ""},
+        {"a retired copy whose Info.plist climbs out of it and back in",
+         [](UpdaterWorld& w, const std::string&) {
+             WriteAt(w.updates + "/last-swap.shown.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");
+             const std::string copy = w.retired + "/KESTRIX-Vantor 1.2.0.0/KESTRIX-Vantor.bundle";
+             MakeSuite(copy, "1.2.0.0");
+             ClimbOutAndBackIn(copy, "../../../KESTRIX-Vantor 1.2.0.0/KESTRIX-Vantor.bundle/Contents/real.plist");
+         },
+         "Go Back: nothing to go back to", ""},
+        {"a staged Info.plist that climbs out of it and back in",
+         [](UpdaterWorld& w, const std::string&) {
+             MakeSuite(w.staged, "1.2.0.0");
+             ClimbOutAndBackIn(w.staged, "../../KESTRIX-Vantor.bundle/Contents/real.plist");
+             WriteAt(w.updates + "/go-back.txt", "1.2.0.0\n");
+         },
+         "", unreadable},
+        {"a staged Info.plist that climbs out through a link within",
+         [](UpdaterWorld& w, const std::string&) {
+             MakeSuite(w.staged, "1.2.0.0");
+             fs::create_directory_symlink("..", w.staged + "/Contents/Top");
+             ClimbOutAndBackIn(w.staged, "Top/../KESTRIX-Vantor.bundle/Contents/real.plist");
+             WriteAt(w.updates + "/go-back.txt", "1.2.0.0\n");
+         },
+         "", unreadable},
+        {"a staged copy whose links within lead round in a loop",
+         [](UpdaterWorld& w, const std::string&) {
+             MakeSuite(w.staged, "1.2.0.0");
+             fs::create_symlink("Loop", w.staged + "/Contents/Round");
+             fs::create_symlink("Round", w.staged + "/Contents/Loop");
+             WriteAt(w.updates + "/go-back.txt", "1.2.0.0\n");
+         },
+         "", unreadable},
         {"a retired copy that is a link",
          [](UpdaterWorld& w, const std::string& outside) {
              WriteAt(w.updates + "/last-swap.shown.txt", "rename|1.2.0.0|1.3.0.0|2026-03-01 18:00:05\n");

@@ -4,12 +4,16 @@
 // line is lost instead.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 #include "UpdaterFixture.h"
 #include "core/Updater.h"
+#include "core/UpdaterFiles.h"
 #include "seams/Spawn.h"
 #include "support/FifoWatch.h"
 
@@ -76,6 +80,17 @@ TEST(UpdaterStateFiles, GoBackDontInstallAndTheSwapResultLoseTheirLineInsteadOfW
     }
 }
 
+// 1.3.0.0 runs and a Go Back to 1.2.0.0 is staged on another device (`shm`),
+// so that the swap at quit falls to the script.
+void GoBackLeftToTheScript(UpdaterWorld& world, const TempDir& shm)
+{
+    MakeSuite(world.ownBundle, "1.3.0.0");
+    fs::create_directories(fs::path(world.updates).parent_path());
+    fs::create_directory_symlink(shm.Path(), world.updates);
+    MakeSuite(world.staged, "1.2.0.0");
+    WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+}
+
 TEST(UpdaterStateFiles, TheSwapScriptIsNotWrittenThroughAFifoOrLink)
 {
     // Started all the same, as after any failed write; here nothing runs.
@@ -86,12 +101,7 @@ TEST(UpdaterStateFiles, TheSwapScriptIsNotWrittenThroughAFifoOrLink)
         TempDir shm("/dev/shm");
         UpdaterWorld world;
         TempDir outside;
-        MakeSuite(world.ownBundle, "1.3.0.0");
-        // The staged copy lies on another device, so that the swap falls to the script.
-        fs::create_directories(fs::path(world.updates).parent_path());
-        fs::create_directory_symlink(shm.Path(), world.updates);
-        MakeSuite(world.staged, "1.2.0.0");
-        WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+        GoBackLeftToTheScript(world, shm);
         const std::string script = world.updates + "/swap-helper.sh";
         plant.make(script, outside / "swap-helper.sh");
 
@@ -102,6 +112,57 @@ TEST(UpdaterStateFiles, TheSwapScriptIsNotWrittenThroughAFifoOrLink)
         ExpectUntouched(script, outside / "swap-helper.sh", plant.fifo);
     }
     Seams::SetSpawnHook({});
+}
+
+TEST(UpdaterStateFiles, TheSwapScriptLosesItsLinesInsteadOfWaitingOrWritingThroughALink)
+{
+    // The session leaves the script; the test runs it, its Archicad gone.
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool detached) -> std::optional<int> {
+        return detached ? std::optional<int>(4242) : std::nullopt;
+    });
+    for (const Plant& plant : kPlants) {
+        SCOPED_TRACE(plant.name);
+        ScopedHome home;
+        TempDir shm("/dev/shm");
+        UpdaterWorld world;
+        TempDir outside;
+        GoBackLeftToTheScript(world, shm);
+        ASSERT_EQ(world.Session(nullptr), 0);
+        const std::string log = world.support + "/events.log";
+        const std::string result = world.updates + "/last-swap.txt";
+        fs::remove(log);
+        plant.make(log, outside / "events.log");
+        plant.make(result, outside / "last-swap.txt");
+
+        int status = -1;
+        EXPECT_TRUE(ReturnsWithoutAReader({log, result}, [&] {
+            status = Seams::SpawnAndWait({"/bin/sh", world.updates + "/swap-helper.sh"});
+        }));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(ReadFile(world.ownBundle + "/Contents/MacOS/KESTRIX-Vantor").substr(8), "build 1.2.0.0");
+        EXPECT_TRUE(fs::exists(world.retired + "/KESTRIX-Vantor 1.3.0.0/KESTRIX-Vantor.bundle"));
+        ExpectUntouched(log, outside / "events.log", plant.fifo);
+        ExpectUntouched(result, outside / "last-swap.txt", plant.fifo);
+        for (const auto& entry : fs::directory_iterator(world.updates))
+            EXPECT_EQ(entry.path().filename().string().rfind("last-swap.txt.", 0), std::string::npos) << entry.path();
+    }
+    Seams::SetSpawnHook({});
+}
+
+// /proc's view of this process's memory is a regular file whose every read
+// at its start fails: such a read is not tried again for ever.
+TEST(UpdaterStateFiles, AFirstLineThatCannotBeReadIsNoLine)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(5);  // a read tried again and again ends here, failing the test
+        std::string line = "left";
+        const bool read = Core::Updater::Detail::ReadFirstLine("/proc/self/mem", line);
+        std::_Exit(!read && line.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
