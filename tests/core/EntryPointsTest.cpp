@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,16 +63,14 @@ TEST(EntryPoints, QuitStopsTheWorkerAndLogsTheStop)
             released.wait();
         },
         [] { ADD_FAILURE() << "delivered after quit"; });
+    // Still running when Archicad quits: FreeData waits for it. The waiting
+    // job is dropped before that wait, and the end of its function lets the
+    // running one go.
+    std::shared_ptr<void> letGo(nullptr, [&release](void*) { release.set_value(); });
     Core::Worker::Post(
-        "waiting", [] {}, [] { ADD_FAILURE() << "delivered after quit"; });
+        "waiting", [letGo = std::move(letGo)] {}, [] { ADD_FAILURE() << "delivered after quit"; });
     started.get_future().wait();
-    // Still running when Archicad quits: FreeData waits for it.
-    std::thread releaser([&release] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        release.set_value();
-    });
     EXPECT_EQ(HostApp::Quit(), NoError);
-    releaser.join();
     const auto lines = EventLogLines();
     ASSERT_GE(lines.size(), 12u);
     EXPECT_EQ(lines[10], "[AC30] Hub: project Quit -> Pvx, Core");
