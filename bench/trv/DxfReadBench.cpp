@@ -160,7 +160,6 @@ void RemoveAndStop(int sig)
     raise(sig);
 }
 
-
 bool RunJob(Job& job)
 {
     if (!gFolderMade) {
@@ -173,8 +172,12 @@ bool RunJob(Job& job)
             gWritten.push_back(Path(s));
         gFolderMade = true;
     }
-    std::vector<std::string> args{"/usr/bin/python3", std::string(KXV_SOURCE_DIR) + "/tests/data/trv/make_survey.py",
-                                  gFolder + "/" + job.file, "--points", std::to_string(job.points), "--version",
+    std::vector<std::string> args{"/usr/bin/python3",
+                                  std::string(KXV_SOURCE_DIR) + "/tests/data/trv/make_survey.py",
+                                  gFolder + "/" + job.file,
+                                  "--points",
+                                  std::to_string(job.points),
+                                  "--version",
                                   job.version};
     if (job.grid)
         args.push_back("--grid");

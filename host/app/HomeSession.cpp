@@ -151,7 +151,8 @@ void StillInstalledPictures(SessionContext& context)
         written ? RunInNewStart(context, kStillInstalledStep, home, {"Legacy Trv: found", "Legacy Rvn: found"}) : -1;
     const std::string start = "the start with the standalone Terrivo and Corvane";
     if (status == 0)
-        context.notes.push_back("vantor-host: " + start + " ended with 0; pictures home-standalone-*.png and "
+        context.notes.push_back("vantor-host: " + start +
+                                " ended with 0; pictures home-standalone-*.png and "
                                 "still-installed-*.png");
     else
         context.failures.push_back(start + Failed(status));
@@ -168,8 +169,8 @@ void RunHomeInstall(SessionContext& context)
             context.notes.push_back("vantor-host: no installation from Home (no picture folder)");
             return;
         }
-        const int status = RunInNewStart(context, kHomeInstallStep, folder + "/home",
-                                         {"Installer: ", "Palette: Home: "});
+        const int status =
+            RunInNewStart(context, kHomeInstallStep, folder + "/home", {"Installer: ", "Palette: Home: "});
         const std::string start = "the start that installed from Home";
         if (status == 0)
             context.notes.push_back("vantor-host: " + start +

@@ -33,7 +33,7 @@ bool ReadWholeFile(const std::string& path, std::string& out)
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     std::string text;
     char block[65536];

@@ -172,8 +172,8 @@ void RunPavoxDocuments(SessionContext& context)
     }
     const std::string resources = OwnBundlePath() + "/Contents/Resources/pavox/";
     // A folder of this run's own: several hosts may run at once without --out.
-    const fs::path work = context.outFolder.empty() ? fs::path(MakeTempFolder("pavox-documents-"))
-                                                    : LettersFolder(context);
+    const fs::path work =
+        context.outFolder.empty() ? fs::path(MakeTempFolder("pavox-documents-")) : LettersFolder(context);
     if (work.empty()) {
         context.notes.push_back("vantor-host: no folder for Pavox's letters");
         return;

@@ -20,7 +20,8 @@ bool AnswerLogged()
 {
     const char* home = std::getenv("HOME");
     std::string log;
-    Openssl::ReadWholeFile(std::string(home ? home : "") + "/Library/Application Support/KESTRIX/KESTRIX Vantor/events.log",
+    Openssl::ReadWholeFile(std::string(home ? home : "") +
+                               "/Library/Application Support/KESTRIX/KESTRIX Vantor/events.log",
                            log);
     std::istringstream in(log);
     bool answered = false;

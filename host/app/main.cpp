@@ -147,7 +147,7 @@ void PrintFile(const std::string& title, const std::string& path)
 {
     std::cout << "== " << title << " (" << path << ")\n";
     std::string text;
-    struct stat info {};
+    struct stat info { };
     if (lstat(path.c_str(), &info) != 0)
         std::cout << "(none)\n";
     else if (!HostApp::Openssl::ReadWholeFile(path, text))

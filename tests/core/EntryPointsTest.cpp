@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,16 +214,17 @@ TEST(EntryPoints, VantorHostRefusesWhatItCannotDo)
 
 // vantor-host's printed output and exit status, with HOME set to `home`.
 static int RunVantorHost(const std::string& home, const std::vector<std::string>& args, const std::string& out,
-                  const std::string& err)
+                         const std::string& err)
 {
-    std::vector<std::string> argv = {"/bin/sh",
-                                     "-c",
-                                     "home=$1 out=$2 err=$3; shift 3; HOME=\"$home\" exec \"$@\" > \"$out\" 2> \"$err\"",
-                                     "sh",
-                                     home,
-                                     out,
-                                     err,
-                                     KXV_BINARY_DIR "/vantor-host"};
+    std::vector<std::string> argv = {
+        "/bin/sh",
+        "-c",
+        "home=$1 out=$2 err=$3; shift 3; HOME=\"$home\" exec \"$@\" > \"$out\" 2> \"$err\"",
+        "sh",
+        home,
+        out,
+        err,
+        KXV_BINARY_DIR "/vantor-host"};
     argv.insert(argv.end(), args.begin(), args.end());
     return Seams::SpawnAndWait(argv);
 }
@@ -266,8 +267,9 @@ TEST(EntryPoints, VantorHostNeverWaitsOnAFifoForItsLog)
     ended = true;
     knocker.join();
     EXPECT_EQ(status, 0) << kxvtest::ReadFile(work / "stderr.txt");
-    EXPECT_NE(kxvtest::ReadFile(work / "stdout.txt").find("== event log (" + log + ")\n(not read: not a regular file)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        kxvtest::ReadFile(work / "stdout.txt").find("== event log (" + log + ")\n(not read: not a regular file)\n"),
+        std::string::npos)
         << kxvtest::ReadFile(work / "stdout.txt");
 }
 

@@ -113,7 +113,8 @@ TEST(PaletteLife, TheIdlePumpRunsOnlyWhileThePaletteExists)
     std::promise<void> next;
     bool delivered = false;
     Core::Worker::Post("job", nullptr, [&delivered] { delivered = true; });
-    Core::Worker::Post("next", [&next] { next.set_value(); }, nullptr);
+    Core::Worker::Post(
+        "next", [&next] { next.set_value(); }, nullptr);
     next.get_future().wait();
     for (int i = 0; i < 3; ++i) {
         HostApp::MoveClocks(std::chrono::milliseconds(2001));

@@ -56,7 +56,8 @@ public:
     {
         Restore();
         const std::string out = app_ / ("run" + std::to_string(++runs_) + ".txt");
-        std::vector<std::string> argv = {"/bin/sh", "-c", kLine, "sh", Home(), keys_, app_ / "vantor-host", out, tmp_.Path()};
+        std::vector<std::string> argv = {"/bin/sh", "-c",       kLine, "sh", Home(), keys_, app_ / "vantor-host",
+                                         out,       tmp_.Path()};
         if (!step.empty())
             argv.insert(argv.end(), {"--step", step});
         const int status = Seams::SpawnAndWait(argv);
