@@ -111,10 +111,16 @@ int RunInNewStart(SessionContext& context, const std::string& name, const std::s
     return status;
 }
 
-// How a start of vantor-host that did not end well ended, for the run's failures.
-std::string Failed(int status)
+// A new start that ended well is a note with its pictures; any other fails
+// the run, saying which start and how it ended.
+void Ended(SessionContext& context, const std::string& start, int status, const std::string& pictures)
 {
-    return status < 0 ? " could not be started, or it crashed" : " failed with exit status " + std::to_string(status);
+    if (status == 0)
+        context.notes.push_back("vantor-host: " + start + " ended with 0; pictures " + pictures);
+    else if (status < 0)
+        context.failures.push_back(start + " could not be started, or it crashed");
+    else
+        context.failures.push_back(start + " failed with exit status " + std::to_string(status));
 }
 
 }  // namespace
@@ -149,13 +155,8 @@ void StillInstalledPictures(SessionContext& context)
     setenv("HOME", saved.c_str(), 1);
     const int status =
         written ? RunInNewStart(context, kStillInstalledStep, home, {"Legacy Trv: found", "Legacy Rvn: found"}) : -1;
-    const std::string start = "the start with the standalone Terrivo and Corvane";
-    if (status == 0)
-        context.notes.push_back("vantor-host: " + start +
-                                " ended with 0; pictures home-standalone-*.png and "
-                                "still-installed-*.png");
-    else
-        context.failures.push_back(start + Failed(status));
+    Ended(context, "the start with the standalone Terrivo and Corvane", status,
+          "home-standalone-*.png and still-installed-*.png");
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
@@ -171,13 +172,8 @@ void RunHomeInstall(SessionContext& context)
         }
         const int status =
             RunInNewStart(context, kHomeInstallStep, folder + "/home", {"Installer: ", "Palette: Home: "});
-        const std::string start = "the start that installed from Home";
-        if (status == 0)
-            context.notes.push_back("vantor-host: " + start +
-                                    " ended with 0; pictures home-before-*.png, home-installing-*.png and "
-                                    "home-after-*.png");
-        else
-            context.failures.push_back(start + Failed(status));
+        Ended(context, "the start that installed from Home", status,
+              "home-before-*.png, home-installing-*.png and home-after-*.png");
         std::error_code ec;
         fs::remove_all(folder, ec);
         return;
