@@ -202,6 +202,17 @@ TEST_F(BatchRunners, AJobThatThrowsIsNeverShownAsAResult)
     GS::UniString message;
     EXPECT_FALSE(ReadDocuments({out_ + "/P1 - Letter.docx"}, "Project Number", glances, message));
     EXPECT_EQ(message.ToUtf8(), "The documents couldn't be read (an unexpected error).");
+
+    ResyncSetup resync;
+    resync.workbook = GS::UniString(workbook_.c_str());
+    resync.documents = {{out_ + "/P1 - Letter.docx", "P1 - Letter.docx", "P2", "", false}};
+    const size_t before = HostApp::ReportLines().size();
+    EXPECT_TRUE(RunResyncBatch(resync).jobFailed);
+    const Strings resyncReport = ReportFrom(before);
+    EXPECT_NE(std::find(resyncReport.begin(), resyncReport.end(),
+                        "! Re-sync Documents stopped on an unexpected error. Check the documents before re-syncing "
+                        "again."),
+              resyncReport.end());
 }
 
 TEST_F(BatchRunners, ReadingDocumentsShowsAWindowOnlyForMoreThanTwenty)
