@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -57,34 +58,52 @@ public:
     // False when the job threw.
     bool Run(const std::function<void()>& job)
     {
-        std::atomic<bool> finished{false};
-        std::atomic<bool> failed{false};
+        bool failed = false;
         std::thread worker([&] {
+            bool threw = false;
             try {
                 job();
             } catch (...) {
-                failed = true;
+                threw = true;
             }
+            const std::lock_guard<std::mutex> lock(mutex);
+            failed = threw;
             finished = true;
+            changed.notify_all();
         });
-        while (!finished) {
-            ShowPhases();
+        for (bool done = false; !done;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait_for(lock, kPoll, [this] { return finished || asking; });
+                done = finished;
+            }
+            // The button is looked at before a waiting job is let go, so a
+            // press stops it before the next document, never after it.
             if (shown && ACAPI_ProcessWindow_IsProcessCanceled() == APIERR_CANCEL)
                 cancel = true;
-            std::this_thread::sleep_for(kPoll);
+            ShowPhases();
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (asking) {
+                asking = false;
+                changed.notify_all();
+            }
         }
         worker.join();
-        ShowPhases();
         return !failed;
     }
 
     // On the job's thread: announces one phase; false once the user cancelled.
+    // With a window the job waits until the main thread has shown the phase
+    // and looked at the cancel button.
     bool Next(size_t index, size_t count, const std::string& name)
     {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            phaseText = std::to_string(index + 1) + " of " + std::to_string(count) + ": " + name;
-            ++pending;
+        std::unique_lock<std::mutex> lock(mutex);
+        phaseText = std::to_string(index + 1) + " of " + std::to_string(count) + ": " + name;
+        ++pending;
+        if (shown) {
+            asking = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return !asking; });
         }
         return !cancel;
     }
@@ -111,8 +130,11 @@ public:
 
     const bool shown;
     std::mutex mutex;
-    std::string phaseText;
+    std::condition_variable changed;
+    std::string phaseText;  // guarded by mutex, as are the three below
     int pending = 0;
+    bool asking = false;  // the job waits for its answer
+    bool finished = false;
     std::atomic<bool> cancel{false};
 };
 

@@ -5,6 +5,7 @@
 # a file would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+command -v clang-format >/dev/null || bash scripts/setup.sh test
 mapfile -t files < <(git ls-files -- '*.cpp' '*.h' '*.c')
 if [ "${1:-}" = --check ]; then
   exec clang-format --dry-run -Werror "${files[@]}"

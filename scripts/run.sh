@@ -3,6 +3,20 @@
 # the stand-in host with a fresh temporary home folder (removed at the end),
 # then the update road (scripts/update-road.sh).
 set -euo pipefail
+for arg in "$@"; do
+  if [[ "$arg" == --help || "$arg" == -h ]]; then
+    cat <<'USAGE'
+Usage: bash scripts/run.sh [--step NAME_START]
+Installs what is missing (scripts/setup.sh), builds build/release, runs the
+suite's main job in vantor-host with a fresh home folder, then the update road.
+  --step NAME_START  run only the session steps whose names begin with NAME_START
+                     (build/release/vantor-host --help lists them)
+  KXV_RUN_OUT=DIR    the picture folder (default build/release/run); its parent
+                     folder must exist
+USAGE
+    exit 0
+  fi
+done
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 launcher=()
@@ -10,9 +24,9 @@ launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
 cmake "${launcher[@]}" -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKXV_TESTS=OFF -DKXV_STANDIN_JOBS=ON -DKXV_TEST_KEYS=ON >/dev/null
 cmake --build build/release -j "$(nproc)"
-home=$(mktemp -d /tmp/kxv-run-home-XXXXXX)
+home=$(mktemp -d "${TMPDIR:-/tmp}/kxv-run-home-XXXXXX")
 out=${KXV_RUN_OUT:-build/release/run}
-mkdir -p "$out"
+[[ -n "${KXV_RUN_OUT:-}" ]] || mkdir -p "$out"  # a folder named by hand vantor-host makes, one level only
 echo "vantor-host: home folder $home, pictures in $out"
 if ! HOME="$home" build/release/vantor-host --out "$out" "$@"; then
   # A home folder the run never wrote (a refused command line) is not kept.

@@ -14,7 +14,7 @@ base=(
 testing=(
   libgtest-dev libgmock-dev libbenchmark-dev libcgal-dev libgmp-dev libmpfr-dev
   python3-docx python3-openpyxl locales-all clang llvm-14 libclang-rt-14-dev libgeos-dev
-  libreoffice-calc-nogui libreoffice-writer-nogui
+  libreoffice-calc-nogui libreoffice-writer-nogui clang-format
 )
 
 want=("${base[@]}")

@@ -5,8 +5,19 @@
 # (for example -L slow, -R Hub).
 # Line tables only (-g1): sanitizer reports keep file and line, and the build
 # takes half the time of full debug information.
+# The tests run with a temporary folder of their own (TMPDIR), open to all as
+# /tmp is, for the other users some tests become; the run fails, naming
+# them, when the tests leave anything in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tests_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kxv-tests-XXXXXX")
+chmod 1777 "$tests_tmp"
+trap 'chattr -R -i "$tests_tmp" 2>/dev/null; rm -rf "$tests_tmp"' EXIT
+left_behind() {
+  local left
+  left=$(find "$tests_tmp" -mindepth 1 -maxdepth 1 -printf '  %f\n')
+  [[ -z "$left" ]] || { printf 'test: the tests left these in their temporary folder:\n%s\n' "$left" >&2; return 1; }
+}
 bash scripts/setup.sh test
 jobs=$(nproc)
 launcher=()
@@ -23,9 +34,11 @@ cmake "${launcher[@]}" -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX
 cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/asan --output-on-failure -j "$jobs" "$@"
+TMPDIR="$tests_tmp" ctest --test-dir build/asan --output-on-failure -j "$jobs" "$@"
+left_behind
 
 cmake "${launcher[@]}" -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_FUZZ=ON -DKXV_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/fuzz -j "$jobs" --target kxv_fuzz
-ctest --test-dir build/fuzz --output-on-failure -j "$jobs" "$@"
+TMPDIR="$tests_tmp" ctest --test-dir build/fuzz --output-on-failure -j "$jobs" "$@"
+left_behind

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds the core tests with ThreadSanitizer and runs the ones where threads
-# meet: the background worker, the event hub, the web GET and the entry points.
-# Extra arguments go to ctest.
+# Builds with ThreadSanitizer every test program that holds a test of the
+# places where threads meet, and runs those tests: the background worker, the
+# event hub, the web GET, the entry points and Pavox's batch runner. Extra
+# arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_TSAN=ON -DKXV_TESTS=ON \
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+cmake "${launcher[@]}" -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_TSAN=ON -DKXV_TESTS=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
-cmake --build build/tsan -j "$(nproc)" --target test_core test_host vantor-host
+cmake --build build/tsan -j "$(nproc)" --target test_core test_host test_feed test_shell test_pvx_page test_pvx_batch \
+  vantor-host
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cd build/tsan
-ctest --output-on-failure -j "$(nproc)" -R 'Worker|Hub|WebGet|EntryPoints|HostModel' "$@"
+ctest --output-on-failure -j "$(nproc)" -R 'Worker|Hub|WebGet|EntryPoints|HostModel|BatchRunners' "$@"

@@ -21,7 +21,7 @@ release="$build/Release-$version/KESTRIX-Vantor.bundle"
   echo "update-road: no release $version in $build (configure with -DKXV_TEST_KEYS=ON)" >&2
   exit 1
 }
-work=$(mktemp -d /tmp/kxv-update-road-XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/kxv-update-road-XXXXXX")
 server=
 finish() {
   local status=$?

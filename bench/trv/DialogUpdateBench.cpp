@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -35,7 +36,8 @@ double CpuSeconds()
 // 4 m², and a tenth of the points on ridge polylines of ten vertices.
 std::string WriteSurvey(int n)
 {
-    const std::string path = "/tmp/kxv-dialog-bench-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".dxf";
+    const std::string path = std::filesystem::temp_directory_path().string() + "/kxv-dialog-bench-" +
+                             std::to_string(getpid()) + "-" + std::to_string(n) + ".dxf";
     std::FILE* out = std::fopen(path.c_str(), "w");
     std::mt19937 rng(static_cast<unsigned>(n));
     const double side = std::sqrt(static_cast<double>(n)) * 2.0;

@@ -1,8 +1,9 @@
 // Reading a large survey: the DXF reader against a plain pass over the same
 // bytes (read the file in chunks, split it into lines) in the same process.
-// The surveys are written at start by tests/data/trv/make_survey.py (ezdxf)
-// into a temporary folder: R12 and R2000, each with LF and CR LF line ends,
-// and a square R12 grid of POINTs on one layer.
+// The surveys are written by tests/data/trv/make_survey.py (ezdxf) into a
+// temporary folder when the first row that reads them runs, and removed at
+// exit: R12 and R2000, each with LF and CR LF line ends, and a square R12
+// grid of POINTs on one layer.
 // KXV_BENCH_POINTS sets the number of survey points (default 1000000),
 // KXV_BENCH_GRID_POINTS those of the grid (default 300000); KXV_BENCH_SURVEYS
 // names a folder holding surveys written earlier, which are then read in place.
@@ -13,6 +14,7 @@
 // process with a fresh heap) / file size; load = the one-minute load average.
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -33,15 +36,32 @@ extern char** environ;
 
 namespace {
 
+// One run of the survey script; it may write two surveys (names in the folder).
+struct Job {
+    std::string file;
+    std::string crlfCopy;  // empty: none
+    std::string version;
+    long points = 0;
+    bool grid = false;
+    bool ran = false;
+    bool ok = false;
+};
+
 struct Survey {
     std::string name;
     std::string path;
+    int job = -1;  // in gJobs; -1: written earlier, read in place
+    bool measured = false;
     double bytes = 0;
     double peak = 0;  // bytes
 };
 
+std::vector<Job> gJobs;
 std::vector<Survey> gSurveys;
 std::string gFolder;
+bool gFolderMade = false;
+std::vector<std::string> gWritten;  // every survey's path once the folder is made
+volatile pid_t gWriter = 0;         // the survey script while it runs
 
 long KilobytesOf(const char* field)
 {
@@ -95,46 +115,105 @@ pid_t Spawn(const std::vector<std::string>& args)
     return pid;
 }
 
-bool Generate(long points, long gridPoints, const char* existing)
+// The rows and the script runs that write their surveys; nothing is written yet.
+void PlanSurveys(long points, long gridPoints, const char* existing)
 {
-    char folder[] = "/tmp/kxv-dxf-bench-XXXXXX";
+    for (const char* version : {"R12", "R2000"}) {
+        const std::string lf = std::string("survey_") + version + "_lf.dxf";
+        const std::string crlf = std::string("survey_") + version + "_crlf.dxf";
+        gJobs.push_back({lf, crlf, version, points, false});
+        gSurveys.push_back({std::string(version) + "_LF", lf, static_cast<int>(gJobs.size()) - 1});
+        gSurveys.push_back({std::string(version) + "_CRLF", crlf, static_cast<int>(gJobs.size()) - 1});
+    }
+    gJobs.push_back({"grid_R12.dxf", "", "R12", gridPoints, true});
+    gSurveys.push_back({"R12_grid", "grid_R12.dxf", static_cast<int>(gJobs.size()) - 1});
     if (existing) {
         gFolder = existing;
-    } else {
-        if (!mkdtemp(folder))
+        for (Survey& s : gSurveys)
+            s.job = -1;
+    }
+}
+
+std::string Path(const Survey& survey) { return gFolder + "/" + survey.path; }
+
+// The surveys of a folder this run made, and the folder. Only unlink and
+// rmdir: a signal handler calls it too.
+void RemoveSurveys()
+{
+    if (!gFolderMade)
+        return;
+    for (const std::string& file : gWritten)
+        unlink(file.c_str());
+    rmdir(gFolder.c_str());
+}
+
+// An interrupted run stops the script and removes the surveys too; the
+// default action then ends it.
+void RemoveAndStop(int sig)
+{
+    if (const pid_t writer = gWriter; writer > 0) {
+        kill(writer, SIGTERM);
+        waitpid(writer, nullptr, 0);
+    }
+    RemoveSurveys();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+bool RunJob(Job& job)
+{
+    if (!gFolderMade) {
+        std::error_code ec;
+        std::string folder = (std::filesystem::temp_directory_path(ec) / "kxv-dxf-bench-XXXXXX").string();
+        if (ec || !mkdtemp(folder.data()))
             return false;
         gFolder = folder;
+        for (const Survey& s : gSurveys)
+            gWritten.push_back(Path(s));
+        gFolderMade = true;
     }
-    const std::string script = std::string(KXV_SOURCE_DIR) + "/tests/data/trv/make_survey.py";
-    std::vector<pid_t> jobs;
-    for (const char* version : {"R12", "R2000"}) {
-        std::string lf = gFolder + "/survey_" + version + "_lf.dxf";
-        std::string crlf = gFolder + "/survey_" + version + "_crlf.dxf";
-        if (!existing)
-            jobs.push_back(Spawn({"/usr/bin/python3", script, lf, "--points", std::to_string(points), "--version",
-                                  version, "--crlf-copy", crlf}));
-        gSurveys.push_back({std::string(version) + "_LF", lf});
-        gSurveys.push_back({std::string(version) + "_CRLF", crlf});
-    }
-    const std::string grid = gFolder + "/grid_R12.dxf";
-    if (!existing)
-        jobs.push_back(Spawn(
-            {"/usr/bin/python3", script, grid, "--points", std::to_string(gridPoints), "--version", "R12", "--grid"}));
-    gSurveys.push_back({"R12_grid", grid});
-    bool ok = true;
-    for (pid_t pid : jobs) {
-        int status = 0;
-        ok = ok && pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    for (auto& s : gSurveys) {
-        std::FILE* f = std::fopen(s.path.c_str(), "rb");
-        if (!f)
-            return false;
-        std::fseek(f, 0, SEEK_END);
-        s.bytes = static_cast<double>(std::ftell(f));
-        std::fclose(f);
-    }
+    std::vector<std::string> args{"/usr/bin/python3",
+                                  std::string(KXV_SOURCE_DIR) + "/tests/data/trv/make_survey.py",
+                                  gFolder + "/" + job.file,
+                                  "--points",
+                                  std::to_string(job.points),
+                                  "--version",
+                                  job.version};
+    if (job.grid)
+        args.push_back("--grid");
+    if (!job.crlfCopy.empty())
+        args.insert(args.end(), {"--crlf-copy", gFolder + "/" + job.crlfCopy});
+    std::fprintf(stderr, "Writing %s (%ld points) with ezdxf…\n", job.file.c_str(), job.points);
+    const pid_t pid = Spawn(args);
+    gWriter = pid;
+    int status = 0;
+    const bool ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    gWriter = 0;
     return ok;
+}
+
+// The survey written (once) and measured; false when it cannot be.
+bool Ready(Survey& survey)
+{
+    if (survey.job >= 0) {
+        Job& job = gJobs[survey.job];
+        if (!job.ran) {
+            job.ran = true;
+            job.ok = RunJob(job);
+        }
+        if (!job.ok)
+            return false;
+    }
+    if (!survey.measured) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(Path(survey), ec);
+        if (ec)
+            return false;
+        survey.bytes = static_cast<double>(size);
+        survey.peak = PeakOf(Path(survey));
+        survey.measured = true;
+    }
+    return true;
 }
 
 // The reference: read the file in chunks and find every line.
@@ -157,19 +236,23 @@ std::size_t PlainPass(const std::string& path)
     return lines;
 }
 
-void ReadSurvey(benchmark::State& state, const Survey* survey)
+void ReadSurvey(benchmark::State& state, Survey* survey)
 {
+    if (!Ready(*survey)) {
+        state.SkipWithError(("no survey " + Path(*survey)).c_str());
+        return;
+    }
     double plain = 0;
     double parse = 0;
     std::size_t points = 0;
     for (auto _ : state) {
         const double t0 = kxvbench::CpuSeconds();
-        benchmark::DoNotOptimize(PlainPass(survey->path));
+        benchmark::DoNotOptimize(PlainPass(Path(*survey)));
         const double t1 = kxvbench::CpuSeconds();
         double t2 = 0;
         {
             Trv::DxfParser parser;
-            parser.Parse(survey->path);
+            parser.Parse(Path(*survey));
             t2 = kxvbench::CpuSeconds();
             points = parser.allPoints.size();
             benchmark::DoNotOptimize(points);
@@ -193,31 +276,25 @@ void ReadSurvey(benchmark::State& state, const Survey* survey)
 
 int main(int argc, char** argv)
 {
+    // The arguments first: --help and a mistyped flag end here, and a
+    // filter decides which rows run and so which surveys are written.
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     const char* env = std::getenv("KXV_BENCH_POINTS");
     long points = env ? std::atol(env) : 1000000;
     const char* gridEnv = std::getenv("KXV_BENCH_GRID_POINTS");
     long gridPoints = gridEnv ? std::atol(gridEnv) : 300000;
-    const char* existing = std::getenv("KXV_BENCH_SURVEYS");
-    if (!existing)
-        std::fprintf(stderr, "Generating surveys of %ld points and a grid of %ld with ezdxf…\n", points, gridPoints);
-    if (!Generate(points, gridPoints, existing)) {
-        std::fprintf(stderr, "Could not generate the surveys in %s.\n", gFolder.c_str());
-        return 1;
-    }
-    for (auto& s : gSurveys)
-        s.peak = PeakOf(s.path);
-    for (const auto& s : gSurveys)
+    PlanSurveys(points, gridPoints, std::getenv("KXV_BENCH_SURVEYS"));
+    std::atexit(RemoveSurveys);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        signal(sig, RemoveAndStop);
+    for (Survey& s : gSurveys)
         benchmark::RegisterBenchmark(("DxfRead/" + s.name).c_str(), ReadSurvey, &s)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!existing) {
-        for (const auto& s : gSurveys)
-            std::remove(s.path.c_str());
-        rmdir(gFolder.c_str());
-    }
     return 0;
 }

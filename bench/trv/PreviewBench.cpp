@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -260,7 +261,8 @@ void BM_Hit3D(benchmark::State& state)
 // lines on the last layer as 3D polylines.
 std::string WriteSurvey(const Survey& s, int n)
 {
-    const std::string path = "/tmp/kxv-preview-bench-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".dxf";
+    const std::string path = std::filesystem::temp_directory_path().string() + "/kxv-preview-bench-" +
+                             std::to_string(getpid()) + "-" + std::to_string(n) + ".dxf";
     std::FILE* out = std::fopen(path.c_str(), "w");
     std::fputs("0\nSECTION\n2\nENTITIES\n", out);
     for (const Trv::MeshPoint& p : s.plan.singles)

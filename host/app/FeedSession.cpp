@@ -90,12 +90,11 @@ short BellY(DG::Panel& palette)
 
 void ServeSignedFeed(SessionContext& context)
 {
-    char pattern[] = "/tmp/kxv-run-feed-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    gFolder = MakeTempFolder("kxv-run-feed-");
+    if (gFolder.empty()) {
         context.notes.push_back("vantor-host: no folder for the feed's keys");
         return;
     }
-    gFolder = pattern;
     std::string point;
     if (!Openssl::MakeSigningKey(gFolder, point) || !Openssl::MakeAuthority(gFolder) ||
         !Openssl::MakeServerCertificate(gFolder, "server", "IP:127.0.0.1", false)) {

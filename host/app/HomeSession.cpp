@@ -111,6 +111,18 @@ int RunInNewStart(SessionContext& context, const std::string& name, const std::s
     return status;
 }
 
+// A new start that ended well is a note with its pictures; any other fails
+// the run, saying which start and how it ended.
+void Ended(SessionContext& context, const std::string& start, int status, const std::string& pictures)
+{
+    if (status == 0)
+        context.notes.push_back("vantor-host: " + start + " ended with 0; pictures " + pictures);
+    else if (status < 0)
+        context.failures.push_back(start + " could not be started, or it crashed");
+    else
+        context.failures.push_back(start + " failed with exit status " + std::to_string(status));
+}
+
 }  // namespace
 
 void StillInstalledPictures(SessionContext& context)
@@ -126,14 +138,13 @@ void StillInstalledPictures(SessionContext& context)
         PicturesLightAndDark(context, *palette, "still-installed");
         return;
     }
-    char pattern[] = "/tmp/kxv-run-standalone-XXXXXX";
-    if (context.outFolder.empty() || mkdtemp(pattern) == nullptr) {
+    const std::string folder = context.outFolder.empty() ? std::string() : MakeTempFolder("kxv-run-standalone-");
+    if (folder.empty()) {
         context.notes.push_back("vantor-host: no pictures of the still-installed page (no picture folder)");
         return;
     }
     // Archicad starts again with the standalone Terrivo and Corvane on the
     // Add-On Manager's Include list, in a home folder of its own.
-    const std::string folder = pattern;
     MakeAddOn(folder + "/Add-Ons elsewhere/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
     MakeAddOn(folder + "/Add-Ons elsewhere/KESTRIX Corvane.bundle", "com.kestrix.corvane", "5.0");
     const std::string home = folder + "/home";
@@ -144,8 +155,8 @@ void StillInstalledPictures(SessionContext& context)
     setenv("HOME", saved.c_str(), 1);
     const int status =
         written ? RunInNewStart(context, kStillInstalledStep, home, {"Legacy Trv: found", "Legacy Rvn: found"}) : -1;
-    context.notes.push_back("vantor-host: the start with the standalone Terrivo and Corvane ended with " +
-                            std::to_string(status) + "; pictures home-standalone-*.png and still-installed-*.png");
+    Ended(context, "the start with the standalone Terrivo and Corvane", status,
+          "home-standalone-*.png and still-installed-*.png");
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
@@ -154,26 +165,24 @@ void RunHomeInstall(SessionContext& context)
 {
     if (!InNewStart()) {
         // In a start of its own, so that this run's update state stays as it was.
-        char pattern[] = "/tmp/kxv-run-install-home-XXXXXX";
-        if (context.outFolder.empty() || mkdtemp(pattern) == nullptr) {
+        const std::string folder = context.outFolder.empty() ? std::string() : MakeTempFolder("kxv-run-install-home-");
+        if (folder.empty()) {
             context.notes.push_back("vantor-host: no installation from Home (no picture folder)");
             return;
         }
-        const int status = RunInNewStart(context, kHomeInstallStep, std::string(pattern) + "/home",
-                                         {"Installer: ", "Palette: Home: "});
-        context.notes.push_back("vantor-host: the start that installed from Home ended with " + std::to_string(status) +
-                                "; pictures home-before-*.png, home-installing-*.png and "
-                                "home-after-*.png");
+        const int status =
+            RunInNewStart(context, kHomeInstallStep, folder + "/home", {"Installer: ", "Palette: Home: "});
+        Ended(context, "the start that installed from Home", status,
+              "home-before-*.png, home-installing-*.png and home-after-*.png");
         std::error_code ec;
-        fs::remove_all(pattern, ec);
+        fs::remove_all(folder, ec);
         return;
     }
-    char pattern[] = "/tmp/kxv-run-install-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    const std::string folder = MakeTempFolder("kxv-run-install-");
+    if (folder.empty()) {
         context.notes.push_back("vantor-host: no folder for the installation");
         return;
     }
-    const std::string folder = pattern;
     std::string point;
     if (!Openssl::MakeSigningKey(folder, point) || !Openssl::MakeAuthority(folder) ||
         !Openssl::MakeServerCertificate(folder, "server", "IP:127.0.0.1", false)) {

@@ -1,7 +1,11 @@
 #include "app/OpensslTools.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -26,13 +30,23 @@ bool Run(std::vector<std::string> argv, const std::string& folder)
 
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
+    struct stat info { };
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    std::string text;
+    char block[65536];
+    for (ssize_t got = 0; ok && (got = read(fd, block, sizeof block)) != 0;) {
+        if (got < 0 && errno != EINTR)
+            ok = false;
+        else if (got > 0)
+            text.append(block, static_cast<size_t>(got));
+    }
+    close(fd);
+    if (ok)
+        out = std::move(text);
+    return ok;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& text)

@@ -24,6 +24,8 @@ std::string Base64(const std::string& bytes);
 // SHA-256 of `bytes` as 64 lower-case hexadecimal digits, as manifests give it.
 std::string Sha256Hex(const std::string& bytes);
 
+// A regular file only, as the add-on reads files others may have put there:
+// a FIFO or device is never waited on, a symbolic link never followed.
 bool ReadWholeFile(const std::string& path, std::string& out);
 bool WriteWholeFile(const std::string& path, const std::string& text);
 

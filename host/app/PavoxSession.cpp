@@ -134,6 +134,31 @@ void PickLast(DG::Panel& page, short popup)
     DG::Host::Apply(page, DG::Host::Pick(popup, DG::PopUp(page, popup).GetItemCount()));
 }
 
+// The letters' folder in the picture folder: pavox-documents, which an
+// earlier run made (it holds the run's mark) and this one makes anew; when
+// a folder of that name is someone else's, a fresh name beside it. Empty
+// when none can be made.
+std::filesystem::path LettersFolder(SessionContext& context)
+{
+    namespace fs = std::filesystem;
+    const fs::path out = fs::absolute(fs::path(context.outFolder));
+    const char* const mark = ".made-by-vantor-host";
+    fs::path work = out / "pavox-documents";
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(work / mark, ec)) && !fs::is_symlink(fs::symlink_status(work, ec)))
+        fs::remove_all(work, ec);
+    if (!fs::create_directory(work, ec)) {
+        std::string pattern = (out / "pavox-documents-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return fs::path();
+        context.notes.push_back("vantor-host: " + work.string() + " is not this run's; Pavox's letters are in " +
+                                pattern);
+        work = pattern;
+    }
+    std::ofstream(work / mark) << "Made by vantor-host; the next run with this picture folder replaces it.\n";
+    return work;
+}
+
 }  // namespace
 
 void RunPavoxDocuments(SessionContext& context)
@@ -147,18 +172,11 @@ void RunPavoxDocuments(SessionContext& context)
     }
     const std::string resources = OwnBundlePath() + "/Contents/Resources/pavox/";
     // A folder of this run's own: several hosts may run at once without --out.
-    fs::path work;
-    if (context.outFolder.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "pavox-documents-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            context.notes.push_back("vantor-host: no folder for Pavox's letters");
-            return;
-        }
-        work = pattern;
-    } else {
-        work = fs::absolute(fs::path(context.outFolder)) / "pavox-documents";
-        std::error_code ignored;
-        fs::remove_all(work, ignored);
+    const fs::path work =
+        context.outFolder.empty() ? fs::path(MakeTempFolder("pavox-documents-")) : LettersFolder(context);
+    if (work.empty()) {
+        context.notes.push_back("vantor-host: no folder for Pavox's letters");
+        return;
     }
     fs::create_directories(work / "Letters");
     const std::string workbook = (work / "Projects.xlsx").string();

@@ -1,6 +1,9 @@
 #include "app/Session.h"
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
 
 #include "app/FeedSession.h"
 #include "app/HomeSession.h"
@@ -66,6 +69,14 @@ void PalettePicture(SessionContext& context)
 }
 
 }  // namespace
+
+std::string MakeTempFolder(const std::string& prefix)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    std::string pattern = ((ec ? std::filesystem::path("/tmp") : folder) / (prefix + "XXXXXX")).string();
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
 
 std::vector<SessionStep> SessionSteps()
 {

@@ -31,4 +31,8 @@ struct SessionStep {
 
 std::vector<SessionStep> SessionSteps();
 
+// A fresh folder named `prefix` and six random letters in the temporary folder
+// (TMPDIR, else /tmp); empty when none can be made.
+std::string MakeTempFolder(const std::string& prefix);
+
 }  // namespace HostApp

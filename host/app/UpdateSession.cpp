@@ -2,10 +2,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/Host.h"
+#include "app/OpensslTools.h"
 
 namespace HostApp {
 
@@ -18,7 +19,11 @@ constexpr long kDayMinutes = 1440;
 bool AnswerLogged()
 {
     const char* home = std::getenv("HOME");
-    std::ifstream in(std::string(home ? home : "") + "/Library/Application Support/KESTRIX/KESTRIX Vantor/events.log");
+    std::string log;
+    Openssl::ReadWholeFile(std::string(home ? home : "") +
+                               "/Library/Application Support/KESTRIX/KESTRIX Vantor/events.log",
+                           log);
+    std::istringstream in(log);
     bool answered = false;
     std::string line;
     while (std::getline(in, line)) {

@@ -3,6 +3,7 @@
 // the event log, the report window and the debug output.
 #include <dlfcn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/Host.h"
+#include "app/OpensslTools.h"
 #include "app/Session.h"
 #include "macos/CFBundle.h"
 #include "seams/TestKeys.h"
@@ -139,35 +141,63 @@ template <typename T> bool Symbol(void* module, const char* name, T& out)
     return out != nullptr;
 }
 
+// Read as the add-on reads files others may have put there: a FIFO in the
+// log's place is never waited on.
 void PrintFile(const std::string& title, const std::string& path)
 {
     std::cout << "== " << title << " (" << path << ")\n";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    struct stat info { };
+    if (lstat(path.c_str(), &info) != 0)
         std::cout << "(none)\n";
-        return;
-    }
-    std::cout << in.rdbuf();
+    else if (!HostApp::Openssl::ReadWholeFile(path, text))
+        std::cout << "(not read: not a regular file)\n";
+    else
+        std::cout << text;
+}
+
+constexpr const char* kUsage = "Usage: vantor-host [--out PICTURE_FOLDER] [--step NAME_START]\n";
+
+void PrintHelp(const std::vector<HostApp::SessionStep>& steps)
+{
+    std::cout << kUsage
+              << "Runs a short Archicad session with the add-on in the Add-Ons folder beside vantor-host.\n"
+                 "  --out PICTURE_FOLDER  write the session's pictures and files there; the folder is made\n"
+                 "                        when missing, its parent folder must exist\n"
+                 "  --step NAME_START     run only the steps whose names begin with NAME_START\n"
+                 "  -h, --help            show this and exit\n"
+                 "The steps:\n";
+    for (const HostApp::SessionStep& step : steps)
+        std::cout << "  " << step.name << (step.onRequest ? " (only when --step names it)" : "") << "\n";
 }
 
 // A wrong command line: what is wrong, on stderr, and the exit status 2.
 int Refuse(const std::string& problem)
 {
-    std::fprintf(stderr, "vantor-host: %s\nUsage: vantor-host [--out PICTURE_FOLDER] [--step NAME_START]\n",
-                 problem.c_str());
+    std::fprintf(stderr, "vantor-host: %s\n%s", problem.c_str(), kUsage);
     return 2;
 }
 
-// The picture folder, made when missing; empty when pictures can be written
-// there, else the sentence that says why not.
+// The picture folder, made when missing (its parent is not); empty when
+// pictures can be written there, else the sentence that says why not.
 std::string PictureFolderProblem(const std::string& folder)
 {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
         return "--out names " + folder + ", which is not a folder";
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        return "the picture folder " + folder + " cannot be made: " + ec.message();
+    if (!fs::is_directory(folder, ec)) {
+        fs::path named(folder);
+        if (!named.has_filename())
+            named = named.parent_path();  // a trailing slash
+        const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(".");
+        if (!fs::is_directory(parent, ec))
+            return "the picture folder " + folder + " cannot be made: its parent folder " + parent.string() +
+                   (fs::exists(parent, ec) ? " is not a folder" : " does not exist");
+        fs::create_directory(named, ec);
+        if (ec)
+            return "the picture folder " + folder + " cannot be made: " + ec.message();
+    }
     // Permissions alone do not tell (root, read-only volumes): try a file.
     std::string probe = folder + "/.vantor-host-XXXXXX";
     const int fd = mkstemp(probe.data());
@@ -184,7 +214,12 @@ int main(int argc, char** argv)
 {
     HostApp::SessionContext context;
     std::string only;  // --step: only the steps whose name begins with this text
+    const std::vector<HostApp::SessionStep> steps = HostApp::SessionSteps();
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            PrintHelp(steps);
+            return 0;
+        }
         const bool option = std::strcmp(argv[i], "--out") == 0 || std::strcmp(argv[i], "--step") == 0;
         if (!option)
             return Refuse(std::string("unknown argument \"") + argv[i] + "\"");
@@ -198,7 +233,6 @@ int main(int argc, char** argv)
             only = argv[++i];
         }
     }
-    const std::vector<HostApp::SessionStep> steps = HostApp::SessionSteps();
     if (std::none_of(steps.begin(), steps.end(),
                      [&](const HostApp::SessionStep& step) { return std::string(step.name).starts_with(only); })) {
         std::string names;

@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,16 +66,14 @@ TEST(EntryPoints, QuitStopsTheWorkerAndLogsTheStop)
             released.wait();
         },
         [] { ADD_FAILURE() << "delivered after quit"; });
+    // Still running when Archicad quits: FreeData waits for it. The waiting
+    // job is dropped before that wait, and the end of its function lets the
+    // running one go.
+    std::shared_ptr<void> letGo(nullptr, [&release](void*) { release.set_value(); });
     Core::Worker::Post(
-        "waiting", [] {}, [] { ADD_FAILURE() << "delivered after quit"; });
+        "waiting", [letGo = std::move(letGo)] {}, [] { ADD_FAILURE() << "delivered after quit"; });
     started.get_future().wait();
-    // Still running when Archicad quits: FreeData waits for it.
-    std::thread releaser([&release] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        release.set_value();
-    });
     EXPECT_EQ(HostApp::Quit(), NoError);
-    releaser.join();
     const auto lines = EventLogLines();
     ASSERT_GE(lines.size(), 12u);
     EXPECT_EQ(lines[10], "[AC30] Hub: project Quit -> Pvx, Core");
@@ -173,6 +175,11 @@ TEST(EntryPoints, VantorHostRefusesWhatItCannotDo)
          false,
          "vantor-host: the picture folder " + work / "a file/pictures" + " cannot be made: "},
         {{"--out", readOnly}, true, "vantor-host: pictures cannot be written to " + readOnly + ": Permission denied\n"},
+        // A mistyped folder: only the last folder is made, even by root.
+        {{"--out", work / "missing/deep/x"},
+         false,
+         "vantor-host: the picture folder " + work / "missing/deep/x" + " cannot be made: its parent folder " +
+             work / "missing/deep" + " does not exist\n"},
         {{"--step", "Nothing like it"},
          false,
          "vantor-host: no session step begins with \"Nothing like it\"; the steps are:\n"
@@ -201,5 +208,112 @@ TEST(EntryPoints, VantorHostRefusesWhatItCannotDo)
         EXPECT_EQ(kxvtest::ReadFile(work / "stdout.txt"), "");
         EXPECT_FALSE(std::filesystem::exists(home / "Library"));  // the add-on never started
         EXPECT_EQ(std::filesystem::directory_iterator(readOnly), std::filesystem::directory_iterator());
+    }
+    EXPECT_FALSE(std::filesystem::exists(work / "missing"));
+}
+
+// vantor-host's printed output and exit status, with HOME set to `home`.
+static int RunVantorHost(const std::string& home, const std::vector<std::string>& args, const std::string& out,
+                         const std::string& err)
+{
+    std::vector<std::string> argv = {
+        "/bin/sh",
+        "-c",
+        "home=$1 out=$2 err=$3; shift 3; HOME=\"$home\" exec \"$@\" > \"$out\" 2> \"$err\"",
+        "sh",
+        home,
+        out,
+        err,
+        KXV_BINARY_DIR "/vantor-host"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Seams::SpawnAndWait(argv);
+}
+
+TEST(EntryPoints, VantorHostHelpIsTheUsage)
+{
+    kxvtest::TempDir home, work;
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        EXPECT_EQ(RunVantorHost(home.Path(), {"--step", "x", help}, work / "stdout.txt", work / "stderr.txt"), 0);
+        const std::string said = kxvtest::ReadFile(work / "stdout.txt");
+        EXPECT_TRUE(said.starts_with("Usage: vantor-host [--out PICTURE_FOLDER] [--step NAME_START]\n")) << said;
+        EXPECT_NE(said.find("\n  background job handed back\n"), std::string::npos) << said;
+        EXPECT_EQ(kxvtest::ReadFile(work / "stderr.txt"), "");
+        EXPECT_FALSE(std::filesystem::exists(home / "Library"));
+    }
+}
+
+// A FIFO in the event log's place: the closing print of the log says what it
+// is. A writer keeps knocking meanwhile, so that a reader that waits on the
+// FIFO gets an empty file instead of waiting for ever.
+TEST(EntryPoints, VantorHostNeverWaitsOnAFifoForItsLog)
+{
+    kxvtest::TempDir home, work;
+    const std::string support = home / "Library/Application Support/KESTRIX/KESTRIX Vantor";
+    std::filesystem::create_directories(support);
+    const std::string log = support + "/events.log";
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    std::atomic<bool> ended{false};
+    std::thread knocker([&] {
+        while (!ended) {
+            const int fd = open(log.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+            const timespec pause{0, 1'000'000};
+            nanosleep(&pause, nullptr);
+        }
+    });
+    const int status = RunVantorHost(home.Path(), {"--step", "idle"}, work / "stdout.txt", work / "stderr.txt");
+    ended = true;
+    knocker.join();
+    EXPECT_EQ(status, 0) << kxvtest::ReadFile(work / "stderr.txt");
+    EXPECT_NE(
+        kxvtest::ReadFile(work / "stdout.txt").find("== event log (" + log + ")\n(not read: not a regular file)\n"),
+        std::string::npos)
+        << kxvtest::ReadFile(work / "stdout.txt");
+}
+
+// Pavox's letters go to a folder of the run's own in the picture folder: a
+// folder of the user's under that name is kept as it is, a folder an earlier
+// run made is made anew.
+TEST(EntryPoints, VantorHostWritesLettersOnlyIntoAFolderOfItsOwn)
+{
+    namespace fs = std::filesystem;
+    kxvtest::TempDir home, users, runs;
+    const auto run = [&](const kxvtest::TempDir& out) {
+        EXPECT_EQ(RunVantorHost(home.Path(), {"--out", out.Path(), "--step", "Pavox: the page"}, home / "stdout.txt",
+                                home / "stderr.txt"),
+                  0)
+            << kxvtest::ReadFile(home / "stderr.txt");
+        std::vector<std::string> folders;
+        for (const fs::directory_entry& entry : fs::directory_iterator(out.Path()))
+            if (entry.is_directory())
+                folders.push_back(entry.path().filename());
+        std::sort(folders.begin(), folders.end());
+        return folders;
+    };
+    const auto letters = [](const std::string& folder) {
+        return fs::exists(folder + "/Letters/Villa Sol - sample-template.docx");
+    };
+
+    fs::create_directory(users / "pavox-documents");
+    kxvtest::WriteFile(users / "pavox-documents/mine.txt", "the user's");
+    const std::vector<std::string> beside = run(users);
+    ASSERT_EQ(beside.size(), 2u);
+    EXPECT_EQ(beside[0], "pavox-documents");
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(users / "pavox-documents"), fs::directory_iterator()),
+              std::vector<fs::path>{users / "pavox-documents/mine.txt"});
+    EXPECT_EQ(kxvtest::ReadFile(users / "pavox-documents/mine.txt"), "the user's");
+    EXPECT_TRUE(letters(users / beside[1])) << beside[1];
+    EXPECT_NE(kxvtest::ReadFile(home / "stdout.txt")
+                  .find("vantor-host: " + users / "pavox-documents" + " is not this run's; Pavox's letters are in " +
+                        users / beside[1] + "\n"),
+              std::string::npos);
+
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(run(runs), std::vector<std::string>{"pavox-documents"});
+        EXPECT_TRUE(letters(runs / "pavox-documents"));
+        EXPECT_FALSE(fs::exists(runs / "pavox-documents/from the run before"));
+        kxvtest::WriteFile(runs / "pavox-documents/from the run before", "");
     }
 }

@@ -50,13 +50,13 @@ TEST(WebGet, TransportFailuresGiveStatusZeroAndNoBody)
     closing.closeWithoutAnswer = true;
     server.Answer("/close", closing);
     HttpAnswer slow;
-    slow.delay = std::chrono::milliseconds(3000);
+    slow.delay = std::chrono::seconds(60);  // far past the bound below, however loaded the machine
     slow.body = "late";
     server.Answer("/slow", slow);
 
     const auto start = std::chrono::steady_clock::now();
     const HttpResponse timedOut = GetURL(GS::UniString(server.Url("/slow")), 300, kLimit);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     for (const HttpResponse& r : {GetURL(GS::UniString(server.Url("/close")), 5000, kLimit), timedOut,
                                   GetURL("not an address", 1000, kLimit), GetURL("ftp://127.0.0.1/x", 1000, kLimit),
                                   GetURL("http://127.0.0.1:1/refused", 1000, kLimit), GetURL("", 1000, kLimit)}) {

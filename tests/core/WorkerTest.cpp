@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -172,15 +173,14 @@ TEST_F(WorkerTest, WaitAtQuitWaitsForTheRunningJobAndDropsTheWaiting)
             releaseFuture.wait();
         },
         Note("done running"));
-    Core::Worker::Post("feed check", Note("work 2"), Note("done 2"));
+    // WaitAtQuit drops the waiting jobs before it waits: the end of this
+    // one's function lets the running job go, so it ends only once waited for.
+    std::shared_ptr<void> letGo(nullptr, [&release](void*) { release.set_value(); });
+    Core::Worker::Post(
+        "feed check", [letGo = std::move(letGo), note = Note("work 2")] { note(); }, Note("done 2"));
     Core::Worker::Post("installer", Note("work 3"), Note("done 3"));
     started.get_future().wait();
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(50ms);
-        release.set_value();
-    });
     Core::Worker::WaitAtQuit();
-    releaser.join();
     HostApp::TurnEventLoop();
     Core::Worker::OnIdle();
     EXPECT_TRUE(log_.empty());

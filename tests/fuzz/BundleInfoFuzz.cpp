@@ -6,22 +6,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/BundleInfo.h"
 
 namespace {
 
+// One folder for the whole run in the temporary folder, removed at exit.
 std::string BundleFolder()
 {
     static const std::string folder = [] {
-        char path[] = "/tmp/kxv-fuzz-bundle-XXXXXX";
-        std::string made = mkdtemp(path) ? path : "/tmp";
-        made += "/Fuzz.bundle";
-        mkdir(made.c_str(), 0755);
-        mkdir((made + "/Contents").c_str(), 0755);
-        mkdir((made + "/Contents/MacOS").c_str(), 0755);
-        return made;
+        std::error_code ec;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+        std::string pattern = ((ec ? std::filesystem::path("/tmp") : temp) / "kxv-fuzz-bundle-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        static std::string made;
+        made = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
+        mkdir((made + "/Fuzz.bundle").c_str(), 0755);
+        mkdir((made + "/Fuzz.bundle/Contents").c_str(), 0755);
+        mkdir((made + "/Fuzz.bundle/Contents/MacOS").c_str(), 0755);
+        return made + "/Fuzz.bundle";
     }();
     return folder;
 }

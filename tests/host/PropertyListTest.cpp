@@ -179,7 +179,7 @@ TEST(PropertyList, SharedBinaryObjectsAreBuiltOnce)
     }
     EXPECT_EQ(Text(level), "x");
     CFRelease(root);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));  // 2^60 copies never end
 }
 
 TEST(PropertyList, FilesThatAreNoListReadAsNone)

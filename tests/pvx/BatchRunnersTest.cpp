@@ -3,6 +3,7 @@
 // lines, the report file and the summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -134,20 +135,20 @@ TEST_F(BatchRunners, CancelStopsBetweenDocumentsAndLosesNothing)
     kxvtest::WriteFile(out_ + "/P7 - Letter.docx", "the user's P7");
     GenerateSetup setup = Setup(projects);
     setup.existing = 1;
+    // Pressed while the second document's phase shows: the third is never begun.
     HostApp::CancelProcessAfterPhases(2);
     const BatchSummary summary = RunGenerateBatch(setup);
     ASSERT_TRUE(summary.ok);
-    EXPECT_GE(summary.done, 2);
-    EXPECT_GE(summary.skipped, 1);  // not run
-    EXPECT_EQ(summary.done + summary.skipped, 8);
+    EXPECT_EQ(summary.done, 2);
+    EXPECT_EQ(summary.skipped, 6);  // not run
     EXPECT_TRUE(HostApp::ProcessWindows().at(0).cancelled);
-    if (summary.done < 8) {
-        EXPECT_EQ(kxvtest::FileBytes(out_ + "/P7 - Letter.docx"), "the user's P7");
-    }
-    int written = 0;
-    for (int i = 0; i < 7; ++i)
-        written += fs::exists(out_ + "/P" + std::to_string(i) + " - Letter.docx");
-    EXPECT_EQ(written, std::min(summary.done, 7));
+    EXPECT_EQ(kxvtest::FileBytes(out_ + "/P7 - Letter.docx"), "the user's P7");
+    Strings written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out_))
+        written.push_back(entry.path().filename());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (Strings{"P0 - Letter.docx", "P1 - Letter.docx", "P7 - Letter.docx",
+                                fs::path(summary.report.ToUtf8()).filename()}));
     EXPECT_NE(kxvtest::FileBytes(summary.report.ToUtf8()).find("stopped before it"), std::string::npos);
 }
 
@@ -201,6 +202,17 @@ TEST_F(BatchRunners, AJobThatThrowsIsNeverShownAsAResult)
     GS::UniString message;
     EXPECT_FALSE(ReadDocuments({out_ + "/P1 - Letter.docx"}, "Project Number", glances, message));
     EXPECT_EQ(message.ToUtf8(), "The documents couldn't be read (an unexpected error).");
+
+    ResyncSetup resync;
+    resync.workbook = GS::UniString(workbook_.c_str());
+    resync.documents = {{out_ + "/P1 - Letter.docx", "P1 - Letter.docx", "P2", "", false}};
+    const size_t before = HostApp::ReportLines().size();
+    EXPECT_TRUE(RunResyncBatch(resync).jobFailed);
+    const Strings resyncReport = ReportFrom(before);
+    EXPECT_NE(std::find(resyncReport.begin(), resyncReport.end(),
+                        "! Re-sync Documents stopped on an unexpected error. Check the documents before re-syncing "
+                        "again."),
+              resyncReport.end());
 }
 
 TEST_F(BatchRunners, ReadingDocumentsShowsAWindowOnlyForMoreThanTwenty)

@@ -93,13 +93,20 @@ bool PythonDocxEdit(const std::string& docx, bool& skip)
 
 bool SetReadOnlyFolder(const std::string& folder, bool readOnly)
 {
+    // Root writes into any folder its mode forbids, so as root the folder is
+    // made immutable too; an immutable folder's mode cannot change, so that
+    // flag goes first when the folder is made writable again.
+    const bool root = geteuid() == 0;
+    const auto flag = [&folder](const char* change) {
+        return Pvx::ProcessRunner::Run({"/usr/bin/chattr", change, folder}) == 0;
+    };
+    bool ok = !root || readOnly || flag("-i");
     std::error_code ec;
     fs::permissions(folder, readOnly ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all, ec);
-    if (ec)
-        return false;
-    if (geteuid() != 0)
-        return true;
-    return Pvx::ProcessRunner::Run({"/usr/bin/chattr", readOnly ? "+i" : "-i", folder}) == 0;
+    ok = ok && !ec;
+    if (root && readOnly)
+        ok = ok && flag("+i");
+    return ok;
 }
 
 std::string FileBytes(const std::string& path)

@@ -108,12 +108,14 @@ TEST(PaletteLife, TheIdlePumpRunsOnlyWhileThePaletteExists)
     kxvtest::BootLinkedAddOn();
     HostApp::FailCall("ACAPI_AddOnAddOnCommunication_CallFromEventLoop", APIERR_GENERAL,
                       {.subject = "", .skip = 0, .times = -1});
-    std::promise<void> ran;
+    // Jobs run in turn: once the second one runs, the first is finished and
+    // its hand-back has failed.
+    std::promise<void> next;
     bool delivered = false;
+    Core::Worker::Post("job", nullptr, [&delivered] { delivered = true; });
     Core::Worker::Post(
-        "job", [&ran] { ran.set_value(); }, [&delivered] { delivered = true; });
-    ran.get_future().wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        "next", [&next] { next.set_value(); }, nullptr);
+    next.get_future().wait();
     for (int i = 0; i < 3; ++i) {
         HostApp::MoveClocks(std::chrono::milliseconds(2001));
         HostApp::TickIdle();
@@ -121,11 +123,8 @@ TEST(PaletteLife, TheIdlePumpRunsOnlyWhileThePaletteExists)
     EXPECT_FALSE(delivered);
     HostApp::ClickMenu(32500, 1);
     HostApp::ClickMenu(32500, 1);  // a hidden palette pumps too
-    for (int i = 0; i < 200 && !delivered; ++i) {
-        HostApp::MoveClocks(std::chrono::milliseconds(2001));
-        HostApp::TickIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    HostApp::MoveClocks(std::chrono::milliseconds(2001));
+    HostApp::TickIdle();
     EXPECT_TRUE(delivered);
 }
 

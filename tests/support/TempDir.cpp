@@ -1,5 +1,7 @@
 #include "TempDir.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +19,18 @@ TempDir::TempDir(const std::string& parent)
     path_ = pattern;
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir()
+{
+    // A test that acts as another user for a while (its saved user is still
+    // root) may end before it is root again: root's folders go all the same.
+    uid_t real = 0, effective = 0, saved = 0;
+    const bool regain = getresuid(&real, &effective, &saved) == 0 && effective != 0 && saved == 0;
+    if (regain && seteuid(0) != 0)
+        return;
+    RemoveTree(path_);
+    if (regain && seteuid(effective) != 0)
+        std::abort();
+}
 
 ScopedHome::ScopedHome()
 {

@@ -56,7 +56,8 @@ public:
     {
         Restore();
         const std::string out = app_ / ("run" + std::to_string(++runs_) + ".txt");
-        std::vector<std::string> argv = {"/bin/sh", "-c", kLine, "sh", Home(), keys_, app_ / "vantor-host", out};
+        std::vector<std::string> argv = {"/bin/sh", "-c",       kLine, "sh", Home(), keys_, app_ / "vantor-host",
+                                         out,       tmp_.Path()};
         if (!step.empty())
             argv.insert(argv.end(), {"--step", step});
         const int status = Seams::SpawnAndWait(argv);
@@ -79,7 +80,8 @@ public:
     {
         Restore();
         const std::string out = app_ / ("run" + std::to_string(++runs_) + ".txt");
-        return Seams::SpawnDetached({"/bin/sh", "-c", kLine, "sh", Home(), keys_, app_ / "vantor-host", out});
+        return Seams::SpawnDetached(
+            {"/bin/sh", "-c", kLine, "sh", Home(), keys_, app_ / "vantor-host", out, tmp_.Path()});
     }
 
     std::string Log() const { return ReadFile(Support() + "/events.log"); }
@@ -131,9 +133,12 @@ private:
         return path;
     }
 
+    // The host's temporary files go to the road's own folder, so that what a
+    // killed host could not remove goes with the road.
     static constexpr const char* kLine =
-        "home=$1 keys=$2 host=$3 out=$4; shift 4; HOME=\"$home\" KXV_TEST_RELEASE_KEYS=\"$keys\" exec \"$host\" \"$@\" "
-        "> \"$out\" 2>&1";
+        "home=$1 keys=$2 host=$3 out=$4 tmp=$5; shift 5; HOME=\"$home\" TMPDIR=\"$tmp\" "
+        "KXV_TEST_RELEASE_KEYS=\"$keys\" exec \"$host\" \"$@\" > \"$out\" 2>&1";
+    TempDir tmp_;
     TempDir home_;
     TempDir app_;
     UpdaterWorld world_;

@@ -22,7 +22,7 @@ const std::string kAwkwardName = "Plans'24 $HOME `x`";
 
 struct Case {
     const char* name;
-    const char* folder;  // where the application lies: "/tmp" or "/dev/shm"
+    const char* folder;  // where the application lies: "/dev/shm", or "" for TMPDIR
     std::function<void(UpdaterWorld&)> prepare;
     bool unprivileged;
     std::string atQuit;  // the updater's line at quit
@@ -47,15 +47,15 @@ TEST(UpdaterSwap, ARetireThatCannotRenameIsLeftToTheScript)
     const Case cases[] = {
         {"another device", "/dev/shm", nullptr, false, "(Invalid cross-device link); the helper does it",
          "Helper: retired Trv 2.4.1"},
-        {"a read-only folder", "/tmp", ReadOnlyAddOns, true, "(Permission denied); the helper does it",
+        {"a read-only folder", "", ReadOnlyAddOns, true, "(Permission denied); the helper does it",
          "Helper: FAILED to retire Trv 2.4.1"},
-        {"a file in the way", "/tmp", FileInTheWay, false, "(Not a directory); the helper does it",
+        {"a file in the way", "", FileInTheWay, false, "(Not a directory); the helper does it",
          "Helper: FAILED to retire Trv 2.4.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedHome home;
-        TempDir place(c.folder);
+        TempDir place(*c.folder ? c.folder : fs::temp_directory_path().string());
         UpdaterWorld world(place / kAwkwardName);
         MakeSuite(world.ownBundle, "1.2.0.0");
         MakeAddOn(world.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
@@ -85,19 +85,19 @@ TEST(UpdaterSwap, AnInstallThatCannotRenameIsLeftToTheScript)
         fs::create_directory_symlink(shm / "Updates", world.updates);
     };
     const Case cases[] = {
-        {"a file in the way", "/tmp", FileInTheWay, false,
+        {"a file in the way", "", FileInTheWay, false,
          "Updater: moving the running copy out failed (Not a directory); the helper tries", "failed|1.3.0.0|1.2.0.0|"},
-        {"a read-only folder", "/tmp", ReadOnlyAddOns, true,
+        {"a read-only folder", "", ReadOnlyAddOns, true,
          "Updater: moving the running copy out failed (Permission denied); the helper tries",
          "failed|1.3.0.0|1.2.0.0|"},
-        {"the staged copy on another device", "/tmp", stagedOnAnotherDevice, false,
+        {"the staged copy on another device", "", stagedOnAnotherDevice, false,
          "Updater: moving the new copy in failed (Invalid cross-device link); old copy put back; the helper tries",
          "helper|1.3.0.0|1.2.0.0|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedHome home;
-        TempDir place(c.folder);
+        TempDir place(*c.folder ? c.folder : fs::temp_directory_path().string());
         UpdaterWorld world(place / kAwkwardName);
         MakeSuite(world.ownBundle, "1.3.0.0");
         if (c.prepare)
