@@ -318,6 +318,7 @@ public:
                     return false;
                 line = std::string_view(start, end_ - begin_);
                 begin_ = end_;
+                unended_ = true;
                 return true;
             }
             Refill();
@@ -425,9 +426,13 @@ private:
     std::size_t read_ = 0;   // bytes of the file read into the buffer so far
     bool done_ = false;
     bool tooLong_ = false;
+    bool unended_ = false;
 
 public:
     bool TooLong() const { return tooLong_; }
+    // The line handed out last is the file's last and has no LF: the file may
+    // have been cut inside it.
+    bool Unended() const { return unended_; }
     // Bytes of the file handed out or skipped so far.
     std::size_t Consumed() const { return read_ - (end_ - begin_); }
 };
@@ -457,6 +462,10 @@ public:
         for (;;) {
             if (!lines.NextCode(code))
                 break;
+            if (lines.Unended() && section_ == Section::Entities) {
+                LeaveOutCutRecord();
+                break;
+            }
             if (code != 0 && lines.WholeLineAhead()) {
                 // Values nobody reads are skipped and plain numbers read in
                 // place, without finding the line's end first.
@@ -473,6 +482,17 @@ public:
             if (!lines.Next(valueLine))
                 valueLine = std::string_view();
             std::string_view value = TrimView(valueLine);
+            // A value cut short (274 of 2748.799) is never taken, nor the
+            // record it belongs to; a record whose end was read whole is kept,
+            // and a whole end of the section or the file is no cut.
+            if (lines.Unended() && section_ == Section::Entities &&
+                !(code == 0 && (Is(value, "ENDSEC") || Is(value, "EOF") || Is(value, "ENDDXF")))) {
+                if (code == 0)
+                    cutShort_ = true;
+                else
+                    LeaveOutCutRecord();
+                break;
+            }
             if (code != 0 && value.empty())
                 continue;
             if (code == 0) {
@@ -491,8 +511,20 @@ public:
     }
 
     bool Damaged() const { return damaged_; }
+    bool CutShort() const { return cutShort_; }
 
 private:
+    // The file ends inside a pair of the current record: its values are not
+    // all there (a point would land at a height of 0), so it is not stored.
+    // The vertices an open polyline already holds are whole records.
+    void LeaveOutCutRecord()
+    {
+        cutShort_ = true;
+        if (state_ == State::LwPolyline)
+            EmptyPending();
+        state_ = State::None;
+    }
+
     // Answers false when the reading stops here.
     bool GroupZero(std::string_view value)
     {
@@ -901,6 +933,7 @@ private:
     const std::size_t fileBytes_;
     const LineReader* lines_ = nullptr;
     bool damaged_ = false;
+    bool cutShort_ = false;
     std::unordered_map<std::string_view, NameEntry*> byName_;
     NameEntry* last_ = nullptr;
     NameEntry* recent_[kRecentNames] = {};
@@ -969,6 +1002,7 @@ bool DxfParser::Parse(const std::string& path)
             Clear();
             return false;
         }
+        cutShort = reader.CutShort();
         allPoints.shrink_to_fit();
         PointEntitiesAtTheirPoints(*this);
         names_ = std::move(names);
@@ -987,6 +1021,7 @@ void DxfParser::Clear()
     allPoints.clear();
     layers.clear();
     layerColors.clear();
+    cutShort = false;
     names_.reset();
 }
 

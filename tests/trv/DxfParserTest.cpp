@@ -148,7 +148,7 @@ TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines)
         if (i == count / 2)
             text += "  0\r\nTEXT\r\n  1\r\n" + std::string((1 << 20) - 8, 'x') + "\r\n";
     }
-    text += "  0\r\nLINE\r\n 10\r\n1\r\n 20\r\n2\r\n 11\r\n3\r\n 21\r\n4";
+    text += "  0\r\nLINE\r\n 10\r\n1\r\n 20\r\n2\r\n 11\r\n3\r\n 21\r\n4\r\n  0\r\nEOF";
     DxfFile file;
     DxfParser p = file.ParseText(text);
     ASSERT_EQ(p.entities.size(), static_cast<std::size_t>(count) + 1);
@@ -161,6 +161,7 @@ TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines)
         EXPECT_EQ(point.layer, "L" + std::to_string(i % 3)) << i;
     }
     EXPECT_EQ(p.entities.back().points[1].y, 4.0);
+    EXPECT_FALSE(p.cutShort);
 }
 
 TEST(DxfParser, ManyPointsOnManyLayersReadBackAsWritten)
@@ -215,6 +216,56 @@ TEST(DxfParser, EofStopsReadingAndAMissingEofStillYieldsTheLastEntity)
     ASSERT_EQ(unended.entities.size(), 1u);
     EXPECT_EQ(unended.entities[0].type, DxfEntityType::Polyline);
     EXPECT_EQ(unended.entities[0].points.size(), 2u);
+}
+
+TEST(DxfParser, AFileCutInsideItsEntitiesKeepsWhatCameBeforeTheCut)
+{
+    // A whole point, then what follows it up to the file's end (no LF after
+    // the last line unless it is empty).
+    const std::string start = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\nA\n10\n1\n20\n2\n30\n3\n";
+    const struct {
+        const char* name;
+        std::string rest;
+        std::size_t entities;
+        bool cutShort;
+    } cases[] = {
+        {"inside an Easting", "0\nPOINT\n20\n6250.5\n30\n101.37\n10\n274", 1, true},
+        {"inside a height", "0\nPOINT\n10\n2748.799\n20\n6250.5\n30\n101", 1, true},
+        {"inside a code", "0\nPOINT\n10\n2748.799\n20\n6250.5\n 3", 1, true},
+        {"inside a record's name", "0\nPOI", 1, true},
+        {"inside a polyline vertex", "0\nLWPOLYLINE\n10\n4\n20\n5\n10\n6\n20\n7\n10\n8\n20\n9", 1, true},
+        // The vertex records before the cut are whole; the cut one is left out.
+        {"inside a vertex record",
+         "0\nPOLYLINE\n0\nVERTEX\n10\n4\n20\n5\n0\nVERTEX\n10\n6\n20\n7\n0\nVERTEX\n10\n8\n20\n9", 2, true},
+        {"at a line end", "0\nPOINT\n10\n2748.799\n20\n6250.5\n", 2, false},
+        {"after the section's end", "0\nENDSEC", 1, false},
+        {"after the EOF marker", "0\nEOF", 1, false},
+        {"in a later section", "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC", 1, false},
+    };
+    DxfFile file;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DxfParser p = file.ParseText(start + c.rest);
+        ASSERT_EQ(p.entities.size(), c.entities);
+        EXPECT_EQ(p.cutShort, c.cutShort);
+        EXPECT_EQ(p.entities[0].points[0].x, 1.0);
+        EXPECT_EQ(p.entities[0].points[0].z, 3.0);
+        EXPECT_EQ(p.allPoints.size(), p.entities.size() == 1 ? 1u : 1u + p.entities[1].points.size());
+    }
+    const DxfParser polyline = file.ParseText(start + cases[5].rest);
+    ASSERT_EQ(polyline.entities.size(), 2u);
+    EXPECT_EQ(polyline.entities[1].points.size(), 2u);
+    EXPECT_EQ(polyline.entities[1].points[1].y, 7.0);
+    const DxfParser whole = file.ParseText(start + cases[6].rest);
+    EXPECT_EQ(whole.entities[1].points[0].x, 2748.799);
+    // Reading another file forgets the cut.
+    DxfParser p = file.ParseText(start + cases[0].rest);
+    ASSERT_TRUE(p.Parse(file.Path()));
+    EXPECT_TRUE(p.cutShort);
+    kxvtest::TempDir dir;
+    ASSERT_TRUE(kxvtest::WriteFile(dir / "whole.dxf", start));
+    ASSERT_TRUE(p.Parse(dir / "whole.dxf"));
+    EXPECT_FALSE(p.cutShort);
 }
 
 TEST(DxfParser, DropsIncompleteEntitiesAndLowerCaseKeywords)
