@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -422,6 +423,8 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale)
         int asInt;
         double asDouble;
     };
+    // Longer than the conversion's buffer on the stack.
+    const std::string longDecimal = "0." + std::string(200, '0') + "15e3";
     const Case cases[] = {
         {"  42abc", 42, 42.0},
         {"-7", -7, -7.0},
@@ -435,7 +438,12 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale)
         {".5", 0, 0.5},
         {"inf", 0, 0.0},
         {"0x10", 0, 0.0},
+        {"0x1p3", 0, 0.0},
         {"1,5", 1, 1.0},
+        {"2.5e+", 2, 2.5},
+        {"1e-400", 1, 0.0},
+        {"5e-324", 5, 4.9406564584124654e-324},
+        {longDecimal.c_str(), 0, 1.5e-198},
         // Leading white space as the C library skips it, vertical tab and form feed too.
         {"\v\f\t\r\n 12", 12, 12.0},
         {"\f-3.25", -3, -3.25},
@@ -448,6 +456,17 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale)
         EXPECT_EQ(Trv::ToInt(c.text), c.asInt) << c.text;
         EXPECT_EQ(Trv::ToDouble(c.text), c.asDouble) << c.text;
     }
+    // Whole numbers of 127 to 129 digits, around the length the conversion
+    // copies on the stack.
+    for (const auto& [digits, expected] : {std::pair{127, 1e126}, std::pair{128, 1e127}, std::pair{129, 1e128}})
+        EXPECT_EQ(Trv::ToDouble("1" + std::string(static_cast<std::size_t>(digits - 1), '0')), expected) << digits;
+    // Beyond a double the reading fails; below it, the value is zero.
+    double value = 1.0;
+    std::size_t used = 0;
+    EXPECT_FALSE(Trv::ReadDecimal("1e400", value, used));
+    ASSERT_TRUE(Trv::ReadDecimal("-2e-400x", value, used));
+    EXPECT_TRUE(value == 0.0 && std::signbit(value));
+    EXPECT_EQ(used, 7u);
     EXPECT_EQ(Trv::Trim(" \t\r\nA B\r\n "), "A B");
     EXPECT_EQ(Trv::Trim("\v x \f"), "\v x \f");
     EXPECT_EQ(Trv::Trim(" \r\n"), "");
