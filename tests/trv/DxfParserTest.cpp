@@ -259,10 +259,13 @@ TEST(DxfParser, AFileCutInsideItsEntitiesKeepsWhatCameBeforeTheCut)
     EXPECT_EQ(polyline.entities[1].points[1].y, 7.0);
     const DxfParser whole = file.ParseText(start + cases[6].rest);
     EXPECT_EQ(whole.entities[1].points[0].x, 2748.799);
-    // Reading another file forgets the cut.
+    // Reading another file forgets the cut, even one that cannot be opened.
     DxfParser p = file.ParseText(start + cases[0].rest);
     ASSERT_TRUE(p.Parse(file.Path()));
     EXPECT_TRUE(p.cutShort);
+    EXPECT_FALSE(p.Parse(file.Path() + ".gone"));
+    EXPECT_FALSE(p.cutShort);
+    ASSERT_TRUE(p.Parse(file.Path()));
     kxvtest::TempDir dir;
     ASSERT_TRUE(kxvtest::WriteFile(dir / "whole.dxf", start));
     ASSERT_TRUE(p.Parse(dir / "whole.dxf"));
