@@ -291,8 +291,9 @@ inline const char* FindLf(const char* p, const char* end)
 constexpr std::size_t kWordRoom = 32;
 
 // Hands out the file's lines split at LF, without copying them; a line stays
-// valid until the next call. A final line without LF still counts. Lines that
-// lie whole in the buffer can also be read or skipped straight from it.
+// valid until the next call. A final line without LF is not handed out as a
+// line: the file may have been cut inside it, and TakeCut gives it. Lines
+// that lie whole in the buffer can also be read or skipped straight from it.
 class LineReader {
 public:
     explicit LineReader(std::FILE* file) : file_(file), buffer_(NewBuffer(kReadChunk)), capacity_(kReadChunk) { }
@@ -313,13 +314,8 @@ public:
                 tooLong_ = true;
                 return false;
             }
-            if (done_) {
-                if (begin_ == end_)
-                    return false;
-                line = std::string_view(start, end_ - begin_);
-                begin_ = end_;
-                return true;
-            }
+            if (done_)
+                return false;
             Refill();
         }
     }
@@ -428,6 +424,14 @@ private:
 
 public:
     bool TooLong() const { return tooLong_; }
+    // Next answered false before a last line without LF.
+    bool CutPending() const { return done_ && begin_ < end_; }
+    std::string_view TakeCut()
+    {
+        const std::string_view line(buffer_.get() + begin_, end_ - begin_);
+        begin_ = end_;
+        return line;
+    }
     // Bytes of the file handed out or skipped so far.
     std::size_t Consumed() const { return read_ - (end_ - begin_); }
 };
@@ -455,7 +459,7 @@ public:
         int code = 0;
         double number = 0.0;
         for (;;) {
-            if (!lines.NextCode(code))
+            if (!lines.NextCode(code) && !(lines.CutPending() && CutInCode(lines.TakeCut(), code)))
                 break;
             if (code != 0 && lines.WholeLineAhead()) {
                 // Values nobody reads are skipped and plain numbers read in
@@ -470,8 +474,14 @@ public:
                     continue;
                 }
             }
-            if (!lines.Next(valueLine))
+            if (!lines.Next(valueLine)) {
                 valueLine = std::string_view();
+                if (lines.CutPending()) {
+                    valueLine = lines.TakeCut();
+                    if (CutInValue(code, TrimView(valueLine)))
+                        break;
+                }
+            }
             std::string_view value = TrimView(valueLine);
             if (code != 0 && value.empty())
                 continue;
@@ -491,8 +501,48 @@ public:
     }
 
     bool Damaged() const { return damaged_; }
+    bool CutShort() const { return cutShort_; }
 
 private:
+    // The file ends inside the value line of this pair: true when reading
+    // stops here. In ENTITIES a value cut short (274 of 2748.799) is never
+    // taken, nor the record it belongs to; a record whose end was read whole
+    // is kept, and a whole end of the section or the file is no cut.
+    [[gnu::cold, gnu::noinline]] bool CutInValue(int code, std::string_view value)
+    {
+        if (section_ != Section::Entities ||
+            (code == 0 && (Is(value, "ENDSEC") || Is(value, "EOF") || Is(value, "ENDDXF"))))
+            return false;
+        if (code == 0)
+            cutShort_ = true;
+        else
+            LeaveOutCutRecord();
+        return true;
+    }
+
+    // The file ends inside the code line of a pair, which has no value then:
+    // true when the pair is still read (outside ENTITIES), with its code.
+    [[gnu::cold, gnu::noinline]] bool CutInCode(std::string_view line, int& code)
+    {
+        if (section_ == Section::Entities) {
+            LeaveOutCutRecord();
+            return false;
+        }
+        code = CodeOf(line);
+        return true;
+    }
+
+    // The file ends inside a pair of the current record: its values are not
+    // all there (a point would land at a height of 0), so it is not stored.
+    // The vertices an open polyline already holds are whole records.
+    void LeaveOutCutRecord()
+    {
+        cutShort_ = true;
+        if (state_ == State::LwPolyline)
+            EmptyPending();
+        state_ = State::None;
+    }
+
     // Answers false when the reading stops here.
     bool GroupZero(std::string_view value)
     {
@@ -901,6 +951,7 @@ private:
     const std::size_t fileBytes_;
     const LineReader* lines_ = nullptr;
     bool damaged_ = false;
+    bool cutShort_ = false;
     std::unordered_map<std::string_view, NameEntry*> byName_;
     NameEntry* last_ = nullptr;
     NameEntry* recent_[kRecentNames] = {};
@@ -969,6 +1020,7 @@ bool DxfParser::Parse(const std::string& path)
             Clear();
             return false;
         }
+        cutShort = reader.CutShort();
         allPoints.shrink_to_fit();
         PointEntitiesAtTheirPoints(*this);
         names_ = std::move(names);
@@ -987,6 +1039,7 @@ void DxfParser::Clear()
     allPoints.clear();
     layers.clear();
     layerColors.clear();
+    cutShort = false;
     names_.reset();
 }
 

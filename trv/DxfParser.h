@@ -39,6 +39,9 @@ public:
     std::vector<std::string> layers;
     // One pair per named record of the file's layer table, duplicates included.
     std::vector<std::pair<std::string, int>> layerColors;
+    // The file ends partway through a line of its ENTITIES section: the pair
+    // there is left out, and entities that followed it are missing.
+    bool cutShort = false;
 
     // Empties the parser and reads the file. False only when the file cannot
     // be opened or does not fit in memory (the parser is then empty); a read

@@ -1,6 +1,18 @@
 #include "trv/NumberText.h"
 
+// strtod_l and newlocale: macOS declares them in <xlocale.h>, glibc in
+// <stdlib.h> and <locale.h>.
+#if defined(__APPLE__)
+#include <xlocale.h>
+#else
+#include <locale.h>
+#endif
+#include <stdlib.h>
+
 #include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
 #include <system_error>
 
 namespace Trv {
@@ -8,44 +20,41 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Decimal order of magnitude of an out-of-range text: negative means it
-// underflowed, positive that it overflowed.
-long OrderOf(std::string_view digits)
+// The C locale, made once, so that the process locale never changes what a
+// decimal point is.
+locale_t CLocale()
 {
-    long order = 0;
-    long pointAt = -1;
-    long firstNonZero = -1;
-    long index = 0;
-    std::size_t i = 0;
-    for (; i < digits.size(); ++i) {
-        char c = digits[i];
-        if (c == '.') {
-            pointAt = index;
-        } else if (IsDigit(c)) {
-            if (c != '0' && firstNonZero < 0)
-                firstNonZero = index;
-            ++index;
-        } else {
-            break;
-        }
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+
+// The digits, point and exponent of a decimal (no sign) as a double,
+// correctly rounded; one too small for a double is zero, one too large
+// fails.
+bool Magnitude(std::string_view digits, double& magnitude)
+{
+    const locale_t locale = CLocale();
+    if (locale == static_cast<locale_t>(0))
+        return false;
+    // strtod_l wants a terminated text, and must see only the decimal: after
+    // "0" it would read "x1p3" as hexadecimal.
+    char small[128];
+    std::string large;
+    const char* text = small;
+    if (digits.size() < sizeof small) {
+        std::memcpy(small, digits.data(), digits.size());
+        small[digits.size()] = '\0';
+    } else {
+        large.assign(digits);
+        text = large.c_str();
     }
-    if (pointAt < 0)
-        pointAt = index;
-    if (firstNonZero < 0)
-        return -1;
-    order = pointAt - firstNonZero;
-    if (i < digits.size() && (digits[i] == 'e' || digits[i] == 'E')) {
-        std::size_t j = i + 1;
-        bool minus = false;
-        if (j < digits.size() && (digits[j] == '+' || digits[j] == '-'))
-            minus = digits[j++] == '-';
-        long exponent = 0;
-        for (; j < digits.size() && IsDigit(digits[j]); ++j)
-            if (exponent < 100000000)
-                exponent = exponent * 10 + (digits[j] - '0');
-        order += minus ? -exponent : exponent;
-    }
-    return order;
+    char* stop = nullptr;
+    const double value = strtod_l(text, &stop, locale);
+    // Past the largest double strtod_l answers infinity; below the least, 0.
+    if (stop != text + digits.size() || std::isinf(value))
+        return false;
+    magnitude = value;
+    return true;
 }
 
 }  // namespace
@@ -62,20 +71,28 @@ bool ReadDecimal(std::string_view text, double& value, std::size_t& used)
         return false;
     if (!IsDigit(text[i]) && !(text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])))
         return false;
-    const char* first = text.data() + i;
-    const char* last = text.data() + text.size();
-    double magnitude = 0.0;
-    auto result = std::from_chars(first, last, magnitude, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        std::string_view rest(first, static_cast<std::size_t>(result.ptr - first));
-        if (OrderOf(rest) > 0)
-            return false;
-        magnitude = 0.0;
-    } else if (result.ec != std::errc()) {
-        return false;
+    const std::size_t first = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && IsDigit(text[i]);)
+            ++i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        // An exponent counts only with digits.
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && IsDigit(text[j])) {
+            while (j < text.size() && IsDigit(text[j]))
+                ++j;
+            i = j;
+        }
     }
+    double magnitude = 0.0;
+    if (!Magnitude(text.substr(first, i - first), magnitude))
+        return false;
     value = negative ? -magnitude : magnitude;
-    used = static_cast<std::size_t>(result.ptr - text.data());
+    used = i;
     return true;
 }
 

@@ -64,6 +64,10 @@ std::string ToUtf8(const GS::UniString& text);
 // The bytes as valid UTF-8: each byte that does not start a well-formed
 // sequence becomes U+FFFD.
 std::string DisplayUtf8(const std::string& bytes);
+// The file's name in curly quotation marks, as the dialog's texts name it.
+std::string QuotedFileName(const std::string& path);
+// What the dialog says of a survey whose ENTITIES section is cut short.
+std::string CutShortText(const std::string& path);
 
 class TerrivoDialog : public DG::ModalDialog,
                       public DG::PanelObserver,

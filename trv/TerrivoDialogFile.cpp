@@ -6,6 +6,7 @@
 
 #include "api/ACAPinc.h"
 #include "seams/Clock.h"
+#include "trv/EngineReport.h"
 #include "trv/MeshPlan.h"
 #include "trv/TerrivoDialog.h"
 #include "trv/TrvModule.h"
@@ -117,6 +118,8 @@ void TerrivoDialog::LoadFile(const std::string& path)
         loadState = kNoEntities;
     } else {
         loadState = kLoaded;
+        if (parser.cutShort)
+            WriteEngineReport("Terrivo: " + CutShortText(path));
         AddRecent(store, path, static_cast<int64_t>(Seams::WallNow()));
         SaveSettings();
         PopulateRecentPopup();

@@ -69,6 +69,14 @@ std::string FileNameOf(const std::string& path)
 
 std::string ToUtf8(const GS::UniString& text) { return text.ToUtf8(); }
 
+std::string QuotedFileName(const std::string& path) { return "\u201c" + DisplayUtf8(FileNameOf(path)) + "\u201d"; }
+
+std::string CutShortText(const std::string& path)
+{
+    return QuotedFileName(path) + " ends early, partway through its ENTITIES section, so its last entities may be "
+                                  "missing.";
+}
+
 std::string DisplayUtf8(const std::string& bytes)
 {
     std::string out;
@@ -242,7 +250,7 @@ void TerrivoDialog::BuildScene()
 void TerrivoDialog::Validate()
 {
     ready = false;
-    const std::string name = "\u201c" + DisplayUtf8(FileNameOf(filePath)) + "\u201d";
+    const std::string name = QuotedFileName(filePath);
     auto say = [this](DialogArt::Severity s, const std::string& text) {
         severity = s;
         message = GS::UniString(text);
@@ -309,6 +317,8 @@ void TerrivoDialog::Validate()
 
     if (!lastBuildError.empty()) {
         say(DialogArt::Error, lastBuildError);
+    } else if (parser.cutShort) {
+        say(DialogArt::Warning, CutShortText(filePath));
     } else if (plan.swapHint) {
         say(DialogArt::Warning,
             "Check Swap X/Y: the survey lands about " + FixedText(plan.centreDistance / 1000, 1) +

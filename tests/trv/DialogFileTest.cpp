@@ -229,6 +229,48 @@ TEST_F(DialogFile, OnlyAFileWithASurveyJoinsRecentFiles)
     EXPECT_TRUE(read.recent.empty()) << saved;
 }
 
+TEST_F(DialogFile, AFileCutShortSaysSoInTheMessageBarAndTheReport)
+{
+    kxvtest::TempDir dir;
+    const std::string points = DxfPoint("GROUND", 0, 0, 100.5) + DxfPoint("GROUND", 40, 0, 101) +
+                               DxfPoint("GROUND", 40, 30, 102.25) + DxfPoint("GROUND", 0, 30, 101.75);
+    const std::string body = "  0\nSECTION\n  2\nENTITIES\n" + points + "  0\nPOINT\n  8\nGROUND\n 10\n20.5\n 20\n15\n";
+    const std::string cut = dir / "cut.dxf", whole = dir / "unended.dxf";
+    // The copy stopped inside the last point's height (" 30", "101.37").
+    ASSERT_TRUE(WriteFile(cut, body + " 30\n101"));
+    // One that stops after a whole line, without its section's end, reads whole.
+    ASSERT_TRUE(WriteFile(whole, body + " 30\n101.37\n"));
+    const std::string warning = "\u201ccut.dxf\u201d ends early, partway through its ENTITIES section, so its last "
+                                "entities may be missing.";
+    const struct {
+        std::string path;
+        std::string message;
+        bool warned;
+    } cases[] = {{cut, warning, true}, {whole, "Ready: 5 points from 1 layer.", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t before = HostApp::ReportLines().size();
+        Trv::Store fresh;
+        RunDialog(fresh, c.path, {Check([&c](Dialog& d) {
+                      std::string shown;
+                      for (const std::string& line : MessageBarLines(d))
+                          shown += (shown.empty() ? "" : " ") + line;
+                      EXPECT_EQ(shown.substr(0, c.message.size()), c.message);
+                      const auto bar = Host::DrawUserItem(d, Dialog::kMessageBar).Polygons();
+                      ASSERT_FALSE(bar.empty());
+                      const Trv::DialogArt::Theme theme = Trv::DialogArt::CurrentTheme(d);
+                      EXPECT_EQ(bar[0].fill.GetStartColor(), c.warned ? theme.barWarningFill : theme.barFill);
+                      EXPECT_TRUE(ItemEnabled(d, Dialog::kMakeMesh));
+                  })});
+        std::vector<std::string> report;
+        const std::vector<HostApp::ReportLine> lines = HostApp::ReportLines();
+        for (std::size_t i = before; i < lines.size(); ++i)
+            if (lines[i].text.rfind("Terrivo", 0) == 0)
+                report.push_back(lines[i].text);
+        EXPECT_EQ(report, c.warned ? std::vector<std::string>{"Terrivo: " + warning} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(DialogFile, AChosenMaxEdgeStaysWithItsFileOnly)
 {
     const std::string hill = DialogSurvey("hill.dxf");

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -148,7 +149,7 @@ TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines)
         if (i == count / 2)
             text += "  0\r\nTEXT\r\n  1\r\n" + std::string((1 << 20) - 8, 'x') + "\r\n";
     }
-    text += "  0\r\nLINE\r\n 10\r\n1\r\n 20\r\n2\r\n 11\r\n3\r\n 21\r\n4";
+    text += "  0\r\nLINE\r\n 10\r\n1\r\n 20\r\n2\r\n 11\r\n3\r\n 21\r\n4\r\n  0\r\nEOF";
     DxfFile file;
     DxfParser p = file.ParseText(text);
     ASSERT_EQ(p.entities.size(), static_cast<std::size_t>(count) + 1);
@@ -161,6 +162,7 @@ TEST(DxfParser, LargeFileAcrossReadChunksAndVeryLongLines)
         EXPECT_EQ(point.layer, "L" + std::to_string(i % 3)) << i;
     }
     EXPECT_EQ(p.entities.back().points[1].y, 4.0);
+    EXPECT_FALSE(p.cutShort);
 }
 
 TEST(DxfParser, ManyPointsOnManyLayersReadBackAsWritten)
@@ -215,6 +217,59 @@ TEST(DxfParser, EofStopsReadingAndAMissingEofStillYieldsTheLastEntity)
     ASSERT_EQ(unended.entities.size(), 1u);
     EXPECT_EQ(unended.entities[0].type, DxfEntityType::Polyline);
     EXPECT_EQ(unended.entities[0].points.size(), 2u);
+}
+
+TEST(DxfParser, AFileCutInsideItsEntitiesKeepsWhatCameBeforeTheCut)
+{
+    // A whole point, then what follows it up to the file's end (no LF after
+    // the last line unless it is empty).
+    const std::string start = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\nA\n10\n1\n20\n2\n30\n3\n";
+    const struct {
+        const char* name;
+        std::string rest;
+        std::size_t entities;
+        bool cutShort;
+    } cases[] = {
+        {"inside an Easting", "0\nPOINT\n20\n6250.5\n30\n101.37\n10\n274", 1, true},
+        {"inside a height", "0\nPOINT\n10\n2748.799\n20\n6250.5\n30\n101", 1, true},
+        {"inside a code", "0\nPOINT\n10\n2748.799\n20\n6250.5\n 3", 1, true},
+        {"inside a record's name", "0\nPOI", 1, true},
+        {"inside a polyline vertex", "0\nLWPOLYLINE\n10\n4\n20\n5\n10\n6\n20\n7\n10\n8\n20\n9", 1, true},
+        // The vertex records before the cut are whole; the cut one is left out.
+        {"inside a vertex record",
+         "0\nPOLYLINE\n0\nVERTEX\n10\n4\n20\n5\n0\nVERTEX\n10\n6\n20\n7\n0\nVERTEX\n10\n8\n20\n9", 2, true},
+        {"at a line end", "0\nPOINT\n10\n2748.799\n20\n6250.5\n", 2, false},
+        {"after the section's end", "0\nENDSEC", 1, false},
+        {"after the EOF marker", "0\nEOF", 1, false},
+        {"in a later section", "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC", 1, false},
+    };
+    DxfFile file;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DxfParser p = file.ParseText(start + c.rest);
+        ASSERT_EQ(p.entities.size(), c.entities);
+        EXPECT_EQ(p.cutShort, c.cutShort);
+        EXPECT_EQ(p.entities[0].points[0].x, 1.0);
+        EXPECT_EQ(p.entities[0].points[0].z, 3.0);
+        EXPECT_EQ(p.allPoints.size(), p.entities.size() == 1 ? 1u : 1u + p.entities[1].points.size());
+    }
+    const DxfParser polyline = file.ParseText(start + cases[5].rest);
+    ASSERT_EQ(polyline.entities.size(), 2u);
+    EXPECT_EQ(polyline.entities[1].points.size(), 2u);
+    EXPECT_EQ(polyline.entities[1].points[1].y, 7.0);
+    const DxfParser whole = file.ParseText(start + cases[6].rest);
+    EXPECT_EQ(whole.entities[1].points[0].x, 2748.799);
+    // Reading another file forgets the cut, even one that cannot be opened.
+    DxfParser p = file.ParseText(start + cases[0].rest);
+    ASSERT_TRUE(p.Parse(file.Path()));
+    EXPECT_TRUE(p.cutShort);
+    EXPECT_FALSE(p.Parse(file.Path() + ".gone"));
+    EXPECT_FALSE(p.cutShort);
+    ASSERT_TRUE(p.Parse(file.Path()));
+    kxvtest::TempDir dir;
+    ASSERT_TRUE(kxvtest::WriteFile(dir / "whole.dxf", start));
+    ASSERT_TRUE(p.Parse(dir / "whole.dxf"));
+    EXPECT_FALSE(p.cutShort);
 }
 
 TEST(DxfParser, DropsIncompleteEntitiesAndLowerCaseKeywords)
@@ -371,6 +426,8 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale)
         int asInt;
         double asDouble;
     };
+    // Longer than the conversion's buffer on the stack.
+    const std::string longDecimal = "0." + std::string(200, '0') + "15e3";
     const Case cases[] = {
         {"  42abc", 42, 42.0},
         {"-7", -7, -7.0},
@@ -384,7 +441,12 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale)
         {".5", 0, 0.5},
         {"inf", 0, 0.0},
         {"0x10", 0, 0.0},
+        {"0x1p3", 0, 0.0},
         {"1,5", 1, 1.0},
+        {"2.5e+", 2, 2.5},
+        {"1e-400", 1, 0.0},
+        {"5e-324", 5, 4.9406564584124654e-324},
+        {longDecimal.c_str(), 0, 1.5e-198},
         // Leading white space as the C library skips it, vertical tab and form feed too.
         {"\v\f\t\r\n 12", 12, 12.0},
         {"\f-3.25", -3, -3.25},
@@ -397,6 +459,17 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale)
         EXPECT_EQ(Trv::ToInt(c.text), c.asInt) << c.text;
         EXPECT_EQ(Trv::ToDouble(c.text), c.asDouble) << c.text;
     }
+    // Whole numbers of 127 to 129 digits, around the length the conversion
+    // copies on the stack.
+    for (const auto& [digits, expected] : {std::pair{127, 1e126}, std::pair{128, 1e127}, std::pair{129, 1e128}})
+        EXPECT_EQ(Trv::ToDouble("1" + std::string(static_cast<std::size_t>(digits - 1), '0')), expected) << digits;
+    // Beyond a double the reading fails; below it, the value is zero.
+    double value = 1.0;
+    std::size_t used = 0;
+    EXPECT_FALSE(Trv::ReadDecimal("1e400", value, used));
+    ASSERT_TRUE(Trv::ReadDecimal("-2e-400x", value, used));
+    EXPECT_TRUE(value == 0.0 && std::signbit(value));
+    EXPECT_EQ(used, 7u);
     EXPECT_EQ(Trv::Trim(" \t\r\nA B\r\n "), "A B");
     EXPECT_EQ(Trv::Trim("\v x \f"), "\v x \f");
     EXPECT_EQ(Trv::Trim(" \r\n"), "");

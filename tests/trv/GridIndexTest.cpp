@@ -48,4 +48,28 @@ TEST(GridIndex, EveryPositionFindsTheVertexThatFirstHeldIt)
     EXPECT_EQ(index.Find(x[0], y[0]), -1);
 }
 
+// Survey points on one grid line share an Easting, or a Northing, with every
+// other point there; the slots' hash bits often meet among so many, and a
+// shared coordinate alone must never make two points one vertex.
+TEST(GridIndex, PointsSharingOneCoordinateStayApart)
+{
+    constexpr size_t kExpected = size_t{1} << 18;
+    constexpr int32_t kCount = 1 << 17;
+    for (const bool shareEasting : {true, false}) {
+        SCOPED_TRACE(shareEasting ? "one Easting" : "one Northing");
+        std::vector<int32_t> x, y;
+        std::vector<int> memory(GridIndex::Bytes(kExpected) / sizeof(int));
+        GridIndex index;
+        index.Reset(kExpected, memory.data(), x, y);
+        for (int32_t i = 0; i < kCount; ++i) {
+            x.push_back(shareEasting ? 250 : i - kCount / 2);
+            y.push_back(shareEasting ? i - kCount / 2 : 250);
+            ASSERT_EQ(index.Insert(i), i) << "point " << i;
+        }
+        for (int32_t i = 0; i < kCount; ++i)
+            ASSERT_EQ(index.Find(x[static_cast<size_t>(i)], y[static_cast<size_t>(i)]), i) << "point " << i;
+        EXPECT_EQ(index.Find(shareEasting ? 250 : kCount, shareEasting ? kCount : 250), -1);
+    }
+}
+
 }  // namespace
