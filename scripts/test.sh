@@ -29,3 +29,4 @@ cmake "${launcher[@]}" -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_C
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_FUZZ=ON -DKXV_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/fuzz -j "$jobs" --target kxv_fuzz
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs" "$@"
+bash scripts/mac-check.sh  # the add-on read as a Mac would, as near as this machine can
