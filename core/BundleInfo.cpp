@@ -7,10 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include "api/ACAPinc.h"
 #include "core/CFText.h"
 #include "core/RegularFile.h"
-#include "macos/CFBundle.h"
 
 namespace Core {
 namespace {

@@ -2,7 +2,7 @@
 // Texts out of CoreFoundation objects.
 #include <string>
 
-#include "macos/CFBundle.h"
+#include <CoreFoundation/CoreFoundation.h>
 
 namespace Core {
 // The UTF-8 text of a string object; empty for null, a non-string or a failed copy.

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include <CommonCrypto/CommonDigest.h>
+
 #include "core/RegularFile.h"
-#include "macos/CommonDigest.h"
 
 namespace Core {
 

@@ -1,6 +1,6 @@
 #include "core/HostFolder.h"
 
-#include "macos/CFBundle.h"
+#include <CoreFoundation/CoreFoundation.h>
 
 namespace Core {
 

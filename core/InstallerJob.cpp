@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include "core/BundleInfo.h"
 #include "core/FileHash.h"
 #include "core/UpdaterFiles.h"
-#include "macos/XAttr.h"
 #include "seams/Spawn.h"
 #include "seams/ToolPaths.h"
 

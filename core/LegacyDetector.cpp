@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include "api/ACAPinc.h"
 #include "core/Ascii.h"
 #include "core/BundleInfo.h"
@@ -16,7 +18,6 @@
 #include "core/EventLog.h"
 #include "core/HostFolder.h"
 #include "core/Version.h"
-#include "macos/CFPreferences.h"
 
 namespace Core {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "core/JsonMember.h"
 #include "core/JsonParse.h"
 #include "core/Settings.h"
 
@@ -46,10 +47,10 @@ std::string DownloadServer()
     rapidjson::Document doc;
     if (!ParseJson(text, doc) || !doc.IsObject())
         return kBuiltInServer;
-    auto it = doc.FindMember("downloadServer");
-    if (it == doc.MemberEnd() || !it->value.IsString())
+    const rapidjson::Value* value = JsonMember(doc, "downloadServer");
+    if (value == nullptr || !value->IsString())
         return kBuiltInServer;
-    std::string server(it->value.GetString(), it->value.GetStringLength());
+    std::string server(value->GetString(), value->GetStringLength());
     while (!server.empty() && server.back() == '/')
         server.pop_back();
     return IsOrigin(server) ? server : kBuiltInServer;

@@ -6,6 +6,8 @@
 
 #include <rapidjson/document.h>
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include "api/ACAPinc.h"
 #include "core/EventLog.h"
 #include "core/JsonMember.h"
@@ -17,7 +19,6 @@
 #include "core/Version.h"
 #include "core/WebGet.h"
 #include "core/Worker.h"
-#include "macos/CFPreferredLanguages.h"
 #include "seams/Clock.h"
 
 namespace Core::Messages {

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace Core {
 
@@ -20,6 +22,51 @@ int OpenRegularFile(const char* path, struct stat* info)
     if (info != nullptr)
         *info = status;
     return fd;
+}
+
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& out)
+{
+    struct stat info { };
+    const int fd = OpenRegularFile(path.c_str(), &info);
+    if (fd < 0)
+        return false;
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > limit) {
+        ::close(fd);
+        return false;
+    }
+    // Read to the limit and one byte beyond: a file that grew meanwhile is
+    // refused as well.
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const std::size_t wanted = std::min(sizeof buffer, limit + 1 - bytes.size());
+        const ssize_t n = ::read(fd, buffer, wanted);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > limit)
+                break;
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    if (bytes.size() > limit)
+        return false;
+    out = std::move(bytes);
+    return true;
+}
+
+bool FlushToDisk(int fd)
+{
+#ifdef F_FULLFSYNC
+    if (::fcntl(fd, F_FULLFSYNC) == 0)
+        return true;
+#endif
+    return ::fsync(fd) == 0;
 }
 
 bool WriteRegularFile(const std::string& path, const std::string& bytes, WriteMode mode)

@@ -3,6 +3,7 @@
 // name must neither be read nor stop the calling thread.
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 
 namespace Core {
@@ -11,6 +12,16 @@ namespace Core {
 // blocking and closed on exec; -1 when it cannot be opened or is not a
 // regular file. `info`, when given, receives the file's status.
 int OpenRegularFile(const char* path, struct stat* info = nullptr);
+
+// The whole regular file at `path` into `out` when it holds at most `limit`
+// bytes (also after growing while it is read); false and `out` unchanged on
+// a missing file, anything but a regular file, a larger one or a read error.
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& out);
+
+// Flushes the open file `fd` to the disk itself: macOS's fsync leaves the
+// data in the drive's cache, F_FULLFSYNC does not; a file system without it
+// gets fsync. False when neither succeeds.
+bool FlushToDisk(int fd);
 
 enum class WriteMode { Append, Replace };
 

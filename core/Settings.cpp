@@ -49,37 +49,7 @@ bool ReadText(const std::string& path, std::string& out)
 {
     // POSIX calls, not a stream: GNU's file stream opens a folder and then
     // throws when it is read, and a failure here must come back as false.
-    struct stat info { };
-    const int fd = OpenRegularFile(path.c_str(), &info);
-    if (fd < 0)
-        return false;
-    if (info.st_size > static_cast<off_t>(kLargestText)) {
-        close(fd);
-        return false;
-    }
-    // Read to the limit and one byte beyond: a file that grew meanwhile is
-    // refused as well.
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const size_t wanted = std::min(sizeof buffer, kLargestText + 1 - bytes.size());
-        const ssize_t n = read(fd, buffer, wanted);
-        if (n > 0) {
-            bytes.append(buffer, static_cast<size_t>(n));
-            if (bytes.size() > kLargestText)
-                break;
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            close(fd);
-            return false;
-        }
-    }
-    close(fd);
-    if (bytes.size() > kLargestText)
-        return false;
-    out = std::move(bytes);
-    return true;
+    return ReadRegularFile(path, kLargestText, out);
 }
 
 bool WriteTextAtomic(const std::string& path, const std::string& text)
@@ -108,7 +78,7 @@ bool WriteTextAtomic(const std::string& path, const std::string& text)
         else
             written = false;
     }
-    written = written && fsync(fd) == 0;
+    written = written && FlushToDisk(fd);
     // A failed close can lose written bytes too; either way the old file stays.
     if (close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());

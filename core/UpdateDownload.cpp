@@ -1,6 +1,7 @@
 #include "core/UpdateDownload.h"
 
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include "core/Updater.h"
 #include "core/UpdaterFiles.h"
 #include "core/Version.h"
-#include "macos/XAttr.h"
 #include "seams/Clock.h"
 
 namespace Core::UpdateDownload {

@@ -1,6 +1,6 @@
 #include "core/UpdateSignature.h"
 
-#include "macos/Security.h"
+#include <Security/Security.h>
 
 namespace Core::UpdateSignature {
 

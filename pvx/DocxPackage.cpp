@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <random>
 
+#include "core/RegularFile.h"
 #include "pvx/PackageLimits.h"
 #include "pvx/ProcessRunner.h"
 #include "pvx/RunWriter.h"
@@ -58,7 +58,7 @@ std::string MakeTempRoot(std::string& error)
     }
     static std::mutex engineMutex;
     static std::mt19937_64 engine = [] {
-        std::random_device device("/dev/urandom");
+        std::random_device device;  // no descriptor of its own where the CPU or system gives the bytes
         return std::mt19937_64(device() ^ static_cast<unsigned long long>(std::time(nullptr)));
     }();
     int failure = 0;
@@ -86,35 +86,16 @@ std::string MakeTempRoot(std::string& error)
 
 std::string Quoted(const fs::path& path) { return "\xE2\x80\x9C" + Utf8Of(path.filename()) + "\xE2\x80\x9D"; }
 
-// Parts larger than any XML part a package may hold are not read.
+// Parts larger than any XML part a package may hold are not read. Opened
+// close-on-exec, as every descriptor here: zip and unzip may start meanwhile.
 bool ReadBytes(const fs::path& path, std::string& out)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        return false;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > PackageLimits::kMaxXmlPart)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    // Sized up front: a string stream would swallow a failed allocation and
-    // hand back part of the file.
-    std::string text(static_cast<size_t>(size), '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(size)))
-        return false;
-    out = std::move(text);
-    return true;
+    return Core::ReadRegularFile(path.string(), PackageLimits::kMaxXmlPart, out);
 }
 
 bool WriteBytes(const fs::path& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+    return Core::WriteRegularFile(path.string(), text, Core::WriteMode::Replace);
 }
 
 // Copies a regular file into a file that must not exist yet (a link planted
@@ -497,10 +478,12 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
     fs::remove(packed, ec);
     bool packedOk = ProcessRunner::Run({Zip(), "-X", "-D", "-r", "-q", Utf8Of(packed), "."}, packageFolder) == 0;
     if (packedOk) {
-        std::ifstream in(packed, std::ios::binary);
+        const int in = Core::OpenRegularFile(packed.c_str());
         char signature[4] = {};
-        packedOk = in.read(signature, 4) && signature[0] == 'P' && signature[1] == 'K' && signature[2] == 3 &&
-                   signature[3] == 4;
+        packedOk = in >= 0 && ::read(in, signature, 4) == 4 && signature[0] == 'P' && signature[1] == 'K' &&
+                   signature[2] == 3 && signature[3] == 4;
+        if (in >= 0)
+            ::close(in);
     }
     if (packedOk)
         packedOk = ProcessRunner::Run({Unzip(), "-tqq", Utf8Of(packed)}) == 0;

@@ -9,7 +9,7 @@ namespace Pvx::Batch {
 bool IsOnlineOnly(const std::string& path)
 {
     std::uint32_t flags = 0;
-    return Seams::StatFlags(path, &flags) && (flags & Seams::SF_DATALESS) != 0;
+    return Seams::StatFlags(path, &flags) && (flags & Seams::kDatalessFlag) != 0;
 }
 
 }  // namespace Pvx::Batch

@@ -17,6 +17,7 @@
 
 #include "core/JsonMember.h"
 #include "core/JsonParse.h"
+#include "core/RegularFile.h"
 #include "core/Settings.h"
 
 namespace Pvx {
@@ -196,7 +197,7 @@ std::string ReadFile(const std::string& path)
 bool ReplaceFile(const std::string& folder, const std::string& path, const std::string& text)
 {
     std::string temp = folder + "/settings.json.XXXXXX";
-    const int fd = mkstemp(temp.data());
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     bool written = fchmod(fd, 0644) == 0;
@@ -205,7 +206,7 @@ bool ReplaceFile(const std::string& folder, const std::string& path, const std::
         written = n > 0;
         done += written ? static_cast<size_t>(n) : 0;
     }
-    written = written && fsync(fd) == 0;
+    written = written && Core::FlushToDisk(fd);
     if (close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         return false;

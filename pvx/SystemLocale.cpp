@@ -3,7 +3,8 @@
 // format codes.
 #include <vector>
 
-#include "macos/CFLocale.h"
+#include <CoreFoundation/CoreFoundation.h>
+
 #include "pvx/CellFormat.h"
 #include "pvx/FormatSection.h"
 

@@ -13,7 +13,7 @@ base=(
 )
 testing=(
   libgtest-dev libgmock-dev libbenchmark-dev libcgal-dev libgmp-dev libmpfr-dev
-  python3-docx python3-openpyxl locales-all clang llvm-14 libclang-rt-14-dev libgeos-dev
+  python3-docx python3-openpyxl locales-all clang llvm-14 libclang-rt-14-dev libc++-dev libc++abi-dev libgeos-dev
   libreoffice-calc-nogui libreoffice-writer-nogui clang-format
 )
 

@@ -42,3 +42,4 @@ cmake "${launcher[@]}" -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_C
 cmake --build build/fuzz -j "$jobs" --target kxv_fuzz
 TMPDIR="$tests_tmp" ctest --test-dir build/fuzz --output-on-failure -j "$jobs" "$@"
 left_behind
+bash scripts/mac-check.sh  # the add-on read as a Mac would, as near as this machine can

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "macos/ObjcRuntime.h"
+#include <objc/message.h>
+#include <objc/runtime.h>
 
 namespace Skribo {
 

@@ -26,7 +26,7 @@ public:
     }
 
 private:
-    size_t bytes_;
+    [[maybe_unused]] size_t bytes_;  // read by the assertions only
     std::unique_ptr<std::byte[]> data_;
 };
 

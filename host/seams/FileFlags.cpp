@@ -7,6 +7,24 @@
 
 namespace Seams {
 
+#if defined(__APPLE__)
+
+static_assert(kDatalessFlag == SF_DATALESS);
+
+bool StatFlags(const std::string& path, std::uint32_t* flags)
+{
+    struct stat st { };
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    if (flags != nullptr)
+        *flags = st.st_flags;
+    return true;
+}
+
+void SetFileFlags(const std::string&, std::uint32_t) { }
+
+#else
+
 namespace {
 
 std::mutex gLock;
@@ -32,5 +50,7 @@ void SetFileFlags(const std::string& path, std::uint32_t flags)
     std::lock_guard<std::mutex> lock(gLock);
     gFlags[path] = flags;
 }
+
+#endif
 
 }  // namespace Seams

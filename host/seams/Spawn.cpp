@@ -10,13 +10,29 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__APPLE__)
+#include <crt_externs.h>
+#else
 extern char** environ;
+#endif
 
 namespace Seams {
 namespace {
 
 std::mutex gHookMutex;
 SpawnHook gHook;  // set by tests through SetSpawnHook
+// Held by every start while its pipe is made and marked close-on-exec and
+// the program starts: no start of another thread finds the pipe open.
+std::mutex gStartMutex;
+
+char** Environment()
+{
+#if defined(__APPLE__)
+    return *_NSGetEnviron();  // a bundle has no environ of its own to link to
+#else
+    return environ;
+#endif
+}
 
 std::optional<int> AskHook(const std::vector<std::string>& argv, bool detached)
 {
@@ -76,7 +92,17 @@ public:
         if (!options.workingFolder.empty() &&
             posix_spawn_file_actions_addchdir_np(&actions_, options.workingFolder.c_str()) != 0)
             return false;
-        return !newSession || posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID) == 0;
+        short flags = newSession ? POSIX_SPAWN_SETSID : 0;
+#if defined(__APPLE__)
+        // Only the descriptors the actions name reach the program, whatever
+        // else the host has open without close-on-exec.
+        flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+        for (int fd = options.quiet ? 3 : 0; fd < 3; ++fd) {
+            if (posix_spawn_file_actions_addinherit_np(&actions_, fd) != 0)
+                return false;
+        }
+#endif
+        return flags == 0 || posix_spawnattr_setflags(&attributes_, flags) == 0;
     }
 
     // Standard output on `fd`, which is closed in the child after that.
@@ -95,7 +121,8 @@ private:
     bool ready_ = false;
 };
 
-// `outputFd`, when not -1, becomes the program's standard output.
+// `outputFd`, when not -1, becomes the program's standard output. The caller
+// holds gStartMutex.
 pid_t Start(const std::vector<std::string>& argv, const SpawnOptions& options, bool detached, int& error,
             int outputFd = -1)
 {
@@ -108,7 +135,7 @@ pid_t Start(const std::vector<std::string>& argv, const SpawnOptions& options, b
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<char*> env;
-    for (char** e = environ; e && *e; ++e) {
+    for (char** e = Environment(); e && *e; ++e) {
         if (!IsUnset(*e, options.unsetVariables))
             env.push_back(*e);
     }
@@ -140,7 +167,11 @@ int SpawnAndWait(const std::vector<std::string>& argv, const SpawnOptions& optio
     if (auto answer = AskHook(argv, false))
         return *answer;
     int error = 0;
-    const pid_t pid = Start(argv, options, false, error);
+    pid_t pid = -1;
+    {
+        std::lock_guard<std::mutex> lock(gStartMutex);
+        pid = Start(argv, options, false, error);
+    }
     if (pid < 0)
         return -1;
     return Wait(pid);
@@ -151,13 +182,19 @@ int SpawnAndRead(const std::vector<std::string>& argv, const std::function<bool(
     if (auto answer = AskHook(argv, false))
         return *answer;
     int pipeFds[2];
-    // Closed on exec as it is made: neither end may reach a program another
-    // thread starts meanwhile, or the read below waits for that program.
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return -1;
-    int error = 0;
-    const pid_t pid = Start(argv, SpawnOptions(), false, error, pipeFds[1]);
-    close(pipeFds[1]);
+    pid_t pid = -1;
+    {
+        // Closed on exec before any other start: neither end may reach a
+        // program another thread starts meanwhile, or the read below waits
+        // for that program.
+        std::lock_guard<std::mutex> lock(gStartMutex);
+        if (pipe(pipeFds) != 0)
+            return -1;
+        int error = 0;
+        if (fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC) == 0 && fcntl(pipeFds[1], F_SETFD, FD_CLOEXEC) == 0)
+            pid = Start(argv, SpawnOptions(), false, error, pipeFds[1]);
+        close(pipeFds[1]);
+    }
     if (pid < 0) {
         close(pipeFds[0]);
         return -1;
@@ -187,8 +224,10 @@ pid_t SpawnDetached(const std::vector<std::string>& argv, int* error)
     pid_t pid = -1;
     if (auto answer = AskHook(argv, true))
         pid = static_cast<pid_t>(*answer);
-    else
+    else {
+        std::lock_guard<std::mutex> lock(gStartMutex);
         pid = Start(argv, SpawnOptions(), true, startError);
+    }
     if (error != nullptr)
         *error = pid < 0 ? startError : 0;
     return pid;

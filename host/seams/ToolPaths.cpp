@@ -11,7 +11,13 @@ std::map<Tool, std::string> gOverrides;  // set by tests through SetToolPath
 
 std::string DefaultPath(Tool tool)
 {
+#if defined(__APPLE__)
+    // Every one ships with macOS.
+    const std::string tools = "/usr/bin";
+#else
+    // The macOS-only ones are stand-in scripts in host/tools.
     const std::string tools = KXV_HOST_TOOLS_DIR;
+#endif
     switch (tool) {
     case Tool::Open:
         return tools + "/open";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/RegularFile.h"
 #include "core/Settings.h"
 #include "support/TempDir.h"
 
@@ -131,6 +133,26 @@ TEST(Settings, FailedWritesLeaveTheOldFileWhole)
 
     // The disk fills up halfway through the text (a file-size limit stands in).
     EXPECT_EXIT(WriteWithFullDisk(path), testing::ExitedWithCode(0), "");
+}
+
+// The flush the atomic writers make before they rename: a file's descriptor
+// flushes; a pipe, where neither F_FULLFSYNC nor fsync can, and a closed
+// descriptor do not.
+TEST(Settings, FlushToDiskFlushesFilesOnly)
+{
+    kxvtest::TempDir dir;
+    const std::string path = dir / "data";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "x", 1), 1);
+    EXPECT_TRUE(Core::FlushToDisk(fd));
+    close(fd);
+    EXPECT_FALSE(Core::FlushToDisk(fd));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_FALSE(Core::FlushToDisk(fds[1]));
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST(Settings, AtomicWritesFollowNoPlantedLinkAndNeverMeetEachOther)

@@ -1,50 +1,42 @@
-// The pipe SpawnAndRead reads from is closed on exec from the moment it
-// exists: a program another thread starts meanwhile (a download script that
-// lives for minutes) must not hold its write end, or the read waits for it.
-// This program makes its own pipe and pipe2, so that each pipe is looked at
-// just after it is made, as such a start would find it.
+// The pipe SpawnAndRead reads from is closed on exec before any other start
+// can find it: a program another thread starts meanwhile (a download script
+// that lives for minutes) must not hold its write end, or the read waits for
+// it. This program makes its own pipe and pipe2, so that each pipe is seen
+// just after it is made, and a start of another thread is tried from that
+// moment on.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <string>
+#include <thread>
 
 #include "seams/Spawn.h"
-
-extern char** environ;
 
 namespace {
 
 std::atomic<bool> gWatching{false};  // set by the test around the call watched
 std::atomic<int> gMade{0};
-std::atomic<int> gInherited{0};
+int gReadEnd = -1;
+std::thread gOtherStart;
+int gOtherStatus = -2;  // the probe's exit status: 1 when the read end was not there
 
-// Whether a program started now would find `fd` open.
-bool InheritedByAStart(int fd)
+// Starts, on another thread and through the seam, a program that looks for
+// the read end among its own descriptors.
+void TryOtherStart(int fd)
 {
-    std::string probe = "/proc/self/fd/" + std::to_string(fd);
-    std::string test = "/usr/bin/test";
-    std::string exists = "-e";
-    char* argv[] = {test.data(), exists.data(), probe.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
-        return true;  // counted against: nothing was looked at
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    return !WIFEXITED(status) || WEXITSTATUS(status) != 1;
+    gOtherStart = std::thread([fd] {
+        gOtherStatus = Seams::SpawnAndWait({"/usr/bin/test", "-e", "/proc/self/fd/" + std::to_string(fd)});
+    });
 }
 
 int Watch(int result, const int fds[2])
 {
     if (result == 0 && gWatching.exchange(false)) {
         ++gMade;
-        if (InheritedByAStart(fds[0]) || InheritedByAStart(fds[1]))
-            ++gInherited;
-        gWatching = true;
+        gReadEnd = fds[0];
+        TryOtherStart(fds[0]);
     }
     return result;
 }
@@ -62,13 +54,20 @@ TEST(SpawnPipe, IsClosedOnExecFromTheMomentItIsMade)
 {
     std::string out;
     gWatching = true;
+    // The other start is waited for while the read end is surely open: in
+    // the first call with output, before SpawnAndRead closes it.
     const int status = Seams::SpawnAndRead({"/bin/echo", "read"}, [&out](const char* data, std::size_t size) {
+        if (gOtherStart.joinable())
+            gOtherStart.join();
         out.append(data, size);
         return true;
     });
     gWatching = false;
+    if (gOtherStart.joinable())
+        gOtherStart.join();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "read\n");
     EXPECT_EQ(gMade, 1);
-    EXPECT_EQ(gInherited, 0);
+    EXPECT_GE(gReadEnd, 0);
+    EXPECT_EQ(gOtherStatus, 1) << "a program started meanwhile held the read end";
 }

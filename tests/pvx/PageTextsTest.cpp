@@ -195,7 +195,7 @@ TEST_F(PageTexts, AnOnlineOnlyWorkbookOfAProjectWithoutNumber)
     kxvtest::TempDir dir;
     const std::string workbook = dir / "Projects.xlsx";
     std::filesystem::copy_file(kSample, workbook);
-    Seams::SetFileFlags(workbook, Seams::SF_DATALESS);
+    Seams::SetFileFlags(workbook, Seams::kDatalessFlag);
     Pvx::PvxPage& page = Open("", workbook);
     EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::Card),
               (std::vector<std::string>{"Untitled project", "No Project Number", "Workbook not downloaded"}));

@@ -348,7 +348,7 @@ TEST_F(ResyncDialogTest, ClicksBesideTheRowsChangeNothingAndDocumentsKeepTheirCo
 TEST_F(ResyncDialogTest, AnOnlineOnlyDocumentIsListedButNotRead)
 {
     MakeLetters();
-    Seams::SetFileFlags(letters + "/Harbour Office - sample-template.docx", Seams::SF_DATALESS);
+    Seams::SetFileFlags(letters + "/Harbour Office - sample-template.docx", Seams::kDatalessFlag);
     R dialog(Input(letters));
     EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 2, 4), "Online only");
     EXPECT_EQ(kxvtest::CellIcon(dialog, R::DocumentList, 2, 4), 29144);

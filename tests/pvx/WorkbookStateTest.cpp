@@ -169,7 +169,7 @@ TEST_F(WorkbookStateTest, StatesOfAWorkbookThatCannotBeRead)
     EXPECT_FALSE(Pvx::FileExists(""));
 
     const std::string cloud = WriteGrid({{"Field Name", "A"}, {"Project Name", "x"}});
-    Seams::SetFileFlags(cloud, Seams::SF_DATALESS);
+    Seams::SetFileFlags(cloud, Seams::kDatalessFlag);
     EXPECT_EQ(Read(cloud).state, Pvx::WorkbookInfo::kOnlineOnly);
 
     Pvx::WorkbookInfo info = Read(WriteGrid({{"Custom", "Field Name"}, {"x", "Project Name"}}));

@@ -1,0 +1,3 @@
+#pragma once
+// The stand-in build's <CommonCrypto/CommonDigest.h>.
+#include "macos/CommonDigest.h"
