@@ -1,8 +1,9 @@
 #include "pvx/Utf8Path.h"
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include "core/Ascii.h"
 #include "core/CFText.h"
-#include "macos/CFBase.h"
 
 namespace Pvx::Utf8Path {
 
