@@ -302,11 +302,13 @@ TEST(MeshBuild, ConvexHull)
 
     // Leaving out the points inside the extreme points' octagon keeps
     // the hull of every kind of survey: scattered, on a grid with repeats and
-    // collinear edges, all on a circle, and along one diagonal band.
+    // collinear edges, all on a circle, along one diagonal band, and
+    // scattered over a diamond and an L, which fill little of their bounding
+    // boxes.
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-500, 500);
     auto mm = [](double v) { return std::round(v * 1000) / 1000; };
-    std::vector<std::vector<Trv::MeshPoint>> surveys(4);
+    std::vector<std::vector<Trv::MeshPoint>> surveys(6);
     for (int i = 0; i < 3000; ++i) {
         surveys[0].push_back(P(mm(u(rng)), mm(u(rng))));
         surveys[1].push_back(P((i % 40) * 2.5, (i / 40 % 30) * 2.5));
@@ -314,6 +316,10 @@ TEST(MeshBuild, ConvexHull)
         surveys[2].push_back(P(mm(300 * std::cos(a)), mm(300 * std::sin(a))));
         const double t = u(rng);
         surveys[3].push_back(P(mm(t), mm(t + u(rng) / 1000)));
+        const double s = u(rng), d = u(rng);
+        surveys[4].push_back(P(mm((s + d) / 2), mm((s - d) / 2)));
+        const double along = u(rng), across = u(rng) / 10;
+        surveys[5].push_back(i % 2 == 0 ? P(mm(along), mm(across)) : P(mm(across), mm(along)));
     }
     for (const auto& points : surveys) {
         // The plain monotone chain over every point, as positions.
