@@ -122,12 +122,21 @@ TEST(MeshBuild, RefusedInputs)
     EXPECT_EQ(r.error, APIERR_GENERAL);
     EXPECT_EQ(r.message, "Couldn't read the project's Survey Point. Use Automatic or Offset placement.");
     EXPECT_TRUE(HostApp::Meshes().empty());
+
+    // The least that is not refused: three points whose hull is a triangle.
+    HostApp::ClearFailures();
+    const MeshBuildResult triangle = MB::Build({Pt(0, 0, 1), Pt(4, 0, 2), Pt(0, 3, 3)}, MeshBuildParams{});
+    EXPECT_EQ(triangle.error, 0) << triangle.message;
+    EXPECT_EQ(triangle.boundaryPoints, 3);
+    ASSERT_EQ(HostApp::Meshes().size(), 1u);
+    EXPECT_EQ(HostApp::Meshes()[0].polygon.size(), 4u);
 }
 
 TEST(MeshBuild, DuplicatesKeepRidgeVerticesAndTheFirstPoint)
 {
     std::vector<DxfEntity> entities = Square();
-    entities.push_back(Make(DxfEntityType::Line, "Ridge", 1, {{2, 3, 50}, {8, 7, 60}}));
+    // Drawn right to left: the ridge's vertices are not in position order.
+    entities.push_back(Make(DxfEntityType::Line, "Ridge", 1, {{8, 7, 60}, {2, 3, 50}}));
     entities.push_back(Pt(2, 3, -1));  // on a ridge vertex: the ridge's height wins
     entities.push_back(Pt(6, 2, 7));
     entities.push_back(Pt(6, 2, 8));  // the first of two stays
@@ -139,7 +148,7 @@ TEST(MeshBuild, DuplicatesKeepRidgeVerticesAndTheFirstPoint)
     EXPECT_EQ(r.singlePoints, 2);  // (5, 5) and (6, 2)
     const auto mesh = HostApp::Meshes().at(0);
     ASSERT_EQ(mesh.levelLines.size(), 3u);
-    EXPECT_EQ(mesh.levelLines[0][0].z, 50);
+    EXPECT_EQ(mesh.levelLines[0][1].z, 50);
     EXPECT_EQ(mesh.levelLines[2][0].z, 7);
 }
 
