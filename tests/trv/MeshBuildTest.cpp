@@ -304,6 +304,8 @@ TEST(MeshBuild, ConvexHull)
         return p;
     };
     EXPECT_EQ(MB::ConvexHull2D({P(0, 0), P(2, 0), P(1, 0), P(2, 2), P(0, 2), P(1, 1)}), (std::vector<int>{0, 1, 3, 4}));
+    // Zero sorts between the negative and the positive coordinates.
+    EXPECT_EQ(MB::ConvexHull2D({P(0, 1), P(-1, 0), P(0, -1), P(1, 0), P(0, 0)}), (std::vector<int>{1, 2, 3, 0}));
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1), P(2, 2)}).empty());
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1)}).empty());
     // A point that is not a number (the reader never gives one) leaves no hull.
