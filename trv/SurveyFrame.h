@@ -44,10 +44,11 @@ inline double R3(double value)
     if (!(std::fabs(x) < 0x1p52))  // whole already, infinite or not a number
         return std::round(x) / 1000.0;
     // Truncated, with the sign of zero kept; the fraction x - whole is exact.
-    double whole = std::copysign(static_cast<double>(static_cast<int64_t>(x)), x);
-    if (std::fabs(x - whole) >= 0.5)
-        whole += std::copysign(1.0, x);
-    return whole / 1000.0;
+    // One away from zero at a half or more, without a branch: survey
+    // coordinates fall either way at random.
+    const double whole = std::copysign(static_cast<double>(static_cast<int64_t>(x)), x);
+    const double up = std::fabs(x - whole) >= 0.5 ? 1.0 : 0.0;
+    return (whole + std::copysign(up, x)) / 1000.0;
 }
 // The turn bringing survey north to Project North, in [−π, π].
 double TurnOf(double northAngle);
