@@ -213,11 +213,40 @@ template <class At> std::vector<int> HullOf(int n, At at)
             return position != other.position ? position < other.position : index < other.index;
         }
     };
+    // A box inside the octagon spares most points the edge tests. Each test
+    // falls, even as rounded, as a point moves away from its edge along x or
+    // along y, so a point in the box does no worse than the box's corner that
+    // lies farthest out; every corner clears twice the margin, which covers
+    // any difference in how the two sides round.
+    double boxX0 = 0, boxX1 = -1, boxY0 = 0, boxY1 = -1;
+    if (edgeCount >= 3 && margin > 0) {
+        const double midX = (at(extreme[kEast]).x + at(extreme[kWest]).x) / 2;
+        const double midY = (at(extreme[kNorth]).y + at(extreme[kSouth]).y) / 2;
+        for (const double share : {0.49, 0.45, 0.35, 0.2}) {
+            const double x0 = midX - share * spanX, x1 = midX + share * spanX;
+            const double y0 = midY - share * spanY, y1 = midY + share * spanY;
+            bool clear = true;
+            for (int k = 0; k < edgeCount && clear; ++k) {
+                const Edge& e = edges[k];
+                const double x = e.dy >= 0 ? x1 : x0, y = e.dx >= 0 ? y0 : y1;
+                clear = e.dx * (y - e.ay) - e.dy * (x - e.ax) > 2 * margin;
+            }
+            if (clear) {
+                boxX0 = x0;
+                boxX1 = x1;
+                boxY0 = y0;
+                boxY1 = y1;
+                break;
+            }
+        }
+    }
     std::vector<Keyed> order;
     for (int i = 0; i < n; ++i) {
+        const MeshPoint& P = at(i);
+        if (P.x >= boxX0 && P.x <= boxX1 && P.y >= boxY0 && P.y <= boxY1)
+            continue;
         // Fewer than three edges enclose nothing.
         bool inside = edgeCount >= 3;
-        const MeshPoint& P = at(i);
         for (int k = 0; k < edgeCount && inside; ++k) {
             const Edge& e = edges[k];
             inside = e.dx * (P.y - e.ay) - e.dy * (P.x - e.ax) > margin;

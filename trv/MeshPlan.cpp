@@ -159,6 +159,12 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
     std::vector<MeshPoint> ridgeRun;
     std::vector<MeshPoint> drawnRun;
     const bool fenced = params.dropOutliers && params.boundsFromFile;
+    // The first and the latest kept point, placed again at the end: writing
+    // the sample for every point costs more than placing two once more.
+    struct Kept {
+        const DxfPoint* point = nullptr;
+        int layerIndex = -1;
+    } firstKept, lastKept;
 
     for (const auto& entity : entities) {
         if (entity.points.empty())
@@ -183,11 +189,9 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
                 FlushDrawnRun(drawnRun, plan);
                 continue;
             }
-            std::pair<MeshPoint, MeshPoint> sample{MeshPoint{u, v, point.z, -1}, placed};
-            if (plan.samples.size() < 2)
-                plan.samples.push_back(sample);
-            else
-                plan.samples[1] = sample;
+            if (firstKept.point == nullptr)
+                firstKept = {&point, entity.layerIndex};
+            lastKept = {&point, entity.layerIndex};
             if (isRidge) {
                 ridgeRun.push_back(placed);
             } else if (isLine) {
@@ -211,6 +215,16 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
         }
     }
     plan.singles.insert(plan.singles.end(), lineSingles.begin(), lineSingles.end());
+    auto sample = [&](const Kept& kept) {
+        const DxfPoint& point = *kept.point;
+        const double u = params.swapXY ? point.y : point.x;
+        const double v = params.swapXY ? point.x : point.y;
+        plan.samples.push_back({MeshPoint{u, v, point.z, -1}, placer.Place(u, v, point.z, kept.layerIndex)});
+    };
+    if (firstKept.point != nullptr)
+        sample(firstKept);
+    if (lastKept.point != firstKept.point)
+        sample(lastKept);
 
     std::size_t count = plan.singles.size();
     for (const auto& line : plan.ridgeLines)

@@ -15,17 +15,6 @@ constexpr double kHalfPi = 1.57079632679489661923;
 
 ScenePoint ToScene(const MeshPoint& p) { return {p.x, p.y, p.z, p.layerIndex}; }
 
-// Distinct (x, y) by exact comparison; sorting beats a hash set on large surveys.
-int DistinctPositions(const std::vector<ScenePoint>& points)
-{
-    std::vector<std::pair<double, double>> xy;
-    xy.reserve(points.size());
-    for (const ScenePoint& p : points)
-        xy.emplace_back(p.x + 0.0, p.y + 0.0);  // -0 and 0 are one position
-    std::sort(xy.begin(), xy.end());
-    return static_cast<int>(std::unique(xy.begin(), xy.end()) - xy.begin());
-}
-
 std::uint64_t NextRevision()
 {
     static std::atomic<std::uint64_t> last{0};
@@ -81,9 +70,11 @@ void FillScene(const DxfParser& parser, const MeshPlan& plan, PreviewScene& scen
         scene.dropped.push_back(ToScene(p));
 
     scene.hull = MeshBuilder::ConvexHull2D(ridgePoints, plan.singles);
-    scene.uniqueCount = DistinctPositions(scene.points);
 
+    // The triangulation keeps every distinct position of the same points,
+    // compared exactly, whether or not it can triangulate them.
     surface = Terrain::Triangulate(plan);
+    scene.uniqueCount = static_cast<int>(surface.vertices.size());
     scene.vertices.reserve(surface.vertices.size());
     for (const MeshPoint& v : surface.vertices)
         scene.vertices.push_back(ToScene(v));

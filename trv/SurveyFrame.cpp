@@ -28,8 +28,6 @@ bool IsTurnAboutZ(const double m[12])
 
 namespace MeshBuilder {
 
-double R3(double value) { return std::round(value * 1000.0) / 1000.0; }
-
 double TurnOf(double northAngle) { return std::remainder(northAngle - kHalfPi, 2.0 * kPi); }
 
 bool ReadSurveyFrame(SurveyFrame& frame)

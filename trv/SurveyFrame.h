@@ -9,6 +9,8 @@
 // counter-clockwise. The Survey Point is thus the plan position of the survey
 // origin.
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace Trv {
@@ -34,8 +36,20 @@ struct SurveyFrame {
 
 namespace MeshBuilder {
 
-// Millimetre rounding, halves away from zero.
-double R3(double value);
+// Millimetre rounding, halves away from zero: std::round's result, inline and
+// without its library call, as every placed point takes it three times.
+inline double R3(double value)
+{
+    const double x = value * 1000.0;
+    if (!(std::fabs(x) < 0x1p52))  // whole already, infinite or not a number
+        return std::round(x) / 1000.0;
+    // Truncated, with the sign of zero kept; the fraction x - whole is exact.
+    // One away from zero at a half or more, without a branch: survey
+    // coordinates fall either way at random.
+    const double whole = std::copysign(static_cast<double>(static_cast<int64_t>(x)), x);
+    const double up = std::fabs(x - whole) >= 0.5 ? 1.0 : 0.0;
+    return (whole + std::copysign(up, x)) / 1000.0;
+}
 // The turn bringing survey north to Project North, in [−π, π].
 double TurnOf(double northAngle);
 // Reads the host's geo-location and Survey Point transformation. False when

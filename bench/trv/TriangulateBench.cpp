@@ -1,7 +1,8 @@
 // Our triangulation against CGAL's on the same surveys, in one run: uniform
 // points, points clustered along roads and a regular grid, with and without
 // 10,000 ridge segments, up to a million points; uniform and road surveys of
-// 4 M points, with and without the ridge segments; points all on the hull.
+// 4 M points, with and without the ridge segments; points all on the hull
+// (one convex curve) at 12 k, 25 k and 100 k.
 // Counters: cgal_ms, the reference's time per run, and ratio, our time over
 // CGAL's (below 1: we are faster); faults and cgal_faults, each side's first
 // touches of fresh pages per run. Times are the thread's CPU time. The trim
@@ -395,6 +396,14 @@ BENCHMARK(BM_Triangulate)
     ->Args({kCurve, 25000, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// The insertion order makes this survey's flips grow with the square of its
+// size: at 100 k points a run takes many seconds.
+BENCHMARK(BM_Triangulate)
+    ->ArgNames({"kind", "n", "ridges"})
+    ->Args({kCurve, 100000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_Trim)
     ->ArgNames({"kind", "n"})
     ->Args({kUniform, 1000000})

@@ -122,12 +122,21 @@ TEST(MeshBuild, RefusedInputs)
     EXPECT_EQ(r.error, APIERR_GENERAL);
     EXPECT_EQ(r.message, "Couldn't read the project's Survey Point. Use Automatic or Offset placement.");
     EXPECT_TRUE(HostApp::Meshes().empty());
+
+    // The least that is not refused: three points whose hull is a triangle.
+    HostApp::ClearFailures();
+    const MeshBuildResult triangle = MB::Build({Pt(0, 0, 1), Pt(4, 0, 2), Pt(0, 3, 3)}, MeshBuildParams{});
+    EXPECT_EQ(triangle.error, 0) << triangle.message;
+    EXPECT_EQ(triangle.boundaryPoints, 3);
+    ASSERT_EQ(HostApp::Meshes().size(), 1u);
+    EXPECT_EQ(HostApp::Meshes()[0].polygon.size(), 4u);
 }
 
 TEST(MeshBuild, DuplicatesKeepRidgeVerticesAndTheFirstPoint)
 {
     std::vector<DxfEntity> entities = Square();
-    entities.push_back(Make(DxfEntityType::Line, "Ridge", 1, {{2, 3, 50}, {8, 7, 60}}));
+    // Drawn right to left: the ridge's vertices are not in position order.
+    entities.push_back(Make(DxfEntityType::Line, "Ridge", 1, {{8, 7, 60}, {2, 3, 50}}));
     entities.push_back(Pt(2, 3, -1));  // on a ridge vertex: the ridge's height wins
     entities.push_back(Pt(6, 2, 7));
     entities.push_back(Pt(6, 2, 8));  // the first of two stays
@@ -139,7 +148,7 @@ TEST(MeshBuild, DuplicatesKeepRidgeVerticesAndTheFirstPoint)
     EXPECT_EQ(r.singlePoints, 2);  // (5, 5) and (6, 2)
     const auto mesh = HostApp::Meshes().at(0);
     ASSERT_EQ(mesh.levelLines.size(), 3u);
-    EXPECT_EQ(mesh.levelLines[0][0].z, 50);
+    EXPECT_EQ(mesh.levelLines[0][1].z, 50);
     EXPECT_EQ(mesh.levelLines[2][0].z, 7);
 }
 
@@ -295,6 +304,8 @@ TEST(MeshBuild, ConvexHull)
         return p;
     };
     EXPECT_EQ(MB::ConvexHull2D({P(0, 0), P(2, 0), P(1, 0), P(2, 2), P(0, 2), P(1, 1)}), (std::vector<int>{0, 1, 3, 4}));
+    // Zero sorts between the negative and the positive coordinates.
+    EXPECT_EQ(MB::ConvexHull2D({P(0, 1), P(-1, 0), P(0, -1), P(1, 0), P(0, 0)}), (std::vector<int>{1, 2, 3, 0}));
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1), P(2, 2)}).empty());
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1)}).empty());
     // A point that is not a number (the reader never gives one) leaves no hull.
@@ -302,11 +313,13 @@ TEST(MeshBuild, ConvexHull)
 
     // Leaving out the points inside the extreme points' octagon keeps
     // the hull of every kind of survey: scattered, on a grid with repeats and
-    // collinear edges, all on a circle, and along one diagonal band.
+    // collinear edges, all on a circle, along one diagonal band, and
+    // scattered over a diamond and an L, which fill little of their bounding
+    // boxes.
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-500, 500);
     auto mm = [](double v) { return std::round(v * 1000) / 1000; };
-    std::vector<std::vector<Trv::MeshPoint>> surveys(4);
+    std::vector<std::vector<Trv::MeshPoint>> surveys(6);
     for (int i = 0; i < 3000; ++i) {
         surveys[0].push_back(P(mm(u(rng)), mm(u(rng))));
         surveys[1].push_back(P((i % 40) * 2.5, (i / 40 % 30) * 2.5));
@@ -314,6 +327,10 @@ TEST(MeshBuild, ConvexHull)
         surveys[2].push_back(P(mm(300 * std::cos(a)), mm(300 * std::sin(a))));
         const double t = u(rng);
         surveys[3].push_back(P(mm(t), mm(t + u(rng) / 1000)));
+        const double s = u(rng), d = u(rng);
+        surveys[4].push_back(P(mm((s + d) / 2), mm((s - d) / 2)));
+        const double along = u(rng), across = u(rng) / 10;
+        surveys[5].push_back(i % 2 == 0 ? P(mm(along), mm(across)) : P(mm(across), mm(along)));
     }
     for (const auto& points : surveys) {
         // The plain monotone chain over every point, as positions.

@@ -219,6 +219,39 @@ TEST_F(SceneBuildTest, EveryCorpusFileGivesAConsistentSceneAndDraws)
     EXPECT_GE(loaded, 20);
 }
 
+TEST_F(SceneBuildTest, TheDistinctCountComparesPlacedPositionsExactlyWhateverTheTriangulationMakesOfThem)
+{
+    auto at = [](double x, double y) { return Trv::MeshPoint{x, y, 1.0, 0}; };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Trv::MeshPoint>> lines;
+        std::vector<Trv::MeshPoint> singles;
+        int distinct;
+    };
+    const std::vector<Case> cases = {
+        {"repeats among the singles and of a line's vertex, -0 and 0",
+         {{at(0, 0), at(4, 0)}},
+         {at(-0.0, 0), at(4, 0), at(0, 3), at(0, 3), at(2, 2), at(0, -0.0)},
+         4},
+        {"all on one line", {}, {at(0, 0), at(1, 1), at(2, 2), at(1, 1)}, 3},
+        {"two positions only", {}, {at(0, 0), at(5, 5), at(5, 5)}, 2},
+        {"farther apart than the grid reaches", {}, {at(0, 0), at(300000, 0), at(0, 7), at(300000, 0), at(2, 9)}, 4},
+        {"two positions on one millimetre", {}, {at(0.0011, 0), at(0.0014, 0), at(0, 5), at(5, 5), at(0, 5)}, 4},
+        {"a point on its own", {}, {at(3, 4)}, 1},
+    };
+    const Trv::DxfParser parser;
+    for (const Case& c : cases) {
+        Trv::MeshPlan plan;
+        plan.ridgeLines = c.lines;
+        plan.singles = c.singles;
+        Art::PreviewScene scene;
+        Trv::Terrain::Surface surface;
+        Art::FillScene(parser, plan, scene, surface);
+        EXPECT_EQ(scene.uniqueCount, c.distinct) << c.name;
+        EXPECT_EQ(scene.points.size(), c.singles.size() + (c.lines.empty() ? 0 : c.lines[0].size())) << c.name;
+    }
+}
+
 TEST_F(SceneBuildTest, UnreadableFileGivesAnEmptyScene)
 {
     Art::SurveyScene s;

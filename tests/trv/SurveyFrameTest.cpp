@@ -3,6 +3,11 @@
 #include <array>
 #include <clocale>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
@@ -64,6 +69,29 @@ TEST(SurveyFrame, RoundingAndTurn)
     EXPECT_NEAR(TurnOf(Radians(80)), Radians(-10), 1e-15);
     EXPECT_NEAR(TurnOf(Radians(-80)), Radians(-170), 1e-12);
     EXPECT_LE(std::fabs(TurnOf(Radians(271))), kPi);
+}
+
+// Bit for bit what rounding with the library gives, signed zeros, halves and
+// values past the whole-number range included.
+TEST(SurveyFrame, RoundingMatchesTheLibrary)
+{
+    const double cases[] = {0.0, -0.0, 0.0004, -0.0004, 0.0005, -0.0005, 0.0015, -0.0025, 0.49999999999999994e-3,
+                            1.0005, -1.0005, 2.0004, 123456.7895, -98765.4325, 4503599627370.4995,
+                            4503599627370.5, -4503599627370.5, 9.1e15, -9.1e15, 1e300, -1e300,
+                            std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    std::vector<double> values(std::begin(cases), std::end(cases));
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-2e5, 2e5);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = spread(random);
+        values.push_back(v);
+        values.push_back(std::nextafter(std::round(v * 1000.0) / 1000.0 + 0.0005, v));  // near a half
+    }
+    for (const double v : values) {
+        const double expected = std::round(v * 1000.0) / 1000.0, got = R3(v);
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << std::hexfloat << v;
+    }
 }
 
 TEST(SurveyFrame, ReadsNorthSurveyPointAndTurnTransformation)
