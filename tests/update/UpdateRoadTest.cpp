@@ -359,7 +359,10 @@ TEST_F(UpdateRoad, ASecondArchicadDuringTheSwapScript)
     road.Run(false);
     ASSERT_TRUE(WaitForFile(road.Updates() + "/last-swap.txt", 30s) ||
                 fs::exists(road.Updates() + "/last-swap.shown.txt"));
-    EXPECT_TRUE(road.WaitForLogged("Helper: installed 1.3.0.0, 1.2.0.0 retired"));
+    // What the helpers and both sessions did, should the line not come.
+    EXPECT_TRUE(road.WaitForLogged("Helper: installed 1.3.0.0, 1.2.0.0 retired"))
+        << road.Log() << "last-swap.txt: " << ReadFile(road.Updates() + "/last-swap.txt")
+        << "\nlast-swap.shown.txt: " << ReadFile(road.Updates() + "/last-swap.shown.txt");
     EXPECT_EQ(road.InstalledVersion(), "1.3.0.0");
     EXPECT_EQ(road.World().LoadableSuites(), 1);
 }
