@@ -8,8 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
 seconds=${1:-600}
 regex=${2:-.}
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+source scripts/lib/cmake.sh
 cmake "${launcher[@]}" -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_FUZZ=ON -DKXV_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target kxv_fuzz

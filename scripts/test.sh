@@ -20,15 +20,7 @@ left_behind() {
 }
 bash scripts/setup.sh test
 jobs=$(nproc)
-launcher=()
-# ccache, when present, lets several checkouts share one compile cache. It
-# caches the test files, which use a precompiled header, only with these
-# sloppiness settings added to its own.
-if command -v ccache >/dev/null; then
-  sloppiness="$(ccache -k sloppiness 2>/dev/null | tr -d ' '),pch_defines,time_macros"
-  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=${sloppiness#,};ccache"
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/lib/cmake.sh
 cmake "${launcher[@]}" -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_SANITIZE=ON -DKXV_TESTS=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"
