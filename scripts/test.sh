@@ -29,8 +29,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 TMPDIR="$tests_tmp" ctest --test-dir build/asan --output-on-failure -j "$jobs" "$@"
 left_behind
 
-cmake "${launcher[@]}" -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_FUZZ=ON -DKXV_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+configure_fuzz -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build/fuzz -j "$jobs" --target kxv_fuzz
 TMPDIR="$tests_tmp" ctest --test-dir build/fuzz --output-on-failure -j "$jobs" "$@"
 left_behind

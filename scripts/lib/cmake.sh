@@ -12,3 +12,10 @@ if command -v ccache >/dev/null; then
     -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
+# Configures build/fuzz: the fuzz targets with clang, line tables only.
+# Arguments go to cmake as they are.
+configure_fuzz() {
+  cmake "${launcher[@]}" -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_FUZZ=ON -DKXV_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    "$@" >/dev/null
+}
