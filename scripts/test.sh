@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test, then builds the fuzz targets with clang and runs each
-# for a short fixed number of inputs. Extra arguments go to both ctest runs
+# Checks the sources' format (scripts/format.sh --check), builds the test
+# configuration (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every
+# test, then builds the fuzz targets with clang and runs each for a short
+# fixed number of inputs. Extra arguments go to both ctest runs
 # (for example -L slow, -R Hub).
 # Line tables only (-g1): sanitizer reports keep file and line, and the build
 # takes half the time of full debug information.
@@ -19,6 +20,7 @@ left_behind() {
   [[ -z "$left" ]] || { printf 'test: the tests left these in their temporary folder:\n%s\n' "$left" >&2; return 1; }
 }
 bash scripts/setup.sh test
+bash scripts/format.sh --check  # seconds, before minutes of building
 jobs=$(nproc)
 source scripts/lib/cmake.sh
 cmake "${launcher[@]}" -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_SANITIZE=ON -DKXV_TESTS=ON \
