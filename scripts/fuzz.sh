@@ -8,10 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
 seconds=${1:-600}
 regex=${2:-.}
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
-cmake "${launcher[@]}" -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_FUZZ=ON -DKXV_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
+source scripts/lib/cmake.sh
+configure_fuzz
 cmake --build build/fuzz -j "$(nproc)" --target kxv_fuzz
 KXV_FUZZ_KEEP=1 KXV_FUZZ_OPTIONS="-runs=-1 -max_total_time=$seconds -print_final_stats=1" \
   ctest --test-dir build/fuzz -R "$regex" -j "$(nproc)" --timeout $((seconds + 300)) -V 2>&1 |

@@ -19,9 +19,7 @@ USAGE
 done
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-launcher=()
-# ccache, when present, lets several checkouts share one compile cache.
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+source scripts/lib/cmake.sh
 cmake "${launcher[@]}" -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKXV_TESTS=OFF -DKXV_STANDIN_JOBS=ON -DKXV_TEST_KEYS=ON >/dev/null
 cmake --build build/release -j "$(nproc)"
 home=$(mktemp -d "${TMPDIR:-/tmp}/kxv-run-home-XXXXXX")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test, then builds the fuzz targets with clang and runs each
-# for a short fixed number of inputs. Extra arguments go to both ctest runs
+# Checks the sources' format (scripts/format.sh --check), builds the test
+# configuration (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every
+# test, then builds the fuzz targets with clang and runs each for a short
+# fixed number of inputs. Extra arguments go to both ctest runs
 # (for example -L slow, -R Hub).
 # Line tables only (-g1): sanitizer reports keep file and line, and the build
 # takes half the time of full debug information.
@@ -19,16 +20,9 @@ left_behind() {
   [[ -z "$left" ]] || { printf 'test: the tests left these in their temporary folder:\n%s\n' "$left" >&2; return 1; }
 }
 bash scripts/setup.sh test
+bash scripts/format.sh --check  # seconds, before minutes of building
 jobs=$(nproc)
-launcher=()
-# ccache, when present, lets several checkouts share one compile cache. It
-# caches the test files, which use a precompiled header, only with these
-# sloppiness settings added to its own.
-if command -v ccache >/dev/null; then
-  sloppiness="$(ccache -k sloppiness 2>/dev/null | tr -d ' '),pch_defines,time_macros"
-  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=${sloppiness#,};ccache"
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/lib/cmake.sh
 cmake "${launcher[@]}" -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_SANITIZE=ON -DKXV_TESTS=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"
@@ -37,8 +31,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 TMPDIR="$tests_tmp" ctest --test-dir build/asan --output-on-failure -j "$jobs" "$@"
 left_behind
 
-cmake "${launcher[@]}" -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_FUZZ=ON -DKXV_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+configure_fuzz -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build/fuzz -j "$jobs" --target kxv_fuzz
 TMPDIR="$tests_tmp" ctest --test-dir build/fuzz --output-on-failure -j "$jobs" "$@"
 left_behind

@@ -6,8 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+source scripts/lib/cmake.sh
 cmake "${launcher[@]}" -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_TSAN=ON -DKXV_TESTS=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
 cmake --build build/tsan -j "$(nproc)" --target test_core test_host test_feed test_shell test_pvx_page test_pvx_batch \

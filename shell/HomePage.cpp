@@ -20,21 +20,6 @@ namespace Shell {
 
 namespace {
 
-enum Items : short {
-    kHeader = 1,
-    kToolsTitle = 2,
-    kFirstRow = 3,  // four rows, one per tool
-    kUpdatesTitle = 7,
-    kUpdatesText = 8,
-    kDownload = 9,
-    kInstall = 10,
-    kGoBack = 11,
-    kInstallIn = 12,
-    kCorvane = 13,
-    kPutBack = 14,
-    kRefresh = 15,
-};
-
 constexpr short kLeft = 12;
 constexpr short kWidth = 256;
 constexpr short kTop = 64;  // the tools section title; the header bar sits above it

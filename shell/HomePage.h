@@ -15,6 +15,21 @@ namespace Shell {
 class HomePage : public Page, public DG::ButtonItemObserver, public DG::UserItemObserver {
 public:
     enum { ResourceId = 32210 };
+    // The page's items, as its dialog resource numbers them.
+    enum Item : short {
+        kHeader = 1,
+        kToolsTitle = 2,
+        kFirstRow = 3,  // four rows, one per tool
+        kUpdatesTitle = 7,
+        kUpdatesText = 8,
+        kDownload = 9,
+        kInstall = 10,
+        kGoBack = 11,
+        kInstallIn = 12,
+        kCorvane = 13,
+        kPutBack = 14,
+        kRefresh = 15,
+    };
     HomePage(PageHost& host, const DG::TabControl& tabs, short tabItem);
     ~HomePage() override;
 

@@ -19,11 +19,14 @@
 #include "shell/MessagesPage.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
+#include "support/Strokes.h"
 
 namespace {
 
 using kxvtest::Document;
 using kxvtest::Entry;
+using kxvtest::Stroke;
+using kxvtest::Strokes;
 using Shell::VantorPalette;
 
 constexpr int64_t kDay = 86400;
@@ -146,57 +149,6 @@ protected:
     int64_t now_ = 0;
     std::string folder_;
 };
-
-// A stroke as drawn: from, to, colour and width.
-struct Stroke {
-    double x1, y1, x2, y2;
-    Gfx::Color colour;
-    double width;
-    bool operator==(const Stroke&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Stroke& s)
-{
-    return out << "(" << s.x1 << ", " << s.y1 << ")-(" << s.x2 << ", " << s.y2 << ") w " << s.width;
-}
-
-std::vector<Stroke> Strokes(const NewDisplay::NativeContext& ctx)
-{
-    std::vector<Stroke> strokes;
-    Gfx::Color colour;
-    double width = 1;
-    double x = 0, y = 0;
-    bool polygon = false;
-    for (const NewDisplay::Op& op : ctx.Records()) {
-        switch (op.kind) {
-        case NewDisplay::OpKind::ForeColor:
-            colour = op.color;
-            break;
-        case NewDisplay::OpKind::LineWidth:
-            width = op.v[0];
-            break;
-        case NewDisplay::OpKind::BeginPolygon:
-            polygon = true;
-            break;
-        case NewDisplay::OpKind::EndPolygon:
-            polygon = false;
-            break;
-        case NewDisplay::OpKind::MoveTo:
-            x = op.v[0];
-            y = op.v[1];
-            break;
-        case NewDisplay::OpKind::LineTo:
-            if (!polygon)
-                strokes.push_back({x, y, op.v[0], op.v[1], colour, width});
-            x = op.v[0];
-            y = op.v[1];
-            break;
-        default:
-            break;
-        }
-    }
-    return strokes;
-}
 
 // A message with a long body, about 300 points high when open.
 kxvtest::EntryParts LongBody()
@@ -490,8 +442,8 @@ TEST_F(MessagesPageTest, CardsAsDrawn)
                                        {"aaaa bbbb cccc dddd eeee ffff gggg", 12, 56, false, 13}};
     EXPECT_EQ(texts(card), openTexts);
     // Important and unread: the cross in the accent colour.
-    const std::vector<Stroke> openCross{{w - 16, 10, w - 8, 18, theme.accent, 1.4f},
-                                        {w - 16, 18, w - 8, 10, theme.accent, 1.4f}};
+    const std::vector<Stroke> openCross{{theme.accent, 1.4f, {w - 16, 10}, {w - 8, 18}},
+                                        {theme.accent, 1.4f, {w - 16, 18}, {w - 8, 10}}};
     EXPECT_EQ(Strokes(card), openCross);
     // The important bar at the left edge and the unread dot before the label.
     int bars = 0, dots = 0;
@@ -518,9 +470,9 @@ TEST_F(MessagesPageTest, CardsAsDrawn)
     // Folded and read: a grey triangle, the title on one line, a grey cross under a rule.
     const NewDisplay::NativeContext folded = DG::Host::DrawUserItem(Page(), 3);
     EXPECT_EQ(texts(folded), (std::vector<Drawn>{{"Title", 16, 18.5, false, 13}}));
-    const std::vector<Stroke> foldedLines{{0, 0.5, w, 0.5, theme.rule, 1},
-                                          {w - 16, 10, w - 8, 18, theme.secondaryText, 1.4f},
-                                          {w - 16, 18, w - 8, 10, theme.secondaryText, 1.4f}};
+    const std::vector<Stroke> foldedLines{{theme.rule, 1, {0, 0.5}, {w, 0.5}},
+                                          {theme.secondaryText, 1.4f, {w - 16, 10}, {w - 8, 18}},
+                                          {theme.secondaryText, 1.4f, {w - 16, 18}, {w - 8, 10}}};
     EXPECT_EQ(Strokes(folded), foldedLines);
     const std::vector<NewDisplay::RecordedPolygon> marks = folded.Polygons();
     ASSERT_EQ(marks.size(), 1u);

@@ -10,8 +10,8 @@ namespace {
 
 std::string Text(CFStringRef string)
 {
-    std::vector<char> buffer(static_cast<size_t>(CFStringGetMaximumSizeForEncoding(CFStringGetLength(string),
-                                                                                 kCFStringEncodingUTF8) + 1));
+    std::vector<char> buffer(
+        static_cast<size_t>(CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1));
     if (!CFStringGetCString(string, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8))
         return "(no text)";
     return buffer.data();
@@ -57,7 +57,9 @@ TEST(CFBaseStandIn, StringsFoldAndNormaliseInPlace)
         CFStringNormalizationForm form;
         const char* want;
     } cases[] = {
-        {"Stra\xC3\x9F" "e", kCFCompareCaseInsensitive, false, -1, "strasse"},
+        {"Stra\xC3\x9F"
+         "e",
+         kCFCompareCaseInsensitive, false, -1, "strasse"},
         {"I\xC4\xB0\xC4\xB1", kCFCompareCaseInsensitive, false, -1, "ii\xCC\x87\xC4\xB1"},
         {"I\xC4\xB0", kCFCompareCaseInsensitive, true, -1, "\xC4\xB1i"},  // Turkish: I is ı's capital
         {"\xC3\x84rzte", kCFCompareDiacriticInsensitive, false, -1, "Arzte"},
@@ -75,7 +77,10 @@ TEST(CFBaseStandIn, StringsFoldAndNormaliseInPlace)
 
     // A copy limited in length keeps whole characters; the house is two
     // UTF-16 units.
-    CFStringRef source = CFStringCreateWithCString(nullptr, "a\xF0\x9F\x8F\xA0" "b", kCFStringEncodingUTF8);
+    CFStringRef source = CFStringCreateWithCString(nullptr,
+                                                   "a\xF0\x9F\x8F\xA0"
+                                                   "b",
+                                                   kCFStringEncodingUTF8);
     EXPECT_EQ(CFStringGetLength(source), 4);
     CFMutableStringRef cut = CFStringCreateMutableCopy(nullptr, 2, source);
     EXPECT_EQ(Text(cut), "a");

@@ -38,19 +38,7 @@ using Shell::VantorPalette;
 
 namespace {
 
-enum Item : short {
-    kToolsTitle = 2,
-    kFirstRow = 3,
-    kUpdatesTitle = 7,
-    kText = 8,
-    kDownload = 9,
-    kInstall = 10,
-    kGoBack = 11,
-    kInstallIn = 12,
-    kCorvane = 13,
-    kPutBack = 14,
-    kRefresh = 15,
-};
+using enum Shell::HomePage::Item;
 
 const std::string kHead = "KESTRIX Vantor 1.2.0.0 · Archicad 30\n";
 const std::string kDomain = "com.graphisoft.AC-ARM 30.0.0 R1";
@@ -116,7 +104,7 @@ public:
     static bool Visible(short item) { return DG::Button(Page(), item).IsVisible(); }
     static std::string Caption(short item) { return DG::Button(Page(), item).GetText().ToUtf8(); }
     static short Top(short item) { return DG::Button(Page(), item).GetRect().GetTop(); }
-    static std::string Text() { return DG::LeftText(Page(), kText).GetText().ToUtf8(); }
+    static std::string Text() { return DG::LeftText(Page(), kUpdatesText).GetText().ToUtf8(); }
     static void Click(short item) { DG::Host::Apply(Page(), DG::Host::Click(item)); }
     // The shown buttons, top to bottom, by caption.
     static std::vector<std::string> Buttons()
@@ -197,7 +185,7 @@ TEST_F(HomePageTest, ButtonsFollowTheServicesAndTheirClicksDriveThem)
     for (short i = 0; i < 4; ++i)
         EXPECT_EQ(DG::UserItem(Page(), static_cast<short>(kFirstRow + i)).GetRect().GetTop(), offset + 90 + 42 * i);
     EXPECT_EQ(DG::UserItem(Page(), kUpdatesTitle).GetRect().GetTop(), offset + 308);
-    const DG::Rect text = DG::LeftText(Page(), kText).GetRect();
+    const DG::Rect text = DG::LeftText(Page(), kUpdatesText).GetRect();
     EXPECT_EQ(text.GetTop(), offset + 336);
     EXPECT_EQ(Top(kGoBack), text.GetBottom() + 8);
     EXPECT_EQ(Top(kInstallIn), Top(kGoBack) + 32);

@@ -2,30 +2,18 @@
 // the filled values. Skips when LibreOffice is not installed.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "DocxFixture.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/ProcessRunner.h"
+#include "support/Soffice.h"
 #include "support/TempDir.h"
 
 namespace Pvx {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string FindSoffice()
-{
-    for (const char* candidate : {"/usr/bin/soffice", "/usr/lib/libreoffice/program/soffice"}) {
-        if (fs::exists(candidate))
-            return candidate;
-    }
-    return "";
-}
-
 TEST(DocxLibreOffice, FilledAndResyncedDocumentsConvertToTheirValues)
 {
-    const std::string soffice = FindSoffice();
+    const std::string soffice = kxvtest::FindSoffice();
     if (soffice.empty())
         GTEST_SKIP() << "LibreOffice is not installed";
     kxvtest::TempDir dir;

@@ -144,11 +144,18 @@ TEST_F(GenerateBatch, NamesTheMacTakesForOneFileClashInThePlan)
         std::vector<std::string> projects;
         std::string problem;
     } cases[] = {
-        {"case", {"\xC3\x84rzte", "\xC3\xA4rzte"},
+        {"case",
+         {"\xC3\x84rzte", "\xC3\xA4rzte"},
          "Add {project} to the file names: \xE2\x80\x9C\xC3\xA4rzte.docx\xE2\x80\x9D" + several},
-        {"NFC and NFD", {"\xC3\x84rzte", "A\xCC\x88rzte"},
-         "Add {project} to the file names: \xE2\x80\x9C" "A\xCC\x88rzte.docx\xE2\x80\x9D" + several},
-        {"sharp s", {"Stra\xC3\x9F" "e", "STRASSE"},
+        {"NFC and NFD",
+         {"\xC3\x84rzte", "A\xCC\x88rzte"},
+         "Add {project} to the file names: \xE2\x80\x9C"
+         "A\xCC\x88rzte.docx\xE2\x80\x9D" +
+             several},
+        {"sharp s",
+         {"Stra\xC3\x9F"
+          "e",
+          "STRASSE"},
          "Add {project} to the file names: \xE2\x80\x9CSTRASSE.docx\xE2\x80\x9D" + several},
         {"dotless i", {"Izmir", "\xC4\xB1zmir"}, ""},
     };
@@ -163,11 +170,17 @@ TEST_F(GenerateBatch, NamesTheMacTakesForOneFileClashInThePlan)
     }
 
     // A document the file system would write over its template.
-    const Template overview = MakeTemplate("\xC3\x9C" "bersicht");
-    GenerateRequest overTemplate = Request({overview}, {MakeProject("u\xCC\x88" "bersicht", "1")}, "{project}");
+    const Template overview = MakeTemplate("\xC3\x9C"
+                                           "bersicht");
+    GenerateRequest overTemplate = Request({overview},
+                                           {MakeProject("u\xCC\x88"
+                                                        "bersicht",
+                                                        "1")},
+                                           "{project}");
     overTemplate.folder = dir_.Path();
     EXPECT_EQ(PlanGenerate(overTemplate, fieldNames_).problem,
-              "\xE2\x80\x9Cu\xCC\x88" "bersicht.docx\xE2\x80\x9D would replace the template. Choose another "
+              "\xE2\x80\x9Cu\xCC\x88"
+              "bersicht.docx\xE2\x80\x9D would replace the template. Choose another "
               "folder or other file names.");
 
     // "Ärzte.docx" exists: its numbered name passes over the one another
@@ -219,11 +232,10 @@ TEST_F(GenerateBatch, AFileThatCameAfterThePlanIsReportedNotReplaced)
     std::vector<std::string> outcomes;
     for (const DocumentOutcome& o : result.outcomes)
         outcomes.push_back(std::to_string(o.kind) + " " + o.message);
-    EXPECT_EQ(outcomes, (std::vector<std::string>{
-                            "0 ", "5 another file of this name is there now; it was not replaced", "5 " + late,
-                            "5 " + late,
-                            "5 Couldn't pack the document (zip failed). \xE2\x80\x9C"
-                            "Epsilon - Letter.docx\xE2\x80\x9D was not changed."}));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"0 ", "5 another file of this name is there now; it was not replaced",
+                                                  "5 " + late, "5 " + late,
+                                                  "5 Couldn't pack the document (zip failed). \xE2\x80\x9C"
+                                                  "Epsilon - Letter.docx\xE2\x80\x9D was not changed."}));
     EXPECT_EQ(FileBytes(path("Beta")), "the user's Beta");
     EXPECT_EQ(FileBytes(path("Gamma")), "the user's Gamma");
     EXPECT_EQ(FileBytes(path("Delta")), "");

@@ -307,37 +307,36 @@ TEST_F(GenerateDialogTest, OnlyThisProjectTicksTheOpenProjectsColumn)
     using Drawn = std::vector<std::string>;
     EXPECT_EQ(DrawnProjects(dialog), (Drawn{"+Villa Sol", "-Barn Loft", "-Harbour Office"}));
     // Each button refills the list: one row per project, pressed twice too.
-    kxvtest::RunDialog(dialog, {DG::Host::Click(G::SelectAllButton), DG::Host::Click(G::SelectAllButton),
-                                Check<G>([](G& d) {
-                                    EXPECT_EQ(DrawnProjects(d), (Drawn{"+Villa Sol", "+Barn Loft", "+Harbour Office"}));
-                                    EXPECT_EQ(kxvtest::HeaderIcon(d, G::ProjectList), 29130);
-                                    EXPECT_EQ(kxvtest::Cell(d, G::ProjectList, 3, 4), "Open project");
-                                }),
-                                DG::Host::Click(G::OnlyThisButton), DG::Host::Click(G::OnlyThisButton),
-                                Check<G>([](G& d) {
-                                    EXPECT_EQ(DrawnProjects(d), (Drawn{"-Villa Sol", "-Barn Loft", "+Harbour Office"}));
-                                    EXPECT_EQ(kxvtest::Cell(d, G::ProjectList, 3, 4), "Open project");
-                                    EXPECT_EQ(kxvtest::Cell(d, G::ProjectList, 1, 4), "");
-                                    EXPECT_EQ(Summary(d), "1 template \xC3\x97 1 project = 1 document.");
-                                    EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
-                                }),
-                                // The other headers tick nothing.
-                                DG::Host::HeaderClick(G::ProjectList, 2), DG::Host::HeaderClick(G::TemplateList, 2),
-                                Check<G>([](G& d) {
-                                    EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "1 of 3 ticked");
-                                    EXPECT_EQ(kxvtest::DrawnTexts(d, G::TemplatesBar)[0], "1 of 1 ticked");
-                                }),
-                                // The header's tick: all projects while some are not ticked, then none.
-                                DG::Host::HeaderClick(G::ProjectList, 1), Check<G>([](G& d) {
-                                    EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "3 of 3 ticked");
-                                    EXPECT_EQ(DrawnProjects(d), (Drawn{"+Villa Sol", "+Barn Loft", "+Harbour Office"}));
-                                }),
-                                DG::Host::HeaderClick(G::ProjectList, 1), Check<G>([](G& d) {
-                                    EXPECT_EQ(DrawnProjects(d), (Drawn{"-Villa Sol", "-Barn Loft", "-Harbour Office"}));
-                                    EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "0 of 3 ticked");
-                                    EXPECT_EQ(Summary(d), "Tick at least one template and one project.");
-                                }),
-                                DG::Host::Click(G::CancelButton)});
+    kxvtest::RunDialog(dialog,
+                       {DG::Host::Click(G::SelectAllButton), DG::Host::Click(G::SelectAllButton), Check<G>([](G& d) {
+                            EXPECT_EQ(DrawnProjects(d), (Drawn{"+Villa Sol", "+Barn Loft", "+Harbour Office"}));
+                            EXPECT_EQ(kxvtest::HeaderIcon(d, G::ProjectList), 29130);
+                            EXPECT_EQ(kxvtest::Cell(d, G::ProjectList, 3, 4), "Open project");
+                        }),
+                        DG::Host::Click(G::OnlyThisButton), DG::Host::Click(G::OnlyThisButton), Check<G>([](G& d) {
+                            EXPECT_EQ(DrawnProjects(d), (Drawn{"-Villa Sol", "-Barn Loft", "+Harbour Office"}));
+                            EXPECT_EQ(kxvtest::Cell(d, G::ProjectList, 3, 4), "Open project");
+                            EXPECT_EQ(kxvtest::Cell(d, G::ProjectList, 1, 4), "");
+                            EXPECT_EQ(Summary(d), "1 template \xC3\x97 1 project = 1 document.");
+                            EXPECT_EQ(kxvtest::Text(d, G::GenerateButton), "Generate 1 Document");
+                        }),
+                        // The other headers tick nothing.
+                        DG::Host::HeaderClick(G::ProjectList, 2), DG::Host::HeaderClick(G::TemplateList, 2),
+                        Check<G>([](G& d) {
+                            EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "1 of 3 ticked");
+                            EXPECT_EQ(kxvtest::DrawnTexts(d, G::TemplatesBar)[0], "1 of 1 ticked");
+                        }),
+                        // The header's tick: all projects while some are not ticked, then none.
+                        DG::Host::HeaderClick(G::ProjectList, 1), Check<G>([](G& d) {
+                            EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "3 of 3 ticked");
+                            EXPECT_EQ(DrawnProjects(d), (Drawn{"+Villa Sol", "+Barn Loft", "+Harbour Office"}));
+                        }),
+                        DG::Host::HeaderClick(G::ProjectList, 1), Check<G>([](G& d) {
+                            EXPECT_EQ(DrawnProjects(d), (Drawn{"-Villa Sol", "-Barn Loft", "-Harbour Office"}));
+                            EXPECT_EQ(kxvtest::DrawnTexts(d, G::ProjectsBar)[0], "0 of 3 ticked");
+                            EXPECT_EQ(Summary(d), "Tick at least one template and one project.");
+                        }),
+                        DG::Host::Click(G::CancelButton)});
     // The open project's column is past the workbook's last (a column
     // removed since the page read it): there is nothing to tick.
     G beyond(Input(-1, {3}));

@@ -19,6 +19,7 @@
 #include "WorkbookFixture.h"
 #include "macos/CFLocale.h"
 #include "pvx/ExcelReader.h"
+#include "support/Soffice.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -73,15 +74,6 @@ const std::vector<std::pair<std::string, double>> kCustomFormats = {
     {"mm:ss", 45292.7534722},
     {"yyyy", 2958465},
 };
-
-std::string FindSoffice()
-{
-    for (const char* candidate : {"/usr/bin/soffice", "/usr/lib/libreoffice/program/soffice"}) {
-        if (access(candidate, X_OK) == 0)
-            return candidate;
-    }
-    return "";
-}
 
 // Runs the command (an argument vector, no shell) with `env`; false when it
 // cannot start, fails or outlives the time limit.
@@ -234,7 +226,7 @@ protected:
 
 TEST_F(LibreOfficeComparison, RenderedTextsMatchLibreOfficeAsShown)
 {
-    const std::string soffice = FindSoffice();
+    const std::string soffice = kxvtest::FindSoffice();
     if (soffice.empty())
         GTEST_SKIP() << "LibreOffice is not installed";
 

@@ -312,7 +312,8 @@ TEST_F(PvxCommandsTest, BatchCountsAreLoggedInTheirPlacesAndTheResultIsDrawnAgai
     EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Re-sync"),
               std::vector<std::string>{"Pvx: Re-sync done: 0 updated, 2 up to date, 1 skipped, 0 failed"});
     redrawnSince();
-    EXPECT_EQ(kxvtest::Drawn(page, P::ResultLine).rfind("0 updated \xC2\xB7 2 up to date", 0), 0u) << kxvtest::Drawn(page, P::ResultLine);
+    EXPECT_EQ(kxvtest::Drawn(page, P::ResultLine).rfind("0 updated \xC2\xB7 2 up to date", 0), 0u)
+        << kxvtest::Drawn(page, P::ResultLine);
     Seams::SetSpawnHook(nullptr);
 }
 

@@ -512,11 +512,10 @@ TEST_F(ResyncDialogTest, TheAcceptedChoicesAreInTheSettingsFile)
     s.resyncSubfolders = true;
     s.Save();
     R dialog(Input(letters));
-    ASSERT_TRUE(kxvtest::RunDialog(dialog, {DG::Host::Click(R::SubfoldersCheck), DG::Host::Click(R::CopiesRadio),
-                                            Check<R>([](R& d) {
-                                                EXPECT_EQ(kxvtest::Selected(d, R::CopiesPopup), "Copies");
-                                            }),
-                                            DG::Host::Click(R::ResyncButton)}));
+    ASSERT_TRUE(
+        kxvtest::RunDialog(dialog, {DG::Host::Click(R::SubfoldersCheck), DG::Host::Click(R::CopiesRadio),
+                                    Check<R>([](R& d) { EXPECT_EQ(kxvtest::Selected(d, R::CopiesPopup), "Copies"); }),
+                                    DG::Host::Click(R::ResyncButton)}));
     Pvx::Settings stored;
     ASSERT_TRUE(stored.Load());
     EXPECT_FALSE(stored.resyncSubfolders);

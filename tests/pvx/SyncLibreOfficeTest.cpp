@@ -5,19 +5,12 @@
 #include "SyncFixture.h"
 #include "pvx/ProjectInfoSync.h"
 #include "seams/Spawn.h"
+#include "support/Soffice.h"
 #include "support/TempDir.h"
 
 using Strings = std::vector<std::string>;
 
 namespace {
-
-std::string FindSoffice()
-{
-    for (const char* candidate : {"/usr/bin/soffice", "/usr/lib/libreoffice/program/soffice"})
-        if (std::filesystem::exists(candidate))
-            return candidate;
-    return "";
-}
 
 class SyncLibreOffice : public pvxtest::SyncTest { };
 
@@ -25,7 +18,7 @@ class SyncLibreOffice : public pvxtest::SyncTest { };
 
 TEST_F(SyncLibreOffice, ResavedWorkbookSyncsTheSame)
 {
-    const std::string soffice = FindSoffice();
+    const std::string soffice = kxvtest::FindSoffice();
     if (soffice.empty())
         GTEST_SKIP() << "LibreOffice is not installed";
     kxvtest::TempDir dir;

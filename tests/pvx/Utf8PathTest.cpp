@@ -44,17 +44,19 @@ TEST(Utf8Path, FileKeysMeetWhereTheMacsFileSystemFindsOneFile)
         bool same;
     } cases[] = {
         {"/L/Alpha.docx", "/l/ALPHA.DOCX", true},
-        {"/L/\xC3\x84rzte.docx", "/L/\xC3\xA4rzte.docx", true},              // Ä and ä
-        {"/L/\xC3\xA4rzte.docx", "/L/a\xCC\x88rzte.docx", true},             // NFC and NFD
-        {"/L/\xC3\x84rzte.docx", "/L/a\xCC\x88rzte.docx", true},             // both at once
-        {"/L/Stra\xC3\x9F" "e.docx", "/L/STRASSE.docx", true},                // ß folds to ss
-        {"/L/\xE1\xBA\x9E.docx", "/L/ss.docx", true},                         // capital ẞ too
-        {"/L/\xC4\xB0stanbul.docx", "/L/i\xCC\x87stanbul.docx", true},       // İ: i and a dot above
+        {"/L/\xC3\x84rzte.docx", "/L/\xC3\xA4rzte.docx", true},   // Ä and ä
+        {"/L/\xC3\xA4rzte.docx", "/L/a\xCC\x88rzte.docx", true},  // NFC and NFD
+        {"/L/\xC3\x84rzte.docx", "/L/a\xCC\x88rzte.docx", true},  // both at once
+        {"/L/Stra\xC3\x9F"
+         "e.docx",
+         "/L/STRASSE.docx", true},                                      // ß folds to ss
+        {"/L/\xE1\xBA\x9E.docx", "/L/ss.docx", true},                   // capital ẞ too
+        {"/L/\xC4\xB0stanbul.docx", "/L/i\xCC\x87stanbul.docx", true},  // İ: i and a dot above
         {"/L/\xC4\xB0stanbul.docx", "/L/istanbul.docx", false},
-        {"/L/\xC4\xB1zmir.docx", "/L/Izmir.docx", false},                      // dotless ı is not I
+        {"/L/\xC4\xB1zmir.docx", "/L/Izmir.docx", false},  // dotless ı is not I
         {"/L/\xC4\xB1zmir.docx", "/L/izmir.docx", false},
-        {"/L/\xC3\xA4rzte.docx", "/L/arzte.docx", false},                      // diacritics count
-        {"/L/caf\xE9.docx", "/L/CAF\xE9.docx", true},                          // not UTF-8: A to Z only
+        {"/L/\xC3\xA4rzte.docx", "/L/arzte.docx", false},  // diacritics count
+        {"/L/caf\xE9.docx", "/L/CAF\xE9.docx", true},      // not UTF-8: A to Z only
         {"/L/caf\xE9.docx", "/L/caf\xC9.docx", false},
     };
     for (const auto& c : cases) {

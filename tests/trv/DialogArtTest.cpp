@@ -4,11 +4,13 @@
 #include <limits>
 
 #include "PreviewFixture.h"
+#include "support/Strokes.h"
 #include "trv/DialogArt.h"
 
 namespace {
 
 namespace Art = Trv::DialogArt;
+using kxvtest::Strokes;
 using NewDisplay::OpKind;
 
 class DialogArtTest : public kxvtest::DrawingTest { };

@@ -171,10 +171,8 @@ TEST_F(DialogPointer, AnotherFileOpenedForgetsThePickedOrigin)
     RunDialog(store, small,
               {pick(5), Host::Click(Dialog::kOpen), Host::Choose({twin}), forgotten, pick(0),
                // Recent Files: its heading, then twin.dxf, then small.dxf.
-               Host::Pick(Dialog::kRecent, 3), Check([&](Dialog& d) {
-                   EXPECT_EQ(DrawnTexts(d, Dialog::kFileCard).at(0), "small.dxf");
-               }),
-               forgotten});
+               Host::Pick(Dialog::kRecent, 3),
+               Check([&](Dialog& d) { EXPECT_EQ(DrawnTexts(d, Dialog::kFileCard).at(0), "small.dxf"); }), forgotten});
 }
 
 TEST_F(DialogPointer, LeavingThePickedLayersPointTakesItsNoteOffTheTopView)

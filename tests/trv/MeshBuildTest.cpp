@@ -10,6 +10,7 @@
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
+#include "support/DxfEntities.h"
 #include "trv/MeshBuild.h"
 
 namespace {
@@ -20,18 +21,7 @@ using Trv::MeshBuildParams;
 using Trv::MeshBuildResult;
 namespace MB = Trv::MeshBuilder;
 
-DxfEntity Make(DxfEntityType type, const std::string& layer, int layerIndex, std::vector<std::array<double, 3>> points)
-{
-    DxfEntity e;
-    e.type = type;
-    e.layer = layer;
-    e.layerIndex = layerIndex;
-    for (const auto& p : points)
-        e.points.push_back(Trv::DxfPoint{p[0], p[1], p[2], layer});
-    return e;
-}
-
-DxfEntity Pt(double x, double y, double z) { return Make(DxfEntityType::Point, "Points", 0, {{x, y, z}}); }
+DxfEntity Pt(double x, double y, double z) { return kxvtest::Entity(DxfEntityType::Point, "Points", 0, {{x, y, z}}); }
 
 // A 10 x 10 m square with a point in the middle.
 std::vector<DxfEntity> Square() { return {Pt(0, 0, 1), Pt(10, 0, 2), Pt(10, 10, 3), Pt(0, 10, 4), Pt(5, 5, 9)}; }
@@ -92,7 +82,7 @@ TEST(MeshBuild, RefusedInputs)
     };
     const Case cases[] = {
         {"collinear ridge",
-         {Make(DxfEntityType::Polyline, "Ridge", 1, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {5, 5, 2}})},
+         {kxvtest::Entity(DxfEntityType::Polyline, "Ridge", 1, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {5, 5, 2}})},
          0,
          APIERR_BADPOLY,
          "All points are collinear, so they can't make a mesh polygon."},
@@ -136,7 +126,7 @@ TEST(MeshBuild, DuplicatesKeepRidgeVerticesAndTheFirstPoint)
 {
     std::vector<DxfEntity> entities = Square();
     // Drawn right to left: the ridge's vertices are not in position order.
-    entities.push_back(Make(DxfEntityType::Line, "Ridge", 1, {{8, 7, 60}, {2, 3, 50}}));
+    entities.push_back(kxvtest::Entity(DxfEntityType::Line, "Ridge", 1, {{8, 7, 60}, {2, 3, 50}}));
     entities.push_back(Pt(2, 3, -1));  // on a ridge vertex: the ridge's height wins
     entities.push_back(Pt(6, 2, 7));
     entities.push_back(Pt(6, 2, 8));  // the first of two stays
@@ -189,7 +179,7 @@ TEST(MeshBuild, TrimmedOutlineAndItsFallbacks)
     };
     onOutlineOrLevel(r, Bay().size(), "points alone");
     std::vector<DxfEntity> ridged = Bay();
-    ridged.push_back(Make(DxfEntityType::Line, "Ridge", 1, {{1.0, 3.0, 120}, {3.0, 9.0, 130}}));
+    ridged.push_back(kxvtest::Entity(DxfEntityType::Line, "Ridge", 1, {{1.0, 3.0, 120}, {3.0, 9.0, 130}}));
     MeshBuildParams ridgeParams = params;
     ridgeParams.ridgeLayers = {"Ridge"};
     const MeshBuildResult withRidge = MB::Build(ridged, ridgeParams);

@@ -8,6 +8,7 @@
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
+#include "support/DxfEntities.h"
 #include "trv/GeoScenario.h"
 #include "trv/MeshPlan.h"
 
@@ -23,20 +24,9 @@ using trvtest::kPi;
 using trvtest::Radians;
 using trvtest::SetFrame;
 
-DxfEntity Make(DxfEntityType type, const std::string& layer, int layerIndex, std::vector<std::array<double, 3>> points)
-{
-    DxfEntity e;
-    e.type = type;
-    e.layer = layer;
-    e.layerIndex = layerIndex;
-    for (const auto& p : points)
-        e.points.push_back(Trv::DxfPoint{p[0], p[1], p[2], layer});
-    return e;
-}
-
 DxfEntity Pt(double x, double y, double z, int layerIndex = 0)
 {
-    return Make(DxfEntityType::Point, "P", layerIndex, {{x, y, z}});
+    return kxvtest::Entity(DxfEntityType::Point, "P", layerIndex, {{x, y, z}});
 }
 
 TEST(MeshPlan, DroppedPointCutsDrawnLinesButNotRidgeLines)
@@ -45,8 +35,8 @@ TEST(MeshPlan, DroppedPointCutsDrawnLinesButNotRidgeLines)
     params.dropZeroZ = true;
     params.ridgeLayers = {"Ridge"};
     std::vector<DxfEntity> entities = {
-        Make(DxfEntityType::Polyline, "Ridge", 0, {{0, 0, 5}, {1, 0, 0}, {2, 0, 6}}),
-        Make(DxfEntityType::Polyline, "Road", 1, {{0, 1, 5}, {1, 1, 0}, {2, 1, 6}}),
+        kxvtest::Entity(DxfEntityType::Polyline, "Ridge", 0, {{0, 0, 5}, {1, 0, 0}, {2, 0, 6}}),
+        kxvtest::Entity(DxfEntityType::Polyline, "Road", 1, {{0, 1, 5}, {1, 1, 0}, {2, 1, 6}}),
         Pt(9, 9, 9, 2),
     };
     MeshPlan plan = MB::Plan(entities, params);
@@ -74,9 +64,9 @@ TEST(MeshPlan, RidgeLineOnOneSpotBecomesASinglePoint)
     MeshBuildParams params;
     params.ridgeLayers = {"Ridge"};
     std::vector<DxfEntity> entities = {
-        Make(DxfEntityType::Line, "Ridge", 0, {{3, 4, 1}, {3, 4, 2}}),
-        Make(DxfEntityType::Polyline, "Ridge", 0, {{0, 0, 1}, {0, 0, 2}, {1, 0, 1}, {1, 0, 3}, {0, 0, 1}}),
-        Make(DxfEntityType::Line, "Road", 1, {{5, 5, 1}, {6, 6, 1}}),
+        kxvtest::Entity(DxfEntityType::Line, "Ridge", 0, {{3, 4, 1}, {3, 4, 2}}),
+        kxvtest::Entity(DxfEntityType::Polyline, "Ridge", 0, {{0, 0, 1}, {0, 0, 2}, {1, 0, 1}, {1, 0, 3}, {0, 0, 1}}),
+        kxvtest::Entity(DxfEntityType::Line, "Road", 1, {{5, 5, 1}, {6, 6, 1}}),
     };
     MeshPlan plan = MB::Plan(entities, params);
     ASSERT_EQ(plan.ridgeLines.size(), 1u);
@@ -107,7 +97,7 @@ TEST(MeshPlan, AutomaticPlacementMovesOnlyFarSurveys)
 {
     MeshBuildParams params;
     std::vector<DxfEntity> far = {Pt(500000, 100, 10), Pt(500010, 100, 20), Pt(500020, 130, 30),
-                                  Make(DxfEntityType::Line, "L", 1, {{500000, 100, 0}, {500001, 101, 0}})};
+                                  kxvtest::Entity(DxfEntityType::Line, "L", 1, {{500000, 100, 0}, {500001, 101, 0}})};
     params.dropZeroZ = true;
     MeshPlan plan = MB::Plan(far, params);
     ASSERT_EQ(plan.error, 0);

@@ -39,42 +39,6 @@ std::vector<const NewDisplay::Op*> DrawingTest::Squares(const NewDisplay::Native
     return found;
 }
 
-std::vector<DrawingTest::Stroke> DrawingTest::Strokes(const NewDisplay::NativeContext& ctx)
-{
-    std::vector<Stroke> strokes;
-    Gfx::Color colour;
-    double width = 1;
-    bool inPolygon = false;
-    NewDisplay::Point at;
-    for (const NewDisplay::Op& op : ctx.Records()) {
-        switch (op.kind) {
-        case NewDisplay::OpKind::ForeColor:
-            colour = op.color;
-            break;
-        case NewDisplay::OpKind::LineWidth:
-            width = op.v[0];
-            break;
-        case NewDisplay::OpKind::BeginPolygon:
-            inPolygon = true;
-            break;
-        case NewDisplay::OpKind::EndPolygon:
-            inPolygon = false;
-            break;
-        case NewDisplay::OpKind::MoveTo:
-            at = {op.v[0], op.v[1]};
-            break;
-        case NewDisplay::OpKind::LineTo:
-            if (!inPolygon)
-                strokes.push_back({colour, width, at, {op.v[0], op.v[1]}});
-            at = {op.v[0], op.v[1]};
-            break;
-        default:
-            break;
-        }
-    }
-    return strokes;
-}
-
 Trv::DialogArt::PreviewScene SceneOf(const std::vector<Trv::DialogArt::ScenePoint>& points)
 {
     Trv::DialogArt::PreviewScene scene;

@@ -2,7 +2,7 @@
 // Shared by the tests of the dialog's drawing: themes as the host's appearance
 // gives them, fixed text metrics (small plain 5.5 points per code point, small
 // bold 6.6, regular 12-point 6.0; cap height 0.7 of the size), and readers of
-// the recorded operations.
+// the recorded operations (their strokes: support/Strokes.h).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,13 +35,6 @@ protected:
     }
     // FillRect ops of the given size (right − left, bottom − top).
     static std::vector<const NewDisplay::Op*> Squares(const NewDisplay::NativeContext& ctx, double side);
-    // The colour in force at each stroked segment (LineTo outside polygons), with its end point.
-    struct Stroke {
-        Gfx::Color colour;
-        double width;
-        NewDisplay::Point from, to;
-    };
-    static std::vector<Stroke> Strokes(const NewDisplay::NativeContext& ctx);
 };
 
 // A scene from plain points: every point a single point of layer 0 unless given.

@@ -75,11 +75,31 @@ TEST(SurveyFrame, RoundingAndTurn)
 // values past the whole-number range included.
 TEST(SurveyFrame, RoundingMatchesTheLibrary)
 {
-    const double cases[] = {0.0, -0.0, 0.0004, -0.0004, 0.0005, -0.0005, 0.0015, -0.0025, 0.49999999999999994e-3,
-                            1.0005, -1.0005, 2.0004, 123456.7895, -98765.4325, 4503599627370.4995,
-                            4503599627370.5, -4503599627370.5, 9.1e15, -9.1e15, 1e300, -1e300,
-                            std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    const double cases[] = {0.0,
+                            -0.0,
+                            0.0004,
+                            -0.0004,
+                            0.0005,
+                            -0.0005,
+                            0.0015,
+                            -0.0025,
+                            0.49999999999999994e-3,
+                            1.0005,
+                            -1.0005,
+                            2.0004,
+                            123456.7895,
+                            -98765.4325,
+                            4503599627370.4995,
+                            4503599627370.5,
+                            -4503599627370.5,
+                            9.1e15,
+                            -9.1e15,
+                            1e300,
+                            -1e300,
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
     std::vector<double> values(std::begin(cases), std::end(cases));
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> spread(-2e5, 2e5);

@@ -4,6 +4,7 @@
 
 #include "PreviewFixture.h"
 #include "gfx/Raster.h"
+#include "support/Strokes.h"
 #include "trv/LayerColor.h"
 #include "trv/TopView.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 namespace Art = Trv::DialogArt;
 using kxvtest::SceneOf;
+using kxvtest::Strokes;
 using NewDisplay::OpKind;
 
 constexpr float kW = 232;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "PreviewFixture.h"
+#include "support/Strokes.h"
 #include "trv/LayerColor.h"
 #include "trv/View3D.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 namespace Art = Trv::DialogArt;
 using kxvtest::SceneOf;
+using kxvtest::Strokes;
 using NewDisplay::OpKind;
 
 constexpr float kW = 400;
