@@ -17,6 +17,7 @@
 #include "core/CFText.h"
 #include "core/EventLog.h"
 #include "core/HostFolder.h"
+#include "core/MakerId.h"
 #include "core/Version.h"
 
 namespace Core {
@@ -24,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The maker's developer id and the standalone add-ons' local ids, as their own
-// registration resources give them.
-constexpr UInt32 kMakerDeveloperId = 1263818834;
 constexpr GSType kProbeCommand = GSTypeFromChars("KxVt");
 constexpr Int32 kProbeVersion = 1;
 constexpr int kMaxScanDepth = 3;
@@ -52,6 +50,7 @@ std::array<LegacyInfo, kLegacyToolCount>& Table()
             info.bundleId = id;
             info.mdidLocalId = local;
         };
+        // The local ids as the standalone add-ons' own registration resources give them.
         fill(LegacyTool::Corvane, "KESTRIX Corvane", "Rvn", "com.kestrix.corvane", 1380275790);
         fill(LegacyTool::Terrivo, "Terrivo", "Trv", "com.kestrix.terrivo", 1416787526);
         fill(LegacyTool::Lumeno, "Lumeno", "Lmn", "com.graphisoft.lumeno", 1282306638);

@@ -14,7 +14,7 @@ constexpr const char* kKindNames[5] = {"project", "selection", "new element", "v
 constexpr Int32 kViewOpenedEvents = APINotifyView_Opened;
 constexpr API_NavigatorMapID kViewMap = API_PublicViewMap;
 // A run of selection or new-element events ends after a gap of more than 2000 ms.
-constexpr std::int64_t kBurstGapNs = 2001000000;
+constexpr std::int64_t kBurstGapNs = std::chrono::nanoseconds(std::chrono::milliseconds(2001)).count();
 
 struct Subscriber {
     Int32 id = 0;

@@ -15,7 +15,7 @@ namespace Core::Worker {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kIdleFallbackAfter = std::chrono::nanoseconds(2001000000);
+constexpr auto kIdleFallbackAfter = std::chrono::milliseconds(2001);
 
 struct Job {
     std::string name;

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "api/ACAPinc.h"
+#include "core/MakerId.h"
 
 namespace Core::Worker {
 
 // The add-on's own module id; equal to the one in its registration resource
 // ("mdid.json") so that the host's event-loop call reaches this add-on.
-constexpr API_ModulID kOwnModulId{1263818834, 1449422932};
+constexpr API_ModulID kOwnModulId{kMakerDeveloperId, 1449422932};
 constexpr GSType kResultCommand = GSTypeFromChars("KxNr");
 constexpr Int32 kResultCommandVersion = 1;
 

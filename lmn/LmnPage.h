@@ -77,7 +77,6 @@ public:
     const GS::Array<DrawOrderUtils::StackItem>& ViewStack() const { return viewStack_; }
     const GS::Array<DrawOrderUtils::StackItem>& ListStack() const { return listStack_; }
     const Art::CardContent& Card() const { return card_; }
-    bool ElevationColumn() const { return elevationColumn_; }
     GS::UniString BarTitle(short bar) const;
     GS::UniString BarNote(short bar) const;
 

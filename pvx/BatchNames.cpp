@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <limits>
 #include <optional>
-#include <unordered_map>
 
 #include "core/Ascii.h"
 #include "pvx/Utf8Path.h"
@@ -106,36 +104,6 @@ bool IsNameToken(const std::string& token) { return token == "project" || token 
 
 std::string FieldKey(const std::string& name) { return LowerAscii(Trim(name)); }
 
-// Field names keyed as SameFieldName compares them, each normalised once: a
-// pattern may hold thousands of tokens and a workbook thousands of fields.
-class FieldNameKeys {
-public:
-    static constexpr size_t kNone = std::numeric_limits<size_t>::max();
-
-    void Add(const std::string& name)
-    {
-        const size_t index = count_++;
-        plain_.emplace(FieldKey(name), index);
-        normalised_.emplace(FieldKey(DocxXml::NormalizeDiacritics(name)), index);
-    }
-
-    // The first name added that SameFieldName pairs with `name`, or kNone.
-    size_t Find(const std::string& name) const
-    {
-        size_t first = kNone;
-        if (const auto it = plain_.find(FieldKey(name)); it != plain_.end())
-            first = it->second;
-        if (const auto it = normalised_.find(FieldKey(DocxXml::NormalizeDiacritics(name))); it != normalised_.end())
-            first = std::min(first, it->second);
-        return first;
-    }
-
-private:
-    size_t count_ = 0;
-    std::unordered_map<std::string, size_t> plain_;  // the first index of each key
-    std::unordered_map<std::string, size_t> normalised_;
-};
-
 }  // namespace
 
 bool FileExists(const std::string& path)
@@ -196,6 +164,23 @@ bool SameText(const std::string& a, const std::string& b) { return LowerAscii(Tr
 bool SameFieldName(const std::string& a, const std::string& b)
 {
     return SameText(a, b) || SameText(DocxXml::NormalizeDiacritics(a), DocxXml::NormalizeDiacritics(b));
+}
+
+void FieldNameKeys::Add(const std::string& name)
+{
+    const size_t index = count_++;
+    plain_.emplace(FieldKey(name), index);
+    normalised_.emplace(FieldKey(DocxXml::NormalizeDiacritics(name)), index);
+}
+
+size_t FieldNameKeys::Find(const std::string& name) const
+{
+    size_t first = kNone;
+    if (const auto it = plain_.find(FieldKey(name)); it != plain_.end())
+        first = it->second;
+    if (const auto it = normalised_.find(FieldKey(DocxXml::NormalizeDiacritics(name))); it != normalised_.end())
+        first = std::min(first, it->second);
+    return first;
 }
 
 bool EndsWithDocx(const std::string& name)

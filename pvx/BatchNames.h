@@ -2,7 +2,10 @@
 // Paths, date stamps, safe file names and the file-name pattern of the
 // document batches. UTF-8 throughout; host-free, so it runs on a batch
 // thread as well as on the main thread.
+#include <cstddef>
+#include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pvx/DocxXml.h"
@@ -49,6 +52,23 @@ std::string ExpandPattern(const std::string& pattern, const NameParts& parts);
 bool SameText(const std::string& a, const std::string& b);
 // SameText, or SameText after the diacritics normalisation.
 bool SameFieldName(const std::string& a, const std::string& b);
+
+// Field names keyed as SameFieldName compares them, each normalised once: a
+// pattern may hold thousands of tokens and a workbook thousands of fields.
+class FieldNameKeys {
+public:
+    static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+    void Add(const std::string& name);
+    // The first name added that SameFieldName pairs with `name`, or kNone.
+    size_t Find(const std::string& name) const;
+
+private:
+    size_t count_ = 0;
+    std::unordered_map<std::string, size_t> plain_;  // the first index of each key
+    std::unordered_map<std::string, size_t> normalised_;
+};
+
 // Without leading and trailing TAB, LF, CR and blanks.
 std::string Trim(const std::string& text);
 // Between the curly double quotes.

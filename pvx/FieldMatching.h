@@ -60,7 +60,6 @@ public:
                  GS::Array<GS::UniString>& ambiguous, GS::Array<GS::UniString>& skipped);
 
     const std::vector<bool>& Claimed() const { return claimed_; }
-    const std::vector<std::string>& FieldKeys() const { return keys_; }
 
 private:
     const PISnapshot& snapshot_;

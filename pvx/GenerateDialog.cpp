@@ -73,10 +73,10 @@ GenerateDialog::GenerateDialog(const Input& input)
     openColumn = openColumns.empty() ? input.column : openColumns.front();
 
     const std::pair<DG::Button*, std::pair<GS::UniString, short>> captions[] = {
-        {&addButton_, {Ellipsis("Add Templates"), 29105}},
-        {&removeButton_, {"Remove", 29106}},
-        {&selectAllButton_, {"Select All", 29108}},
-        {&onlyThisButton_, {"Only This Project", 29107}},
+        {&addButton_, {Ellipsis("Add Templates"), IconIds::kAddTemplates}},
+        {&removeButton_, {"Remove", IconIds::kRemove}},
+        {&selectAllButton_, {"Select All", IconIds::kSelectAll}},
+        {&onlyThisButton_, {"Only This Project", IconIds::kOnlyThisProject}},
     };
     for (const auto& [button, caption] : captions) {
         button->SetText(caption.first);

@@ -225,58 +225,58 @@ int DecimalExponent(double v)
 std::string RenderNumber(const Section& section, double v, bool minus, const Locale& locale)
 {
     const auto& pieces = section.pieces;
-    const size_t n = pieces.size();
-    size_t x = n;
-    for (size_t i = 0; i < n && x == n; ++i) {
+    const size_t end = pieces.size();  // also the index of a piece not found
+    size_t exponentAt = end;
+    for (size_t i = 0; i < end && exponentAt == end; ++i) {
         if (pieces[i].kind == Piece::Exponent)
-            x = i;
+            exponentAt = i;
     }
-    size_t d = n, f = n, z = n;
+    size_t pointAt = end, firstDigit = end, lastDigit = end;
     bool anyDigit = false;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < end; ++i) {
         if (pieces[i].kind == Piece::Digit)
             anyDigit = true;
     }
     if (!anyDigit)
         return RenderWithoutDigits(section, v, minus, locale);
-    for (size_t i = 0; i < x; ++i) {
-        if (pieces[i].kind == Piece::DecimalPoint && d == n)
-            d = i;
+    for (size_t i = 0; i < exponentAt; ++i) {
+        if (pieces[i].kind == Piece::DecimalPoint && pointAt == end)
+            pointAt = i;
         if (pieces[i].kind == Piece::Digit) {
-            if (f == n)
-                f = i;
-            z = i;
+            if (firstDigit == end)
+                firstDigit = i;
+            lastDigit = i;
         }
     }
-    size_t lastInt = n;  // I: last Digit before D
-    for (size_t i = 0; i < x && i < d; ++i) {
+    size_t lastInt = end;  // the last Digit before the point
+    for (size_t i = 0; i < exponentAt && i < pointAt; ++i) {
         if (pieces[i].kind == Piece::Digit)
             lastInt = i;
     }
 
     bool grouping = false;
-    for (size_t i = 0; i < x; ++i) {
+    for (size_t i = 0; i < exponentAt; ++i) {
         if (pieces[i].kind != Piece::Comma)
             continue;
-        if (lastInt != n && f < i && i < lastInt)
+        if (lastInt != end && firstDigit < i && i < lastInt)
             grouping = true;
-        else if (z != n && i > z)
+        else if (lastDigit != end && i > lastDigit)
             v /= 1000.0;
     }
 
     std::vector<size_t> intPieces, fracPieces;
     std::string expPlaces;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < end; ++i) {
         if (pieces[i].kind != Piece::Digit)
             continue;
-        if (i > x)
+        if (i > exponentAt)
             expPlaces += pieces[i].text;
-        else if (d != n && i > d)
+        else if (pointAt != end && i > pointAt)
             fracPieces.push_back(i);
         else
             intPieces.push_back(i);
     }
-    const int k = static_cast<int>(intPieces.size());
+    const int intPlaces = static_cast<int>(intPieces.size());
     const int decimals = static_cast<int>(fracPieces.size());
     bool intHash = false;
     for (size_t i : intPieces)
@@ -284,19 +284,19 @@ std::string RenderNumber(const Section& section, double v, bool minus, const Loc
 
     DecimalDigits digits;
     std::string exponentText;
-    if (x == n) {
+    if (exponentAt == end) {
         digits = Decimal(v, decimals);
     } else {
-        const size_t m = static_cast<size_t>(k > 1 ? k : 1);
+        const size_t m = static_cast<size_t>(intPlaces > 1 ? intPlaces : 1);
         int e = 0;
         if (v != 0) {
             const int l = DecimalExponent(v);
-            if (k == 0)
+            if (intPlaces == 0)
                 e = l;
             else if (intHash)
-                e = k * static_cast<int>(std::floor(static_cast<double>(l) / k));
+                e = intPlaces * static_cast<int>(std::floor(static_cast<double>(l) / intPlaces));
             else
-                e = l - k + 1;
+                e = l - intPlaces + 1;
         }
         // 10^e underflows to 0 for the smallest subnormals: such a value
         // shows like a non-finite one.
@@ -305,7 +305,7 @@ std::string RenderNumber(const Section& section, double v, bool minus, const Loc
             return "";
         digits = Decimal(mantissa, decimals);
         if (digits.integerDigits.size() > m) {
-            e += intHash ? k : 1;
+            e += intHash ? intPlaces : 1;
             mantissa = v / std::pow(10.0, e);
             if (!std::isfinite(mantissa))
                 return "";
@@ -317,13 +317,13 @@ std::string RenderNumber(const Section& section, double v, bool minus, const Loc
         exponentText = "E";
         if (e < 0)
             exponentText += "-";
-        else if (pieces[x].text == "+")
+        else if (pieces[exponentAt].text == "+")
             exponentText += "+";
         exponentText += Padded(e, static_cast<int>(zeros));
     }
 
     // Text shown by each integer and fraction Digit piece, by piece index.
-    std::vector<std::string> shown(n);
+    std::vector<std::string> shown(end);
     const std::string& intDigits = digits.integerDigits;
     if (grouping && !intPieces.empty()) {
         size_t zeroPlaces = 0;
@@ -367,14 +367,14 @@ std::string RenderNumber(const Section& section, double v, bool minus, const Loc
     }
 
     std::string out;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < end; ++i) {
         const Piece& piece = pieces[i];
         switch (piece.kind) {
         case Piece::Digit:
             out += shown[i];
             break;
         case Piece::DecimalPoint:
-            out += i == d ? locale.decimalSeparator : std::string(".");
+            out += i == pointAt ? locale.decimalSeparator : std::string(".");
             break;
         case Piece::Exponent:
             out += exponentText;

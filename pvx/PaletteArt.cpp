@@ -148,7 +148,8 @@ void DrawCard(NewDisplay::NativeContext& ctx, float width, float height, const T
         ctx.SetForeColor(Gfx::Color(255, 255, 255, 0xB8));
         ctx.SetLineWidth(1.5f);
         Shell::Art::RoundRectPath(ctx, 12.75f, top + 0.75f, 51.25f, bottom - 0.75f, 8);
-        Shell::Art::DrawIcon(ctx, DG::Rect(12, static_cast<short>(top), 52, static_cast<short>(bottom)), 29150);
+        Shell::Art::DrawIcon(ctx, DG::Rect(12, static_cast<short>(top), 52, static_cast<short>(bottom)),
+                             IconIds::kProjectCard);
     } else {
         Fill(ctx, height, theme.emptyCard, 0.5f, 0.5f, width - 0.5f, height - 0.5f, 8);
         ctx.SetForeColor(theme.emptyCardBorder);
@@ -159,7 +160,8 @@ void DrawCard(NewDisplay::NativeContext& ctx, float width, float height, const T
         ctx.SetForeColor(theme.emptyCardText);
         ctx.SetLineWidth(1.5f);
         Shell::Art::RoundRectPath(ctx, 12.75f, top + 0.75f, 51.25f, bottom - 0.75f, 8);
-        Shell::Art::DrawIcon(ctx, DG::Rect(12, static_cast<short>(top), 52, static_cast<short>(bottom)), 29151);
+        Shell::Art::DrawIcon(ctx, DG::Rect(12, static_cast<short>(top), 52, static_cast<short>(bottom)),
+                             IconIds::kEmptyProjectCard);
         titleColour = theme.emptyCardTitle;
         textColour = theme.emptyCardText;
     }

@@ -5,6 +5,7 @@
 #include "api/ACAPinc.h"
 #include "core/EventLog.h"
 #include "core/NotificationHub.h"
+#include "pvx/IconIds.h"
 #include "pvx/PageState.h"
 #include "pvx/PvxPage.h"
 
@@ -59,7 +60,7 @@ void OnLockChange(const Core::HubEvent& event)
 class ModuleImpl : public Shell::Module {
 public:
     Core::ToolId Id() const override { return Core::Pavox; }
-    short LogoIcon() const override { return 29100; }
+    short LogoIcon() const override { return IconIds::kLogo; }
     bool StandaloneTool(Core::LegacyTool& out) const override
     {
         out = Core::LegacyTool::Pavox;

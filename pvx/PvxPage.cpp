@@ -129,16 +129,16 @@ PvxPage::PvxPage(Shell::PageHost& host, const DG::TabControl& tabs, short tabIte
               &result_,
               &show_,
               &help_};
-    const std::pair<DG::Button*, short> icons[] = {{&sync_, 29101},
-                                                   {&generate_, 29102},
-                                                   {&resync_, 29103},
-                                                   {&show_, 29104}};
+    const std::pair<DG::Button*, short> icons[] = {{&sync_, IconIds::kSync},
+                                                   {&generate_, IconIds::kGenerate},
+                                                   {&resync_, IconIds::kResync},
+                                                   {&show_, IconIds::kShow}};
     for (const auto& [button, icon] : icons) {
         button->SetIcon(DialogKit::OwnIcon(icon));
         button->SetAlignment(DG::ButtonItem::Left);
         button->Attach(*this);
     }
-    help_.SetIcon(DialogKit::OwnIcon(29109));
+    help_.SetIcon(DialogKit::OwnIcon(IconIds::kHelp));
     help_.Attach(*this);
     for (DG::UserItem* user : {&projectBar_, &card_, &message_, &documentationBar_, &result_})
         user->Attach(*this);
@@ -715,6 +715,8 @@ void PvxPage::DoSync()
         check = GS::UniString("Project check skipped: ") + info.warning + ".";
     if (IsOtherProjectsColumn()) {
         const GS::UniString match = info.projects[static_cast<USize>(info.matchingColumns[0])];
+        // The alert answers with its button's number, 0 when closed.
+        constexpr short kUseMatchingColumn = 1, kSyncAnyway = 3;
         const short answer = DG::WarningAlert("Sync another project into this one?",
                                               GS::UniString("The open Archicad project has the ") + info.matchRow +
                                                   " " + Q(info.matchValue) + " of the Excel column " + Q(match) +
@@ -725,7 +727,7 @@ void PvxPage::DoSync()
                                                   ". Project Info changes can't be "
                                                   "undone.",
                                               "Use the Matching Column", "Cancel", "Sync Anyway");
-        if (answer == 1) {
+        if (answer == kUseMatchingColumn) {
             state.column = kNoColumn;
             column = info.matchingColumns[0];
             FillPopups();
@@ -734,7 +736,7 @@ void PvxPage::DoSync()
             Log("Sync: switched to the matching column");
             return;
         }
-        if (answer != 3) {
+        if (answer != kSyncAnyway) {
             ACAPI_WriteReport("Project Info sync cancelled: the open project is \"%s\" in the Excel, not \"%s\". "
                               "Nothing was changed.",
                               false, match, header);

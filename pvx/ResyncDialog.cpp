@@ -43,17 +43,17 @@ short StatusIcon(Batch::Status status)
 {
     switch (status) {
     case Batch::WillUpdate:
-        return 29140;
+        return IconIds::kWillUpdate;
     case Batch::OpenInWord:
-        return 29143;
+        return IconIds::kOpenInWord;
     case Batch::NotFromPvx:
-        return 29142;
+        return IconIds::kNotFromPvx;
     case Batch::OnlineOnly:
-        return 29144;
+        return IconIds::kOnlineOnly;
     case Batch::CantBeRead:
-        return 29145;
+        return IconIds::kCantBeRead;
     default:
-        return 29141;
+        return IconIds::kWarning;
     }
 }
 

@@ -48,8 +48,6 @@ public:
     void CheckPlacement();
     bool TakeRepaintRequest();
 
-    short OffsetX() const { return offsetX; }
-    short OffsetY() const { return offsetY; }
     const std::vector<Placement>& QueuedPlacements() const { return placements; }
 
 protected:

@@ -76,7 +76,6 @@ public:
     PageId Selected() const { return selected; }
     Page* PageAt(PageId id) const { return id >= 0 && id < kPageCount ? pages[id] : nullptr; }
     DG::TabControl* Tabs() const { return tabs; }
-    bool HiddenByHost() const { return hiddenByHost; }
 
     // The rail's bell and About tops for a rail of height h.
     static short BellTop(short railHeight);

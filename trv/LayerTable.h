@@ -20,6 +20,9 @@ struct LayerRowState {
     bool flat = false;  // no point on the layer has a z other than 0
 };
 
+// The index of a type in typeOn and in a row's counts and ticks.
+enum LayerType : int { kPointType = 0, kLineType = 1, kPolylineType = 2, kSymbolType = 3 };
+
 enum class LayerSort : int { File = 0, Name = 1, Points = 2, Lines = 3, Polylines = 4, Symbols = 5 };
 
 class LayerTable {

@@ -14,7 +14,6 @@
 namespace Trv::Terrain::Mesh {
 
 constexpr int64_t kGridLimit = int64_t{1} << 28;
-constexpr int64_t kGridBias = int64_t{1} << 29;
 
 // No half-edge (the far side of a hull edge), vertex or slot.
 constexpr int kNone = -1;
@@ -32,11 +31,6 @@ inline uint64_t EdgeKey(int a, int b)
     const uint32_t lo = static_cast<uint32_t>(a < b ? a : b);
     const uint32_t hi = static_cast<uint32_t>(a < b ? b : a);
     return (uint64_t{lo} << 32) | hi;
-}
-
-inline uint64_t GridKey(int64_t x, int64_t y)
-{
-    return (static_cast<uint64_t>(x + kGridBias) << 32) | static_cast<uint64_t>(y + kGridBias);
 }
 
 // Rounds a coordinate difference in metres to whole millimetres, halves away

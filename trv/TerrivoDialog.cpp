@@ -69,8 +69,8 @@ TerrivoDialog::TerrivoDialog(Store& storeRef, const std::string& path)
                 DG::Icon(resModule, 31153), DG::Icon(resModule, 31154)}
 {
     // The table's start: Symbols hidden until a file of symbols only asks for them.
-    layers.typeOn[0] = layers.typeOn[1] = layers.typeOn[2] = true;
-    layers.typeOn[3] = false;
+    layers.typeOn[kPointType] = layers.typeOn[kLineType] = layers.typeOn[kPolylineType] = true;
+    layers.typeOn[kSymbolType] = false;
     view.pickHover = DialogArt::kNoIndex;
     view.highlightLayer = DialogArt::kNoIndex;
     surveyFrame.northAngle = 1.57079632679489661923;

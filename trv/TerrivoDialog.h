@@ -164,7 +164,6 @@ public:
     int CurrentLoadState() const { return loadState; }
     const DxfParser& Parser() const { return parser; }
     const LayerTable& Layers() const { return layers; }
-    const std::vector<std::size_t>& RowOrder() const { return rowOrder; }
     const MeshPlan& CurrentPlan() const { return plan; }
     const DialogArt::PreviewScene& Scene() const { return scene; }
     const DialogArt::PreviewView& View() const { return view; }

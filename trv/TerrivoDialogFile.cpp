@@ -23,7 +23,8 @@ void TerrivoDialog::LoadSettings()
     settings.swapXY = store.swapXY;
     settings.ignoreZeroZ = store.ignoreZeroZ;
     settings.ignoreFarZ = store.ignoreFarZ;
-    settings.placement = store.placement == 1 || store.placement == 2 ? store.placement : 0;
+    settings.placement =
+        store.placement == kPlaceOffset || store.placement == kPlaceSurveyPoint ? store.placement : kPlaceAutomatic;
     settings.offsetX = store.offsetX;
     settings.offsetY = store.offsetY;
     settings.offsetZ = store.offsetZ;
@@ -38,17 +39,22 @@ void TerrivoDialog::LoadSettings()
 
 void TerrivoDialog::ApplySettingsToControls()
 {
-    layers.typeOn[0] = settings.showPoints;
-    layers.typeOn[1] = settings.showLines;
-    layers.typeOn[2] = settings.showPolylines;
-    layers.typeOn[3] = settings.showSymbols;
+    layers.typeOn[kPointType] = settings.showPoints;
+    layers.typeOn[kLineType] = settings.showLines;
+    layers.typeOn[kPolylineType] = settings.showPolylines;
+    layers.typeOn[kSymbolType] = settings.showSymbols;
     ApplyShowButtons();
     UpdateSortArrows();
     swapXYCheck.SetState(settings.swapXY);
     ignoreZeroZCheck.SetState(settings.ignoreZeroZ);
     ignoreFarZCheck.SetState(settings.ignoreFarZ);
     trimBaysCheck.SetState(settings.trimBays);
-    (settings.placement == 1 ? offsetRadio : settings.placement == 2 ? surveyPointRadio : automaticRadio).Select();
+    if (settings.placement == kPlaceOffset)
+        offsetRadio.Select();
+    else if (settings.placement == kPlaceSurveyPoint)
+        surveyPointRadio.Select();
+    else
+        automaticRadio.Select();
 }
 
 void TerrivoDialog::SaveSettings()
@@ -60,7 +66,8 @@ void TerrivoDialog::SaveSettings()
     store.swapXY = settings.swapXY;
     store.ignoreZeroZ = settings.ignoreZeroZ;
     store.ignoreFarZ = settings.ignoreFarZ;
-    store.placement = settings.placement == 1 || settings.placement == 2 ? settings.placement : 0;
+    store.placement = settings.placement == kPlaceOffset || settings.placement == kPlaceSurveyPoint ? settings.placement
+                                                                                                    : kPlaceAutomatic;
     store.offsetX = settings.offsetX;
     store.offsetY = settings.offsetY;
     store.offsetZ = settings.offsetZ;

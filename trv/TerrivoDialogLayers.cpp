@@ -69,10 +69,10 @@ void TerrivoDialog::PopulateLayerList()
     layerRowByName.clear();
     allSymbols = false;
     hasHeights = true;
-    layers.typeOn[0] = settings.showPoints;
-    layers.typeOn[1] = settings.showLines;
-    layers.typeOn[2] = settings.showPolylines;
-    layers.typeOn[3] = settings.showSymbols;
+    layers.typeOn[kPointType] = settings.showPoints;
+    layers.typeOn[kLineType] = settings.showLines;
+    layers.typeOn[kPolylineType] = settings.showPolylines;
+    layers.typeOn[kSymbolType] = settings.showSymbols;
     layers.rows.clear();
     layers.Touch();
     if (loadState == kLoaded) {
@@ -94,11 +94,11 @@ void TerrivoDialog::PopulateLayerList()
                     }
                 }
             }
-            if (!lineHeights && anyInsert && !anyPoint && !layers.typeOn[3]) {
+            if (!lineHeights && anyInsert && !anyPoint && !layers.typeOn[kSymbolType]) {
                 // A file whose survey points are all symbols: show them, without
                 // changing the stored option.
                 allSymbols = true;
-                layers.typeOn[3] = true;
+                layers.typeOn[kSymbolType] = true;
             }
         }
         layers.Load(parser);
@@ -112,10 +112,10 @@ void TerrivoDialog::PopulateLayerList()
 
 void TerrivoDialog::ApplyShowButtons()
 {
-    showPoints.SetState(layers.typeOn[0]);
-    showLines.SetState(layers.typeOn[1]);
-    showPolylines.SetState(layers.typeOn[2]);
-    showSymbols.SetState(layers.typeOn[3]);
+    showPoints.SetState(layers.typeOn[kPointType]);
+    showLines.SetState(layers.typeOn[kLineType]);
+    showPolylines.SetState(layers.typeOn[kPolylineType]);
+    showSymbols.SetState(layers.typeOn[kSymbolType]);
 }
 
 void TerrivoDialog::RecountLayers()
@@ -388,7 +388,7 @@ void TerrivoDialog::ShowTypeChanged(int type, bool on)
         return;
     bool* shows[4] = {&settings.showPoints, &settings.showLines, &settings.showPolylines, &settings.showSymbols};
     *shows[type] = on;
-    if (type == 3)
+    if (type == kSymbolType)
         allSymbols = false;
     layers.SetType(type, on);
     RebuildLayerRows();

@@ -338,7 +338,8 @@ void TerrivoDialog::Validate()
         const int ridges = static_cast<int>(plan.ridgeLines.size());
         bool linesTicked = false;
         for (const LayerRowState& row : layers.rows)
-            linesTicked = linesTicked || (row.use[1] && layers.typeOn[1]) || (row.use[2] && layers.typeOn[2]);
+            linesTicked = linesTicked || (row.use[kLineType] && layers.typeOn[kLineType]) ||
+                          (row.use[kPolylineType] && layers.typeOn[kPolylineType]);
         if (ridges >= 1)
             text += ", with " + Plural(ridges, " ridge line.", " ridge lines.");
         else if (linesTicked)

@@ -113,6 +113,23 @@ TEST(BatchNames, CheckPattern)
         EXPECT_EQ(CheckPattern(pattern, fields), problem) << pattern;
 }
 
+TEST(BatchNames, FieldNameKeysFindTheFirstNameSameFieldNamePairs)
+{
+    const std::vector<std::string> names{"Adresa", "client ", "adres\xC4\x83", "Client", "\t\xC8\x98tefan\n", ""};
+    FieldNameKeys keys;
+    for (const std::string& name : names)
+        keys.Add(name);
+    const char* const queries[] = {"adres\xC4\x83", "ADRESA", " CLIENT\t", "stefan", "\xC8\x98TEFAN",
+                                   "\xC8\x99tefan", "  ",     "Adress",    "clients"};
+    for (const char* query : queries) {
+        size_t first = FieldNameKeys::kNone;
+        for (size_t i = 0; i < names.size() && first == FieldNameKeys::kNone; ++i)
+            if (SameFieldName(names[i], query))
+                first = i;
+        EXPECT_EQ(keys.Find(query), first) << query;
+    }
+}
+
 TEST(BatchNames, ExpandPattern)
 {
     // The first field in order wins, whether it matches as written or without accents.
