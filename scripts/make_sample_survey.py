@@ -23,7 +23,7 @@ def height(x, y):
 def main():
     random.seed(6)
     doc = ezdxf.new("R2010")
-    for name, color in (("TERRAIN_POINTS", 3), ("RIDGES", 1), ("ROAD", 5), ("BENCHMARKS", 2)):
+    for name, color in (("TERRAIN_POINTS", 8), ("RIDGES", 1), ("ROAD", 5), ("BENCHMARKS", 2)):
         doc.layers.add(name, color=color)
     block = doc.blocks.new("BM")
     block.add_circle((0, 0), 0.3)
