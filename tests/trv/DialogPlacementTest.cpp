@@ -141,8 +141,9 @@ int LowestInk(const Gfx::Canvas& canvas, int left, int top, int right, int botto
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             const Gfx::Color c = canvas.Pixel(x, y);
-            if (std::abs(c.GetRed() - ground.GetRed()) + std::abs(c.GetGreen() - ground.GetGreen()) +
-                    std::abs(c.GetBlue() - ground.GetBlue()) > 96)
+            const int distance = std::abs(c.GetRed() - ground.GetRed()) + std::abs(c.GetGreen() - ground.GetGreen()) +
+                                 std::abs(c.GetBlue() - ground.GetBlue());
+            if (distance > 96)
                 lowest = y;
         }
     return lowest;
@@ -155,13 +156,12 @@ TEST_F(DialogPlacement, TheCaptionsAroundEachFieldStandOnTheFieldsBaseline)
                   const auto canvas = Host::Render(d);
                   for (short field : {Dialog::kOffsetX, Dialog::kOffsetY, Dialog::kOffsetZ}) {
                       const DG::Rect f = d.FindItem(field)->rect;
-                      const int baseline = LowestInk(*canvas, f.GetLeft() + 2, f.GetTop() + 2, f.GetRight() - 2,
-                                                     f.GetBottom() - 2);
+                      const int baseline =
+                          LowestInk(*canvas, f.GetLeft() + 2, f.GetTop() + 2, f.GetRight() - 2, f.GetBottom() - 2);
                       ASSERT_GT(baseline, 0) << field;
                       for (short caption : {static_cast<short>(field - 1), static_cast<short>(field + 1)}) {
                           const DG::Rect r = d.FindItem(caption)->rect;
-                          EXPECT_EQ(LowestInk(*canvas, r.GetLeft(), r.GetTop(), r.GetRight(), r.GetBottom()),
-                                    baseline)
+                          EXPECT_EQ(LowestInk(*canvas, r.GetLeft(), r.GetTop(), r.GetRight(), r.GetBottom()), baseline)
                               << caption;
                       }
                   }
