@@ -23,7 +23,7 @@ def height(x, y):
 def main():
     random.seed(6)
     doc = ezdxf.new("R2010")
-    for name, color in (("TERRAIN_POINTS", 3), ("RIDGES", 1), ("ROAD", 5), ("BENCHMARKS", 2)):
+    for name, color in (("TERRAIN_POINTS", 8), ("RIDGES", 1), ("ROAD", 5), ("BENCHMARKS", 2)):
         doc.layers.add(name, color=color)
     block = doc.blocks.new("BM")
     block.add_circle((0, 0), 0.3)
@@ -44,11 +44,12 @@ def main():
     for line in (ridge, ditch):
         msp.add_polyline3d([(x, y, height(x - E0, y - N0) + 0.4) for x, y in line], dxfattribs={"layer": "RIDGES"})
 
-    # The road's two edges, 6 m apart, across the site.
+    # The road's two edges, 6 m apart, across the site, on the ground: edges
+    # cut below it leave thin dips that the shaded preview shows as speckles.
     axis = [(5 + k * 10.0, 120 - k * 2.5) for k in range(15)]
     for offset in (-3.0, 3.0):
         edge = [(x, y + offset) for x, y in axis]
-        msp.add_polyline3d([(E0 + x, N0 + y, height(x, y) - 0.15) for x, y in edge], dxfattribs={"layer": "ROAD"})
+        msp.add_polyline3d([(E0 + x, N0 + y, height(x, y)) for x, y in edge], dxfattribs={"layer": "ROAD"})
 
     for x, y in ((12.0, 12.0), (228.0, 18.0), (120.0, 150.0)):
         msp.add_blockref("BM", (E0 + x, N0 + y, height(x, y)), dxfattribs={"layer": "BENCHMARKS"})

@@ -140,19 +140,22 @@ void NotificationsPictures(SessionContext& context)
     context.notes.push_back("vantor-host: the feed server answered " + std::to_string(gServer->Requests().size()) +
                             " request(s)");
     ClickRail(*palette, 24);  // Home: the bell carries the unread dot
-    Picture(context, *palette, "bell-dot.png");
+    Picture(context, *palette, "bell-dot-light.png");
     DG::Host::SetDarkMode(true);
     Picture(context, *palette, "bell-dot-dark.png");
     DG::Host::SetDarkMode(false);
 
     ClickRail(*palette, BellY(*palette));  // unread cards open
-    Picture(context, *palette, "notifications-new.png");
+    Picture(context, *palette, "notifications-new-light.png");
+    DG::Host::SetDarkMode(true);
+    Picture(context, *palette, "notifications-new-dark.png");
+    DG::Host::SetDarkMode(false);
     ClickRail(*palette, 24);  // leaving marks the open cards read
     ClickRail(*palette, BellY(*palette));
     DG::Panel* page = FindLivePanel(DG::Detail::PanelKind::TabPage, 32240);
     if (page != nullptr)
         DG::Host::Apply(*page, DG::Host::MouseDown(3, 100, 14));  // opens the second card
-    Picture(context, *palette, "notifications.png");
+    Picture(context, *palette, "notifications-light.png");
     DG::Host::SetDarkMode(true);
     Picture(context, *palette, "notifications-dark.png");
     DG::Host::SetDarkMode(false);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "api/ElementStore.h"
 #include "app/Host.h"
 #include "app/SampleFloorPlan.h"
 #include "app/SessionPictures.h"
@@ -17,6 +18,8 @@ namespace {
 enum : short { kBringToFront = 3, kStackAtPoint = 11, kViewStateBar = 14, kStackList = 13 };
 // Skribo's page: its show button.
 constexpr short kShowSkribo = 3;
+// The filter the Lumeno page asks of texts and objects before it lists them.
+constexpr API_ElemFilterFlags kPageFilter = 32;
 
 std::string Names(const std::vector<API_Guid>& order, const std::vector<API_Guid>& wanted)
 {
@@ -26,6 +29,17 @@ std::string Names(const std::vector<API_Guid>& order, const std::vector<API_Guid
             if (order[i] == g)
                 out += (out.empty() ? "" : ", ") + std::to_string(order.size() - i);
     return out;
+}
+
+// The draw order as the Lumeno page numbers it: the elements the host's
+// filter turns away (the sample's hidden room texts) are not in its stack.
+std::vector<API_Guid> ListedDrawOrder()
+{
+    std::vector<API_Guid> listed;
+    for (const API_Guid& g : CurrentDrawOrder())
+        if (ACAPI_Element_Filter(g, kPageFilter, APIVarId_Generic, APINULLGuid))
+            listed.push_back(g);
+    return listed;
 }
 
 }  // namespace
@@ -46,12 +60,12 @@ void RunLumenoPage(SessionContext& context)
     // The user picks the round fill in the plan and brings it to front.
     SelectElements({plan.roundFill});
     TickIdle();
-    std::cout << "Lumeno: the fill sits at position " << Names(CurrentDrawOrder(), {plan.roundFill}) << " of "
-              << CurrentDrawOrder().size() << "\n";
+    std::cout << "Lumeno: the fill sits at position " << Names(ListedDrawOrder(), {plan.roundFill}) << " of "
+              << ListedDrawOrder().size() << "\n";
     PicturesLightAndDark(context, *palette, "lumeno-one-selected");
     DG::Host::Apply(*page, DG::Host::Click(kBringToFront));
     TickIdle();
-    std::cout << "Lumeno: after Bring to Front it is at position " << Names(CurrentDrawOrder(), {plan.roundFill})
+    std::cout << "Lumeno: after Bring to Front it is at position " << Names(ListedDrawOrder(), {plan.roundFill})
               << "; undo steps:";
     for (const std::string& step : UndoSteps())
         std::cout << " \"" << step << "\"";

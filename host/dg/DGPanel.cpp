@@ -135,6 +135,7 @@ Panel::Panel(Detail::PanelKind kind, GSResModule module, GSResID resId, GSResMod
         s.enabled = BoolMember(v, "enabled", true);
         s.visible = BoolMember(v, "visible", true);
         s.small = BoolMember(v, "small", false);
+        s.vCenter = BoolMember(v, "vCenter", false);
         items_[number] = std::move(s);
         ++expected;
     }

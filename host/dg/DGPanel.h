@@ -95,7 +95,8 @@ struct ItemState {
     double value = 0.0;    // sliders, real edits
     double min = 0.0;
     double max = 100.0;
-    bool small = false;  // small font
+    bool small = false;    // small font
+    bool vCenter = false;  // a one-line static text on the baseline of a field of its height
     short alignment = 0;
     bool mouseMoveEvents = false;
     bool dynamic = false;  // made at run time, not in the resource

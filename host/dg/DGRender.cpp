@@ -250,6 +250,8 @@ void DrawItem(Gfx::Canvas& canvas, Panel& panel, const Detail::ItemState& s, dou
         const double cap = font.GetFontFamily().GetCapISize(font.GetSize());
         const double lineHeight = s.small ? 14 : 16;
         double baseline = b.top + cap + (s.small ? 3 : 4);
+        if (s.vCenter)  // a caption beside a field shares the field's baseline, whatever its size
+            baseline = (b.top + b.bottom + GetFont(0, 0).GetFontFamily().GetCapISize(GetFont(0, 0).GetSize())) / 2;
         for (const std::string& line : StaticTextLines(s.text.ToUtf8(), font, b.right - b.left)) {
             const double w = TE::textEngine.GetTextWidthUtf8(line, font);
             const double x = s.kind == ItemKind::CenterText  ? (b.left + b.right - w) / 2

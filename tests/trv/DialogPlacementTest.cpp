@@ -3,11 +3,13 @@
 // the section bar's subtitle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "DialogRun.h"
 #include "GeoScenario.h"
 #include "app/Host.h"
+#include "gfx/Raster.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -127,6 +129,42 @@ TEST_F(DialogPlacement, WithoutAFileTheNoteExplainsAutomaticPlacement)
                   EXPECT_EQ(ItemText(d, Dialog::kPlacementNote),
                             "Moves the survey next to the origin when it is more than 100 km away.");
                   EXPECT_EQ(ItemText(d, Dialog::kOffsetX), "");
+              })});
+}
+
+// The lowest drawn row inside the box: a text's baseline, near enough, when
+// the text has no descender.
+int LowestInk(const Gfx::Canvas& canvas, int left, int top, int right, int bottom)
+{
+    const Gfx::Color ground = canvas.Pixel(left, top);
+    int lowest = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const Gfx::Color c = canvas.Pixel(x, y);
+            const int distance = std::abs(c.GetRed() - ground.GetRed()) + std::abs(c.GetGreen() - ground.GetGreen()) +
+                                 std::abs(c.GetBlue() - ground.GetBlue());
+            if (distance > 96)
+                lowest = y;
+        }
+    return lowest;
+}
+
+TEST_F(DialogPlacement, TheCaptionsAroundEachFieldStandOnTheFieldsBaseline)
+{
+    Trv::Store store;
+    RunDialog(store, near, {Check([](Dialog& d) {
+                  const auto canvas = Host::Render(d);
+                  for (short field : {Dialog::kOffsetX, Dialog::kOffsetY, Dialog::kOffsetZ}) {
+                      const DG::Rect f = d.FindItem(field)->rect;
+                      const int baseline =
+                          LowestInk(*canvas, f.GetLeft() + 2, f.GetTop() + 2, f.GetRight() - 2, f.GetBottom() - 2);
+                      ASSERT_GT(baseline, 0) << field;
+                      for (short caption : {static_cast<short>(field - 1), static_cast<short>(field + 1)}) {
+                          const DG::Rect r = d.FindItem(caption)->rect;
+                          EXPECT_EQ(LowestInk(*canvas, r.GetLeft(), r.GetTop(), r.GetRight(), r.GetBottom()), baseline)
+                              << caption;
+                      }
+                  }
               })});
 }
 

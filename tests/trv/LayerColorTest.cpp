@@ -1,6 +1,11 @@
 // DXF colour indices as the dialog shows them, readable on each canvas.
 #include "trv/LayerColor.h"
+
+#include <algorithm>
+#include <string>
+
 #include "PreviewFixture.h"
+#include "trv/DxfParser.h"
 
 namespace {
 
@@ -35,6 +40,25 @@ TEST_F(LayerColorTest, BaseColoursMoveTowardsTheInkUntilTheyStandOut)
     for (const Art::Theme& theme : {light, dark}) {
         EXPECT_EQ(Art::LayerColor(50, theme), Art::LayerColor(2, theme));
         EXPECT_EQ(Art::LayerColor(130, theme), Art::LayerColor(4, theme));
+    }
+}
+
+// The sample survey's thousands of terrain points form a grid on which its
+// ridge, road and benchmark points must stand out: a grid as colourful as
+// they are drowns them, on the dark canvas most.
+TEST_F(LayerColorTest, TheSampleSurveysFeaturePointsStandOutOnItsPointGrid)
+{
+    Trv::DxfParser parser;
+    ASSERT_TRUE(parser.Parse(std::string(KXV_RESOURCES_DIR) + "/terrivo/sample-survey.dxf"));
+    auto chroma = [](const Gfx::Color& c) {
+        return std::max({c.GetRed(), c.GetGreen(), c.GetBlue()}) - std::min({c.GetRed(), c.GetGreen(), c.GetBlue()});
+    };
+    for (const bool darkMode : {false, true}) {
+        const Art::Theme theme = ThemeOf(darkMode);
+        const int grid = chroma(Art::LayerColor(parser.LayerColor("TERRAIN_POINTS"), theme));
+        for (const char* layer : {"RIDGES", "ROAD", "BENCHMARKS"})
+            EXPECT_GE(chroma(Art::LayerColor(parser.LayerColor(layer), theme)) - grid, 128)
+                << layer << (darkMode ? " on the dark canvas" : " on the light canvas");
     }
 }
 

@@ -2,7 +2,10 @@
 // from them: the project's sample survey (written by ezdxf) and every file of
 // the DXF corpus.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <tuple>
 
 #include "PreviewFixture.h"
@@ -259,6 +262,53 @@ TEST_F(SceneBuildTest, UnreadableFileGivesAnEmptyScene)
     EXPECT_FALSE(s.loaded);
     EXPECT_FALSE(s.scene.valid);
     EXPECT_TRUE(s.scene.points.empty());
+}
+
+// A light speckle in the Shaded view is a facet that leans away from every
+// neighbour it shares an edge with, at the Z scale the preview opens with.
+// The sample's road edges lie on the hillside and make none.
+TEST_F(SceneBuildTest, SampleSurveysRoadEdgesMakeNoFacetLeaningAwayFromItsNeighbours)
+{
+    Art::SurveyScene s;
+    Art::MakeSurveyScene(std::string(KXV_RESOURCES_DIR) + "/terrivo/sample-survey.dxf", {"RIDGES"}, s);
+    ASSERT_TRUE(s.loaded);
+    const std::vector<Art::ScenePoint>& v = s.scene.vertices;
+    const std::vector<int>& t = s.scene.triangles;
+    const double zFactor = 3.6;
+    std::vector<std::array<double, 3>> normal;
+    std::map<std::pair<int, int>, std::vector<std::size_t>> byEdge;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+        const Art::ScenePoint &a = v[t[i]], &b = v[t[i + 1]], &c = v[t[i + 2]];
+        const double ux = b.x - a.x, uy = b.y - a.y, uz = (b.z - a.z) * zFactor;
+        const double wx = c.x - a.x, wy = c.y - a.y, wz = (c.z - a.z) * zFactor;
+        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+        const double len = std::max(std::sqrt(nx * nx + ny * ny + nz * nz), 1e-12);
+        normal.push_back({nx / len, ny / len, nz / len});
+        for (int k = 0; k < 3; ++k) {
+            const int p = t[i + k], q = t[i + (k + 1) % 3];
+            byEdge[{std::min(p, q), std::max(p, q)}].push_back(i / 3);
+        }
+    }
+    std::vector<int> near(normal.size(), 0), far(normal.size(), 0);
+    for (const auto& [edge, pair] : byEdge) {
+        if (pair.size() != 2)
+            continue;
+        const auto &m = normal[pair[0]], &n = normal[pair[1]];
+        const bool apart = m[0] * n[0] + m[1] * n[1] + m[2] * n[2] < std::cos(12 * 3.14159265358979 / 180);
+        for (std::size_t f : pair)
+            ++(apart ? far : near)[f];
+    }
+    const auto names = s.scene.layerNames;
+    const int road = static_cast<int>(std::find(names.begin(), names.end(), "ROAD") - names.begin());
+    int speckles = 0;
+    for (std::size_t f = 0; f < normal.size(); ++f) {
+        bool onRoad = false;
+        for (int k = 0; k < 3; ++k)
+            onRoad = onRoad || v[t[3 * f + k]].layerIndex == road;
+        if (onRoad && near[f] == 0 && far[f] >= 2)
+            ++speckles;
+    }
+    EXPECT_EQ(speckles, 0);
 }
 
 }  // namespace
