@@ -21,7 +21,7 @@
 #include "gfx/NativeContext.h"
 #include "trv/Store.h"
 #include "trv/Surface.h"
-#include "trv/TerrivoDialog.h"
+#include "trv/ui/TerrivoDialog.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include "gfx/NativeContext.h"
 #include "trv/SceneBuild.h"
 #include "trv/Store.h"
-#include "trv/TerrivoDialog.h"
-#include "trv/TopView.h"
-#include "trv/View3D.h"
+#include "trv/ui/TerrivoDialog.h"
+#include "trv/ui/TopView.h"
+#include "trv/ui/View3D.h"
 
 namespace {
 

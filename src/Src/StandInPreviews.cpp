@@ -7,8 +7,8 @@
 #include "api/ACAPinc.h"
 #include "dg/DG.h"
 #include "trv/SceneBuild.h"
-#include "trv/TopView.h"
-#include "trv/View3D.h"
+#include "trv/ui/TopView.h"
+#include "trv/ui/View3D.h"
 
 // view 0 is the Top view, 1 the 3D view in mode (0 Wireframe, 1 Height map,
 // 2 Shaded). The theme follows the host's appearance. Returns the number of

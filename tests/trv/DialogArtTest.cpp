@@ -5,7 +5,7 @@
 
 #include "PreviewFixture.h"
 #include "support/Strokes.h"
-#include "trv/DialogArt.h"
+#include "trv/ui/DialogArt.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/Host.h"
 #include "core/Settings.h"
 #include "support/TempDir.h"
-#include "trv/TrvModule.h"
+#include "trv/ui/TrvModule.h"
 
 namespace {
 

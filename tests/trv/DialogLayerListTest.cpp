@@ -9,8 +9,8 @@
 
 #include "DialogRun.h"
 #include "support/TempDir.h"
-#include "trv/DialogArt.h"
-#include "trv/LayerColor.h"
+#include "trv/ui/DialogArt.h"
+#include "trv/ui/LayerColor.h"
 
 namespace {
 

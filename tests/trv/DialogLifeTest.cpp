@@ -16,7 +16,7 @@
 #include "shell/ModalScope.h"
 #include "support/TempDir.h"
 #include "trv/GuideLink.h"
-#include "trv/TrvModule.h"
+#include "trv/ui/TrvModule.h"
 
 namespace {
 

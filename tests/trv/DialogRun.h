@@ -8,7 +8,7 @@
 
 #include "dg/DGHost.h"
 #include "trv/Store.h"
-#include "trv/TerrivoDialog.h"
+#include "trv/ui/TerrivoDialog.h"
 
 namespace kxvtest {
 

@@ -1,5 +1,5 @@
 // DXF colour indices as the dialog shows them, readable on each canvas.
-#include "trv/LayerColor.h"
+#include "trv/ui/LayerColor.h"
 
 #include <algorithm>
 #include <string>

@@ -10,8 +10,8 @@
 
 #include "dg/DGHost.h"
 #include "gfx/NativeContext.h"
-#include "trv/DialogArt.h"
 #include "trv/PreviewScene.h"
+#include "trv/ui/DialogArt.h"
 
 namespace kxvtest {
 

@@ -11,8 +11,8 @@
 #include "PreviewFixture.h"
 #include "trv/MeshBuild.h"
 #include "trv/SceneBuild.h"
-#include "trv/TopView.h"
-#include "trv/View3D.h"
+#include "trv/ui/TopView.h"
+#include "trv/ui/View3D.h"
 
 namespace {
 

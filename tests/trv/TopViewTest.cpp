@@ -5,8 +5,8 @@
 #include "PreviewFixture.h"
 #include "gfx/Raster.h"
 #include "support/Strokes.h"
-#include "trv/LayerColor.h"
-#include "trv/TopView.h"
+#include "trv/ui/LayerColor.h"
+#include "trv/ui/TopView.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "support/LinkedAddOn.h"
 #include "support/TempDir.h"
 #include "trv/Store.h"
-#include "trv/TrvModule.h"
-#include "trv/TrvPage.h"
+#include "trv/ui/TrvModule.h"
+#include "trv/ui/TrvPage.h"
 
 namespace {
 

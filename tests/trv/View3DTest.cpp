@@ -4,8 +4,8 @@
 
 #include "PreviewFixture.h"
 #include "support/Strokes.h"
-#include "trv/LayerColor.h"
-#include "trv/View3D.h"
+#include "trv/ui/LayerColor.h"
+#include "trv/ui/View3D.h"
 
 namespace {
 

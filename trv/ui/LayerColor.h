@@ -3,7 +3,7 @@
 // colour index aci (the AutoCAD Color Index, 1 to 255; 7 the drawing's ink),
 // made readable against the preview canvas of the theme.
 #include "gfx/GfxColor.h"
-#include "trv/DialogArt.h"
+#include "trv/ui/DialogArt.h"
 
 namespace Trv::DialogArt {
 

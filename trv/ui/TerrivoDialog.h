@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "dg/DG.h"
-#include "trv/DialogArt.h"
 #include "trv/DxfParser.h"
 #include "trv/LayerTable.h"
 #include "trv/MeshPlan.h"
@@ -27,7 +26,8 @@
 #include "trv/Surface.h"
 #include "trv/SurveyFrame.h"
 #include "trv/Trim.h"
-#include "trv/View3D.h"
+#include "trv/ui/DialogArt.h"
+#include "trv/ui/View3D.h"
 
 namespace Trv {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "trv/SceneBuild.h"
-#include "trv/TerrivoDialog.h"
+#include "trv/ui/TerrivoDialog.h"
 
 namespace Trv {
 

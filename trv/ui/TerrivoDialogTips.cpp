@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "trv/TerrivoDialog.h"
+#include "trv/ui/TerrivoDialog.h"
 
 namespace Trv {
 

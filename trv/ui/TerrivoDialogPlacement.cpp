@@ -3,7 +3,7 @@
 // mark of a bad offset and the working-unit hint.
 #include <cmath>
 
-#include "trv/TerrivoDialog.h"
+#include "trv/ui/TerrivoDialog.h"
 
 namespace Trv {
 

@@ -1,7 +1,7 @@
 // The base colour comes from the index; it is then moved step by step towards
 // black (light theme) or white (dark theme) until it stands out against the
 // canvas.
-#include "trv/LayerColor.h"
+#include "trv/ui/LayerColor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "trv/View3D.h"
+#include "trv/ui/View3D.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "trv/PreviewKit.h"
 #include "trv/PreviewProjection.h"
+#include "trv/ui/PreviewKit.h"
 
 namespace Trv::DialogArt {
 

@@ -1,4 +1,4 @@
-#include "trv/DialogArt.h"
+#include "trv/ui/DialogArt.h"
 
 #include <algorithm>
 #include <cmath>

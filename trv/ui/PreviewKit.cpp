@@ -1,9 +1,9 @@
-#include "trv/PreviewKit.h"
+#include "trv/ui/PreviewKit.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "trv/LayerColor.h"
+#include "trv/ui/LayerColor.h"
 
 namespace Trv::DialogArt {
 

@@ -9,7 +9,7 @@
 
 #include "trv/MeshBuild.h"
 #include "trv/SceneBuild.h"
-#include "trv/TerrivoDialog.h"
+#include "trv/ui/TerrivoDialog.h"
 
 namespace Trv {
 

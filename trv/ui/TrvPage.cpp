@@ -1,4 +1,4 @@
-#include "trv/TrvPage.h"
+#include "trv/ui/TrvPage.h"
 
 #include <sys/stat.h>
 
@@ -9,9 +9,9 @@
 #include "seams/Clock.h"
 #include "shell/Art.h"
 #include "shell/ModalScope.h"
-#include "trv/DialogArt.h"
 #include "trv/Store.h"
-#include "trv/TrvModule.h"
+#include "trv/ui/DialogArt.h"
+#include "trv/ui/TrvModule.h"
 
 namespace Trv {
 

@@ -1,10 +1,10 @@
-#include "trv/TrvModule.h"
+#include "trv/ui/TrvModule.h"
 
 #include "core/EventLog.h"
 #include "core/Settings.h"
 #include "shell/ModalScope.h"
-#include "trv/TerrivoDialog.h"
-#include "trv/TrvPage.h"
+#include "trv/ui/TerrivoDialog.h"
+#include "trv/ui/TrvPage.h"
 
 namespace Trv {
 

@@ -8,8 +8,8 @@
 #include "seams/Clock.h"
 #include "trv/EngineReport.h"
 #include "trv/MeshPlan.h"
-#include "trv/TerrivoDialog.h"
-#include "trv/TrvModule.h"
+#include "trv/ui/TerrivoDialog.h"
+#include "trv/ui/TrvModule.h"
 
 namespace Trv {
 

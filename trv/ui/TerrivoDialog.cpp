@@ -1,4 +1,4 @@
-#include "trv/TerrivoDialog.h"
+#include "trv/ui/TerrivoDialog.h"
 
 #include <algorithm>
 #include <initializer_list>

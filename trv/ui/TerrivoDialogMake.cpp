@@ -5,8 +5,8 @@
 #include "api/ACAPinc.h"
 #include "seams/Clock.h"
 #include "trv/MeshBuild.h"
-#include "trv/TerrivoDialog.h"
-#include "trv/TrvModule.h"
+#include "trv/ui/TerrivoDialog.h"
+#include "trv/ui/TrvModule.h"
 
 namespace Trv {
 

@@ -2,8 +2,8 @@
 // The import dialog's Top view: the survey as the mesh will receive it, seen
 // from above with north up.
 #include "gfx/NativeContext.h"
-#include "trv/DialogArt.h"
 #include "trv/PreviewScene.h"
+#include "trv/ui/DialogArt.h"
 
 namespace Trv::DialogArt {
 

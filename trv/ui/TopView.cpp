@@ -1,7 +1,7 @@
-#include "trv/TopView.h"
+#include "trv/ui/TopView.h"
 
-#include "trv/PreviewKit.h"
 #include "trv/PreviewProjection.h"
+#include "trv/ui/PreviewKit.h"
 
 namespace Trv::DialogArt {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "trv/LayerColor.h"
-#include "trv/TerrivoDialog.h"
-#include "trv/TopView.h"
-#include "trv/View3D.h"
+#include "trv/ui/LayerColor.h"
+#include "trv/ui/TerrivoDialog.h"
+#include "trv/ui/TopView.h"
+#include "trv/ui/View3D.h"
 
 namespace Trv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "trv/LayerColor.h"
-#include "trv/TerrivoDialog.h"
+#include "trv/ui/LayerColor.h"
+#include "trv/ui/TerrivoDialog.h"
 
 namespace Trv {
 

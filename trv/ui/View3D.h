@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "gfx/NativeContext.h"
-#include "trv/DialogArt.h"
 #include "trv/PreviewScene.h"
+#include "trv/ui/DialogArt.h"
 
 namespace Trv::DialogArt {
 
