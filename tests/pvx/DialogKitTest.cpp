@@ -1,4 +1,4 @@
-#include "pvx/DialogKit.h"
+#include "pvx/ui/DialogKit.h"
 
 #include <cstdlib>
 #include <optional>

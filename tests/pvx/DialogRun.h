@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dg/DGHost.h"
-#include "pvx/GenerateDialog.h"
-#include "pvx/ResyncDialog.h"
+#include "pvx/ui/GenerateDialog.h"
+#include "pvx/ui/ResyncDialog.h"
 
 namespace kxvtest {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dg/DG.h"
-#include "pvx/PaletteArt.h"
+#include "pvx/ui/PaletteArt.h"
 
 namespace kxvtest {
 

@@ -9,9 +9,9 @@
 #include "DialogRun.h"
 #include "Drawn.h"
 #include "pvx/BatchNames.h"
-#include "pvx/DialogKit.h"
 #include "pvx/Settings.h"
 #include "pvx/WorkbookSnapshot.h"
+#include "pvx/ui/DialogKit.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pvx/PaletteArt.h"
+#include "pvx/ui/PaletteArt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pvx/PvxPage.h"
+#include "pvx/ui/PvxPage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "dg/DGHost.h"
-#include "pvx/PageState.h"
 #include "pvx/Settings.h"
+#include "pvx/ui/PageState.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
 #include "support/TempDir.h"

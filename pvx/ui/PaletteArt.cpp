@@ -1,9 +1,9 @@
-#include "pvx/PaletteArt.h"
+#include "pvx/ui/PaletteArt.h"
 
 #include <cmath>
 #include <vector>
 
-#include "pvx/IconIds.h"
+#include "pvx/ui/IconIds.h"
 #include "shell/Art.h"
 
 namespace Pvx::PaletteArt {

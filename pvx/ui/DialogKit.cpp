@@ -1,4 +1,4 @@
-#include "pvx/DialogKit.h"
+#include "pvx/ui/DialogKit.h"
 
 #include <cstdlib>
 
@@ -6,7 +6,7 @@
 #include "dg/DGFileDialogs.h"
 #include "ftm/FileTypeManager.h"
 #include "io/FileSystem.h"
-#include "pvx/IconIds.h"
+#include "pvx/ui/IconIds.h"
 #include "seams/Spawn.h"
 #include "seams/ToolPaths.h"
 #include "shell/Art.h"

@@ -1,15 +1,15 @@
-#include "pvx/ResyncDialog.h"
+#include "pvx/ui/ResyncDialog.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 #include "api/ACAPinc.h"
-#include "pvx/DialogKit.h"
-#include "pvx/DialogTexts.h"
-#include "pvx/IconIds.h"
 #include "pvx/OnlineOnly.h"
 #include "pvx/Settings.h"
 #include "pvx/WorkbookState.h"
+#include "pvx/ui/DialogKit.h"
+#include "pvx/ui/DialogTexts.h"
+#include "pvx/ui/IconIds.h"
 
 namespace Pvx {
 

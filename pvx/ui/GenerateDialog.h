@@ -8,8 +8,8 @@
 
 #include "dg/DG.h"
 #include "pvx/BatchRunners.h"
-#include "pvx/PaletteArt.h"
 #include "pvx/WorkbookSnapshot.h"
+#include "pvx/ui/PaletteArt.h"
 
 namespace Pvx {
 

@@ -1,13 +1,13 @@
-#include "pvx/PvxModule.h"
+#include "pvx/ui/PvxModule.h"
 
 #include <vector>
 
 #include "api/ACAPinc.h"
 #include "core/EventLog.h"
 #include "core/NotificationHub.h"
-#include "pvx/IconIds.h"
-#include "pvx/PageState.h"
-#include "pvx/PvxPage.h"
+#include "pvx/ui/IconIds.h"
+#include "pvx/ui/PageState.h"
+#include "pvx/ui/PvxPage.h"
 
 namespace Pvx {
 

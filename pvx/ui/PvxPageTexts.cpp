@@ -3,10 +3,10 @@
 #include <ctime>
 #include <optional>
 
-#include "pvx/DialogKit.h"
-#include "pvx/PageState.h"
-#include "pvx/PvxPage.h"
 #include "pvx/Settings.h"
+#include "pvx/ui/DialogKit.h"
+#include "pvx/ui/PageState.h"
+#include "pvx/ui/PvxPage.h"
 
 namespace Pvx {
 

@@ -12,8 +12,8 @@
 #include "gs/Array.h"
 #include "pvx/BatchRunners.h"
 #include "pvx/DocumentSearch.h"
-#include "pvx/PaletteArt.h"
 #include "pvx/WorkbookSnapshot.h"
+#include "pvx/ui/PaletteArt.h"
 
 namespace Pvx {
 

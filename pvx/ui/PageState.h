@@ -1,7 +1,7 @@
 #pragma once
 // What the Pavox page remembers across page rebuilds and across the projects
 // opened while the add-on is loaded. One object for the module; main thread.
-// Kept by pvx/PvxModule.cpp.
+// Kept by pvx/ui/PvxModule.cpp.
 #include <cstdint>
 #include <functional>
 #include <set>

@@ -3,15 +3,15 @@
 // workbook and column pop-ups, Sync, message line) and the "Documentation"
 // section (templates and folder pop-ups, Generate and Re-sync, last result),
 // each collapsible, and a help button. Tab-page resource 29200; main thread.
-// The card's and result's words are in pvx/PvxPageTexts.cpp.
+// The card's and result's words are in pvx/ui/PvxPageTexts.cpp.
 #include <cstdint>
 #include <vector>
 
 #include "dg/DG.h"
 #include "pvx/BatchRunners.h"
 #include "pvx/OpenProject.h"
-#include "pvx/PaletteArt.h"
 #include "pvx/WorkbookState.h"
+#include "pvx/ui/PaletteArt.h"
 #include "shell/Page.h"
 
 namespace Pvx {

@@ -1,4 +1,4 @@
-#include "pvx/PvxPage.h"
+#include "pvx/ui/PvxPage.h"
 
 #include <ctime>
 
@@ -7,14 +7,14 @@
 #include "core/Links.h"
 #include "core/MakerServer.h"
 #include "dg/DGFileDialogs.h"
-#include "pvx/DialogKit.h"
-#include "pvx/GenerateDialog.h"
-#include "pvx/IconIds.h"
-#include "pvx/PageState.h"
 #include "pvx/ProjectInfoSync.h"
-#include "pvx/ResyncDialog.h"
 #include "pvx/Settings.h"
 #include "pvx/WorkbookSnapshot.h"
+#include "pvx/ui/DialogKit.h"
+#include "pvx/ui/GenerateDialog.h"
+#include "pvx/ui/IconIds.h"
+#include "pvx/ui/PageState.h"
+#include "pvx/ui/ResyncDialog.h"
 #include "shell/ModalScope.h"
 
 namespace Pvx {

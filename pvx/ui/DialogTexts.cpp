@@ -1,4 +1,4 @@
-#include "pvx/DialogTexts.h"
+#include "pvx/ui/DialogTexts.h"
 
 namespace Pvx::DialogTexts {
 

@@ -1,16 +1,16 @@
-#include "pvx/GenerateDialog.h"
+#include "pvx/ui/GenerateDialog.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 #include "api/ACAPinc.h"
 #include "pvx/BatchNames.h"
-#include "pvx/DialogKit.h"
-#include "pvx/DialogTexts.h"
 #include "pvx/DocxPackage.h"
-#include "pvx/IconIds.h"
 #include "pvx/Settings.h"
 #include "pvx/WorkbookState.h"
+#include "pvx/ui/DialogKit.h"
+#include "pvx/ui/DialogTexts.h"
+#include "pvx/ui/IconIds.h"
 
 namespace Pvx {
 
