@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "api/ACAPinc.h"
-#include "dg/DG.h"
 #include "pvx/FieldMatching.h"
 #include "pvx/OpenProject.h"
 #include "pvx/OrderMirror.h"
@@ -171,7 +170,8 @@ GS::UniString GroupNameOf(const CreateItem& item, const PISnapshot& snapshot)
     return item.groupFound ? snapshot.groups[item.group].name : item.groupName;
 }
 
-bool AskToCreate(const Plan& plan, const GS::Array<ProjectInfoField>& rows, const PISnapshot& snapshot)
+bool AskToCreate(const Plan& plan, const GS::Array<ProjectInfoField>& rows, const PISnapshot& snapshot,
+                 const SyncAlerts& alerts)
 {
     std::vector<GS::UniString> lines;
     for (const GS::UniString& group : plan.newGroups)
@@ -186,16 +186,16 @@ bool AskToCreate(const Plan& plan, const GS::Array<ProjectInfoField>& rows, cons
     if (lines.size() > kShownCreations)
         text += GS::UniString("  ... and ") + std::to_string(lines.size() - kShownCreations) +
                 " more (all are listed in the Session Report)\n";
-    return DG::WarningAlert("Create missing fields?", text, "Create", "Skip", "") == 1;
+    return alerts.ask("Create missing fields?", text, "Create", "Skip");
 }
 
-bool AskToClear(const Plan& plan)
+bool AskToClear(const Plan& plan, const SyncAlerts& alerts)
 {
     GS::UniString text =
         "These Archicad fields will be CLEARED because the selected project's Excel cell is empty:\n\n";
     for (const ClearItem& item : plan.clears)
         text += GS::UniString("  \xE2\x80\xA2 ") + item.row + "  (current: \"" + item.shownOld + "\")\n";
-    return DG::WarningAlert("Clear empty fields?", text, "Clear", "Keep", "") == 1;
+    return alerts.ask("Clear empty fields?", text, "Clear", "Keep");
 }
 
 // The body of the one undoable command. Every failed call is listed and the
@@ -340,7 +340,7 @@ void Append(GS::Array<GS::UniString>& to, const GS::Array<GS::UniString>& from)
 }  // namespace
 
 SyncResult RunSync(const GS::UniString& path, int columnIndex, const GS::UniString& columnName,
-                   const GS::UniString& checkLine)
+                   const GS::UniString& checkLine, const SyncAlerts& alerts)
 {
     ACAPI_WriteReport("Opening Excel file: %s", false, path);
     ExcelReader reader;
@@ -380,11 +380,12 @@ SyncResult RunSync(const GS::UniString& path, int columnIndex, const GS::UniStri
     }
     if (!checkLine.IsEmpty())
         ACAPI_WriteReport("%s", false, checkLine);
-    return ApplyExcelToProjectInfo(rows, duplicates, warnings, columnName);
+    return ApplyExcelToProjectInfo(rows, duplicates, warnings, columnName, alerts);
 }
 
 SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows, const GS::Array<GS::UniString>& duplicates,
-                                   const GS::Array<GS::UniString>& warnings, const GS::UniString& columnLabel)
+                                   const GS::Array<GS::UniString>& warnings, const GS::UniString& columnLabel,
+                                   const SyncAlerts& alerts)
 {
     if (const std::optional<GS::UniString> problem = PermissionProblem()) {
         ACAPI_WriteReport(
@@ -409,7 +410,7 @@ SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows, cons
 
     bool create = false;
     if (!plan.creates.empty()) {
-        create = AskToCreate(plan, rows, snapshot);
+        create = AskToCreate(plan, rows, snapshot, alerts);
         if (!create)
             for (const CreateItem& item : plan.creates)
                 report.notCreated.Push(GS::UniString("Not created (Skip chosen): ") + Quoted(rows[item.row].name) +
@@ -419,7 +420,7 @@ SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows, cons
         plan.creates.clear();
     if (!create)
         plan.newGroups.Clear();
-    const bool clear = !plan.clears.empty() && AskToClear(plan);
+    const bool clear = !plan.clears.empty() && AskToClear(plan, alerts);
 
     SyncCommand command(rows, snapshot, plan, report);
     const GSErrCode err = ACAPI_CallCommand("Sync Project Info from Excel", [&]() -> GSErrCode {
@@ -449,9 +450,8 @@ SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows, cons
                      Count(report.notFound) + Count(report.duplicates) + Count(report.warnings);
     result.errors = Count(report.errors);
     if (result.errors > 0)
-        DG::WarningAlert("Project Info sync finished with errors.",
-                         "Some changes could not be applied. See \"Errors / API failures\" in the Session Report.",
-                         "OK", "", "");
+        alerts.tell("Project Info sync finished with errors.",
+                    "Some changes could not be applied. See \"Errors / API failures\" in the Session Report.");
     return result;
 }
 

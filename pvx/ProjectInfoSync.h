@@ -3,6 +3,8 @@
 // Info in one undoable command, after asking before it creates fields or
 // clears values, and writes the Session Report. Never deletes or renames a
 // field or a group.
+#include <functional>
+
 #include "gs/Array.h"
 #include "gs/UniString.h"
 #include "pvx/ExcelReader.h"
@@ -20,12 +22,23 @@ struct SyncResult {
     int errors = 0;
 };
 
+// How the sync asks and tells the user: `ask` shows a question with two
+// answers and is true for the first, `tell` shows a notice with OK. The page
+// passes alerts (pvx/ui/WarningAlerts.h); the engine shows no dialog itself.
+struct SyncAlerts {
+    std::function<bool(const GS::UniString& title, const GS::UniString& text, const GS::UniString& yes,
+                       const GS::UniString& no)>
+        ask;
+    std::function<void(const GS::UniString& title, const GS::UniString& text)> tell;
+};
+
 // Reads column `columnIndex` (or, when it moved, the column of that name)
 // and applies it. `checkLine`, when not empty, goes to the report first.
 SyncResult RunSync(const GS::UniString& path, int columnIndex, const GS::UniString& columnName,
-                   const GS::UniString& checkLine);
+                   const GS::UniString& checkLine, const SyncAlerts& alerts);
 
 SyncResult ApplyExcelToProjectInfo(const GS::Array<ProjectInfoField>& rows, const GS::Array<GS::UniString>& duplicates,
-                                   const GS::Array<GS::UniString>& warnings, const GS::UniString& columnLabel);
+                                   const GS::Array<GS::UniString>& warnings, const GS::UniString& columnLabel,
+                                   const SyncAlerts& alerts);
 
 }  // namespace Pvx

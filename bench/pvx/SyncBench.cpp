@@ -14,6 +14,7 @@
 #include "macos/CFLocale.h"
 #include "pvx/ExcelReader.h"
 #include "pvx/ProjectInfoSync.h"
+#include "pvx/ui/WarningAlerts.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void BM_SyncProjectColumn(benchmark::State& state)
         HostApp::SetProjectInfo(seed);
         state.ResumeTiming();
         double start = CpuSeconds();
-        const Pvx::SyncResult result = Pvx::RunSync(path.c_str(), kColumn, columnName, "");
+        const Pvx::SyncResult result = Pvx::RunSync(path.c_str(), kColumn, columnName, "", Pvx::WarningAlerts());
         ours += CpuSeconds() - start;
         if (!result.ok || result.updated != kFields)
             state.SkipWithError("the sync did not update every field");

@@ -15,6 +15,7 @@
 #include "pvx/ui/IconIds.h"
 #include "pvx/ui/PageState.h"
 #include "pvx/ui/ResyncDialog.h"
+#include "pvx/ui/WarningAlerts.h"
 #include "shell/ModalScope.h"
 
 namespace Pvx {
@@ -752,7 +753,7 @@ void PvxPage::DoSync()
     SyncResult result;
     {
         BusyScope busy(*this);
-        result = RunSync(WorkbookPath(), column, header, check);
+        result = RunSync(WorkbookPath(), column, header, check, WarningAlerts());
     }
     if (result.ok) {
         Log("Sync done: " + std::to_string(result.updated) + " updated, " + std::to_string(result.created) +

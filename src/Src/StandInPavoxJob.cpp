@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "pvx/ProjectInfoSync.h"
+#include "pvx/ui/WarningAlerts.h"
 
 extern "C" __attribute__((visibility("default"))) int
 KxvStandInPavoxSync(const char* workbookPath, int column, const char* columnName, char* message, int messageSize)
 {
     if (workbookPath == nullptr || columnName == nullptr || message == nullptr || messageSize <= 0)
         return -1;
-    const Pvx::SyncResult r = Pvx::RunSync(workbookPath, column, columnName, "");
+    const Pvx::SyncResult r = Pvx::RunSync(workbookPath, column, columnName, "", Pvx::WarningAlerts());
     const std::string text = r.ok ? "updated " + std::to_string(r.updated) + ", unchanged " +
                                         std::to_string(r.unchanged) + ", created " + std::to_string(r.created) +
                                         ", cleared " + std::to_string(r.cleared) + ", to check " +

@@ -1,6 +1,7 @@
 #include "pvx/ProjectInfoSync.h"
 
 #include "SyncFixture.h"
+#include "pvx/ui/WarningAlerts.h"
 
 using pvxtest::Layout;
 using Strings = std::vector<std::string>;
@@ -16,7 +17,7 @@ protected:
         for (const auto& row : rows)
             r.Push(row);
         const size_t from = HostApp::ReportLines().size();
-        Pvx::ApplyExcelToProjectInfo(r, {}, {}, "Villa");
+        Pvx::ApplyExcelToProjectInfo(r, {}, {}, "Villa", Pvx::WarningAlerts());
         Strings entries;
         bool in = false;
         for (const std::string& line : Report(from)) {

@@ -2,6 +2,7 @@
 
 #include "SyncFixture.h"
 #include "dg/DGHost.h"
+#include "pvx/ui/WarningAlerts.h"
 
 using pvxtest::Layout;
 using Strings = std::vector<std::string>;
@@ -21,7 +22,7 @@ protected:
             d.Push(s.c_str());
         for (const std::string& s : warnings)
             w.Push(s.c_str());
-        return Pvx::ApplyExcelToProjectInfo(r, d, w, "Villa");
+        return Pvx::ApplyExcelToProjectInfo(r, d, w, "Villa", Pvx::WarningAlerts());
     }
 };
 
@@ -344,4 +345,27 @@ TEST_F(ProjectInfoSync, StopsWhenTheProjectCannotBeRead)
     EXPECT_EQ(result.message.ToUtf8(), "Archicad's Project Info could not be read.");
     EXPECT_EQ(Report(before), Strings{"[alert] Could not read Archicad's Project Info: APIERR_BADDATABASE"});
     EXPECT_TRUE(HostApp::UndoSteps().empty());
+}
+
+// The engine asks and tells only through the alerts it is given.
+TEST_F(ProjectInfoSync, AsksAndTellsThroughTheGivenAlerts)
+{
+    Seed({"[Extras]", "Tag = a"});
+    Strings asked;
+    Pvx::SyncAlerts alerts;
+    alerts.ask = [&](const GS::UniString& title, const GS::UniString&, const GS::UniString& yes,
+                     const GS::UniString& no) {
+        asked.push_back(title.ToUtf8() + " " + yes.ToUtf8() + "/" + no.ToUtf8());
+        return title == "Clear empty fields?";
+    };
+    alerts.tell = [&](const GS::UniString& title, const GS::UniString&) { asked.push_back(title.ToUtf8()); };
+    GS::Array<Pvx::ProjectInfoField> rows;
+    rows.Push(Row("Tag", "", "Extras", 2));
+    rows.Push(Row("Budget", "100", "Finance", 2));
+    const Pvx::SyncResult result = Pvx::ApplyExcelToProjectInfo(rows, {}, {}, "Villa", alerts);
+    EXPECT_EQ(asked, (Strings{"Create missing fields? Create/Skip", "Clear empty fields? Clear/Keep"}));
+    EXPECT_TRUE(DG::Host::Alerts().empty());
+    EXPECT_EQ(result.created, 0);
+    EXPECT_EQ(result.cleared, 1);
+    EXPECT_EQ(ProjectInfoLines(), (Layout{"[Extras]", "Tag"}));
 }

@@ -2,6 +2,7 @@
 
 #include "SyncFixture.h"
 #include "WorkbookFixture.h"
+#include "pvx/ui/WarningAlerts.h"
 #include "support/TempDir.h"
 
 using pvxtest::Grid;
@@ -28,7 +29,8 @@ TEST_F(RunSync, FollowsAMovedColumnByItsName)
 {
     Seed({"[Project Details]", "Project Name = A"});
     const std::string book = Write({{"Field Name", "Barn", "Villa"}, {"Project Name", "Barn", "Villa"}});
-    const Pvx::SyncResult result = Pvx::RunSync(book.c_str(), 0, "Villa", "Syncing Villa into this project.");
+    const Pvx::SyncResult result =
+        Pvx::RunSync(book.c_str(), 0, "Villa", "Syncing Villa into this project.", Pvx::WarningAlerts());
     EXPECT_TRUE(result.ok);
     const Strings report = Report();
     EXPECT_EQ(Strings(report.begin(), report.begin() + 3),
@@ -64,7 +66,7 @@ TEST_F(RunSync, StopsWhenTheColumnOrItsRowsAreGone)
     for (const Case& c : cases) {
         const std::string book = Write(c.grid);
         const size_t from = HostApp::ReportLines().size();
-        const Pvx::SyncResult result = Pvx::RunSync(book.c_str(), c.index, "Villa", "check");
+        const Pvx::SyncResult result = Pvx::RunSync(book.c_str(), c.index, "Villa", "check", Pvx::WarningAlerts());
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.unchanged, -1);
         EXPECT_EQ(result.message.ToUtf8(), c.message);
@@ -72,14 +74,14 @@ TEST_F(RunSync, StopsWhenTheColumnOrItsRowsAreGone)
     }
     // The index wins while its column still has the name.
     const std::string twins = Write({{"Field Name", "Villa", "Villa"}, {"Project Name", "first", "second"}});
-    EXPECT_TRUE(Pvx::RunSync(twins.c_str(), 1, "Villa", "").ok);
+    EXPECT_TRUE(Pvx::RunSync(twins.c_str(), 1, "Villa", "", Pvx::WarningAlerts()).ok);
     EXPECT_EQ(ProjectInfoLines(), (Layout{"[Project Details]", "Project Name = second"}));
 }
 
 TEST_F(RunSync, AWorkbookThatCannotBeReadStopsWithTheReadersSentence)
 {
     const std::string path = std::string(KXV_CORPUS_DIR) + "/xlsx/google_sheets_iris.xlsx";
-    const Pvx::SyncResult result = Pvx::RunSync(path.c_str(), 0, "Villa", "");
+    const Pvx::SyncResult result = Pvx::RunSync(path.c_str(), 0, "Villa", "", Pvx::WarningAlerts());
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(Report(), (Strings{"Opening Excel file: " + path, "[alert] " + result.message.ToUtf8()}));
     EXPECT_NE(result.message.ToUtf8().find("\"Field Name\" column header."), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include "SyncFixture.h"
 #include "pvx/ProjectInfoSync.h"
+#include "pvx/ui/WarningAlerts.h"
 #include "seams/Spawn.h"
 #include "support/Soffice.h"
 #include "support/TempDir.h"
@@ -40,7 +41,7 @@ TEST_F(SyncLibreOffice, ResavedWorkbookSyncsTheSame)
     auto sync = [&](const std::string& path, Strings& report, std::string& projectInfo) {
         Answer({1, 1});
         const size_t from = HostApp::ReportLines().size() + 1;  // without the "Opening" line
-        const Pvx::SyncResult result = Pvx::RunSync(path.c_str(), 1, "Barn Loft", "");
+        const Pvx::SyncResult result = Pvx::RunSync(path.c_str(), 1, "Barn Loft", "", Pvx::WarningAlerts());
         ASSERT_TRUE(result.ok) << result.message.ToUtf8();
         report = Report(from);
         projectInfo = HostApp::ProjectInfoText();

@@ -7,6 +7,7 @@
 #include "dg/DGHost.h"
 #include "pvx/ProjectInfoSync.h"
 #include "pvx/WorkbookState.h"
+#include "pvx/ui/WarningAlerts.h"
 #include "support/TempDir.h"
 
 using Strings = std::vector<std::string>;
@@ -63,7 +64,7 @@ TEST_F(SyncWorkbook, SampleFindsTheProjectAndSyncsItsColumn)
     EXPECT_EQ(info.matchRow.ToUtf8(), "Project Number");
 
     Answer({1, 1});  // Create, Clear
-    const Pvx::SyncResult result = Pvx::RunSync(kSample.c_str(), 0, "Villa Sol", "");
+    const Pvx::SyncResult result = Pvx::RunSync(kSample.c_str(), 0, "Villa Sol", "", Pvx::WarningAlerts());
     ASSERT_TRUE(result.ok) << result.message.ToUtf8();
     const Strings report = Report();
     EXPECT_EQ(Section(report, "Updated fields:"),
@@ -103,7 +104,7 @@ TEST_F(SyncWorkbook, SampleFindsTheProjectAndSyncsItsColumn)
     // Synced again: nothing left to change, nothing to move.
     const std::string after = HostApp::ProjectInfoText();
     const size_t from = HostApp::ReportLines().size();
-    const Pvx::SyncResult again = Pvx::RunSync(kSample.c_str(), 0, "Villa Sol", "");
+    const Pvx::SyncResult again = Pvx::RunSync(kSample.c_str(), 0, "Villa Sol", "", Pvx::WarningAlerts());
     EXPECT_EQ(again.updated + again.created + again.cleared, 0);
     EXPECT_EQ(Section(Report(from), "Order (mirrored from the Excel):"), Strings{});
     EXPECT_EQ(HostApp::ProjectInfoText(), after);
@@ -119,7 +120,7 @@ TEST_F(SyncWorkbook, AReservedProjectInfoIsLeftAlone)
     HostApp::SetProjectInfoReservation({true, APILockableStatus_Locked, {3}, {{3, "Ben"}}});
     const std::string before = HostApp::ProjectInfoText();
     EXPECT_EQ(Pvx::ReadOpenProject().reservedBy.ToUtf8(), "Ben");
-    const Pvx::SyncResult result = Pvx::RunSync(kSample.c_str(), 0, "Villa Sol", "");
+    const Pvx::SyncResult result = Pvx::RunSync(kSample.c_str(), 0, "Villa Sol", "", Pvx::WarningAlerts());
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message.ToUtf8(), "Project Info is reserved by another team member.");
     EXPECT_TRUE(DG::Host::Alerts().empty());  // no question before the reservation is known
