@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the sources' format (scripts/format.sh --check), builds the test
+# Checks the sources' format (scripts/format.sh --check) and which folder
+# includes which (scripts/layout-check.sh), builds the test
 # configuration (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every
 # test, then builds the fuzz targets with clang and runs each for a short
 # fixed number of inputs. Extra arguments go to both ctest runs
@@ -21,6 +22,7 @@ left_behind() {
 }
 bash scripts/setup.sh test
 bash scripts/format.sh --check  # seconds, before minutes of building
+bash scripts/layout-check.sh
 jobs=$(nproc)
 source scripts/lib/cmake.sh
 cmake "${launcher[@]}" -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_SANITIZE=ON -DKXV_TESTS=ON \
