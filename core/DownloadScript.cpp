@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "core/EventLog.h"
-#include "core/RegularFile.h"
 #include "core/ScriptWrites.h"
 #include "core/ShellQuote.h"
 #include "core/UpdateCheck.h"
@@ -124,7 +123,7 @@ bool StartScript(const UpdateModel::Manifest& m, pid_t& pid)
     const std::string result = Updater::Detail::Join(updates, "download-result.txt");
     std::remove(result.c_str());  // an earlier run's line cannot pass for this one's
     const std::string script = Updater::Detail::Join(updates, "download.sh");
-    if (!WriteRegularFile(script, ScriptText(m), WriteMode::Replace))
+    if (!Updater::Detail::WriteScript(script, ScriptText(m)))
         return false;
     int error = 0;
     pid = Seams::SpawnDetached({Seams::ToolPath(Seams::Tool::Sh), script}, &error);

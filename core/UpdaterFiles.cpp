@@ -13,6 +13,7 @@
 
 #include "core/BundleInfo.h"
 #include "core/RegularFile.h"
+#include "core/Settings.h"
 #include "core/UpdateModel.h"
 #include "core/Version.h"
 #include "seams/Clock.h"
@@ -158,6 +159,14 @@ void WriteLine(const std::string& path, const std::string& text)
     std::error_code ec;
     fs::create_directories(ParentOf(path), ec);
     WriteRegularFile(path, text + '\n', WriteMode::Replace);
+}
+
+bool WriteScript(const std::string& path, const std::string& text)
+{
+    struct stat info { };
+    if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return false;
+    return Settings::WriteTextAtomic(path, text);
 }
 
 bool MoveNow(const Move& move, std::string& error)

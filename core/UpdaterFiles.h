@@ -54,6 +54,12 @@ std::string ReadLine(const std::string& path);
 // newline; a file that is no regular file of its own (a FIFO, a link) keeps
 // its place and the line is lost.
 void WriteLine(const std::string& path, const std::string& text);
+// Puts a script where a shell may still be running the one written before
+// it (a second Archicad's quit, a second download): a shell reads its script
+// as it goes, so the text goes to a new file renamed over the old, and the
+// running shell keeps its own. A name held by anything but a regular file
+// (a FIFO, a link) keeps it and nothing is written; false then and on failure.
+bool WriteScript(const std::string& path, const std::string& text);
 // One rename after creating the target's parent folder; never copies. On
 // failure `error` takes the system's message.
 bool MoveNow(const Move& move, std::string& error);

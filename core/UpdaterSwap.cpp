@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/EventLog.h"
-#include "core/RegularFile.h"
 #include "core/ScriptWrites.h"
 #include "core/ShellQuote.h"
 #include "core/SupportFolder.h"
@@ -28,6 +27,11 @@ namespace Core::Updater {
 using namespace Detail;
 
 namespace {
+
+// The names beside the staged copy and beside the running copy that the swap
+// script moves the new copy through.
+constexpr const char* kMovingSuffix = ".installing";
+constexpr const char* kIncomingSuffix = ".incoming";
 
 // A value printed inside double quotes: the shell prints it as it is, and no
 // control byte splits a log line.
@@ -88,22 +92,37 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
         // Retired folder, and never a link in as the new copy.
         const std::string dir = ShellQuote(ParentOf(out->to));
         const std::string newCopy = ShellQuote(in->from);
-        s += "if [ ! -L " + ShellQuote(ParentOf(gRetiredFolder)) + " ] && [ ! -L " + ShellQuote(gRetiredFolder) +
+        // The new copy first leaves the name a second Archicad would judge
+        // (and remove, half moved) for one beside it: a rename in its own
+        // folder. It then comes in through a name beside the running copy,
+        // so that a copy across volumes lands whole or not at all.
+        const std::string moving = ShellQuote(in->from + kMovingSuffix);
+        const std::string incoming = ShellQuote(Join(ParentOf(in->to), "." + FileNameOf(in->to) + kIncomingSuffix));
+        const std::string backToStaged =
+            "[ -d " + moving + " ] && [ ! -e " + newCopy + " ] && mv " + moving + " " + newCopy;
+        s += "if [ -d " + newCopy + " ] && [ ! -L " + newCopy + " ] && rm -rf " + moving + " && mv " + newCopy + " " +
+             moving + "; then\n";
+        s += "  if [ ! -L " + ShellQuote(ParentOf(gRetiredFolder)) + " ] && [ ! -L " + ShellQuote(gRetiredFolder) +
              " ] && mkdir -p " + dir + " && [ ! -L " + dir + " ] && mv " + from + " " + to + "; then\n";
-        s += "  if [ -d " + newCopy + " ] && [ ! -L " + newCopy + " ] && mv " + newCopy + " " + ShellQuote(in->to) +
-             "; then\n";
-        s += "    " + reported("helper|" + oldText + "|" + newText + "|$(stamp)") + "\n";
-        s += "    " + logged("installed " + newText + ", " + oldText + " retired") + "\n";
-        s += "  else\n";
-        s += "    if mv " + to + " " + from + "; then\n";
-        s += "      " + reported(failed + "the new copy could not be moved in") + "\n";
+        s += "    if rm -rf " + incoming + " && mv " + moving + " " + incoming + " && mv " + incoming + " " +
+             ShellQuote(in->to) + "; then\n";
+        s += "      " + reported("helper|" + oldText + "|" + newText + "|$(stamp)") + "\n";
+        s += "      " + logged("installed " + newText + ", " + oldText + " retired") + "\n";
         s += "    else\n";
-        s += "      " + reported(failed + "the new copy could not be moved in; the old copy could not be put back") +
+        s += "      rm -rf " + incoming + "; " + backToStaged + "\n";
+        s += "      if mv " + to + " " + from + "; then\n";
+        s += "        " + reported(failed + "the new copy could not be moved in") + "\n";
+        s += "      else\n";
+        s += "        " + reported(failed + "the new copy could not be moved in; the old copy could not be put back") +
              "\n";
+        s += "      fi\n";
         s += "    fi\n";
+        s += "  else\n";
+        s += "    " + backToStaged + "\n";
+        s += "    " + reported(failed + "the running copy could not be moved out") + "\n";
         s += "  fi\n";
         s += "else\n";
-        s += "  " + reported(failed + "the running copy could not be moved out") + "\n";
+        s += "  " + reported(failed + "the new copy could not be moved in") + "\n";
         s += "fi\n";
     }
     return s;
@@ -116,7 +135,7 @@ void SpawnHelper(const std::vector<Move>& pending, const std::optional<Move>& ou
     std::filesystem::create_directories(gUpdatesFolder, ec);
     const std::string script = Join(gUpdatesFolder, "swap-helper.sh");
     // A failed write is not reported: the script is started all the same.
-    WriteRegularFile(script, ScriptText(pending, out, in, oldVersion, newVersion), WriteMode::Replace);
+    WriteScript(script, ScriptText(pending, out, in, oldVersion, newVersion));
     // A session of its own, so that the script outlives Archicad.
     int error = 0;
     const pid_t pid = Seams::SpawnDetached({Seams::ToolPath(Seams::Tool::Sh), script}, &error);

@@ -2,11 +2,13 @@
 // regular files of their own: a FIFO planted under a name holds up neither a
 // choice nor the quit, and a link under it leads nothing elsewhere. The
 // line is lost instead.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -163,6 +165,34 @@ TEST(UpdaterStateFiles, AFirstLineThatCannotBeReadIsNoLine)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A second Archicad quits while the first one's swap script still runs: a
+// shell reads its script as it goes, so the new script is a new file and
+// the running one keeps its text.
+TEST(UpdaterStateFiles, ASecondSwapScriptLeavesTheRunningOneItsText)
+{
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; });
+    ScopedHome home;
+    TempDir shm("/dev/shm");
+    UpdaterWorld world;
+    GoBackLeftToTheScript(world, shm);
+    const std::string script = world.updates + "/swap-helper.sh";
+    ASSERT_EQ(world.Session(nullptr), 0);
+    const std::string first = ReadFile(script);
+    const int running = open(script.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(world.Session(nullptr), 0);
+    std::string kept(first.size() + 1, '\0');
+    kept.resize(static_cast<std::size_t>(std::max<ssize_t>(0, pread(running, kept.data(), kept.size(), 0))));
+    close(running);
+    EXPECT_EQ(kept, first);
+    const std::string second = ReadFile(script);
+    EXPECT_NE(second, first);  // the second session's own (its process id)
+    EXPECT_NE(second.find("mv "), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(world.updates))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    Seams::SetSpawnHook({});
 }
 
 }  // namespace

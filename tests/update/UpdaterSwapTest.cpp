@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "UpdaterFixture.h"
 #include "core/Updater.h"
@@ -212,6 +216,63 @@ TEST(UpdaterSwap, TheScriptFirstPutsBackARunningCopyLeftInRetired)
     EXPECT_EQ(ReadFile(place.updates + "/last-swap.txt").substr(0, 23), "helper|1.3.0.0|1.2.0.0|");
     EXPECT_TRUE(fs::exists(retiredCopy));
     EXPECT_EQ(place.LoadableSuites(), 1);
+}
+
+// The copy of the new copy across volumes is the one step that takes time: a
+// second Archicad started meanwhile must find no staged copy to judge (it
+// would remove a half-moved one), and a copy that stops half way leaves no
+// half suite in the Add-Ons folder. `mv` is wrapped to see and to stop it.
+TEST(UpdaterSwap, TheCopyAcrossVolumesLandsWholeOrNotAtAll)
+{
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool detached) -> std::optional<int> {
+        return detached ? std::optional<int>(4242) : std::nullopt;
+    });
+    for (const bool copyFails : {false, true}) {
+        SCOPED_TRACE(copyFails ? "the copy stops half way" : "the copy succeeds");
+        ScopedHome home;
+        TempDir shm("/dev/shm");
+        TempDir dir;
+        TempDir wrap;
+        UpdaterWorld place(dir / kAwkwardName);
+        MakeSuite(place.ownBundle, "1.3.0.0");
+        fs::create_directories(fs::path(place.updates).parent_path());
+        fs::create_directory_symlink(shm.Path(), place.updates);
+        MakeSuite(place.staged, "1.2.0.0");
+        WriteAt(place.updates + "/go-back.txt", "1.2.0.0\n");
+        ASSERT_EQ(place.Session(nullptr), 0);
+
+        // The wrapper notes what a second Archicad would find during the copy
+        // into the Add-Ons folder, and may stop that copy half way.
+        WriteAt(wrap / "mv", "#!/bin/sh\n"
+                             "case \"$1\" in \"$STAGED\"*) case \"$2\" in \"$STAGED\"*) ;; *)\n"
+                             "  { [ -e \"$STAGED\" ] && echo staged; [ -e \"$OWN\" ] && echo running; } > \"$SEEN\"\n"
+                             "  if [ \"$FAIL\" = 1 ]; then mkdir -p \"$2/Contents\"; exit 1; fi;;\n"
+                             "esac;; esac\n"
+                             "exec /bin/mv \"$@\"\n");
+        ASSERT_EQ(chmod((wrap / "mv").c_str(), 0755), 0);
+        const std::string seen = wrap / "seen.txt";
+        ASSERT_EQ(Seams::SpawnAndWait({"/usr/bin/env", "PATH=" + wrap.Path() + ":" + std::getenv("PATH"),
+                                       "STAGED=" + place.staged, "OWN=" + place.ownBundle, "SEEN=" + seen,
+                                       std::string("FAIL=") + (copyFails ? "1" : "0"), "/bin/sh",
+                                       place.updates + "/swap-helper.sh"}),
+                  0);
+        EXPECT_EQ(ReadFile(seen), "");  // neither a staged copy nor a suite to load
+        const std::string result = ReadFile(place.updates + "/last-swap.txt");
+        EXPECT_EQ(result.substr(0, 23), copyFails ? "failed|1.3.0.0|1.2.0.0|" : "helper|1.3.0.0|1.2.0.0|");
+        EXPECT_EQ(ReadFile(place.ownBundle + "/Contents/MacOS/KESTRIX-Vantor").substr(8),
+                  copyFails ? "build 1.3.0.0" : "build 1.2.0.0");
+        // A failed copy leaves the staged copy for the next quit, and nothing half made.
+        EXPECT_EQ(fs::exists(place.staged + "/Contents/MacOS/KESTRIX-Vantor"), copyFails);
+        EXPECT_EQ(place.LoadableSuites(), 1);
+        std::vector<std::string> left;
+        for (const std::string& folder : {place.addOns, place.updates})
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().filename() != "KESTRIX-Vantor.bundle" && entry.path().extension() != ".txt" &&
+                    entry.path().extension() != ".sh" && entry.path().filename() != "cache")
+                    left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+    Seams::SetSpawnHook({});
 }
 
 }  // namespace
