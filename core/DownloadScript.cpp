@@ -11,8 +11,8 @@
 #include "core/Updater.h"
 #include "core/UpdaterFiles.h"
 #include "core/Version.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 
 namespace Core::UpdateDownload::Detail {
 

@@ -13,8 +13,8 @@
 #include "core/BundleInfo.h"
 #include "core/FileHash.h"
 #include "core/UpdaterFiles.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 
 namespace Core::Installer::Detail {
 

@@ -1,7 +1,7 @@
 #include "core/Links.h"
 
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 
 namespace Core {
 

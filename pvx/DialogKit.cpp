@@ -7,8 +7,8 @@
 #include "ftm/FileTypeManager.h"
 #include "io/FileSystem.h"
 #include "pvx/IconIds.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 #include "shell/Art.h"
 
 namespace Pvx {

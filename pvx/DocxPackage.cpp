@@ -18,7 +18,7 @@
 #include "pvx/ProcessRunner.h"
 #include "pvx/RunWriter.h"
 #include "pvx/Utf8Path.h"
-#include "seams/ToolPaths.h"
+#include "seams/ProgramPaths.h"
 
 namespace Pvx {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "core/Links.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -31,9 +31,9 @@
 #include "core/UpdateKeys.h"
 #include "core/Worker.h"
 #include "seams/ApplicationsFolder.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
 #include "seams/TestKeys.h"
-#include "seams/ToolPaths.h"
 #include "support/LinkedAddOn.h"
 #include "support/OtherUser.h"
 

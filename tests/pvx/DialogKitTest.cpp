@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "dg/DGHost.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 #include "support/TempDir.h"
 
 namespace {

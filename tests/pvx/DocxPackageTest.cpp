@@ -16,8 +16,8 @@
 #include "DocxFixture.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/ProcessRunner.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 #include "support/TempDir.h"
 
 namespace Pvx {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "seams/ToolPaths.h"
+#include "seams/ProgramPaths.h"
 
 namespace kxvtest {
 

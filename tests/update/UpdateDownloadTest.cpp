@@ -26,9 +26,9 @@
 #include "core/UpdateDownload.h"
 #include "core/UpdateKeys.h"
 #include "core/Updater.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
 #include "seams/TestKeys.h"
-#include "seams/ToolPaths.h"
 #include "support/FifoWatch.h"
 #include "support/LinkedAddOn.h"
 

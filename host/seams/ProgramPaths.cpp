@@ -1,4 +1,4 @@
-#include "seams/ToolPaths.h"
+#include "seams/ProgramPaths.h"
 
 #include <map>
 #include <mutex>
@@ -15,7 +15,7 @@ std::string DefaultPath(Tool tool)
     // Every one ships with macOS.
     const std::string tools = "/usr/bin";
 #else
-    // The macOS-only ones are stand-in scripts in host/tools.
+    // The macOS-only ones are stand-in scripts in host/programs.
     const std::string tools = KXV_HOST_TOOLS_DIR;
 #endif
     switch (tool) {

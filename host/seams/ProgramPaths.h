@@ -1,7 +1,7 @@
 #pragma once
 // The one table of command-line tools the add-on starts, each by absolute
 // path. On this machine the macOS-only tools are small stand-in scripts in
-// host/tools; tests may point any entry elsewhere.
+// host/programs; tests may point any entry elsewhere.
 #include <string>
 
 namespace Seams {
