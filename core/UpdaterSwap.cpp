@@ -119,7 +119,7 @@ void SpawnHelper(const std::vector<Move>& pending, const std::optional<Move>& ou
     WriteRegularFile(script, ScriptText(pending, out, in, oldVersion, newVersion), WriteMode::Replace);
     // A session of its own, so that the script outlives Archicad.
     int error = 0;
-    const pid_t pid = Seams::SpawnDetached({Seams::ToolPath(Seams::Tool::Sh), script}, &error);
+    const pid_t pid = Seams::SpawnDetached({Seams::ProgramPath(Seams::Program::Sh), script}, &error);
     WriteEventLog(
         "Updater: helper " +
         (pid > 0 ? "started (pid " + std::to_string(pid) + ")" : "FAILED to start (" + std::to_string(error) + ")") +

@@ -7,53 +7,53 @@ namespace Seams {
 namespace {
 
 std::mutex gMutex;
-std::map<Tool, std::string> gOverrides;  // set by tests through SetToolPath
+std::map<Program, std::string> gOverrides;  // set by tests through SetProgramPath
 
-std::string DefaultPath(Tool tool)
+std::string DefaultPath(Program program)
 {
 #if defined(__APPLE__)
     // Every one ships with macOS.
-    const std::string tools = "/usr/bin";
+    const std::string folder = "/usr/bin";
 #else
     // The macOS-only ones are stand-in scripts in host/programs.
-    const std::string tools = KXV_HOST_TOOLS_DIR;
+    const std::string folder = KXV_HOST_PROGRAMS_DIR;
 #endif
-    switch (tool) {
-    case Tool::Open:
-        return tools + "/open";
-    case Tool::Sh:
+    switch (program) {
+    case Program::Open:
+        return folder + "/open";
+    case Program::Sh:
         return "/bin/sh";
-    case Tool::Curl:
+    case Program::Curl:
         return "/usr/bin/curl";
-    case Tool::Shasum:
+    case Program::Shasum:
         return "/usr/bin/shasum";
-    case Tool::Ditto:
-        return tools + "/ditto";
-    case Tool::Unzip:
+    case Program::Ditto:
+        return folder + "/ditto";
+    case Program::Unzip:
         return "/usr/bin/unzip";
-    case Tool::Zip:
+    case Program::Zip:
         return "/usr/bin/zip";
-    case Tool::Osascript:
-        return tools + "/osascript";
-    case Tool::Stat:
-        return tools + "/stat";
+    case Program::Osascript:
+        return folder + "/osascript";
+    case Program::Stat:
+        return folder + "/stat";
     }
     return std::string();
 }
 
 }  // namespace
 
-std::string ToolPath(Tool tool)
+std::string ProgramPath(Program program)
 {
     std::lock_guard<std::mutex> lock(gMutex);
-    auto it = gOverrides.find(tool);
-    return it != gOverrides.end() ? it->second : DefaultPath(tool);
+    auto it = gOverrides.find(program);
+    return it != gOverrides.end() ? it->second : DefaultPath(program);
 }
 
-void SetToolPath(Tool tool, const std::string& path)
+void SetProgramPath(Program program, const std::string& path)
 {
     std::lock_guard<std::mutex> lock(gMutex);
-    gOverrides[tool] = path;
+    gOverrides[program] = path;
 }
 
 }  // namespace Seams

@@ -261,8 +261,8 @@ TEST_F(LmnPageTest, CourseButtonOpensTheCoursePage)
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(30)));
     Seams::SetSpawnHook(nullptr);
     EXPECT_EQ(opened,
-              (std::vector<std::vector<std::string>>{
-                  {Seams::ToolPath(Seams::Tool::Open), Core::MakerServer::DownloadServer() + "/courses/lumeno/"}}));
+              (std::vector<std::vector<std::string>>{{Seams::ProgramPath(Seams::Program::Open),
+                                                      Core::MakerServer::DownloadServer() + "/courses/lumeno/"}}));
 }
 
 TEST_F(LmnPageTest, SendBackwardMoveToLayerAndViewSwitchesFromThePage)
