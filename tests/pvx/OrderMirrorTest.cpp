@@ -2,12 +2,12 @@
 
 #include "SyncFixture.h"
 
-using pvxtest::Layout;
+using kxvtest::Layout;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-class OrderMirror : public pvxtest::SyncTest {
+class OrderMirror : public kxvtest::SyncTest {
 protected:
     // The sync's order and warning entries.
     Strings Sync(const std::vector<Pvx::ProjectInfoField>& rows)

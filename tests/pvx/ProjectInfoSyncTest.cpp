@@ -3,12 +3,12 @@
 #include "SyncFixture.h"
 #include "dg/DGHost.h"
 
-using pvxtest::Layout;
+using kxvtest::Layout;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-class ProjectInfoSync : public pvxtest::SyncTest {
+class ProjectInfoSync : public kxvtest::SyncTest {
 protected:
     Pvx::SyncResult Apply(const std::vector<Pvx::ProjectInfoField>& rows, Strings duplicates = {},
                           Strings warnings = {})
