@@ -10,8 +10,8 @@
 #include "core/Updater.h"
 #include "core/UpdaterFiles.h"
 #include "core/Version.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 
 namespace Core::UpdateDownload::Detail {
 
@@ -22,7 +22,7 @@ std::string Variable(const char* name, const std::string& value)
     return std::string(name) + "=" + ShellQuote(value) + "\n";
 }
 
-std::string Tool(Seams::Tool tool) { return ShellQuote(Seams::ToolPath(tool)); }
+std::string Program(Seams::Program program) { return ShellQuote(Seams::ProgramPath(program)); }
 
 }  // namespace
 
@@ -69,7 +69,7 @@ std::string ScriptText(const UpdateModel::Manifest& m)
     // The result line comes last: whoever reads it finds the cache already tidy.
     s += ScriptWriteFunctions();
     s += "fail () { finish; put \"$RESULT\" \"failed|$VERSION|$1|$(stamp)\"; exit 1; }\n";
-    s += "sha () { " + Tool(Seams::Tool::Shasum) + " -a 256 \"$1\" | cut -d' ' -f1; }\n";
+    s += "sha () { " + Program(Seams::Program::Shasum) + " -a 256 \"$1\" | cut -d' ' -f1; }\n";
     s += "mkdir -p \"$CACHE\" \"$UPDATES\" || fail 'no cache folder'\n";
     s += "# One download at a time on this Mac: every Archicad version shares the cache.\n";
     s += "waited=0\n";
@@ -86,12 +86,12 @@ std::string ScriptText(const UpdateModel::Manifest& m)
     // curl's own status comes out through descriptor 3; its messages go to a
     // file of its own first, then take the place of the last ones.
     s += "  CURLERR=$(mktemp \"$UPDATES/download-curl.txt.XXXXXX\" 2>/dev/null) || CURLERR=''\n";
-    s += "  CURLRC=$( { { " + Tool(Seams::Tool::Curl) +
+    s += "  CURLRC=$( { { " + Program(Seams::Program::Curl) +
          " --fail --silent --show-error $PROTO --connect-timeout 30 --max-time 900 --retry 2 --max-filesize "
          "\"$ZIPSIZE\" -A \"$UA\" -o - \"$URL\" 2> \"${CURLERR:-/dev/null}\"; echo \"$?\" >&3; } | head -c "
          "\"$((ZIPSIZE + 1))\" > \"$PART\"; } 3>&1 )\n";
     s += "  [ -n \"$CURLERR\" ] && keep \"$CURLERR\" \"$UPDATES/download-curl.txt\"\n";
-    s += "  SIZE=$(" + Tool(Seams::Tool::Stat) + " -f %z \"$PART\")\n";
+    s += "  SIZE=$(" + Program(Seams::Program::Stat) + " -f %z \"$PART\")\n";
     s += "  { [ \"$CURLRC\" = 63 ] || [ \"$SIZE\" -gt \"$ZIPSIZE\" ]; } && fail 'the zip has the wrong size'\n";
     s += "  [ \"$CURLRC\" = 0 ] || fail \"the download failed (curl $CURLRC)\"\n";
     s += "  [ \"$SIZE\" = \"$ZIPSIZE\" ] || fail 'the zip has the wrong size'\n";
@@ -101,7 +101,7 @@ std::string ScriptText(const UpdateModel::Manifest& m)
     s += "fi\n";
     s += "rmdir \"$LOCK\" 2>/dev/null; LOCKED=''\n";
     s += "WORK=$(mktemp -d \"$UPDATES/unzip.XXXXXX\") || fail 'no temporary folder'\n";
-    s += Tool(Seams::Tool::Ditto) + " -x -k --noqtn \"$ZIP\" \"$WORK\" || fail 'could not unzip'\n";
+    s += Program(Seams::Program::Ditto) + " -x -k --noqtn \"$ZIP\" \"$WORK\" || fail 'could not unzip'\n";
     s += "[ -d \"$WORK/$BUNDLE\" ] || fail 'the zip has no bundle for this Archicad'\n";
     s += "[ \"$(sha \"$WORK/$BUNDLE/Contents/MacOS/KESTRIX-Vantor\")\" = \"$BINSHA\" ] || fail \"the bundle does not "
          "match the signed manifest\"\n";
@@ -126,7 +126,7 @@ bool StartScript(const UpdateModel::Manifest& m, pid_t& pid)
     if (!Updater::Detail::WriteScript(script, ScriptText(m)))
         return false;
     int error = 0;
-    pid = Seams::SpawnDetached({Seams::ToolPath(Seams::Tool::Sh), script}, &error);
+    pid = Seams::SpawnDetached({Seams::ProgramPath(Seams::Program::Sh), script}, &error);
     if (pid <= 0) {
         WriteEventLog("Download: could not start download.sh (" + std::to_string(error) + ")");
         return false;

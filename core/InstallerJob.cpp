@@ -13,8 +13,8 @@
 #include "core/BundleInfo.h"
 #include "core/FileHash.h"
 #include "core/UpdaterFiles.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 
 namespace Core::Installer::Detail {
 
@@ -206,7 +206,7 @@ int Run(const std::vector<std::string>& argv) { return Seams::SpawnAndWait(argv)
 
 std::vector<std::string> CurlArguments(const Job& job)
 {
-    std::vector<std::string> argv{Seams::ToolPath(Seams::Tool::Curl)};
+    std::vector<std::string> argv{Seams::ProgramPath(Seams::Program::Curl)};
     if (job.zipUrl.rfind("https://", 0) == 0) {
         argv.push_back("--proto");
         argv.push_back("=https");
@@ -304,7 +304,7 @@ exit "$failed"
 )sh";
     // The shell's arguments follow the prompt; the script text joins them,
     // each one word through `quoted form of`, and holds no value itself.
-    std::vector<std::string> argv{Seams::ToolPath(Seams::Tool::Osascript),
+    std::vector<std::string> argv{Seams::ProgramPath(Seams::Program::Osascript),
                                   "-e",
                                   "on run argv",
                                   "-e",
@@ -312,12 +312,12 @@ exit "$failed"
                                   "-e",
                                   "end run",
                                   prompt,
-                                  Seams::ToolPath(Seams::Tool::Sh),
+                                  Seams::ProgramPath(Seams::Program::Sh),
                                   "-c",
                                   kProgram,
                                   "sh",
-                                  Seams::ToolPath(Seams::Tool::Ditto),
-                                  Seams::ToolPath(Seams::Tool::Shasum),
+                                  Seams::ProgramPath(Seams::Program::Ditto),
+                                  Seams::ProgramPath(Seams::Program::Shasum),
                                   std::to_string(user),
                                   std::string()};
     for (const unsigned group : groups)
@@ -346,7 +346,7 @@ void Work(Job& job)
     // A folder of this job's own: two Archicads installing at once never
     // unpack into, or remove, each other's tree.
     const std::string work = UniqueFolder(Files::Join(job.cacheFolder, "install-" + job.label + "-"));
-    if (work.empty() || Run({Seams::ToolPath(Seams::Tool::Ditto), "-x", "-k", "--noqtn", zip, work}) != 0) {
+    if (work.empty() || Run({Seams::ProgramPath(Seams::Program::Ditto), "-x", "-k", "--noqtn", zip, work}) != 0) {
         job.failure = "could not unzip";
         if (!work.empty())
             Files::RemoveAll(work);
@@ -367,7 +367,7 @@ void Work(Job& job)
         if (Files::Exists(dst)) {
             item.problem = "Archicad " + std::to_string(item.version) + " has a KESTRIX Vantor already";
         } else if (access(item.addOnsFolder.c_str(), W_OK) == 0) {
-            if (Run({Seams::ToolPath(Seams::Tool::Ditto), src, dst}) != 0)
+            if (Run({Seams::ProgramPath(Seams::Program::Ditto), src, dst}) != 0)
                 item.problem = "the copy failed";
         } else {
             // Root copies only into the folder as resolved now, and its copy

@@ -1,7 +1,7 @@
 #include "core/Links.h"
 
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 
 namespace Core {
 
@@ -12,14 +12,14 @@ void OpenURL(const GS::UniString& address)
     const std::string text = address.ToUtf8();
     if (text.empty() || text[0] == '-')
         return;
-    Seams::SpawnAndWait({Seams::ToolPath(Seams::Tool::Open), text});
+    Seams::SpawnAndWait({Seams::ProgramPath(Seams::Program::Open), text});
 }
 
 void RevealInFinder(const std::string& path)
 {
     if (path.empty() || path[0] == '-')
         return;
-    Seams::SpawnAndWait({Seams::ToolPath(Seams::Tool::Open), "-R", path});
+    Seams::SpawnAndWait({Seams::ProgramPath(Seams::Program::Open), "-R", path});
 }
 
 }  // namespace Core

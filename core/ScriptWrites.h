@@ -6,7 +6,7 @@
 
 namespace Core {
 
-// Shell function definitions, one a line, for /bin/sh and its tools on macOS:
+// Shell function definitions, one a line, for /bin/sh and the programs it runs on macOS:
 //   keep TEMP NAME  moves the file TEMP to NAME, or removes it when NAME is
 //                   taken by something else; false then.
 //   put NAME LINE   NAME becomes a file of LINE and a newline, by a

@@ -19,8 +19,8 @@
 #include "core/Updater.h"
 #include "core/UpdaterFiles.h"
 #include "core/Version.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 
 namespace Core::Updater {
 
@@ -138,7 +138,7 @@ void SpawnHelper(const std::vector<Move>& pending, const std::optional<Move>& ou
     WriteScript(script, ScriptText(pending, out, in, oldVersion, newVersion));
     // A session of its own, so that the script outlives Archicad.
     int error = 0;
-    const pid_t pid = Seams::SpawnDetached({Seams::ToolPath(Seams::Tool::Sh), script}, &error);
+    const pid_t pid = Seams::SpawnDetached({Seams::ProgramPath(Seams::Program::Sh), script}, &error);
     WriteEventLog(
         "Updater: helper " +
         (pid > 0 ? "started (pid " + std::to_string(pid) + ")" : "FAILED to start (" + std::to_string(error) + ")") +

@@ -18,7 +18,7 @@
 #include "pvx/ProcessRunner.h"
 #include "pvx/RunWriter.h"
 #include "pvx/Utf8Path.h"
-#include "seams/ToolPaths.h"
+#include "seams/ProgramPaths.h"
 
 namespace Pvx {
 
@@ -28,9 +28,9 @@ using Utf8Path::Utf8Of;
 
 namespace {
 
-// unzip and zip come from the suite's table of tools, like every program it starts.
-std::string Unzip() { return Seams::ToolPath(Seams::Tool::Unzip); }
-std::string Zip() { return Seams::ToolPath(Seams::Tool::Zip); }
+// unzip and zip come from the suite's table of programs, like every program it starts.
+std::string Unzip() { return Seams::ProgramPath(Seams::Program::Unzip); }
+std::string Zip() { return Seams::ProgramPath(Seams::Program::Zip); }
 constexpr const char* kContentTypes = "[Content_Types].xml";
 constexpr const char* kMainPart = "word/document.xml";
 constexpr const char* kCustomPart = "docProps/custom.xml";

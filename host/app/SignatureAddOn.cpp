@@ -25,7 +25,7 @@ AddOn& TheAddOn()
     return *addOn;
 }
 
-GSResModule Resources() { return RS::OpenModule(std::string(KXV_HOST_TOOLS_DIR) + "/../app/skribo"); }
+GSResModule Resources() { return RS::OpenModule(std::string(KXV_HOST_PROGRAMS_DIR) + "/../app/skribo"); }
 
 void TogglePalette()
 {

@@ -7,8 +7,8 @@
 #include "ftm/FileTypeManager.h"
 #include "io/FileSystem.h"
 #include "pvx/ui/IconIds.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 #include "shell/Art.h"
 
 namespace Pvx {
@@ -195,8 +195,8 @@ void RevealInFileBrowser(const GS::UniString& path)
 {
     if (path.IsEmpty())
         return;
-    // By absolute path from the tool table: no search of PATH.
-    Seams::SpawnAndWait({Seams::ToolPath(Seams::Tool::Open), "-R", path.ToUtf8()});
+    // By absolute path from the program table: no search of PATH.
+    Seams::SpawnAndWait({Seams::ProgramPath(Seams::Program::Open), "-R", path.ToUtf8()});
 }
 
 }  // namespace Pvx

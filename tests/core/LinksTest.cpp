@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "core/Links.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -13,7 +13,7 @@ std::string OpenCalls() { return kxvtest::ReadFile(std::string(std::getenv("HOME
 
 }  // namespace
 
-TEST(Links, OpenStartsTheToolByAbsolutePathNotThroughPath)
+TEST(Links, OpenStartsTheProgramByAbsolutePathNotThroughPath)
 {
     // A PATH full of traps changes nothing: "open" is never looked up there.
     kxvtest::TempDir trap;
@@ -42,14 +42,14 @@ TEST(Links, TextsThatWouldBeOptionsAreNotPassed)
     Seams::SetSpawnHook(nullptr);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0],
-              (std::vector<std::string>{Seams::ToolPath(Seams::Tool::Open), "mailto:support@kestrix.example"}));
+              (std::vector<std::string>{Seams::ProgramPath(Seams::Program::Open), "mailto:support@kestrix.example"}));
 }
 
-TEST(Links, AMissingToolIsIgnored)
+TEST(Links, AMissingProgramIsIgnored)
 {
-    Seams::SetToolPath(Seams::Tool::Open, "/nonexistent/open");
+    Seams::SetProgramPath(Seams::Program::Open, "/nonexistent/open");
     Core::OpenURL("https://kestrix.example/");
     EXPECT_EQ(Seams::SpawnAndWait({"/nonexistent/open"}), -1);
-    EXPECT_EQ(Seams::SpawnAndWait({"relative/tool"}), -1);
+    EXPECT_EQ(Seams::SpawnAndWait({"relative/program"}), -1);
     EXPECT_EQ(OpenCalls(), "");
 }

@@ -92,8 +92,8 @@ public:
         GiveAway(std::getenv("HOME"));
         ASSERT_EQ(setresgid(kUnprivileged, kUnprivileged, 0), 0);
         ASSERT_EQ(setresuid(kUnprivileged, kUnprivileged, 0), 0);
-        for (const Seams::Tool tool : {Seams::Tool::Ditto, Seams::Tool::Osascript})
-            ASSERT_EQ(Unreachable(Seams::ToolPath(tool), X_OK), "");
+        for (const Seams::Program program : {Seams::Program::Ditto, Seams::Program::Osascript})
+            ASSERT_EQ(Unreachable(Seams::ProgramPath(program), X_OK), "");
         ASSERT_EQ(Unreachable(std::getenv("HOME"), W_OK | X_OK), "");
     }
 
@@ -154,7 +154,7 @@ public:
     }
     static int RailRedraws() { return VantorPalette::Instance()->FindItem(1)->redraws; }
 
-    ReachableTools tools;
+    ReachablePrograms programs;
     UpdaterWorld world;
     SigningKey key;
     HttpTestServer server;

@@ -31,9 +31,9 @@
 #include "core/UpdateKeys.h"
 #include "core/Worker.h"
 #include "seams/ApplicationsFolder.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
 #include "seams/TestKeys.h"
-#include "seams/ToolPaths.h"
 #include "support/LinkedAddOn.h"
 #include "support/OtherUser.h"
 
@@ -137,8 +137,8 @@ protected:
         ASSERT_EQ(setgroups(1, &kOtherGroup), 0);
         ASSERT_EQ(setresgid(kUnprivileged, kUnprivileged, 0), 0);
         ASSERT_EQ(setresuid(kUnprivileged, kUnprivileged, 0), 0);
-        for (const Seams::Tool tool : {Seams::Tool::Ditto, Seams::Tool::Osascript})
-            ASSERT_EQ(Unreachable(Seams::ToolPath(tool), X_OK), "");
+        for (const Seams::Program program : {Seams::Program::Ditto, Seams::Program::Osascript})
+            ASSERT_EQ(Unreachable(Seams::ProgramPath(program), X_OK), "");
         for (const std::string& folder : {std::string(std::getenv("HOME")), records_.Path()})
             ASSERT_EQ(Unreachable(folder, W_OK | X_OK), "");
         ASSERT_EQ(Unreachable(apps_.Path(), X_OK), "");
@@ -151,7 +151,7 @@ protected:
     {
         Seams::SetSpawnHook([atPrompt](const std::vector<std::string>& given, bool) -> std::optional<int> {
             thread_local bool inside = false;
-            if (inside || given[0] != Seams::ToolPath(Seams::Tool::Osascript))
+            if (inside || given[0] != Seams::ProgramPath(Seams::Program::Osascript))
                 return std::nullopt;
             std::vector<std::string> argv = given;
             if (atPrompt)
@@ -228,7 +228,7 @@ protected:
         EXPECT_EQ(got, ReleaseTree(release, archicad)) << archicad;
     }
 
-    ReachableTools tools_;
+    ReachablePrograms programs_;
     TempDir apps_;
     TempDir sources_;
     TempDir records_;
@@ -386,7 +386,7 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
         });
         Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
             thread_local bool inside = false;
-            if (inside || argv[0] != Seams::ToolPath(Seams::Tool::Osascript))
+            if (inside || argv[0] != Seams::ProgramPath(Seams::Program::Osascript))
                 return std::nullopt;
             for (const std::string& arg : argv)
                 if (arg.rfind(Cache(), 0) == 0)
@@ -481,7 +481,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
                        "' \"$2\"\n"
                        "fi\n"
                        "exec '" +
-                       Seams::ToolPath(Seams::Tool::Ditto) + "' \"$@\"\n");
+                       Seams::ProgramPath(Seams::Program::Ditto) + "' \"$@\"\n");
     chmod(ditto.c_str(), 0755);
     ASSERT_NO_FATAL_FAILURE(BecomeUser());
     struct Case {
@@ -520,7 +520,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
             }
         });
         AdministratorAtHand([&](std::vector<std::string>& argv) {
-            std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Ditto), ditto);
+            std::replace(argv.begin(), argv.end(), Seams::ProgramPath(Seams::Program::Ditto), ditto);
             if (c.atPrompt)
                 SwapAddOns(a29);
         });
@@ -626,13 +626,13 @@ TEST_F(InstallerJobTest, RootsCopyChangedAfterItsDittoIsNotInstalled)
     Serve(Make({{29, "29"}}));
     const std::string a29 = Archicad("Archicad 29", false);
     const std::string ditto = sources_ / "ditto-then-change";
-    WriteAt(ditto, "#!/bin/sh\n'" + Seams::ToolPath(Seams::Tool::Ditto) +
+    WriteAt(ditto, "#!/bin/sh\n'" + Seams::ProgramPath(Seams::Program::Ditto) +
                        "' \"$@\" || exit\n"
                        "[ \"$#\" -ne 2 ] || printf changed > \"$2/Contents/Resources/strings.txt\"\n");
     chmod(ditto.c_str(), 0755);
     ASSERT_NO_FATAL_FAILURE(BecomeUser());
     AdministratorAtHand([&](std::vector<std::string>& argv) {
-        std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Ditto), ditto);
+        std::replace(argv.begin(), argv.end(), Seams::ProgramPath(Seams::Program::Ditto), ditto);
     });
     const Installer::Status& status = Install();
     EXPECT_EQ(status.state, Installer::kFailed);
@@ -653,7 +653,7 @@ TEST_F(InstallerJobTest, ANameWithALineFeedOrABackslashIsNotTheExpectedBundle)
         // Unpacked with each build: ditto keeps any name a zip holds.
         Seams::SetSpawnHook([name](const std::vector<std::string>& argv, bool) -> std::optional<int> {
             thread_local bool inside = false;
-            if (inside || argv[0] != Seams::ToolPath(Seams::Tool::Ditto) || argv.size() != 6)
+            if (inside || argv[0] != Seams::ProgramPath(Seams::Program::Ditto) || argv.size() != 6)
                 return std::nullopt;
             inside = true;
             const int status = Seams::SpawnAndWait(argv);
@@ -688,12 +688,12 @@ TEST_F(InstallerJobTest, WhatRootCopiesStaysRootsAloneUntilItProves)
     const std::string seen = records_ / "seen.txt";
     WriteAt(shasum, "#!/bin/sh\nsetpriv --reuid=" + std::to_string(kUnprivileged) +
                         " --regid=" + std::to_string(kUnprivileged) + " --clear-groups /bin/cat ./private.txt >>'" +
-                        seen + "' 2>/dev/null\nexec '" + Seams::ToolPath(Seams::Tool::Shasum) + "' \"$@\"\n");
+                        seen + "' 2>/dev/null\nexec '" + Seams::ProgramPath(Seams::Program::Shasum) + "' \"$@\"\n");
     chmod(shasum.c_str(), 0755);
     ASSERT_NO_FATAL_FAILURE(BecomeUser());
     // The unpacked build becomes a link to that folder while the password dialog is open.
     AdministratorAtHand([&](std::vector<std::string>& argv) {
-        std::replace(argv.begin(), argv.end(), Seams::ToolPath(Seams::Tool::Shasum), shasum);
+        std::replace(argv.begin(), argv.end(), Seams::ProgramPath(Seams::Program::Shasum), shasum);
         for (const std::string& arg : argv) {
             if (arg.rfind(Cache(), 0) == 0) {
                 fs::remove_all(arg);
@@ -891,7 +891,7 @@ TEST_F(InstallerJobTest, AJobLeavesNoDescriptorOpen)
     std::string inherited;
     Seams::SetSpawnHook([&inherited](const std::vector<std::string>& argv, bool) -> std::optional<int> {
         thread_local bool inside = false;
-        if (inside || argv[0] != Seams::ToolPath(Seams::Tool::Curl))
+        if (inside || argv[0] != Seams::ProgramPath(Seams::Program::Curl))
             return std::nullopt;
         inside = true;
         Seams::SpawnAndRead({"/bin/ls", "-l", "/proc/self/fd/"}, [&inherited](const char* data, size_t size) {
@@ -919,7 +919,7 @@ TEST_F(InstallerJobTest, ChangesBetweenUnpackingAndProvingAreCaught)
     const std::string a27 = Archicad("Archicad 27", true);
     const std::string a28 = Archicad("Archicad 28", true);
     const std::string a29 = Archicad("Archicad 29", true);
-    const std::string ditto = Seams::ToolPath(Seams::Tool::Ditto);
+    const std::string ditto = Seams::ProgramPath(Seams::Program::Ditto);
     Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
         thread_local bool inside = false;
         if (inside || argv[0] != ditto)
@@ -968,7 +968,7 @@ TEST(InstallerJobArguments, CurlAndOsascript)
     Installer::Detail::Job job;
     job.userAgent = "UA";
     job.zipUrl = "https://kestrix.example/download/vantor/releases/z.zip";
-    const std::string curl = Seams::ToolPath(Seams::Tool::Curl);
+    const std::string curl = Seams::ProgramPath(Seams::Program::Curl);
     job.zipSize = 2035;
     EXPECT_EQ(
         Installer::Detail::CurlArguments(job),
@@ -989,10 +989,11 @@ TEST(InstallerJobArguments, CurlAndOsascript)
         command += " & \" \" & quoted form of (item " + std::to_string(item) + " of argv)";
     EXPECT_EQ(argv[4], command + " with prompt (item 1 of argv) with administrator privileges");
     EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 4),
-              (std::vector<std::string>{Seams::ToolPath(Seams::Tool::Osascript), "-e", "on run argv", "-e"}));
+              (std::vector<std::string>{Seams::ProgramPath(Seams::Program::Osascript), "-e", "on run argv", "-e"}));
     EXPECT_EQ(std::vector<std::string>(argv.begin() + 5, argv.begin() + 10),
               (std::vector<std::string>{"-e", "end run", "Prompt.", "/bin/sh", "-c"}));
     EXPECT_EQ(std::vector<std::string>(argv.begin() + 11, argv.end()),
-              (std::vector<std::string>{"sh", Seams::ToolPath(Seams::Tool::Ditto), Seams::ToolPath(Seams::Tool::Shasum),
-                                        "501", "20 12 61", "/s/a", "/d/a", "1111", "/s/b", "/d/'b", "2222"}));
+              (std::vector<std::string>{"sh", Seams::ProgramPath(Seams::Program::Ditto),
+                                        Seams::ProgramPath(Seams::Program::Shasum), "501", "20 12 61", "/s/a", "/d/a",
+                                        "1111", "/s/b", "/d/'b", "2222"}));
 }

@@ -12,9 +12,9 @@
 namespace {
 
 using namespace Lmn::DrawOrderUtils;
-using lmntest::Guids;
-using lmntest::GuidsOf;
-using lmntest::Put;
+using kxvtest::Guids;
+using kxvtest::GuidsOf;
+using kxvtest::Put;
 
 // f (fill), a–e (walls, in creation order) and t (text): top first t e d c b a f.
 struct OrderScene {
@@ -42,7 +42,7 @@ TEST(DrawOrder, StackListsTheCurrentViewTopFirstWithTheHostsFilter)
 
     const auto stack = GetStack();
     EXPECT_EQ(GuidsOf(stack), (std::vector<API_Guid>{text, filteredWall, wall, fill}));
-    EXPECT_EQ(lmntest::PositionsOf(stack), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(kxvtest::PositionsOf(stack), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(stack[0].typeName, GS::UniString("Text"));
     EXPECT_EQ(stack[3].typeName, GS::UniString("Fill"));
     EXPECT_FALSE(stack[0].hasElevation);
@@ -259,7 +259,7 @@ TEST(DrawOrder, StackIsReadAgainOnlyWhenItsOrderChanged)
         const auto now = GetStack();
         ASSERT_TRUE(ReadStackIfChanged(shown, fresh)) << row.what;
         EXPECT_EQ(GuidsOf(fresh), GuidsOf(now)) << row.what;
-        EXPECT_EQ(lmntest::PositionsOf(fresh), lmntest::PositionsOf(now)) << row.what;
+        EXPECT_EQ(kxvtest::PositionsOf(fresh), kxvtest::PositionsOf(now)) << row.what;
         for (USize i = 0; i < fresh.GetSize(); ++i)
             EXPECT_EQ(fresh[i].typeName, now[i].typeName) << row.what;
         EXPECT_FALSE(ReadStackIfChanged(now, fresh)) << row.what;

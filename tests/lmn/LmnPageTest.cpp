@@ -20,8 +20,8 @@
 #include "lmn/WorkingLength.h"
 #include "macos/MainMenu.h"
 #include "seams/Clock.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 #include "shell/LegacyPage.h"
 #include "shell/VantorPalette.h"
 #include "skribo/SkriboMenu.h"
@@ -157,7 +157,7 @@ TEST_F(LmnPageTest, LevelsNamedForUpTo300SelectedElements)
 {
     std::vector<API_Guid> walls;
     for (int i = 0; i < 301; ++i)
-        walls.push_back(lmntest::Put(API_WallID, 3));  // level 12
+        walls.push_back(kxvtest::Put(API_WallID, 3));  // level 12
     LmnPage& page = Open();
     HostApp::SelectElements(std::vector<API_Guid>(walls.begin(), walls.end() - 1));
     EXPECT_EQ(Bar(page, 2).front(), "300 elements \u00B7 Level 12: Wall");
@@ -169,7 +169,7 @@ TEST_F(LmnPageTest, ListHoldsTheTopOfAStackLargerThanTheListBox)
 {
     // More elements than a list box has rows (32 767), and than twice that.
     for (int i = 0; i < 65540; ++i)
-        lmntest::Put(API_WallID);
+        kxvtest::Put(API_WallID);
     kxvtest::BootLinkedAddOn();
     Shell::VantorPalette::ShowTool(Core::Lumeno);
     LmnPage& page = *Lmn::CurrentPage();
@@ -216,7 +216,7 @@ TEST_F(LmnPageTest, EachOrderButtonMovesTheSelectionAsOneUndoStep)
 {
     LmnPage& page = Open();
     const auto positionOf = [](const API_Guid& guid) {
-        const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+        const std::vector<API_Guid> stack = kxvtest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
         return static_cast<int>(std::find(stack.begin(), stack.end(), guid) - stack.begin()) + 1;
     };
     const int n = static_cast<int>(page.ViewStack().GetSize());
@@ -261,8 +261,8 @@ TEST_F(LmnPageTest, CourseButtonOpensTheCoursePage)
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(30)));
     Seams::SetSpawnHook(nullptr);
     EXPECT_EQ(opened,
-              (std::vector<std::vector<std::string>>{
-                  {Seams::ToolPath(Seams::Tool::Open), Core::MakerServer::DownloadServer() + "/courses/lumeno/"}}));
+              (std::vector<std::vector<std::string>>{{Seams::ProgramPath(Seams::Program::Open),
+                                                      Core::MakerServer::DownloadServer() + "/courses/lumeno/"}}));
 }
 
 TEST_F(LmnPageTest, SendBackwardMoveToLayerAndViewSwitchesFromThePage)
@@ -410,7 +410,7 @@ TEST_F(LmnPageTest, PeriodicStepRunsOnlyAfterMoreThanItsInterval)
     LmnPage& page = Open();
     // The selected terminal's elevation is read again by the step too.
     HostApp::SelectElements({plan.terminal});
-    const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const std::vector<API_Guid> stack = kxvtest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
     const auto row = static_cast<std::size_t>(std::find(stack.begin(), stack.end(), plan.terminal) - stack.begin());
     const DG::Detail::ListModel& list = page.FindItem(13)->list;
     ASSERT_LT(row, list.rows.size());
@@ -481,7 +481,7 @@ TEST_F(LmnPageTest, StackAtAPointAndCancelledPick)
     const std::string count = std::to_string(page.ViewStack().GetSize());
     EXPECT_EQ(Bar(page, 12), (std::vector<std::string>{count, "Draw Order Stack"}));
     EXPECT_EQ(list.rows.size(), page.ViewStack().GetSize());
-    const std::vector<API_Guid> view = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const std::vector<API_Guid> view = kxvtest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
     const auto selected = std::find(view.begin(), view.end(), HostApp::Selection().at(0)) - view.begin();
     EXPECT_EQ(tinted(), std::vector<std::size_t>{static_cast<std::size_t>(selected)});
 }
@@ -510,7 +510,7 @@ TEST_F(LmnPageTest, APageShownAgainReadsTheSelectionAndThePickSwitch)
     HostApp::SelectElements({plan.roundFill});
     Shell::VantorPalette::ShowTool(Core::Lumeno);
     ASSERT_EQ(Lmn::CurrentPage(), &page);
-    const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const std::vector<API_Guid> stack = kxvtest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
     const auto at = std::find(stack.begin(), stack.end(), plan.roundFill) - stack.begin();
     EXPECT_EQ(Bar(page, 2).back(), "Position " + std::to_string(at + 1) + " of " + std::to_string(stack.size()));
 
@@ -548,7 +548,7 @@ TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
     created.notifID = APINotifyElement_New;
     HostApp::RaiseNewElement(created);
     EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshStack);
-    lmntest::Put(API_WallID);
+    kxvtest::Put(API_WallID);
     created.notifID = APINotifyElement_EndEvents;
     HostApp::RaiseNewElement(created);
     EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshNone);
@@ -579,11 +579,11 @@ TEST_F(LmnPageTest, ADrawingActionRecountsTheCardAndTintsTheSelectedRowAgain)
     API_NotifyElementType note;
     note.notifID = APINotifyElement_New;
     HostApp::RaiseNewElement(note);
-    lmntest::Put(API_HatchID, 14);  // on top of everything
+    kxvtest::Put(API_HatchID, 14);  // on top of everything
     note.notifID = APINotifyElement_EndEvents;
     HostApp::RaiseNewElement(note);
 
-    const std::vector<API_Guid> stack = lmntest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
+    const std::vector<API_Guid> stack = kxvtest::GuidsOf(Lmn::DrawOrderUtils::GetStack());
     const auto at = static_cast<std::size_t>(std::find(stack.begin(), stack.end(), plan.roundFill) - stack.begin());
     ASSERT_LT(at, stack.size());
     const std::string card = "Position " + std::to_string(at + 1) + " of " + std::to_string(stack.size());
@@ -710,7 +710,7 @@ TEST_F(LmnPageTest, BarsNameTheirSections)
 TEST_F(LmnPageTest, ARowClickSelectsItsElementAndTheListScrollsToTheSelection)
 {
     for (int i = 0; i < 200; ++i)
-        lmntest::Put(API_WallID);
+        kxvtest::Put(API_WallID);
     LmnPage& page = Open();
     const auto& stack = page.ViewStack();
     // The first row below the visible ones brings the list down.
@@ -772,7 +772,7 @@ TEST_F(LmnPageTest, AClickBesideTheRowsSelectsNothing)
 TEST_F(LmnPageTest, ASelectedRowInSightKeepsTheListWhereItIs)
 {
     for (int i = 0; i < 200; ++i)
-        lmntest::Put(API_WallID);
+        kxvtest::Put(API_WallID);
     LmnPage& page = Open();
     const auto& stack = page.ViewStack();
     DG::ListBox list(page, 13);

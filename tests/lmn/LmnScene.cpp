@@ -2,7 +2,7 @@
 
 #include "app/SampleFloorPlan.h"
 
-namespace lmntest {
+namespace kxvtest {
 
 API_Box3D Box(double x0, double y0, double x1, double y1) { return API_Box3D{x0, y0, 0.0, x1, y1, 3.0}; }
 
@@ -52,4 +52,4 @@ std::vector<int> PositionsOf(const GS::Array<Lmn::DrawOrderUtils::StackItem>& st
     return out;
 }
 
-}  // namespace lmntest
+}  // namespace kxvtest

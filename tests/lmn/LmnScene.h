@@ -7,7 +7,7 @@
 #include "gs/Array.h"
 #include "lmn/DrawOrderUtils.h"
 
-namespace lmntest {
+namespace kxvtest {
 
 API_Box3D Box(double x0, double y0, double x1, double y1);
 // An element of the type in the ground floor's plan, with a unit box at the origin.
@@ -19,4 +19,4 @@ GS::Array<API_Guid> Guids(const std::vector<API_Guid>& guids);
 std::vector<API_Guid> GuidsOf(const GS::Array<Lmn::DrawOrderUtils::StackItem>& stack);
 std::vector<int> PositionsOf(const GS::Array<Lmn::DrawOrderUtils::StackItem>& stack);
 
-}  // namespace lmntest
+}  // namespace kxvtest

@@ -171,7 +171,7 @@ TEST(OutlineGeos, AgreesWithGeosExceptWhereTheToleranceDecides)
         if (!reference.Valid())
             continue;
         ++polygons;
-        const API_Guid element = lmntest::Filled(polygons % 2 ? API_ZoneID : API_SlabID, contours, arcs);
+        const API_Guid element = kxvtest::Filled(polygons % 2 ? API_ZoneID : API_SlabID, contours, arcs);
         const API_Elem_Head head = *HostApp::ElementHead(element);
         for (const API_Coord& p : Probes(rng, flat)) {
             const Verdict v = reference.Judge(p.x, p.y);
@@ -197,7 +197,7 @@ TEST(OutlineGeos, ToleranceCases)
 {
     const std::vector<API_Coord> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const std::vector<API_Coord> hole{{4, 4}, {4, 6}, {6, 6}, {6, 4}};
-    const API_Guid zone = lmntest::Filled(API_ZoneID, {square, hole});
+    const API_Guid zone = kxvtest::Filled(API_ZoneID, {square, hole});
     const API_Elem_Head head = *HostApp::ElementHead(zone);
     const Reference reference({square, hole});
     struct Row {

@@ -21,7 +21,7 @@ using namespace Lmn::DrawOrderUtils;
 using HostApp::MepKind;
 using HostApp::MepSystem;
 int Outline(const API_Elem_Head& head, double x, double y) { return Lmn::ElementOutline::Test(head, x, y); }
-using lmntest::Filled;
+using kxvtest::Filled;
 
 API_Elem_Head HeadOf(const API_Guid& g) { return *HostApp::ElementHead(g); }
 
@@ -85,7 +85,7 @@ TEST(Outline, UnreadableOrMalformedMemosAreNotTested)
         spec.coords = row.coords;
         spec.pends = row.pends;
         spec.arcs = row.arcs;
-        spec.box = lmntest::Box(-100, -100, 100, 100);
+        spec.box = kxvtest::Box(-100, -100, 100, 100);
         const API_Guid g = HostApp::AddElement(spec);
         EXPECT_EQ(Outline(HeadOf(g), 20, 20), 0) << row.what;
     }
@@ -180,7 +180,7 @@ TEST(Outline, LargeOutlinesAnswerAsThePlainRule)
         // A wavy ring of a few hundred vertices and a wavy hole, counter-clockwise.
         HostApp::ElementSpec memo;
         memo.type = API_HatchID;
-        memo.box = lmntest::Box(-1000, -1000, 1000, 1000);
+        memo.box = kxvtest::Box(-1000, -1000, 1000, 1000);
         memo.coords.assign(1, API_Coord{});
         memo.pends.assign(1, 0);
         for (const double radius : {40.0, 8.0}) {
@@ -263,21 +263,21 @@ TEST(StackAtPoint, BoxEdgesCountAndOutlinesDecide)
 {
     HostApp::ElementSpec wall;
     wall.type = API_WallID;
-    wall.box = lmntest::Box(0, 0, 1, 1);
+    wall.box = kxvtest::Box(0, 0, 1, 1);
     const API_Guid w = HostApp::AddElement(wall);
     HostApp::ElementSpec slab;
     slab.type = API_SlabID;
     HostApp::SetPolygon(slab, {{{0, 0}, {1, 0}, {0, 1}}});
     const API_Guid s = HostApp::AddElement(slab);
-    const API_Guid failing = lmntest::Put(API_ObjectID);
+    const API_Guid failing = kxvtest::Put(API_ObjectID);
     HostApp::FailCall("ACAPI_Element_CalcBounds", APIERR_GENERAL, {APIGuidToString(failing).ToUtf8(), 0, -1});
 
     const auto full = GetStack();
     ASSERT_EQ(full.GetSize(), 3u);
-    EXPECT_EQ(lmntest::GuidsOf(GetStackAtPoint(1.0, 1.0)), (std::vector<API_Guid>{w}));
+    EXPECT_EQ(kxvtest::GuidsOf(GetStackAtPoint(1.0, 1.0)), (std::vector<API_Guid>{w}));
     const auto both = GetStackAtPoint(0.2, 0.2);
-    EXPECT_EQ(lmntest::GuidsOf(both), (std::vector<API_Guid>{w, s}));
-    EXPECT_EQ(lmntest::PositionsOf(both), (std::vector<int>{2, 3}));
+    EXPECT_EQ(kxvtest::GuidsOf(both), (std::vector<API_Guid>{w, s}));
+    EXPECT_EQ(kxvtest::PositionsOf(both), (std::vector<int>{2, 3}));
     EXPECT_TRUE(GetStackAtPoint(1.0001, 0.5).IsEmpty());
 }
 
@@ -318,7 +318,7 @@ TEST(StackAtPoint, NearestEdgeGivesTheHeightAndTheFirstOfEqualEdgesWins)
     HostApp::SetStories({{0, 0.0, "Ground"}, {1, 3.0, "First"}}, 0);
     HostApp::ElementSpec spec;
     spec.story = 1;
-    spec.box = lmntest::Box(-1, -1, 11, 1);
+    spec.box = kxvtest::Box(-1, -1, 11, 1);
     const API_Guid route =
         HostApp::AddRoute(spec, MepSystem::Piping, {{0, 0, 1}, {10, 0, 1}, {0, 0, 3}}, {0.1, 0.1}, 0.5);
     HostApp::ShowInView(HostApp::FloorPlanViewId(0), route);
@@ -336,7 +336,7 @@ TEST(StackAtPoint, UnreadableRoutesStayListedWithoutAnOffset)
 {
     RouteScene scene;
     HostApp::ElementSpec spec;
-    spec.box = lmntest::Box(-1, -1, 11, 1);
+    spec.box = kxvtest::Box(-1, -1, 11, 1);
     // Widths that do not match the edges: every edge takes the widest.
     const API_Guid mixed =
         HostApp::AddRoute(spec, MepSystem::Piping, {{0, 0, 1}, {5, 0, 1}, {10, 0, 1}}, {0.1, 0.6, 0.2}, 0.0);
@@ -363,7 +363,7 @@ TEST(StackAtPoint, ElevationsOfMepElementsRelativeToTheCurrentStory)
     spec.story = 1;
     const API_Guid terminal = HostApp::AddMepElement(spec, MepSystem::Ventilation, MepKind::Terminal, {1, 1, 5.6});
     const API_Guid duct = HostApp::AddRoute(spec, MepSystem::Ventilation, {{0, 0, 5.8}, {4, 0, 5.8}}, {0.3}, 2.8);
-    const API_Guid wall = lmntest::Put(API_WallID);
+    const API_Guid wall = kxvtest::Put(API_WallID);
     HostApp::ElementSpec stray = spec;
     const API_Guid lost = HostApp::AddRoute(stray, MepSystem::Piping, {{0, 0, 1}, {1, 0, 1}}, {0.1}, 0.4);
     HostApp::SetHeaderStory(lost, 7);  // a story the list does not hold
@@ -392,7 +392,7 @@ TEST(StackAtPoint, RefreshElevationTellsChanges)
 {
     HostApp::SetStories({{0, 0.0, "Ground"}, {1, 3.0, "First"}}, 0);
     HostApp::ElementSpec spec;
-    spec.box = lmntest::Box(-1, -1, 11, 1);
+    spec.box = kxvtest::Box(-1, -1, 11, 1);
     const API_Guid route = HostApp::AddRoute(spec, MepSystem::Piping, {{0, 0, 1}, {10, 0, 2}}, {0.1}, 1.0);
     StackItem item = GetStack()[0];
     EXPECT_TRUE(RefreshElevation(item, false, 0, 0));
@@ -430,7 +430,7 @@ TEST(StackAtPoint, SampleFloorPlanHoleAndDuct)
     const HostApp::SampleFloorPlan plan = HostApp::SeedFloorPlan();
     const auto stack = GetStack();
     EXPECT_GT(stack.GetSize(), 300u);
-    const auto inHole = lmntest::GuidsOf(GetStackAtPoint(plan.inHole.x, plan.inHole.y));
+    const auto inHole = kxvtest::GuidsOf(GetStackAtPoint(plan.inHole.x, plan.inHole.y));
     EXPECT_EQ(std::count(inHole.begin(), inHole.end(), plan.hallZone), 0);
     EXPECT_EQ(std::count(inHole.begin(), inHole.end(), plan.slab), 1);
     const auto onDuct = GetStackAtPoint(6.0, 9.1);

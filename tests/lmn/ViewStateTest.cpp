@@ -193,8 +193,8 @@ TEST(LayerCombinations, NamesCurrentAndSwitchHidesLayers)
 {
     HostApp::SetLayer(2, "Walls");
     HostApp::SetLayerCombinations({{1, "All", true, {}}, {2, "No Walls", false, {2}}, {5, "", true, {}}}, 1);
-    lmntest::Put(API_WallID, 0, 2);
-    lmntest::Put(API_SlabID, 0, 1);
+    kxvtest::Put(API_WallID, 0, 2);
+    kxvtest::Put(API_SlabID, 0, 1);
     Controls c;
     c.combinations.RefreshFromAC();
     EXPECT_EQ(Items(c.combinations.PopUp()), (std::vector<std::string>{"All", "No Walls", "(unnamed)"}));
@@ -226,20 +226,20 @@ TEST(MoveToLayer, OneUndoStepThatSkipsUnreadableElements)
     HostApp::SetLayer(3, "Furniture");
     HostApp::SetLayer(4, "");
     HostApp::SetLayerPlainNameOnly(3, true);
-    const API_Guid a = lmntest::Put(API_ObjectID), b = lmntest::Put(API_ObjectID), d = lmntest::Put(API_ObjectID);
+    const API_Guid a = kxvtest::Put(API_ObjectID), b = kxvtest::Put(API_ObjectID), d = kxvtest::Put(API_ObjectID);
     Controls c;
     c.layers.RefreshFromAC();
     EXPECT_EQ(Items(c.layers.PopUp()), (std::vector<std::string>{"\u2014 pick a layer \u2014", "Archicad Layer",
                                                                  "Furniture", "(unnamed layer)"}));
     EXPECT_EQ(c.layers.PopUp().GetSelectedItem(), 1);
 
-    c.layers.ApplyToSelection(lmntest::Guids({a}));
+    c.layers.ApplyToSelection(kxvtest::Guids({a}));
     c.layers.PopUp().SelectItem(3);
     c.layers.ApplyToSelection(GS::Array<API_Guid>());
     EXPECT_TRUE(HostApp::UndoLog().empty());
 
     HostApp::FailCall("ACAPI_Element_Get", APIERR_BADID, {APIGuidToString(b).ToUtf8()});
-    c.layers.ApplyToSelection(lmntest::Guids({a, b, d}));
+    c.layers.ApplyToSelection(kxvtest::Guids({a, b, d}));
     EXPECT_EQ(HostApp::UndoSteps(), (std::vector<std::string>{"Move to Layer"}));
     EXPECT_EQ(HostApp::ElementHead(a)->layer, 3);
     EXPECT_EQ(HostApp::ElementHead(b)->layer, 1);

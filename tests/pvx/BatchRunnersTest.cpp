@@ -33,7 +33,7 @@ protected:
         HostApp::CancelProcessAfterPhases(-1);
         fs::create_directory(out_);
         workbook_ = dir_ / "Projects.xlsx";
-        pvxtest::Grid grid{{"Field Name"}, {"Project Number"}, {"Client"}};
+        kxvtest::Grid grid{{"Field Name"}, {"Project Number"}, {"Client"}};
         for (int i = 0; i < 8; ++i) {
             const std::string name = "P" + std::to_string(i);
             grid[0].push_back(name);
@@ -43,7 +43,7 @@ protected:
         grid[0].push_back("P0");  // a second column under the same header
         grid[1].push_back("N-last");
         grid[2].push_back("Client last");
-        ASSERT_TRUE(pvxtest::WorkbookBuilder().Sheet("Project Info", pvxtest::GridSheetXml(grid)).Write(workbook_));
+        ASSERT_TRUE(kxvtest::WorkbookBuilder().Sheet("Project Info", kxvtest::GridSheetXml(grid)).Write(workbook_));
         template_ = dir_ / "Letter.docx";
         ASSERT_TRUE(kxvtest::MakeDocx(
             template_, kxvtest::MinimalDocx("<w:document " + kW +

@@ -33,13 +33,13 @@ constexpr size_t kListed = 500;  // what the Re-sync dialog lists at most
 
 bool WriteWorkbook(const std::string& path, const std::string& newClient)
 {
-    pvxtest::Grid grid{{"Field Name"}, {"Project Number"}, {"Client"}};
+    kxvtest::Grid grid{{"Field Name"}, {"Project Number"}, {"Client"}};
     for (int k = 0; k < 4; ++k) {
         grid[0].push_back("P" + std::to_string(k));
         grid[1].push_back("N-" + std::to_string(k));
         grid[2].push_back(k == 3 ? newClient : "Client " + std::to_string(k));
     }
-    return pvxtest::WorkbookBuilder().Sheet("Project Info", pvxtest::GridSheetXml(grid)).Write(path);
+    return kxvtest::WorkbookBuilder().Sheet("Project Info", kxvtest::GridSheetXml(grid)).Write(path);
 }
 
 std::string LetterName(int i)

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "dg/DGHost.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -146,5 +146,6 @@ TEST(DialogKit, RevealStartsTheBrowserByItsAbsolutePath)
     Pvx::RevealInFileBrowser("/w/-n Report.txt");
     Seams::SetSpawnHook(nullptr);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (std::vector<std::string>{Seams::ToolPath(Seams::Tool::Open), "-R", "/w/-n Report.txt"}));
+    EXPECT_EQ(started[0],
+              (std::vector<std::string>{Seams::ProgramPath(Seams::Program::Open), "-R", "/w/-n Report.txt"}));
 }

@@ -16,8 +16,8 @@
 #include "DocxFixture.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/ProcessRunner.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 #include "support/TempDir.h"
 
 namespace Pvx {
@@ -428,8 +428,8 @@ TEST_F(DocxPackageTest, ArchiveOptionsFromTheEnvironmentAreIgnored)
 TEST_F(DocxPackageTest, ArchiveToolsComeFromTheToolTableAndTheSpawnHook)
 {
     const std::string source = MakeTemplate();
-    const std::string unzip = Seams::ToolPath(Seams::Tool::Unzip);
-    const std::string zip = Seams::ToolPath(Seams::Tool::Zip);
+    const std::string unzip = Seams::ProgramPath(Seams::Program::Unzip);
+    const std::string zip = Seams::ProgramPath(Seams::Program::Zip);
     std::vector<std::string> started;
     bool zipFails = false;
     Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
@@ -449,10 +449,10 @@ TEST_F(DocxPackageTest, ArchiveToolsComeFromTheToolTableAndTheSpawnHook)
               "Couldn't pack the document (zip failed). \xE2\x80\x9CRefused.docx\xE2\x80\x9D was not changed.");
     EXPECT_FALSE(fs::exists(At("Refused.docx")));
 
-    Seams::SetToolPath(Seams::Tool::Unzip, "/nonexistent/unzip");
+    Seams::SetProgramPath(Seams::Program::Unzip, "/nonexistent/unzip");
     DocxPackage package;
     EXPECT_FALSE(package.Open(source, DocxPackage::Generate));
-    Seams::SetToolPath(Seams::Tool::Unzip, unzip);
+    Seams::SetProgramPath(Seams::Program::Unzip, unzip);
 }
 
 TEST_F(DocxPackageTest, CopiesOfAnOpenTemplate)

@@ -9,10 +9,10 @@
 #include "macos/CFLocale.h"
 #include "support/TempDir.h"
 
-using pvxtest::Grid;
-using pvxtest::GridSheetXml;
-using pvxtest::SheetXml;
-using pvxtest::WorkbookBuilder;
+using kxvtest::Grid;
+using kxvtest::GridSheetXml;
+using kxvtest::SheetXml;
+using kxvtest::WorkbookBuilder;
 
 namespace {
 

@@ -243,7 +243,7 @@ TEST_F(LibreOfficeComparison, RenderedTextsMatchLibreOfficeAsShown)
                 std::to_string(i + 1) + "\"><v>" + value + "</v></c></row>";
     }
     const std::string own = dir_ / "custom_formats.xlsx";
-    ASSERT_TRUE(pvxtest::WorkbookBuilder().Styles(codes, xfs).Sheet("Formats", pvxtest::SheetXml(rows)).Write(own));
+    ASSERT_TRUE(kxvtest::WorkbookBuilder().Styles(codes, xfs).Sheet("Formats", kxvtest::SheetXml(rows)).Write(own));
 
     std::vector<std::string> books = {own};
     for (const auto& entry : fs::directory_iterator(kCorpus)) {

@@ -3,12 +3,12 @@
 #include "SyncFixture.h"
 #include "pvx/ui/WarningAlerts.h"
 
-using pvxtest::Layout;
+using kxvtest::Layout;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-class OrderMirror : public pvxtest::SyncTest {
+class OrderMirror : public kxvtest::SyncTest {
 protected:
     // The sync's order and warning entries.
     Strings Sync(const std::vector<Pvx::ProjectInfoField>& rows)

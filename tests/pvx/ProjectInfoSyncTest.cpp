@@ -4,12 +4,12 @@
 #include "dg/DGHost.h"
 #include "pvx/ui/WarningAlerts.h"
 
-using pvxtest::Layout;
+using kxvtest::Layout;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-class ProjectInfoSync : public pvxtest::SyncTest {
+class ProjectInfoSync : public kxvtest::SyncTest {
 protected:
     Pvx::SyncResult Apply(const std::vector<Pvx::ProjectInfoField>& rows, Strings duplicates = {},
                           Strings warnings = {})

@@ -15,8 +15,8 @@
 #include "pvx/Settings.h"
 #include "pvx/ui/PageState.h"
 #include "pvx/ui/PvxPage.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
-#include "seams/ToolPaths.h"
 #include "shell/VantorPalette.h"
 #include "support/LinkedAddOn.h"
 #include "support/TempDir.h"
@@ -367,7 +367,7 @@ TEST_F(PvxCommandsTest, ThePageIsOffWhileABatchRunsAndShowRevealsTheReport)
     std::vector<std::vector<bool>> during;
     std::vector<std::vector<std::string>> opened;
     Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
-        if (argv[0] == Seams::ToolPath(Seams::Tool::Open)) {
+        if (argv[0] == Seams::ProgramPath(Seams::Program::Open)) {
             opened.push_back(argv);
             return 0;
         }
@@ -390,7 +390,7 @@ TEST_F(PvxCommandsTest, ThePageIsOffWhileABatchRunsAndShowRevealsTheReport)
     ASSERT_TRUE(fs::exists(report));
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(Pvx::PvxPage::ShowButton)));
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(Pvx::PvxPage::HelpButton)));
-    const std::string open = Seams::ToolPath(Seams::Tool::Open);
+    const std::string open = Seams::ProgramPath(Seams::Program::Open);
     EXPECT_EQ(opened,
               (std::vector<std::vector<std::string>>{{open, "-R", report},
                                                      {open, Core::MakerServer::DownloadServer() + "/courses/pavox/"}}));

@@ -5,18 +5,18 @@
 #include "pvx/ui/WarningAlerts.h"
 #include "support/TempDir.h"
 
-using pvxtest::Grid;
-using pvxtest::Layout;
+using kxvtest::Grid;
+using kxvtest::Layout;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-class RunSync : public pvxtest::SyncTest {
+class RunSync : public kxvtest::SyncTest {
 protected:
     std::string Write(const Grid& grid)
     {
         const std::string path = dir_ / ("book" + std::to_string(++count_) + ".xlsx");
-        EXPECT_TRUE(pvxtest::WorkbookBuilder().Sheet("Project Info", pvxtest::GridSheetXml(grid)).Write(path));
+        EXPECT_TRUE(kxvtest::WorkbookBuilder().Sheet("Project Info", kxvtest::GridSheetXml(grid)).Write(path));
         return path;
     }
     kxvtest::TempDir dir_;

@@ -2,7 +2,7 @@
 
 #include "dg/DGHost.h"
 
-namespace pvxtest {
+namespace kxvtest {
 
 void SyncTest::Seed(const Layout& lines)
 {
@@ -76,4 +76,4 @@ std::vector<std::string> SyncTest::AlertTitles()
     return titles;
 }
 
-}  // namespace pvxtest
+}  // namespace kxvtest

@@ -11,7 +11,7 @@
 #include "app/Host.h"
 #include "pvx/ExcelReader.h"
 
-namespace pvxtest {
+namespace kxvtest {
 
 // "Group" then "  Field = value" lines, as ProjectInfoLines gives them.
 using Layout = std::vector<std::string>;
@@ -34,4 +34,4 @@ protected:
     static std::vector<std::string> AlertTitles();
 };
 
-}  // namespace pvxtest
+}  // namespace kxvtest

@@ -13,7 +13,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class SyncLibreOffice : public pvxtest::SyncTest { };
+class SyncLibreOffice : public kxvtest::SyncTest { };
 
 }  // namespace
 

@@ -16,7 +16,7 @@ namespace {
 
 const std::string kSample = std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx";
 
-class SyncWorkbook : public pvxtest::SyncTest {
+class SyncWorkbook : public kxvtest::SyncTest {
 protected:
     void SetUp() override
     {

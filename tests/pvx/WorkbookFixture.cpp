@@ -2,7 +2,7 @@
 
 #include <zip.h>
 
-namespace pvxtest {
+namespace kxvtest {
 
 namespace {
 
@@ -191,4 +191,4 @@ bool WriteZip(const std::string& path, const std::map<std::string, std::string>&
     return zip_close(archive) == 0;
 }
 
-}  // namespace pvxtest
+}  // namespace kxvtest

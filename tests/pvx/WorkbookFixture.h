@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace pvxtest {
+namespace kxvtest {
 
 // A cell of a grid sheet: text becomes an inline string, "" leaves no cell.
 using Grid = std::vector<std::vector<std::string>>;
@@ -39,4 +39,4 @@ private:
 // Writes raw entries into a zip file.
 bool WriteZip(const std::string& path, const std::map<std::string, std::string>& entries);
 
-}  // namespace pvxtest
+}  // namespace kxvtest

@@ -9,9 +9,9 @@
 #include "seams/FileFlags.h"
 #include "support/TempDir.h"
 
-using pvxtest::Grid;
-using pvxtest::GridSheetXml;
-using pvxtest::WorkbookBuilder;
+using kxvtest::Grid;
+using kxvtest::GridSheetXml;
+using kxvtest::WorkbookBuilder;
 
 namespace {
 

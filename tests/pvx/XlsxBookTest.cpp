@@ -11,8 +11,8 @@
 #include "support/TempDir.h"
 #include "xl/libxl.h"
 
-using pvxtest::SheetXml;
-using pvxtest::WorkbookBuilder;
+using kxvtest::SheetXml;
+using kxvtest::WorkbookBuilder;
 
 namespace {
 
@@ -531,9 +531,9 @@ TEST_F(XlsxBook, WhatIsNotAWorkbookFailsToLoad)
     ASSERT_TRUE(
         kxvtest::WriteFile(encrypted, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4088, '\0')));
     const std::string otherZip = dir_ / "other.zip";
-    ASSERT_TRUE(pvxtest::WriteZip(otherZip, {{"readme.txt", "hello"}}));
+    ASSERT_TRUE(kxvtest::WriteZip(otherZip, {{"readme.txt", "hello"}}));
     const std::string notSpreadsheet = dir_ / "doc.xlsx";
-    ASSERT_TRUE(pvxtest::WriteZip(notSpreadsheet, {{"xl/workbook.xml", "<document/>"}}));
+    ASSERT_TRUE(kxvtest::WriteZip(notSpreadsheet, {{"xl/workbook.xml", "<document/>"}}));
     const std::string badXml = dir_ / "badxml.xlsx";
     ASSERT_TRUE(WorkbookBuilder().Sheet("S", SheetXml("")).Part("xl/workbook.xml", "<workbook><sheets>").Write(badXml));
 

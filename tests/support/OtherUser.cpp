@@ -23,24 +23,24 @@ void OpenToAll(const std::string& path)
 
 }  // namespace
 
-ReachableTools::ReachableTools()
+ReachablePrograms::ReachablePrograms()
 {
     OpenToAll(dir_.Path());
-    for (const auto& [tool, name] : {std::pair{Seams::Tool::Ditto, "ditto"},
-                                     {Seams::Tool::Osascript, "osascript"},
-                                     {Seams::Tool::Open, "open"},
-                                     {Seams::Tool::Stat, "stat"}}) {
-        previous_.emplace_back(tool, Seams::ToolPath(tool));
+    for (const auto& [program, name] : {std::pair{Seams::Program::Ditto, "ditto"},
+                                        {Seams::Program::Osascript, "osascript"},
+                                        {Seams::Program::Open, "open"},
+                                        {Seams::Program::Stat, "stat"}}) {
+        previous_.emplace_back(program, Seams::ProgramPath(program));
         const std::string copy = dir_ / name;
         ReachableCopy(previous_.back().second, copy);
-        Seams::SetToolPath(tool, copy);
+        Seams::SetProgramPath(program, copy);
     }
 }
 
-ReachableTools::~ReachableTools()
+ReachablePrograms::~ReachablePrograms()
 {
-    for (const auto& [tool, path] : previous_)
-        Seams::SetToolPath(tool, path);
+    for (const auto& [program, path] : previous_)
+        Seams::SetProgramPath(program, path);
 }
 
 void ReachableCopy(const std::string& from, const std::string& to)

@@ -8,22 +8,22 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "seams/ToolPaths.h"
+#include "seams/ProgramPaths.h"
 
 namespace kxvtest {
 
-// Copies of the stand-in tools in a folder every user may enter; the tool
+// Copies of the stand-in programs in a folder every user may enter; the program
 // table points at them while the object lives.
-class ReachableTools {
+class ReachablePrograms {
 public:
-    ReachableTools();
-    ~ReachableTools();
-    ReachableTools(const ReachableTools&) = delete;
-    ReachableTools& operator=(const ReachableTools&) = delete;
+    ReachablePrograms();
+    ~ReachablePrograms();
+    ReachablePrograms(const ReachablePrograms&) = delete;
+    ReachablePrograms& operator=(const ReachablePrograms&) = delete;
 
 private:
     TempDir dir_;
-    std::vector<std::pair<Seams::Tool, std::string>> previous_;
+    std::vector<std::pair<Seams::Program, std::string>> previous_;
 };
 
 // A copy of the tree `from` at `to`, which every user may read.

@@ -226,7 +226,7 @@ TEST_F(DialogChecks, TheSwapHintNamesTheSettingThatWouldBringTheSurveyHome)
         // 5.1 km out either way: nothing to suggest.
         {"far both ways", {Host::Click(Dialog::kOffset)}, "Ready: 4 points from 1 layer."},
     };
-    trvtest::SetFrame(90, -1000, -5000, 0);
+    kxvtest::SetFrame(90, -1000, -5000, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Trv::Store fresh;
@@ -255,7 +255,7 @@ TEST_F(DialogChecks, AnUnreadableSurveyPointBlocksOnlyItsOwnPlacement)
 TEST_F(DialogChecks, AFarSurveyPointAtATurnedProjectNorthSuggestsValuesThatBringTheSurveyHome)
 {
     // Minus the survey's centre: right for Project North 90°, far off once the survey is turned by 60°.
-    trvtest::SetFrame(30, -2600035, -1200026, -430);
+    kxvtest::SetFrame(30, -2600035, -1200026, -430);
     long e = 0, n = 0;
     RunDialog(store, DialogSurvey("hill.dxf"),
               {Host::Click(Dialog::kSurveyPoint), Check([&](Dialog& d) {
@@ -265,7 +265,7 @@ TEST_F(DialogChecks, AFarSurveyPointAtATurnedProjectNorthSuggestsValuesThatBring
                    ASSERT_EQ(std::sscanf(text.c_str() + at, "to about %ld and %ld in Location Settings", &e, &n), 2)
                        << text;
                    EXPECT_NE(e, -2600035);
-                   trvtest::SetFrame(30, static_cast<double>(e), static_cast<double>(n), -430);
+                   kxvtest::SetFrame(30, static_cast<double>(e), static_cast<double>(n), -430);
                }),
                Host::Click(Dialog::kAutomatic), Host::Click(Dialog::kSurveyPoint), Check([](Dialog& d) {
                    ASSERT_TRUE(d.IsReady()) << MessageOf(d);

@@ -52,7 +52,7 @@ TEST_F(DialogMake, AMadeMeshClosesTheDialogAndLeavesItsResultForThePage)
 
 TEST_F(DialogMake, TurningToProjectNorthAsksFirstAndCancelChangesNothing)
 {
-    trvtest::SetFrame(30, 1000, 2000, 5);
+    kxvtest::SetFrame(30, 1000, 2000, 5);
     // Offsets that bring the hillside near the origin once it is turned.
     const std::vector<Host::Action> offset = {Host::Click(Dialog::kOffset), Host::Type(Dialog::kOffsetX, "-2600000"),
                                               Host::Type(Dialog::kOffsetY, "-1200000")};
@@ -85,7 +85,7 @@ TEST_F(DialogMake, TurningToProjectNorthAsksFirstAndCancelChangesNothing)
 
 TEST_F(DialogMake, ReplacingTheSurveyPointAsksOnceAndTheAnsweringKeyDoesNotAskAgain)
 {
-    trvtest::SetFrame(90, 1000, 2000, 5);
+    kxvtest::SetFrame(90, 1000, 2000, 5);
     Seams::FreezeClocks();
     const bool accepted = RunDialog(store, DialogSurvey("hill.dxf"),
                                     {Host::Click(Dialog::kMakeMesh), Host::AnswerAlert(2),
@@ -103,7 +103,7 @@ TEST_F(DialogMake, ReplacingTheSurveyPointAsksOnceAndTheAnsweringKeyDoesNotAskAg
 
 TEST_F(DialogMake, SurveyPointPlacementNeverAsks)
 {
-    trvtest::SetFrame(90, -2600000, -1200000, -400);  // set by an earlier import; Automatic would ask
+    kxvtest::SetFrame(90, -2600000, -1200000, -400);  // set by an earlier import; Automatic would ask
     const bool accepted =
         RunDialog(store, DialogSurvey("hill.dxf"), {Host::Click(Dialog::kSurveyPoint), Host::Click(Dialog::kMakeMesh)});
     EXPECT_TRUE(accepted);
@@ -120,7 +120,7 @@ TEST_F(DialogMake, SurveyPointPlacementNeverMovesTheSurveyPointEvenWhenItsTransf
     const std::string near = dir / "near.dxf";
     ASSERT_TRUE(WriteFile(near, DxfSurvey(DxfPoint("P", 0, 0, 1) + DxfPoint("P", 30, 0, 2) + DxfPoint("P", 30, 20, 3) +
                                           DxfPoint("P", 0, 20, 2))));
-    trvtest::SetFrame(90, 100, 200, 3);
+    kxvtest::SetFrame(90, 100, 200, 3);
     HostApp::OverrideSurveyPointTransformation({1, 0, 0, -150, 0, 1, 0, -200, 0, 0, 1, -3});
     const bool accepted = RunDialog(store, near, {Host::Click(Dialog::kSurveyPoint), Host::Click(Dialog::kMakeMesh)});
     HostApp::ClearSurveyPointTransformationOverride();
@@ -140,7 +140,7 @@ TEST_F(DialogMake, SurveyPointPlacementNeverMovesTheSurveyPointEvenWhenItsTransf
 
 TEST_F(DialogMake, ASurveyPointSetByATurnedAutomaticImportPlacesTheSurveyThereAgain)
 {
-    trvtest::SetFrame(30, 0, 0, 0);
+    kxvtest::SetFrame(30, 0, 0, 0);
     std::vector<Trv::DialogArt::ScenePoint> first, second;
     auto keep = [](std::vector<Trv::DialogArt::ScenePoint>& points) {
         return Check([&points](Dialog& d) { points = d.Scene().points; });
@@ -162,7 +162,7 @@ TEST_F(DialogMake, ASurveyPointSetByATurnedAutomaticImportPlacesTheSurveyThereAg
 
 TEST_F(DialogMake, AtATurnedProjectNorthEveryTextQuotesTheSurveyPointAsLocationSettingsHoldsIt)
 {
-    trvtest::SetFrame(30, 1000, 2000, 5);
+    kxvtest::SetFrame(30, 1000, 2000, 5);
     const std::string before = "Easting 1000.000, Northing 2000.000, Elevation 5.000";
     ASSERT_TRUE(RunDialog(store, DialogSurvey("hill.dxf"),
                           {Host::Click(Dialog::kSurveyPoint), Check([](Dialog& d) {

@@ -65,7 +65,7 @@ TEST_F(DialogPlacement, TheNoteSaysWhereTheSurveyGoesAndHowItTurns)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        trvtest::SetFrame(c.north, 12, -3.5, 0.25);
+        kxvtest::SetFrame(c.north, 12, -3.5, 0.25);
         std::string note, x, bar;
         Trv::Store store;
         RunDialog(store, c.far ? DialogSurvey("hill.dxf") : near, {Host::Click(c.radio), Check([&](Dialog& d) {
@@ -85,7 +85,7 @@ TEST_F(DialogPlacement, SurveyPointPlacementAtATurnedProjectNorthNamesTheTurn)
 {
     for (const auto& [north, tail] : {std::pair<double, std::string>{120, " 30\u00b0 counterclockwise."},
                                       std::pair<double, std::string>{45, " 45\u00b0 clockwise."}}) {
-        trvtest::SetFrame(north, 0, 0, 0);
+        kxvtest::SetFrame(north, 0, 0, 0);
         std::string note;
         Trv::Store store;
         RunDialog(store, near, {Host::Click(Dialog::kSurveyPoint), Check([&](Dialog& d) {

@@ -2,7 +2,7 @@
 // Sets the stand-in project's Project North (degrees) and Survey Point.
 #include "api/ACAPinc.h"
 
-namespace trvtest {
+namespace kxvtest {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -18,4 +18,4 @@ inline void SetFrame(double northDegrees, double e, double n, double h)
     HostApp::SetGeoLocation(geo);
 }
 
-}  // namespace trvtest
+}  // namespace kxvtest

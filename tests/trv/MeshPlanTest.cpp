@@ -20,9 +20,9 @@ using Trv::MeshBuildParams;
 using Trv::MeshPlan;
 namespace MB = Trv::MeshBuilder;
 
-using trvtest::kPi;
-using trvtest::Radians;
-using trvtest::SetFrame;
+using kxvtest::kPi;
+using kxvtest::Radians;
+using kxvtest::SetFrame;
 
 DxfEntity Pt(double x, double y, double z, int layerIndex = 0)
 {

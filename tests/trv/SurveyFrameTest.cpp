@@ -18,9 +18,9 @@ namespace {
 
 using namespace Trv::MeshBuilder;
 
-using trvtest::kPi;
-using trvtest::Radians;
-using trvtest::SetFrame;
+using kxvtest::kPi;
+using kxvtest::Radians;
+using kxvtest::SetFrame;
 
 std::array<double, 12> TurnAbout(double degrees, double tx, double ty, double tz)
 {

@@ -26,9 +26,9 @@
 #include "core/UpdateDownload.h"
 #include "core/UpdateKeys.h"
 #include "core/Updater.h"
+#include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
 #include "seams/TestKeys.h"
-#include "seams/ToolPaths.h"
 #include "support/FifoWatch.h"
 #include "support/LinkedAddOn.h"
 
@@ -443,11 +443,11 @@ TEST_F(DownloadTest, TheScriptLosesALineWhoseFileIsAFifoOrLinkInsteadOfWaitingOr
         const std::string plant =
             fifo ? "mkfifo " + Core::ShellQuote(result)
                  : "ln -s " + Core::ShellQuote(outside / "download-result.txt") + " " + Core::ShellQuote(result);
-        WriteAt(sources / "curl",
-                "#!/bin/sh\n" + plant + "\nexec " + Core::ShellQuote(Seams::ToolPath(Seams::Tool::Curl)) + " \"$@\"\n");
+        WriteAt(sources / "curl", "#!/bin/sh\n" + plant + "\nexec " +
+                                      Core::ShellQuote(Seams::ProgramPath(Seams::Program::Curl)) + " \"$@\"\n");
         fs::permissions(sources / "curl", fs::perms::owner_all);
-        const std::string curl = Seams::ToolPath(Seams::Tool::Curl);
-        Seams::SetToolPath(Seams::Tool::Curl, sources / "curl");
+        const std::string curl = Seams::ProgramPath(Seams::Program::Curl);
+        Seams::SetProgramPath(Seams::Program::Curl, sources / "curl");
         int status = -1;
         EXPECT_TRUE(ReturnsWithoutAReader({curlErrors, result}, [&] {
             status = world.Session(
@@ -461,7 +461,7 @@ TEST_F(DownloadTest, TheScriptLosesALineWhoseFileIsAFifoOrLinkInsteadOfWaitingOr
                 },
                 false);
         }));
-        Seams::SetToolPath(Seams::Tool::Curl, curl);
+        Seams::SetProgramPath(Seams::Program::Curl, curl);
         EXPECT_EQ(status, 0);
         for (const std::string& path : {curlErrors, result}) {
             EXPECT_EQ(fs::is_fifo(fs::symlink_status(path)), fifo) << path;
@@ -482,9 +482,9 @@ TEST_F(DownloadTest, TheScriptRemovesOnlyTheLockItMade)
     // whose bundle then fails its check.
     const std::string cache = world.support + "/Updates/cache";
     WriteAt(sources / "ditto", "#!/bin/sh\nmkdir \"" + cache + "/.download-lock\"\nexec '" +
-                                   Seams::ToolPath(Seams::Tool::Ditto) + "' \"$@\"\n");
+                                   Seams::ProgramPath(Seams::Program::Ditto) + "' \"$@\"\n");
     fs::permissions(sources / "ditto", fs::perms::owner_all);
-    Seams::SetToolPath(Seams::Tool::Ditto, sources / "ditto");
+    Seams::SetProgramPath(Seams::Program::Ditto, sources / "ditto");
     Release served = release;
     served.binarySha256 = std::string(64, 'b');
     Publish(server, served, 2, key);

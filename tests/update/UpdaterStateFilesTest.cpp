@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "UpdaterFixture.h"
 #include "core/Updater.h"
@@ -82,73 +83,74 @@ TEST(UpdaterStateFiles, GoBackDontInstallAndTheSwapResultLoseTheirLineInsteadOfW
     }
 }
 
-// 1.3.0.0 runs and a Go Back to 1.2.0.0 is staged on another device (`shm`),
-// so that the swap at quit falls to the script.
-void GoBackLeftToTheScript(UpdaterWorld& world, const TempDir& shm)
+// Each plant in turn, with `hook` answering the session's starts, in a world
+// where 1.3.0.0 runs and a Go Back to 1.2.0.0 is staged on another device
+// (/dev/shm), so that the swap at quit falls to the script.
+void ForEachPlantWithTheSwapLeftToTheScript(
+    Seams::SpawnHook hook, const std::function<void(const Plant&, UpdaterWorld&, const TempDir& outside)>& test)
 {
-    MakeSuite(world.ownBundle, "1.3.0.0");
-    fs::create_directories(fs::path(world.updates).parent_path());
-    fs::create_directory_symlink(shm.Path(), world.updates);
-    MakeSuite(world.staged, "1.2.0.0");
-    WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+    Seams::SetSpawnHook(std::move(hook));
+    for (const Plant& plant : kPlants) {
+        SCOPED_TRACE(plant.name);
+        ScopedHome home;
+        TempDir shm("/dev/shm");
+        UpdaterWorld world;
+        TempDir outside;
+        MakeSuite(world.ownBundle, "1.3.0.0");
+        fs::create_directories(fs::path(world.updates).parent_path());
+        fs::create_directory_symlink(shm.Path(), world.updates);
+        MakeSuite(world.staged, "1.2.0.0");
+        WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+        test(plant, world, outside);
+    }
+    Seams::SetSpawnHook({});
 }
 
 TEST(UpdaterStateFiles, TheSwapScriptIsNotWrittenThroughAFifoOrLink)
 {
     // Started all the same, as after any failed write; here nothing runs.
-    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; });
-    for (const Plant& plant : kPlants) {
-        SCOPED_TRACE(plant.name);
-        ScopedHome home;
-        TempDir shm("/dev/shm");
-        UpdaterWorld world;
-        TempDir outside;
-        GoBackLeftToTheScript(world, shm);
-        const std::string script = world.updates + "/swap-helper.sh";
-        plant.make(script, outside / "swap-helper.sh");
+    ForEachPlantWithTheSwapLeftToTheScript(
+        [](const std::vector<std::string>&, bool) -> std::optional<int> { return 4242; },
+        [](const Plant& plant, UpdaterWorld& world, const TempDir& outside) {
+            const std::string script = world.updates + "/swap-helper.sh";
+            plant.make(script, outside / "swap-helper.sh");
 
-        int status = -1;
-        EXPECT_TRUE(ReturnsWithoutAReader({script}, [&] { status = world.Session(nullptr); }));
-        EXPECT_EQ(status, 0);
-        EXPECT_TRUE(Logged("Updater: helper started (pid 4242), script " + script));
-        ExpectUntouched(script, outside / "swap-helper.sh", plant.fifo);
-    }
-    Seams::SetSpawnHook({});
+            int status = -1;
+            EXPECT_TRUE(ReturnsWithoutAReader({script}, [&] { status = world.Session(nullptr); }));
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(Logged("Updater: helper started (pid 4242), script " + script));
+            ExpectUntouched(script, outside / "swap-helper.sh", plant.fifo);
+        });
 }
 
 TEST(UpdaterStateFiles, TheSwapScriptLosesItsLinesInsteadOfWaitingOrWritingThroughALink)
 {
     // The session leaves the script; the test runs it, its Archicad gone.
-    Seams::SetSpawnHook([](const std::vector<std::string>&, bool detached) -> std::optional<int> {
-        return detached ? std::optional<int>(4242) : std::nullopt;
-    });
-    for (const Plant& plant : kPlants) {
-        SCOPED_TRACE(plant.name);
-        ScopedHome home;
-        TempDir shm("/dev/shm");
-        UpdaterWorld world;
-        TempDir outside;
-        GoBackLeftToTheScript(world, shm);
-        ASSERT_EQ(world.Session(nullptr), 0);
-        const std::string log = world.support + "/events.log";
-        const std::string result = world.updates + "/last-swap.txt";
-        fs::remove(log);
-        plant.make(log, outside / "events.log");
-        plant.make(result, outside / "last-swap.txt");
+    ForEachPlantWithTheSwapLeftToTheScript(
+        [](const std::vector<std::string>&, bool detached) -> std::optional<int> {
+            return detached ? std::optional<int>(4242) : std::nullopt;
+        },
+        [](const Plant& plant, UpdaterWorld& world, const TempDir& outside) {
+            ASSERT_EQ(world.Session(nullptr), 0);
+            const std::string log = world.support + "/events.log";
+            const std::string result = world.updates + "/last-swap.txt";
+            fs::remove(log);
+            plant.make(log, outside / "events.log");
+            plant.make(result, outside / "last-swap.txt");
 
-        int status = -1;
-        EXPECT_TRUE(ReturnsWithoutAReader({log, result}, [&] {
-            status = Seams::SpawnAndWait({"/bin/sh", world.updates + "/swap-helper.sh"});
-        }));
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(ReadFile(world.ownBundle + "/Contents/MacOS/KESTRIX-Vantor").substr(8), "build 1.2.0.0");
-        EXPECT_TRUE(fs::exists(world.retired + "/KESTRIX-Vantor 1.3.0.0/KESTRIX-Vantor.bundle"));
-        ExpectUntouched(log, outside / "events.log", plant.fifo);
-        ExpectUntouched(result, outside / "last-swap.txt", plant.fifo);
-        for (const auto& entry : fs::directory_iterator(world.updates))
-            EXPECT_EQ(entry.path().filename().string().rfind("last-swap.txt.", 0), std::string::npos) << entry.path();
-    }
-    Seams::SetSpawnHook({});
+            int status = -1;
+            EXPECT_TRUE(ReturnsWithoutAReader({log, result}, [&] {
+                status = Seams::SpawnAndWait({"/bin/sh", world.updates + "/swap-helper.sh"});
+            }));
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(ReadFile(world.ownBundle + "/Contents/MacOS/KESTRIX-Vantor").substr(8), "build 1.2.0.0");
+            EXPECT_TRUE(fs::exists(world.retired + "/KESTRIX-Vantor 1.3.0.0/KESTRIX-Vantor.bundle"));
+            ExpectUntouched(log, outside / "events.log", plant.fifo);
+            ExpectUntouched(result, outside / "last-swap.txt", plant.fifo);
+            for (const auto& entry : fs::directory_iterator(world.updates))
+                EXPECT_EQ(entry.path().filename().string().rfind("last-swap.txt.", 0), std::string::npos)
+                    << entry.path();
+        });
 }
 
 // /proc's view of this process's memory is a regular file whose every read
