@@ -83,9 +83,19 @@ TEST(UpdaterStateFiles, GoBackDontInstallAndTheSwapResultLoseTheirLineInsteadOfW
     }
 }
 
-// Each plant in turn, with `hook` answering the session's starts, in a world
-// where 1.3.0.0 runs and a Go Back to 1.2.0.0 is staged on another device
-// (/dev/shm), so that the swap at quit falls to the script.
+// 1.3.0.0 runs and a Go Back to 1.2.0.0 is staged on another device (`shm`),
+// so that the swap at quit falls to the script.
+void GoBackLeftToTheScript(UpdaterWorld& world, const TempDir& shm)
+{
+    MakeSuite(world.ownBundle, "1.3.0.0");
+    fs::create_directories(fs::path(world.updates).parent_path());
+    fs::create_directory_symlink(shm.Path(), world.updates);
+    MakeSuite(world.staged, "1.2.0.0");
+    WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+}
+
+// Each plant in turn, with `hook` answering the session's starts, in the
+// world above.
 void ForEachPlantWithTheSwapLeftToTheScript(
     Seams::SpawnHook hook, const std::function<void(const Plant&, UpdaterWorld&, const TempDir& outside)>& test)
 {
@@ -96,11 +106,7 @@ void ForEachPlantWithTheSwapLeftToTheScript(
         TempDir shm("/dev/shm");
         UpdaterWorld world;
         TempDir outside;
-        MakeSuite(world.ownBundle, "1.3.0.0");
-        fs::create_directories(fs::path(world.updates).parent_path());
-        fs::create_directory_symlink(shm.Path(), world.updates);
-        MakeSuite(world.staged, "1.2.0.0");
-        WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+        GoBackLeftToTheScript(world, shm);
         test(plant, world, outside);
     }
     Seams::SetSpawnHook({});
