@@ -13,27 +13,47 @@
 
 namespace Trv {
 
+namespace {
+
+// The options the stored record and the dialog's settings both hold, under
+// the same names: one list for both ways.
+template <typename From, typename To> void CopyOptions(const From& from, To& to)
+{
+    to.showPoints = from.showPoints;
+    to.showLines = from.showLines;
+    to.showPolylines = from.showPolylines;
+    to.showSymbols = from.showSymbols;
+    to.swapXY = from.swapXY;
+    to.ignoreZeroZ = from.ignoreZeroZ;
+    to.ignoreFarZ = from.ignoreFarZ;
+    to.placement = from.placement;
+    to.offsetX = from.offsetX;
+    to.offsetY = from.offsetY;
+    to.offsetZ = from.offsetZ;
+    to.sort = from.sort;
+    to.sortReversed = from.sortReversed;
+    to.trimBays = from.trimBays;
+    to.trimMaxEdge = from.trimMaxEdge;
+    to.trimMinAngle = from.trimMinAngle;
+}
+
+int KnownPlacement(int placement)
+{
+    return placement == kPlaceOffset || placement == kPlaceSurveyPoint ? placement : kPlaceAutomatic;
+}
+
+}  // namespace
+
 void TerrivoDialog::LoadSettings()
 {
     settings = DialogSettings();
-    settings.showPoints = store.showPoints;
-    settings.showLines = store.showLines;
-    settings.showPolylines = store.showPolylines;
-    settings.showSymbols = store.showSymbols;
-    settings.swapXY = store.swapXY;
-    settings.ignoreZeroZ = store.ignoreZeroZ;
-    settings.ignoreFarZ = store.ignoreFarZ;
-    settings.placement =
-        store.placement == kPlaceOffset || store.placement == kPlaceSurveyPoint ? store.placement : kPlaceAutomatic;
-    settings.offsetX = store.offsetX;
-    settings.offsetY = store.offsetY;
-    settings.offsetZ = store.offsetZ;
-    const bool sortOk = store.sort >= 0 && store.sort <= 5;
-    settings.sort = sortOk ? store.sort : 0;
-    settings.sortReversed = sortOk && store.sort >= 1 && store.sortReversed;
-    settings.trimBays = store.trimBays;
-    settings.trimMaxEdge = store.trimMaxEdge;
-    settings.trimMinAngle = std::clamp(store.trimMinAngle, 0, 30);
+    CopyOptions(store, settings);
+    settings.placement = KnownPlacement(settings.placement);
+    const bool sortOk = settings.sort >= 0 && settings.sort <= 5;
+    if (!sortOk)
+        settings.sort = 0;
+    settings.sortReversed = sortOk && settings.sort >= 1 && settings.sortReversed;
+    settings.trimMinAngle = std::clamp(settings.trimMinAngle, 0, 30);
     trimEdgeFile = store.trimEdgeFile;
 }
 
@@ -59,23 +79,10 @@ void TerrivoDialog::ApplySettingsToControls()
 
 void TerrivoDialog::SaveSettings()
 {
-    store.showPoints = settings.showPoints;
-    store.showLines = settings.showLines;
-    store.showPolylines = settings.showPolylines;
-    store.showSymbols = settings.showSymbols;
-    store.swapXY = settings.swapXY;
-    store.ignoreZeroZ = settings.ignoreZeroZ;
-    store.ignoreFarZ = settings.ignoreFarZ;
-    store.placement = settings.placement == kPlaceOffset || settings.placement == kPlaceSurveyPoint ? settings.placement
-                                                                                                    : kPlaceAutomatic;
-    store.offsetX = settings.offsetX;
-    store.offsetY = settings.offsetY;
-    store.offsetZ = settings.offsetZ;
-    store.sort = settings.sort;
-    store.sortReversed = settings.sortReversed;
-    store.trimBays = settings.trimBays;
-    store.trimMaxEdge = std::clamp(settings.trimMaxEdge, 0.0, 1000000.0);
-    store.trimMinAngle = std::clamp(settings.trimMinAngle, 0, 30);
+    CopyOptions(settings, store);
+    store.placement = KnownPlacement(store.placement);
+    store.trimMaxEdge = std::clamp(store.trimMaxEdge, 0.0, 1000000.0);
+    store.trimMinAngle = std::clamp(store.trimMinAngle, 0, 30);
     store.trimEdgeFile = trimEdgeFile;
     SaveStore();
 }
