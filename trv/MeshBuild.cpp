@@ -10,9 +10,9 @@
 
 #include "api/ACAPinc.h"
 #include "trv/EngineReport.h"
-#include "trv/KeyTable.h"
 #include "trv/MeshWriter.h"
 #include "trv/NumberText.h"
+#include "trv/PositionTable.h"
 #include "trv/Surface.h"
 #include "trv/SurveyFrame.h"
 #include "trv/Trim.h"
@@ -46,44 +46,13 @@ void SortDistinct(std::vector<Position>& positions)
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 }
 
-// Positions by index into a list held elsewhere: an open-addressing table of
-// 32-bit indices, rather than a set, which would allocate a node per point,
-// or a sort of every point.
-class PositionIndex {
-public:
-    static constexpr uint32_t kNoIndex = ~uint32_t{0};
-
-    explicit PositionIndex(size_t expected)
-    {
-        slots_.assign(Terrain::SlotCount(expected), kNoIndex);
-        mask_ = slots_.size() - 1;
-    }
-
-    void Prefetch(const Position& p) const { __builtin_prefetch(&slots_[Home(p)]); }
-
-    // The slot that holds `p` (at(index) gives the position of an index) or
-    // the empty slot where it would go.
-    template <class At> size_t Slot(const Position& p, At at) const
-    {
-        size_t k = Home(p);
-        while (slots_[k] != kNoIndex && at(slots_[k]) != p)
-            k = (k + 1) & mask_;
-        return k;
-    }
-    uint32_t At(size_t slot) const { return slots_[slot]; }
-    void Put(size_t slot, uint32_t index) { slots_[slot] = index; }
-
-private:
-    size_t Home(const Position& p) const
-    {
-        return static_cast<size_t>(Terrain::MixKey(static_cast<uint64_t>(p.first) * 0x9e3779b97f4a7c15ULL ^
-                                                   static_cast<uint64_t>(p.second))) &
-               mask_;
-    }
-
-    std::vector<uint32_t> slots_;
-    size_t mask_ = 0;
-};
+// The slot of p's position in a table of indices into `points`.
+size_t SlotOf(const Terrain::PositionTable& table, std::span<const MeshPoint> points, const MeshPoint& p)
+{
+    const Position position = PositionOf(p);
+    return table.Slot(Terrain::PositionTable::Hash(p.x, p.y),
+                      [&](uint32_t k) { return PositionOf(points[k]) == position; });
+}
 
 // The distinct positions of the ridge lines' vertices, in order.
 std::vector<Position> RidgePositions(const MeshPlan& plan)
@@ -106,19 +75,18 @@ void DropDuplicateSingles(MeshPlan& plan)
 
     std::vector<MeshPoint>& points = plan.singles;
     const size_t n = points.size();
-    PositionIndex kept(n);
-    auto at = [&points](uint32_t i) { return PositionOf(points[i]); };
+    Terrain::PositionTable kept(n);
     // Slots are random: the one a few points ahead is brought into the cache.
     constexpr size_t kAhead = 8;
     size_t count = 0;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
-            kept.Prefetch(PositionOf(points[i + kAhead]));
-        const Position position = PositionOf(points[i]);
-        const size_t slot = kept.Slot(position, at);
+            kept.Prefetch(Terrain::PositionTable::Hash(points[i + kAhead].x, points[i + kAhead].y));
+        const size_t slot = SlotOf(kept, points, points[i]);
         // A position on a ridge stays out of the table: its later points
         // meet the ridge again.
-        if (kept.At(slot) != PositionIndex::kNoIndex || std::binary_search(ridge.begin(), ridge.end(), position))
+        if (kept.At(slot) != Terrain::PositionTable::kEmpty ||
+            std::binary_search(ridge.begin(), ridge.end(), PositionOf(points[i])))
             continue;
         kept.Put(slot, static_cast<uint32_t>(count));
         points[count++] = points[i];
@@ -383,17 +351,14 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
     // The single points go to the Mesh as they are, with the few on the
     // outline named, rather than copied: fresh memory is slow to touch.
     auto levelPoints = [singles](const std::vector<MeshPoint>& boundary) {
-        std::vector<Position> onBoundary;
-        for (const MeshPoint& p : boundary)
-            onBoundary.push_back(PositionOf(p));
-        SortDistinct(onBoundary);
-        PositionIndex index(onBoundary.size());
-        auto at = [&onBoundary](uint32_t i) { return onBoundary[i]; };
-        for (size_t i = 0; i < onBoundary.size(); ++i)
-            index.Put(index.Slot(onBoundary[i], at), static_cast<uint32_t>(i));
+        Terrain::PositionTable onBoundary(boundary.size());
+        for (size_t i = 0; i < boundary.size(); ++i)
+            if (const size_t slot = SlotOf(onBoundary, boundary, boundary[i]);
+                onBoundary.At(slot) == Terrain::PositionTable::kEmpty)
+                onBoundary.Put(slot, static_cast<uint32_t>(i));
         MeshBuilder::LevelPoints level{singles, {}};
         for (size_t i = 0; i < singles.size(); ++i)
-            if (index.At(index.Slot(PositionOf(singles[i]), at)) != PositionIndex::kNoIndex)
+            if (onBoundary.At(SlotOf(onBoundary, boundary, singles[i])) != Terrain::PositionTable::kEmpty)
                 level.skipped.push_back(i);
         return level;
     };
