@@ -10,9 +10,9 @@
 
 #include "api/ACAPinc.h"
 #include "trv/EngineReport.h"
-#include "trv/KeyTable.h"
 #include "trv/MeshWriter.h"
 #include "trv/NumberText.h"
+#include "trv/PositionTable.h"
 #include "trv/Surface.h"
 #include "trv/SurveyFrame.h"
 #include "trv/Trim.h"
@@ -46,44 +46,13 @@ void SortDistinct(std::vector<Position>& positions)
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 }
 
-// Positions by index into a list held elsewhere: an open-addressing table of
-// 32-bit indices, rather than a set, which would allocate a node per point,
-// or a sort of every point.
-class PositionIndex {
-public:
-    static constexpr uint32_t kNoIndex = ~uint32_t{0};
-
-    explicit PositionIndex(size_t expected)
-    {
-        slots_.assign(Terrain::SlotCount(expected), kNoIndex);
-        mask_ = slots_.size() - 1;
-    }
-
-    void Prefetch(const Position& p) const { __builtin_prefetch(&slots_[Home(p)]); }
-
-    // The slot that holds `p` (at(index) gives the position of an index) or
-    // the empty slot where it would go.
-    template <class At> size_t Slot(const Position& p, At at) const
-    {
-        size_t k = Home(p);
-        while (slots_[k] != kNoIndex && at(slots_[k]) != p)
-            k = (k + 1) & mask_;
-        return k;
-    }
-    uint32_t At(size_t slot) const { return slots_[slot]; }
-    void Put(size_t slot, uint32_t index) { slots_[slot] = index; }
-
-private:
-    size_t Home(const Position& p) const
-    {
-        return static_cast<size_t>(Terrain::MixKey(static_cast<uint64_t>(p.first) * 0x9e3779b97f4a7c15ULL ^
-                                                   static_cast<uint64_t>(p.second))) &
-               mask_;
-    }
-
-    std::vector<uint32_t> slots_;
-    size_t mask_ = 0;
-};
+// The slot of p's position in a table of indices into `points`.
+size_t SlotOf(const Terrain::PositionTable& table, std::span<const MeshPoint> points, const MeshPoint& p)
+{
+    const Position position = PositionOf(p);
+    return table.Slot(Terrain::PositionTable::Hash(p.x, p.y),
+                      [&](uint32_t k) { return PositionOf(points[k]) == position; });
+}
 
 // The distinct positions of the ridge lines' vertices, in order.
 std::vector<Position> RidgePositions(const MeshPlan& plan)
@@ -106,19 +75,18 @@ void DropDuplicateSingles(MeshPlan& plan)
 
     std::vector<MeshPoint>& points = plan.singles;
     const size_t n = points.size();
-    PositionIndex kept(n);
-    auto at = [&points](uint32_t i) { return PositionOf(points[i]); };
+    Terrain::PositionTable kept(n);
     // Slots are random: the one a few points ahead is brought into the cache.
     constexpr size_t kAhead = 8;
     size_t count = 0;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
-            kept.Prefetch(PositionOf(points[i + kAhead]));
-        const Position position = PositionOf(points[i]);
-        const size_t slot = kept.Slot(position, at);
+            kept.Prefetch(Terrain::PositionTable::Hash(points[i + kAhead].x, points[i + kAhead].y));
+        const size_t slot = SlotOf(kept, points, points[i]);
         // A position on a ridge stays out of the table: its later points
         // meet the ridge again.
-        if (kept.At(slot) != PositionIndex::kNoIndex || std::binary_search(ridge.begin(), ridge.end(), position))
+        if (kept.At(slot) != Terrain::PositionTable::kEmpty ||
+            std::binary_search(ridge.begin(), ridge.end(), PositionOf(points[i])))
             continue;
         kept.Put(slot, static_cast<uint32_t>(count));
         points[count++] = points[i];
@@ -279,6 +247,128 @@ template <class At> std::vector<int> HullOf(int n, At at)
 }  // namespace
 
 namespace MeshBuilder {
+namespace {
+
+// Every inner survey point becomes a one-point level line that fixes the
+// Mesh's height there; points on the outline are polygon vertices already.
+// The single points go to the Mesh as they are, with the few on the outline
+// named, rather than copied: fresh memory is slow to touch.
+LevelPoints LevelPointsInside(std::span<const MeshPoint> singles, const std::vector<MeshPoint>& boundary)
+{
+    Terrain::PositionTable onBoundary(boundary.size());
+    for (size_t i = 0; i < boundary.size(); ++i)
+        if (const size_t slot = SlotOf(onBoundary, boundary, boundary[i]);
+            onBoundary.At(slot) == Terrain::PositionTable::kEmpty)
+            onBoundary.Put(slot, static_cast<uint32_t>(i));
+    LevelPoints level{singles, {}};
+    for (size_t i = 0; i < singles.size(); ++i)
+        if (onBoundary.At(SlotOf(onBoundary, boundary, singles[i])) != Terrain::PositionTable::kEmpty)
+            level.skipped.push_back(i);
+    return level;
+}
+
+// The outline with the empty bays trimmed, clockwise, and the single points
+// on it; empty when the trim keeps the full outline, and also when its ring
+// is not simple (`notSimple`: the hull goes in its place).
+struct TrimmedOutline {
+    std::vector<MeshPoint> ring;
+    // By index into the single points, which follow the ridge vertices
+    // among the triangulation's; ascending.
+    std::vector<size_t> singles;
+    bool notSimple = false;
+};
+
+TrimmedOutline TrimOutline(const Terrain::Surface& surface, size_t ridgeDistinct, const MeshBuildParams& params)
+{
+    TrimmedOutline trimmed;
+    Terrain::TrimSettings settings;
+    settings.enabled = true;
+    settings.maxEdge = params.maxEdge;
+    settings.minAngle = params.minAngle;
+    const Terrain::Outline outline = Terrain::Trim(surface, settings);
+    if (!outline.trimmed)
+        return trimmed;
+    if (!Terrain::IsSimpleRing(surface, outline.ring)) {
+        WriteEngineReport("MeshBuilder: the trimmed boundary isn't one simple ring - placing the convex hull");
+        trimmed.notSimple = true;
+        return trimmed;
+    }
+    for (auto it = outline.ring.rbegin(); it != outline.ring.rend(); ++it)
+        trimmed.ring.push_back(surface.vertices[static_cast<size_t>(*it)]);
+    for (const int v : outline.ring)
+        if (static_cast<size_t>(v) >= ridgeDistinct)
+            trimmed.singles.push_back(static_cast<size_t>(v) - ridgeDistinct);
+    // A simple ring passes each vertex once.
+    std::sort(trimmed.singles.begin(), trimmed.singles.end());
+    return trimmed;
+}
+
+// The Survey Point written where Automatic and Offset placement put the
+// survey: the host's error and the values to set by hand, or 0 and the lines
+// the result text ends with.
+struct SurveyPointMove {
+    int error = 0;
+    std::string values;  // as Location Settings shows them
+    std::string lines;   // each after a line break
+};
+
+SurveyPointMove MoveSurveyPoint(const MeshPlan& plan)
+{
+    SurveyPointMove move;
+    const MeshPoint v = SurveyPointToWrite(plan);
+    std::string oldText;
+    if (plan.rotated) {
+        // The values as written, which Location Settings shows.
+        move.values = LocationText(v) + " (Location Settings, Project North " + DegreesText(plan.northAngle) + ")";
+        oldText = LocationText(plan.frame.surveyPoint);
+    } else {
+        move.values = SurveyPointText(v.x, v.y, v.z);
+        oldText = SurveyPointText(plan.frame.surveyPoint.x, plan.frame.surveyPoint.y, plan.frame.surveyPoint.z);
+    }
+    const bool replaced = ReplacesSurveyPoint(plan);
+    move.error = SetSurveyPoint(v.x, v.y, v.z);
+    if (move.error != 0)
+        return move;
+    move.lines = "\nSurvey Point set to " + move.values + ".";
+    if (replaced)
+        move.lines += "\nIt was " + oldText + " before; Undo doesn\u2019t bring that back.";
+    double tolerance = 0;
+    const double miss = SurveyPointError(plan, tolerance);
+    if (miss > tolerance) {
+        WriteEngineReport("MeshBuilder: the Survey Point maps the mesh back to the survey " + Fixed(miss, 3) +
+                          " m off");
+        move.lines +=
+            "\nCheck the Survey Point in Location Settings: it maps the mesh back to the survey coordinates " +
+            Meters(miss) + " m off.";
+    } else if (miss < 0) {
+        WriteEngineReport("MeshBuilder: couldn't read the Survey Point transformation to check it");
+    }
+    return move;
+}
+
+std::string CreateFailureText(int code)
+{
+    return "Archicad couldn't create the mesh (error " + std::to_string(code) + ")" +
+           (code == APIERR_BADPOLY
+                ? ": the boundary polygon is invalid, for example because points overlap or lie on one line"
+                : "") +
+           ". Nothing was changed.";
+}
+
+// What the created Mesh holds, for the user.
+std::string CreatedText(const MeshBuildResult& result, const std::string& layerText)
+{
+    std::string text = "Mesh created on " + layerText + ".\n" + Count(result.points, "survey point", "survey points") +
+                       " \u2192 " + std::to_string(result.boundaryPoints) +
+                       (result.trimmed ? " on the boundary (empty bays trimmed), " : " on the boundary, ") +
+                       Count(result.ridgeLines, "ridge line", "ridge lines") + ", " +
+                       Count(result.singlePoints, "single point", "single points") + ".";
+    if (result.hullFallback)
+        text += "\nArchicad didn\u2019t take the trimmed boundary, so the mesh has the full outline (convex hull).";
+    return text;
+}
+
+}  // namespace
 
 std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
 {
@@ -345,29 +435,10 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
     for (auto it = hull.rbegin(); it != hull.rend(); ++it)
         hullOutline.push_back(at(*it));
 
-    std::vector<MeshPoint> trimmedOutline;
-    // The single points on the trimmed outline, by index into `singles`.
-    std::vector<size_t> onTrimmed;
+    TrimmedOutline trimmed;
     if (params.trim) {
-        Terrain::TrimSettings settings;
-        settings.enabled = true;
-        settings.maxEdge = params.maxEdge;
-        settings.minAngle = params.minAngle;
-        const Terrain::Outline outline = Terrain::Trim(surface, settings);
-        if (outline.trimmed) {
-            if (Terrain::IsSimpleRing(surface, outline.ring)) {
-                for (auto it = outline.ring.rbegin(); it != outline.ring.rend(); ++it)
-                    trimmedOutline.push_back(surface.vertices[static_cast<size_t>(*it)]);
-                for (const int v : outline.ring)
-                    if (static_cast<size_t>(v) >= ridgeDistinct)
-                        onTrimmed.push_back(static_cast<size_t>(v) - ridgeDistinct);
-                // A simple ring passes each vertex once.
-                std::sort(onTrimmed.begin(), onTrimmed.end());
-            } else {
-                WriteEngineReport("MeshBuilder: the trimmed boundary isn't one simple ring - placing the convex hull");
-                result.hullFallback = true;
-            }
-        }
+        trimmed = TrimOutline(surface, ridgeDistinct, params);
+        result.hullFallback = trimmed.notSimple;
         // Only the vertices are read from here on; the rest goes now.
         Terrain::Surface kept;
         kept.vertices = std::move(surface.vertices);
@@ -378,100 +449,41 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
     result.layer = LayerName();
     const std::string layerText = "the layer \u201c" + result.layer + "\u201d";
 
-    // Every inner survey point becomes a one-point level line that fixes the
-    // Mesh's height there; points on the outline are polygon vertices already.
-    // The single points go to the Mesh as they are, with the few on the
-    // outline named, rather than copied: fresh memory is slow to touch.
-    auto levelPoints = [singles](const std::vector<MeshPoint>& boundary) {
-        std::vector<Position> onBoundary;
-        for (const MeshPoint& p : boundary)
-            onBoundary.push_back(PositionOf(p));
-        SortDistinct(onBoundary);
-        PositionIndex index(onBoundary.size());
-        auto at = [&onBoundary](uint32_t i) { return onBoundary[i]; };
-        for (size_t i = 0; i < onBoundary.size(); ++i)
-            index.Put(index.Slot(onBoundary[i], at), static_cast<uint32_t>(i));
-        MeshBuilder::LevelPoints level{singles, {}};
-        for (size_t i = 0; i < singles.size(); ++i)
-            if (index.At(index.Slot(PositionOf(singles[i]), at)) != PositionIndex::kNoIndex)
-                level.skipped.push_back(i);
-        return level;
-    };
-
-    const bool useTrimmed = !trimmedOutline.empty();
-    const std::vector<MeshPoint>* boundary = useTrimmed ? &trimmedOutline : &hullOutline;
+    const bool useTrimmed = !trimmed.ring.empty();
+    const std::vector<MeshPoint>* boundary = useTrimmed ? &trimmed.ring : &hullOutline;
     // The trimmed outline's vertices are the triangulation's, whose positions
     // are distinct: a single point lies on it exactly when its vertex does.
-    MeshBuilder::LevelPoints level =
-        useTrimmed ? MeshBuilder::LevelPoints{singles, std::move(onTrimmed)} : levelPoints(*boundary);
+    MeshBuilder::LevelPoints level = useTrimmed ? MeshBuilder::LevelPoints{singles, std::move(trimmed.singles)}
+                                                : LevelPointsInside(singles, *boundary);
     int code = MeshBuilder::CreateMeshElement(*boundary, plan.ridgeLines, level);
     if (code != 0 && useTrimmed) {
         WriteEngineReport("MeshBuilder: Archicad didn't accept the trimmed boundary (error " + std::to_string(code) +
                           ") - placing the convex hull");
         result.hullFallback = true;
         boundary = &hullOutline;
-        level = levelPoints(*boundary);
+        level = LevelPointsInside(singles, *boundary);
         code = MeshBuilder::CreateMeshElement(*boundary, plan.ridgeLines, level);
     }
-    const int count = static_cast<int>(level.Count());
     result.trimmed = useTrimmed && !result.hullFallback;
     result.boundaryPoints = static_cast<int>(boundary->size());
-    result.singlePoints = count;
-
+    result.singlePoints = static_cast<int>(level.Count());
     if (code != 0) {
         result.error = code;
-        result.message =
-            "Archicad couldn't create the mesh (error " + std::to_string(code) + ")" +
-            (code == APIERR_BADPOLY
-                 ? ": the boundary polygon is invalid, for example because points overlap or lie on one line"
-                 : "") +
-            ". Nothing was changed.";
+        result.message = CreateFailureText(code);
         return result;
     }
 
     std::string tail;
     if (params.placement == kPlaceAutomatic || params.placement == kPlaceOffset) {
-        const MeshPoint v = SurveyPointToWrite(plan);
-        std::string newText, oldText;
-        if (plan.rotated) {
-            // The values as written, which Location Settings shows.
-            newText = LocationText(v) + " (Location Settings, Project North " + DegreesText(plan.northAngle) + ")";
-            oldText = LocationText(plan.frame.surveyPoint);
-        } else {
-            newText = SurveyPointText(v.x, v.y, v.z);
-            oldText = SurveyPointText(plan.frame.surveyPoint.x, plan.frame.surveyPoint.y, plan.frame.surveyPoint.z);
-        }
-        const bool replaced = ReplacesSurveyPoint(plan);
-        const int written = SetSurveyPoint(v.x, v.y, v.z);
-        if (written != 0) {
+        const SurveyPointMove move = MoveSurveyPoint(plan);
+        if (move.error != 0) {
             result.message = "Mesh created on " + layerText + ", but the Survey Point couldn't be moved (error " +
-                             std::to_string(written) + "). Set it by hand to " + newText + ".";
+                             std::to_string(move.error) + "). Set it by hand to " + move.values + ".";
             return result;
         }
-        tail = "\nSurvey Point set to " + newText + ".";
-        if (replaced)
-            tail += "\nIt was " + oldText + " before; Undo doesn\u2019t bring that back.";
-        double tolerance = 0;
-        const double miss = SurveyPointError(plan, tolerance);
-        if (miss > tolerance) {
-            WriteEngineReport("MeshBuilder: the Survey Point maps the mesh back to the survey " + Fixed(miss, 3) +
-                              " m off");
-            tail += "\nCheck the Survey Point in Location Settings: it maps the mesh back to the survey coordinates " +
-                    Meters(miss) + " m off.";
-        } else if (miss < 0) {
-            WriteEngineReport("MeshBuilder: couldn't read the Survey Point transformation to check it");
-        }
+        tail = move.lines;
     }
-
-    result.message = "Mesh created on " + layerText + ".\n" + Count(result.points, "survey point", "survey points") +
-                     " \u2192 " + std::to_string(result.boundaryPoints) +
-                     (result.trimmed ? " on the boundary (empty bays trimmed), " : " on the boundary, ") +
-                     Count(result.ridgeLines, "ridge line", "ridge lines") + ", " +
-                     Count(result.singlePoints, "single point", "single points") + ".";
-    if (result.hullFallback)
-        result.message +=
-            "\nArchicad didn\u2019t take the trimmed boundary, so the mesh has the full outline (convex hull).";
-    result.message += tail;
+    result.message = CreatedText(result, layerText) + tail;
     return result;
 }
 

@@ -104,6 +104,63 @@ void SettlePlacement(const MeshBuildParams& params, MeshPlan& plan)
     plan.rotated = std::fabs(plan.turn) > kTurnTolerance;
 }
 
+// The kept points' sums and bounds, ridge lines first, then single points.
+struct Extent {
+    double sumX = 0.0, sumY = 0.0, sumZ = 0.0;
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    double maxAbsX = 0.0, maxAbsY = 0.0;
+
+    void Add(const MeshPoint& p)
+    {
+        sumX += p.x;
+        sumY += p.y;
+        sumZ += p.z;
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+        maxAbsX = std::max(maxAbsX, std::fabs(p.x));
+        maxAbsY = std::max(maxAbsY, std::fabs(p.y));
+    }
+};
+
+Extent ExtentOf(const MeshPlan& plan)
+{
+    Extent extent;
+    for (const auto& line : plan.ridgeLines)
+        for (const auto& p : line)
+            extent.Add(p);
+    for (const auto& p : plan.singles)
+        extent.Add(p);
+    return extent;
+}
+
+// Moves every placed point of the plan by minus `shift`, which the Survey
+// Point then takes up.
+void ShiftToOrigin(MeshPlan& plan, const Vec3& shift)
+{
+    plan.shift = shift;
+    plan.shifted = true;
+    auto move = [&shift](MeshPoint& p) {
+        p.x -= shift.x;
+        p.y -= shift.y;
+        p.z -= shift.z;
+    };
+    for (auto& line : plan.ridgeLines)
+        for (auto& p : line)
+            move(p);
+    for (auto& p : plan.singles)
+        move(p);
+    for (auto& line : plan.drawnLines)
+        for (auto& p : line)
+            move(p);
+    for (auto& p : plan.dropped)
+        move(p);
+    for (auto& sample : plan.samples)
+        move(sample.second);
+}
+
 }  // namespace
 
 bool KeepsZ(double z, const MeshBuildParams& params)
@@ -236,28 +293,9 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
         return plan;
     }
 
-    double sumX = 0.0, sumY = 0.0, sumZ = 0.0;
-    double minX = std::numeric_limits<double>::infinity(), minY = minX;
-    double maxX = -minX, maxY = -minX;
-    double maxAbsX = 0.0, maxAbsY = 0.0;
-    auto visit = [&](const MeshPoint& p) {
-        sumX += p.x;
-        sumY += p.y;
-        sumZ += p.z;
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-        maxAbsX = std::max(maxAbsX, std::fabs(p.x));
-        maxAbsY = std::max(maxAbsY, std::fabs(p.y));
-    };
-    for (const auto& line : plan.ridgeLines)
-        for (const auto& p : line)
-            visit(p);
-    for (const auto& p : plan.singles)
-        visit(p);
+    const Extent extent = ExtentOf(plan);
     const double n = static_cast<double>(count);
-    const Vec2 mean{sumX / n, sumY / n};
+    const Vec2 mean{extent.sumX / n, extent.sumY / n};
     const double dx = mean.x - plan.offset.x;
     const double dy = mean.y - plan.offset.y;
     plan.fileCentre = Vec2{plan.cosTurn * dx + plan.sinTurn * dy, -plan.sinTurn * dx + plan.cosTurn * dy};
@@ -266,14 +304,14 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
         const Vec2& c = plan.fileCentre;
         Vec2 swapped{plan.offset.x + plan.cosTurn * c.y - plan.sinTurn * c.x,
                      plan.offset.y + plan.sinTurn * c.y + plan.cosTurn * c.x};
-        double limit = std::max(3.0 * std::max(maxX - minX, maxY - minY), 1000.0);
+        double limit = std::max(3.0 * std::max(extent.maxX - extent.minX, extent.maxY - extent.minY), 1000.0);
         plan.centreDistance = std::hypot(mean.x, mean.y);
         plan.swappedDistance = std::hypot(swapped.x, swapped.y);
         plan.swapHint = plan.centreDistance > limit && !(plan.swappedDistance > limit);
     }
 
-    plan.maxAbsXY = Vec2{maxAbsX, maxAbsY};
-    const double m = std::max(maxAbsX, maxAbsY);
+    plan.maxAbsXY = Vec2{extent.maxAbsX, extent.maxAbsY};
+    const double m = std::max(extent.maxAbsX, extent.maxAbsY);
     if (m > kFarLimit) {
         if (params.placement == kPlaceOffset || params.placement == kPlaceSurveyPoint) {
             plan.tooFar = true;
@@ -291,25 +329,7 @@ MeshPlan Plan(const std::vector<DxfEntity>& entities, const MeshBuildParams& par
                                  " km from the origin. Check the X and Y values.";
             }
         } else {
-            plan.shift = Vec3{mean.x, mean.y, sumZ / n};
-            plan.shifted = true;
-            auto move = [&plan](MeshPoint& p) {
-                p.x -= plan.shift.x;
-                p.y -= plan.shift.y;
-                p.z -= plan.shift.z;
-            };
-            for (auto& line : plan.ridgeLines)
-                for (auto& p : line)
-                    move(p);
-            for (auto& p : plan.singles)
-                move(p);
-            for (auto& line : plan.drawnLines)
-                for (auto& p : line)
-                    move(p);
-            for (auto& p : plan.dropped)
-                move(p);
-            for (auto& sample : plan.samples)
-                move(sample.second);
+            ShiftToOrigin(plan, Vec3{mean.x, mean.y, extent.sumZ / n});
         }
     }
     return plan;

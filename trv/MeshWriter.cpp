@@ -14,9 +14,12 @@ namespace {
 
 void Report(const std::string& line) { WriteEngineReport("MeshBuilder: " + line); }
 
-template <class T> bool Allocate(T**& handle, size_t count)
+// `clear` zero-fills; a handle whose every entry is written next skips it,
+// as on a large survey the level lines' handle is tens of megabytes.
+template <class T> bool Allocate(T**& handle, size_t count, bool clear = true)
 {
-    handle = reinterpret_cast<T**>(BMAllocateHandle(static_cast<GSSize>(count * sizeof(T)), ALLOCATE_CLEAR, 0));
+    handle =
+        reinterpret_cast<T**>(BMAllocateHandle(static_cast<GSSize>(count * sizeof(T)), clear ? ALLOCATE_CLEAR : 0, 0));
     return handle != nullptr;
 }
 
@@ -82,7 +85,7 @@ int CreateMeshElement(const std::vector<MeshPoint>& boundary, const std::vector<
     API_ElementMemo memo{};
     bool ok = Allocate(memo.coords, n + 2) && Allocate(memo.pends, 2) && Allocate(memo.meshPolyZ, n + 2);
     if (ok && lineCount > 0)
-        ok = Allocate(memo.meshLevelCoords, pointCount) && Allocate(memo.meshLevelEnds, lineCount);
+        ok = Allocate(memo.meshLevelCoords, pointCount, false) && Allocate(memo.meshLevelEnds, lineCount, false);
     if (!ok) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return APIERR_MEMFULL;

@@ -13,6 +13,7 @@
 
 #include "trv/GridIndex.h"
 #include "trv/KeyTable.h"
+#include "trv/PositionTable.h"
 #include "trv/RidgeConstraints.h"
 #include "trv/Scratch.h"
 #include "trv/TerrainMesh.h"
@@ -35,45 +36,6 @@ double Surface::AutoEdge() const
 bool Surface::CanTrim() const { return triangulated && triangles.size() >= 6 && maxEdge > 2 * medianEdge; }
 
 namespace {
-
-// Exact (x, y) positions seen so far; -0.0 and +0.0 are one position.
-class PositionSet {
-public:
-    explicit PositionSet(size_t expected)
-    {
-        slots_.assign(SlotCount(expected), kNone);
-        mask_ = slots_.size() - 1;
-    }
-
-    // True when (x, y) was new; then `index` is recorded for it.
-    bool Add(const std::vector<MeshPoint>& kept, double x, double y, int index)
-    {
-        size_t i = Hash(x, y) & mask_;
-        while (slots_[i] != kNone) {
-            const MeshPoint& k = kept[static_cast<size_t>(slots_[i])];
-            if (k.x == x && k.y == y)
-                return false;
-            i = (i + 1) & mask_;
-        }
-        slots_[i] = index;
-        return true;
-    }
-
-private:
-    static size_t Hash(double x, double y)
-    {
-        x += 0.0;  // -0.0 becomes +0.0
-        y += 0.0;
-        uint64_t a = 0, b = 0;
-        std::memcpy(&a, &x, sizeof a);
-        std::memcpy(&b, &y, sizeof b);
-        return static_cast<size_t>(
-            MixKey(a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + (a << 6) + (a >> 2))));
-    }
-
-    std::vector<int> slots_;
-    size_t mask_ = 0;
-};
 
 struct Seed {
     int i0 = kNone, i1 = kNone, i2 = kNone;
@@ -802,10 +764,17 @@ void KeepDistinct(const MeshPlan& plan, size_t total, Surface& s)
     s.vertices.clear();
     s.xMm.clear();
     s.yMm.clear();
-    PositionSet seen(total);
+    // -0.0 and +0.0 are one position.
+    PositionTable seen(total);
     ForEachInputPoint(plan, [&](const MeshPoint& p) {
-        if (seen.Add(s.vertices, p.x, p.y, static_cast<int>(s.vertices.size())))
+        const size_t slot = seen.Slot(PositionTable::Hash(p.x, p.y), [&](uint32_t i) {
+            const MeshPoint& kept = s.vertices[i];
+            return kept.x == p.x && kept.y == p.y;
+        });
+        if (seen.At(slot) == PositionTable::kEmpty) {
+            seen.Put(slot, static_cast<uint32_t>(s.vertices.size()));
             s.vertices.push_back(p);
+        }
         return true;
     });
 }

@@ -171,6 +171,32 @@ TEST(Triangulate, GridRangeAndMillimetreCollisions)
     }
 }
 
+TEST(Triangulate, OffTheGridEachPositionOnceInFirstOrder)
+{
+    // Too wide for the grid: the positions are compared as numbers, so -0.0
+    // meets +0.0 and a coordinate that is not a number meets nothing.
+    MeshPlan plan = Singles({Pt(0, 5), Pt(300000, 0), Pt(-0.0, 5), Pt(2, 2), Pt(NAN, 1), Pt(2, 2), Pt(NAN, 1),
+                             Pt(0, -0.0), Pt(300000, 0), Pt(0, 0)});
+    plan.ridgeLines = {{Pt(2, 2), Pt(7, 7)}};
+    for (size_t i = 0; i < 3000; ++i)
+        plan.singles.push_back(Pt(static_cast<double>(i % 1000), 9));
+    const Surface s = Triangulate(plan);
+    ASSERT_FALSE(s.triangulated);
+    std::vector<std::pair<double, double>> kept;
+    for (const MeshPoint& v : s.vertices)
+        kept.emplace_back(v.x, v.y);
+    ASSERT_EQ(kept.size(), 2u + 5 + 1000);
+    EXPECT_EQ(kept[0], std::make_pair(2.0, 2.0));
+    EXPECT_EQ(kept[1], std::make_pair(7.0, 7.0));
+    EXPECT_EQ(kept[2], std::make_pair(0.0, 5.0));
+    EXPECT_EQ(kept[3], std::make_pair(300000.0, 0.0));
+    EXPECT_TRUE(std::isnan(kept[4].first) && std::isnan(kept[5].first));
+    EXPECT_EQ(kept[6], std::make_pair(0.0, 0.0));
+    EXPECT_TRUE(std::signbit(kept[6].second));  // the first of the two zeros
+    for (size_t i = 0; i < 1000; ++i)
+        EXPECT_EQ(kept[7 + i], std::make_pair(static_cast<double>(i), 9.0)) << i;
+}
+
 TEST(Triangulate, EdgeStatisticsAndSliderEnds)
 {
     // A thin fan: the hull measures only the outline, so EdgeMax can be
