@@ -11,10 +11,10 @@
 
 namespace Trv::Terrain::Ridges {
 
-using Mesh::EdgeKey;
-using Mesh::kNone;
-using Mesh::Next;
-using Mesh::Prev;
+using Tin::EdgeKey;
+using Tin::kNone;
+using Tin::Next;
+using Tin::Prev;
 
 namespace {
 
@@ -77,7 +77,7 @@ void MarkEnd(State& state, int v)
 // vertices involved, so the fans walked from it are always current.
 class Editor {
 public:
-    Editor(Surface& s, const Mesh::Plane& plane, State& state)
+    Editor(Surface& s, const Tin::Plane& plane, State& state)
         : plane_(plane),
           t_(s.triangles),
           he_(s.halfedges),
@@ -111,7 +111,7 @@ private:
         return Cross(d, a) == 0 && Dot(a, d) >= 1 && Dot(a, a) < len2;
     }
 
-    const Mesh::Plane& plane_;
+    const Tin::Plane& plane_;
     std::vector<int>& t_;
     std::vector<int>& he_;
     void Enforced(int u, int v)
@@ -354,7 +354,7 @@ void LineVertices::Find(const MeshPlan& plan, double x0, double y0, const GridIn
             for (const MeshPoint& p : line) {
                 int64_t x = 0, y = 0;
                 int v = kNone;
-                if (Mesh::ToGrid(p.x - x0, x) && Mesh::ToGrid(p.y - y0, y))
+                if (Tin::ToGrid(p.x - x0, x) && Tin::ToGrid(p.y - y0, y))
                     v = grid.Find(x, y);
                 if (v >= 0)
                     bits_[static_cast<size_t>(v) / 64] |= uint64_t{1} << (v % 64);
@@ -405,7 +405,7 @@ void Gather(const MeshPlan& plan, const std::vector<int>& vertices, int n, State
 void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::vector<int>& vertexEdge, int e)
 {
     const int f = halfedges[static_cast<size_t>(e)];
-    Mesh::Flip(triangles, halfedges, e);
+    Tin::Flip(triangles, halfedges, e);
     if (vertexEdge.empty())
         return;
     // After the flip: e runs d -> c, Next(e) c -> a, Prev(e) a -> d, Prev(f) b -> c.
@@ -415,7 +415,7 @@ void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::vector<
     vertexEdge[static_cast<size_t>(triangles[Prev(f)])] = Prev(f);
 }
 
-void Enforce(Surface& surface, const Mesh::Plane& plane, State& state)
+void Enforce(Surface& surface, const Tin::Plane& plane, State& state)
 {
     surface.constraintCount = static_cast<int>(state.constraints.size());
     if (state.constraints.empty())
@@ -459,7 +459,7 @@ void MarkEdges(Surface& s, const State& state)
         mark(static_cast<int>(h));
 }
 
-void MarkFailed(Surface& s, const Mesh::Plane& plane, const State& state)
+void MarkFailed(Surface& s, const Tin::Plane& plane, const State& state)
 {
     const size_t triangleCount = s.triangles.size() / 3;
     s.crossed.assign(triangleCount, 0);

@@ -52,14 +52,14 @@ void Gather(const MeshPlan& plan, const std::vector<int>& vertices, int n, State
 // failedConstraints of the surface and marks the triangles its flips changed.
 // Reads only the triangles and half-edges of the surface; the positions come
 // from the plane, one per entry of state.ends.
-void Enforce(Surface& surface, const Mesh::Plane& plane, State& state);
+void Enforce(Surface& surface, const Tin::Plane& plane, State& state);
 
-// The edge flip of Mesh::Flip, keeping vertexEdge current when there is one.
+// The edge flip of Tin::Flip, keeping vertexEdge current when there is one.
 void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, std::vector<int>& vertexEdge, int e);
 
 // Per half-edge `constrained` and `onLine` from the segment sets, then
 // `crossed` (sized here) and the extra `onLine` marks along failed segments.
 void MarkEdges(Surface& surface, const State& state);
-void MarkFailed(Surface& surface, const Mesh::Plane& plane, const State& state);
+void MarkFailed(Surface& surface, const Tin::Plane& plane, const State& state);
 
 }  // namespace Trv::Terrain::Ridges

@@ -20,11 +20,11 @@
 
 namespace Trv::Terrain {
 
-using Mesh::Grid;
-using Mesh::kNone;
-using Mesh::Next;
-using Mesh::Plane;
-using Mesh::Prev;
+using Tin::Grid;
+using Tin::kNone;
+using Tin::Next;
+using Tin::Plane;
+using Tin::Prev;
 
 double Surface::AutoEdge() const
 {
@@ -507,7 +507,7 @@ void LegalizeAll(Surface& s, const Plane& plane, Ridges::State& ridges)
                 // in the enforced edges would cost as much.
                 if (plane.InCircle(s.triangles[e], s.triangles[Next(e)], s.triangles[Prev(e)], s.triangles[Prev(f)]) ==
                         1 &&
-                    (enforced.Empty() || !enforced.Contains(Mesh::EdgeKey(s.triangles[e], s.triangles[Next(e)])))) {
+                    (enforced.Empty() || !enforced.Contains(Tin::EdgeKey(s.triangles[e], s.triangles[Next(e)])))) {
                     Ridges::Flip(s.triangles, s.halfedges, ridges.vertexEdge, e);
                     visit(e / 3, e);
                     visit(f / 3, e);
@@ -739,7 +739,7 @@ bool KeepOnGrid(const MeshPlan& plan, size_t total, Surface& s, GridIndex& grid,
             first = false;
         }
         Pending next{&p, 0, 0};
-        if (!Mesh::ToGrid(p.x - x0, next.x) || !Mesh::ToGrid(p.y - y0, next.y))
+        if (!Tin::ToGrid(p.x - x0, next.x) || !Tin::ToGrid(p.y - y0, next.y))
             return ok = false;
         grid.Prefetch(next.x, next.y);
         if (waiting == kAhead) {

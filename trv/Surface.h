@@ -12,7 +12,7 @@ namespace Trv::Terrain {
 // A plain record returned by value; a default Surface is empty.
 //
 // Half-edge h belongs to triangle h / 3 and runs from triangles[h] to
-// triangles[next(h)]; halfedges[h] is the opposite half-edge, Mesh::kNone on the hull.
+// triangles[next(h)]; halfedges[h] is the opposite half-edge, Tin::kNone on the hull.
 struct Surface {
     std::vector<MeshPoint> vertices;  // distinct positions, ridge vertices first
     std::vector<int32_t> xMm, yMm;    // grid coordinates relative to vertex 0 (within 2^28)

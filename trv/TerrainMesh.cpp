@@ -4,7 +4,7 @@
 
 namespace Trv::Terrain {
 
-bool Mesh::ToGrid(double metres, int64_t& mm)
+bool Tin::ToGrid(double metres, int64_t& mm)
 {
     const double v = std::round(metres * 1000.0);  // halves away from zero
     if (!(v >= -static_cast<double>(kGridLimit) && v <= static_cast<double>(kGridLimit)))

@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the triangulation and its ridge constraints: exact integer
 // predicates on the millimetre grid, half-edge arithmetic, edge keys and the
-// edge flip. Internal to the terrain code.
+// edge flip. Internal to the terrain code. Tin, the surveyor's triangulated
+// irregular network: "Mesh" is the host's element the triangulation becomes.
 //
 // Every grid coordinate lies within 2^28 of vertex 0, so differences stay
 // within 2^29: cross and dot products fit in 64 bits, and the in-circle
@@ -11,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Trv::Terrain::Mesh {
+namespace Trv::Terrain::Tin {
 
 constexpr int64_t kGridLimit = int64_t{1} << 28;
 
@@ -126,4 +127,4 @@ inline void Flip(std::vector<int>& triangles, std::vector<int>& halfedges, int e
     Link(halfedges, fp, oEn);
 }
 
-}  // namespace Trv::Terrain::Mesh
+}  // namespace Trv::Terrain::Tin

@@ -13,9 +13,9 @@
 
 namespace Trv::Terrain {
 
-using Mesh::kNone;
-using Mesh::Next;
-using Mesh::Prev;
+using Tin::kNone;
+using Tin::Next;
+using Tin::Prev;
 
 namespace {
 
@@ -63,7 +63,7 @@ double SmallestAngle(const Surface& s, int t)
 
 bool Collinear(const Surface& s, int a, int b, int c)
 {
-    const Mesh::Grid grid{s.xMm.data(), s.yMm.data()};
+    const Tin::Grid grid{s.xMm.data(), s.yMm.data()};
     return grid.Orient(a, b, c) == 0;
 }
 
@@ -190,7 +190,7 @@ namespace {
 
 // Closed segments a-b and c-d share a point: a proper crossing, or an end of
 // one on the other (touching, or a collinear overlap). Exact on the grid.
-bool SegmentsMeet(const Mesh::Grid& g, int a, int b, int c, int d)
+bool SegmentsMeet(const Tin::Grid& g, int a, int b, int c, int d)
 {
     auto sign = [](int64_t v) { return (v > 0) - (v < 0); };
     auto onEdge = [&g](int p, int u, int v) {
@@ -224,7 +224,7 @@ bool IsSimpleRing(const Surface& s, const std::vector<int>& ring)
             return false;
         seen[static_cast<size_t>(v)] = 1;
     }
-    const Mesh::Grid grid{s.xMm.data(), s.yMm.data()};
+    const Tin::Grid grid{s.xMm.data(), s.yMm.data()};
     __int128 twiceArea = 0;
     for (size_t i = 0; i < n; ++i) {
         const int a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
