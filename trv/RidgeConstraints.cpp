@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "trv/TerrainMesh.h"
+#include "trv/Tin.h"
 
 namespace Trv::Terrain::Ridges {
 

@@ -8,7 +8,7 @@
 #include "trv/GridIndex.h"
 #include "trv/KeyTable.h"
 #include "trv/Surface.h"
-#include "trv/TerrainMesh.h"
+#include "trv/Tin.h"
 
 namespace Trv::Terrain::Ridges {
 

@@ -1,7 +1,7 @@
 // Delaunay triangulation by a sweep of the hull outwards from a seed triangle,
 // in the order of distance from the seed's circumcentre, with Lawson flips
 // after every insertion. Every decision is taken on the integer millimetre
-// grid with exact predicates (see TerrainMesh.h).
+// grid with exact predicates (see Tin.h).
 #include "trv/Surface.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include "trv/PositionTable.h"
 #include "trv/RidgeConstraints.h"
 #include "trv/Scratch.h"
-#include "trv/TerrainMesh.h"
+#include "trv/Tin.h"
 
 namespace Trv::Terrain {
 

@@ -9,7 +9,7 @@
 #include <queue>
 #include <utility>
 
-#include "trv/TerrainMesh.h"
+#include "trv/Tin.h"
 
 namespace Trv::Terrain {
 

@@ -1,4 +1,4 @@
-#include "trv/TerrainMesh.h"
+#include "trv/Tin.h"
 
 #include <cmath>
 
