@@ -1,5 +1,7 @@
 #pragma once
-// The one way the suite parses JSON from files and the network: without
+// The one way the suite parses JSON from files and the network, but for
+// Terrivo's settings file, which Terrivo reads with a small reader of its
+// own (trv/Json.h) whose limits and number forms are that file's. Without
 // recursion and with a nesting limit (a text of 200 000 "[" must not exhaust
 // a thread's stack), refusing NUL bytes (which would otherwise end the text
 // early and let the rest pass unread), and reading numbers outside the range

@@ -111,6 +111,9 @@ void Dispatch(const HubEvent& event)
         try {
             gAfterDispatch(event);
         } catch (...) {
+            // Nothing may leave the host's notification callback, and the event's
+            // line is already written: the palette's counters are refreshed again
+            // at the next event.
         }
     }
 }

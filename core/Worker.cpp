@@ -75,6 +75,9 @@ void ThreadLoop()
             if (job.work)
                 job.work();
         } catch (...) {
+            // An exception leaving the thread would end Archicad (std::terminate).
+            // The job's done function still runs and sees what the work had set
+            // before it threw.
         }
         job.finishedAt = Seams::SteadyNow();
         job.runMs = WholeMs(job.finishedAt - start);

@@ -255,6 +255,222 @@ std::string Today()
     return text;
 }
 
+// The parts a save changes, by name, with their new text, in the order they are written.
+using PartTexts = std::vector<std::pair<std::string, std::string>>;
+
+// The text of each story part (nothing where it can't be read), and the
+// highest id and bookmark number in any XML part under "word". One walk reads
+// those parts; a story part elsewhere is read on its own.
+std::vector<std::optional<std::string>> ReadStories(const std::string& packageFolder,
+                                                    const std::vector<std::string>& stories, int& highest)
+{
+    std::vector<std::optional<fs::path>> storyPaths;
+    std::vector<std::optional<std::string>> storyTexts(stories.size());
+    for (const std::string& part : stories)
+        storyPaths.push_back(PartPath(packageFolder, part));
+
+    highest = 0;
+    std::error_code ec;
+    std::string text;
+    for (fs::recursive_directory_iterator it(PathOf(packageFolder) / "word", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->path().extension() != ".xml")
+            continue;
+        if (!ReadBytes(it->path(), text))
+            continue;
+        highest = std::max({highest, DocxXml::MaxId(text), DocxXml::MaxBookmarkSuffix(text)});
+        for (size_t s = 0; s < stories.size(); ++s)
+            if (storyPaths[s] && !storyTexts[s] && *storyPaths[s] == it->path())
+                storyTexts[s] = text;
+    }
+    for (size_t s = 0; s < stories.size(); ++s) {
+        std::string read;
+        if (!storyTexts[s] && storyPaths[s] && ReadBytes(*storyPaths[s], read))
+            storyTexts[s] = std::move(read);
+    }
+    return storyTexts;
+}
+
+// Every story part the content types name (else the main part) filled or
+// re-synced; only the parts that changed are listed.
+PartTexts EditedStories(const std::string& packageFolder, const std::string& contentTypes, DocxPackage::Mode mode,
+                        const std::vector<DocxXml::Field>& fields, DocxXml::Outcome& outcome)
+{
+    std::vector<std::string> stories = DocxXml::StoryParts(contentTypes);
+    if (stories.empty())
+        stories.push_back(kMainPart);
+    int highest = 0;
+    const std::vector<std::optional<std::string>> storyTexts = ReadStories(packageFolder, stories, highest);
+    int counter = highest + 1;
+    PartTexts edits;
+    for (size_t s = 0; s < stories.size(); ++s) {
+        if (!storyTexts[s])
+            continue;
+        const std::string& text = *storyTexts[s];
+        std::string edited = mode == DocxPackage::Generate ? DocxXml::Generate(text, fields, counter, outcome)
+                                                           : DocxXml::Resync(text, fields, counter, outcome);
+        if (edited != text)
+            edits.emplace_back(stories[s], std::move(edited));
+    }
+    return edits;
+}
+
+// The project's values in the custom properties, with the content type and
+// the relationship the properties part needs when it is new.
+void AddProjectProperties(const fs::path& folder, const DocxPackage::Project& project, DocxPackage::Mode mode,
+                          std::string& contentTypes, PartTexts& edits)
+{
+    std::vector<std::pair<std::string, std::string>> properties;
+    const auto add = [&](const char* name, const std::string& value) {
+        std::string clean = XmlCharacters(value);
+        if (!clean.empty())
+            properties.emplace_back(name, std::move(clean));
+    };
+    add("Pvx Project Column", project.column);
+    add("Pvx Project Number", project.number);
+    if (mode == DocxPackage::Generate)
+        add("Pvx Template", project.templateName);
+    add("Pvx Version", project.version);
+    std::string custom;
+    ReadBytes(folder / kCustomPart, custom);
+    const std::string newCustom = properties.empty() ? custom : DocxXml::SetCustomProperties(custom, properties);
+    if (newCustom == custom)
+        return;
+    edits.emplace_back(kCustomPart, newCustom);
+    contentTypes = DocxXml::AddContentTypeOverride(contentTypes, "/docProps/custom.xml", kCustomContentType);
+    std::string rels;
+    ReadBytes(folder / kRelsPart, rels);
+    const std::string newRels = DocxXml::AddRelationship(rels, kCustomRelationship, "docProps/custom.xml");
+    if (newRels != rels)
+        edits.emplace_back(kRelsPart, newRels);
+}
+
+// A template's main part made a document's: what Generate writes is a document.
+void AsDocument(std::string& contentTypes)
+{
+    static constexpr std::string_view kTemplateType = "wordprocessingml.template.main+xml";
+    static constexpr std::string_view kDocumentType = "wordprocessingml.document.main+xml";
+    for (size_t at = contentTypes.find(kTemplateType); at != std::string::npos;
+         at = contentTypes.find(kTemplateType, at + kDocumentType.size()))
+        contentTypes.replace(at, kTemplateType.size(), kDocumentType);
+}
+
+// The edited parts written into the package folder, none when one of them
+// is not well-formed; false with `error` set on failure.
+bool WriteParts(const std::string& packageFolder, const PartTexts& edits, std::string& error)
+{
+    for (const auto& [part, text] : edits) {
+        if (!DocxXml::IsWellFormed(text)) {
+            error = "Updating " + part + " would have damaged the document, so nothing was saved.";
+            return false;
+        }
+    }
+    for (const auto& [part, text] : edits) {
+        const std::optional<fs::path> path = PartPath(packageFolder, part);
+        std::error_code ec;
+        if (path)
+            fs::create_directories(path->parent_path(), ec);
+        if (!path || ec || !WriteBytes(*path, text)) {
+            error = "Couldn't write the temporary copy of " + part + ".";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The package folder zipped into `packed`, which must then start as a zip
+// archive does and pass unzip's test.
+bool PackAndTest(const std::string& packageFolder, const fs::path& packed)
+{
+    std::error_code ec;
+    fs::remove(packed, ec);
+    if (ProcessRunner::Run({Zip(), "-X", "-D", "-r", "-q", Utf8Of(packed), "."}, packageFolder) != 0)
+        return false;
+    const int in = Core::OpenRegularFile(packed.c_str());
+    char signature[4] = {};
+    const bool zipped = in >= 0 && ::read(in, signature, 4) == 4 && signature[0] == 'P' && signature[1] == 'K' &&
+                        signature[2] == 3 && signature[3] == 4;
+    if (in >= 0)
+        ::close(in);
+    return zipped && ProcessRunner::Run({Unzip(), "-tqq", Utf8Of(packed)}) == 0;
+}
+
+// The target copied into today's folder in "Pvx Backups" beside it, under
+// its own name or the first free numbered one; 0 or the errno of the failure.
+int KeepBackup(const fs::path& targetPath, std::optional<mode_t> targetMode, fs::path& backup)
+{
+    const fs::path backupFolder = targetPath.parent_path() / "Pvx Backups" / Today();
+    std::error_code ec;
+    fs::create_directories(backupFolder, ec);
+    if (ec)
+        return ec.value();
+    backup = backupFolder / targetPath.filename();
+    for (int i = 2; Exists(backup); ++i) {
+        if (i > kMaxBackupNumber)
+            return EEXIST;
+        backup = backupFolder /
+                 PathOf(Utf8Of(targetPath.stem()) + " (" + std::to_string(i) + ")" + Utf8Of(targetPath.extension()));
+    }
+    return CopyToNewFile(targetPath, backup, targetMode);
+}
+
+// The packed document copied beside the target, the target backed up, and
+// the copy renamed over it.
+void ReplaceWithBackup(const fs::path& packed, const std::string& target, DocxPackage::Result& result)
+{
+    const fs::path targetPath = PathOf(target);
+    // The replacement keeps the target's permissions, and a target the user
+    // made read-only is not replaced.
+    struct stat targetInfo { };
+    std::optional<mode_t> targetMode;
+    if (::stat(targetPath.c_str(), &targetInfo) == 0 && S_ISREG(targetInfo.st_mode)) {
+        if ((targetInfo.st_mode & S_IWUSR) == 0 || ::access(targetPath.c_str(), W_OK) != 0) {
+            result.error = "Couldn't replace " + Quoted(targetPath) + " (" + SystemMessage(EACCES) +
+                           "). If it is open in Word, close it and try again.";
+            return;
+        }
+        targetMode = targetInfo.st_mode & 0777;
+    }
+    const fs::path temporary = PathOf(target + ".pvx-tmp");
+    std::error_code ec;
+    fs::remove(temporary, ec);
+    if (const int failure = CopyToNewFile(packed, temporary, targetMode)) {
+        fs::remove(temporary, ec);
+        result.error = "Couldn't write into the folder of " + Quoted(targetPath) + " (" + SystemMessage(failure) + ").";
+        return;
+    }
+    std::error_code sizeError;
+    const auto packedSize = fs::file_size(packed, sizeError);
+    const auto copySize = sizeError ? 0 : fs::file_size(temporary, sizeError);
+    if (sizeError || packedSize != copySize) {
+        fs::remove(temporary, ec);
+        result.error = "Couldn't write into the folder of " + Quoted(targetPath) + ".";
+        return;
+    }
+
+    if (fs::exists(targetPath, ec)) {
+        fs::path backup;
+        if (const int failure = KeepBackup(targetPath, targetMode, backup)) {
+            fs::remove(temporary, ec);
+            result.error = "Couldn't keep a backup of " + Quoted(targetPath) + " (" + SystemMessage(failure) +
+                           "), so it was not changed.";
+            return;
+        }
+        result.backup = Utf8Of(backup);
+    }
+
+    fs::rename(temporary, targetPath, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        result.error = "Couldn't replace " + Quoted(targetPath) + " (" + ec.message() +
+                       "). If it is open in Word, close it and try again.";
+        return;
+    }
+    result.ok = true;
+    result.written = true;
+}
+
 }  // namespace
 
 DocxPackage::~DocxPackage() { Close(); }
@@ -358,205 +574,45 @@ DocxPackage::Result DocxPackage::SaveUnguarded(const std::vector<DocxXml::Field>
                                                const std::string& target)
 {
     Result result;
+    if (!EditParts(fields, project, target, result))
+        return result;
+    const fs::path packed = PathOf(tempRoot) / "out.docx";
+    if (!PackAndTest(packageFolder, packed)) {
+        result.error = "Couldn't pack the document (zip failed). " + Quoted(PathOf(target)) + " was not changed.";
+        return result;
+    }
+    ReplaceWithBackup(packed, target, result);
+    return result;
+}
+
+bool DocxPackage::EditParts(const std::vector<DocxXml::Field>& fields, const Project& project,
+                            const std::string& target, Result& result)
+{
     if (packageFolder.empty()) {
         result.error = "No document is open.";
-        return result;
+        return false;
     }
     const fs::path folder = PathOf(packageFolder);
     std::string contentTypesRead;
     if (!ReadBytes(folder / kContentTypes, contentTypesRead)) {
         result.error = "The document has no [Content_Types].xml.";
-        return result;
+        return false;
     }
     std::string contentTypes = contentTypesRead;
-    std::vector<std::pair<std::string, std::string>> writeList;
-
-    std::vector<std::string> stories = DocxXml::StoryParts(contentTypes);
-    if (stories.empty())
-        stories.push_back(kMainPart);
-
-    // The story parts under "word" are read once, by the walk below.
-    std::vector<std::optional<fs::path>> storyPaths;
-    std::vector<std::optional<std::string>> storyTexts(stories.size());
-    for (const std::string& part : stories)
-        storyPaths.push_back(PartPath(packageFolder, part));
-
-    int highest = 0;
-    {
-        std::error_code ec;
-        std::string text;
-        for (fs::recursive_directory_iterator it(folder / "word", ec), end; !ec && it != end; it.increment(ec)) {
-            if (it->path().extension() != ".xml")
-                continue;
-            if (!ReadBytes(it->path(), text))
-                continue;
-            highest = std::max({highest, DocxXml::MaxId(text), DocxXml::MaxBookmarkSuffix(text)});
-            for (size_t s = 0; s < stories.size(); ++s)
-                if (storyPaths[s] && !storyTexts[s] && *storyPaths[s] == it->path())
-                    storyTexts[s] = text;
-        }
-    }
-    int counter = highest + 1;
-
-    for (size_t s = 0; s < stories.size(); ++s) {
-        const std::string& part = stories[s];
-        const std::optional<fs::path>& path = storyPaths[s];
-        if (!storyTexts[s] && path) {
-            std::string read;
-            if (ReadBytes(*path, read))
-                storyTexts[s] = std::move(read);
-        }
-        if (!storyTexts[s])
-            continue;
-        const std::string& text = *storyTexts[s];
-        std::string edited = mode == Generate ? DocxXml::Generate(text, fields, counter, result.outcome)
-                                              : DocxXml::Resync(text, fields, counter, result.outcome);
-        if (edited != text)
-            writeList.emplace_back(part, std::move(edited));
-    }
-    const bool storyChanged = !writeList.empty();
-
-    if (mode == Generate || storyChanged) {
-        std::vector<std::pair<std::string, std::string>> properties;
-        const auto add = [&](const char* name, const std::string& value) {
-            std::string clean = XmlCharacters(value);
-            if (!clean.empty())
-                properties.emplace_back(name, std::move(clean));
-        };
-        add("Pvx Project Column", project.column);
-        add("Pvx Project Number", project.number);
-        if (mode == Generate)
-            add("Pvx Template", project.templateName);
-        add("Pvx Version", project.version);
-        std::string custom;
-        ReadBytes(folder / kCustomPart, custom);
-        const std::string newCustom = properties.empty() ? custom : DocxXml::SetCustomProperties(custom, properties);
-        if (newCustom != custom) {
-            writeList.emplace_back(kCustomPart, newCustom);
-            contentTypes = DocxXml::AddContentTypeOverride(contentTypes, "/docProps/custom.xml", kCustomContentType);
-            std::string rels;
-            ReadBytes(folder / kRelsPart, rels);
-            const std::string newRels = DocxXml::AddRelationship(rels, kCustomRelationship, "docProps/custom.xml");
-            if (newRels != rels)
-                writeList.emplace_back(kRelsPart, newRels);
-        }
-    }
-    if (mode == Generate) {
-        static constexpr std::string_view kTemplateType = "wordprocessingml.template.main+xml";
-        static constexpr std::string_view kDocumentType = "wordprocessingml.document.main+xml";
-        for (size_t at = contentTypes.find(kTemplateType); at != std::string::npos;
-             at = contentTypes.find(kTemplateType, at + kDocumentType.size()))
-            contentTypes.replace(at, kTemplateType.size(), kDocumentType);
-    }
+    PartTexts edits = EditedStories(packageFolder, contentTypes, mode, fields, result.outcome);
+    const bool storyChanged = !edits.empty();
+    if (mode == Generate || storyChanged)
+        AddProjectProperties(folder, project, mode, contentTypes, edits);
+    if (mode == Generate)
+        AsDocument(contentTypes);
     if (contentTypes != contentTypesRead)
-        writeList.emplace_back(kContentTypes, contentTypes);
+        edits.emplace_back(kContentTypes, contentTypes);
 
     if (mode == Resync && !storyChanged && SameFile(target, source)) {
         result.ok = true;
-        return result;
+        return false;
     }
-    for (const auto& [part, text] : writeList) {
-        if (!DocxXml::IsWellFormed(text)) {
-            result.error = "Updating " + part + " would have damaged the document, so nothing was saved.";
-            return result;
-        }
-    }
-    for (const auto& [part, text] : writeList) {
-        const std::optional<fs::path> path = PartPath(packageFolder, part);
-        std::error_code ec;
-        if (path)
-            fs::create_directories(path->parent_path(), ec);
-        if (!path || ec || !WriteBytes(*path, text)) {
-            result.error = "Couldn't write the temporary copy of " + part + ".";
-            return result;
-        }
-    }
-
-    const fs::path targetPath = PathOf(target);
-    const fs::path packed = PathOf(tempRoot) / "out.docx";
-    std::error_code ec;
-    fs::remove(packed, ec);
-    bool packedOk = ProcessRunner::Run({Zip(), "-X", "-D", "-r", "-q", Utf8Of(packed), "."}, packageFolder) == 0;
-    if (packedOk) {
-        const int in = Core::OpenRegularFile(packed.c_str());
-        char signature[4] = {};
-        packedOk = in >= 0 && ::read(in, signature, 4) == 4 && signature[0] == 'P' && signature[1] == 'K' &&
-                   signature[2] == 3 && signature[3] == 4;
-        if (in >= 0)
-            ::close(in);
-    }
-    if (packedOk)
-        packedOk = ProcessRunner::Run({Unzip(), "-tqq", Utf8Of(packed)}) == 0;
-    if (!packedOk) {
-        result.error = "Couldn't pack the document (zip failed). " + Quoted(targetPath) + " was not changed.";
-        return result;
-    }
-
-    // The replacement keeps the target's permissions, and a target the user
-    // made read-only is not replaced.
-    struct stat targetInfo { };
-    std::optional<mode_t> targetMode;
-    if (::stat(targetPath.c_str(), &targetInfo) == 0 && S_ISREG(targetInfo.st_mode)) {
-        if ((targetInfo.st_mode & S_IWUSR) == 0 || ::access(targetPath.c_str(), W_OK) != 0) {
-            result.error = "Couldn't replace " + Quoted(targetPath) + " (" + SystemMessage(EACCES) +
-                           "). If it is open in Word, close it and try again.";
-            return result;
-        }
-        targetMode = targetInfo.st_mode & 0777;
-    }
-    const fs::path temporary = PathOf(target + ".pvx-tmp");
-    fs::remove(temporary, ec);
-    if (const int failure = CopyToNewFile(packed, temporary, targetMode)) {
-        fs::remove(temporary, ec);
-        result.error = "Couldn't write into the folder of " + Quoted(targetPath) + " (" + SystemMessage(failure) + ").";
-        return result;
-    }
-    std::error_code sizeError;
-    const auto packedSize = fs::file_size(packed, sizeError);
-    const auto copySize = sizeError ? 0 : fs::file_size(temporary, sizeError);
-    if (sizeError || packedSize != copySize) {
-        fs::remove(temporary, ec);
-        result.error = "Couldn't write into the folder of " + Quoted(targetPath) + ".";
-        return result;
-    }
-
-    if (fs::exists(targetPath, ec)) {
-        const fs::path backupFolder = targetPath.parent_path() / "Pvx Backups" / Today();
-        int failure = 0;
-        fs::create_directories(backupFolder, ec);
-        if (ec)
-            failure = ec.value();
-        fs::path backup = backupFolder / targetPath.filename();
-        for (int i = 2; !failure && Exists(backup); ++i) {
-            if (i > kMaxBackupNumber) {
-                failure = EEXIST;
-                break;
-            }
-            backup = backupFolder / PathOf(Utf8Of(targetPath.stem()) + " (" + std::to_string(i) + ")" +
-                                           Utf8Of(targetPath.extension()));
-        }
-        if (!failure)
-            failure = CopyToNewFile(targetPath, backup, targetMode);
-        if (failure) {
-            fs::remove(temporary, ec);
-            result.error = "Couldn't keep a backup of " + Quoted(targetPath) + " (" + SystemMessage(failure) +
-                           "), so it was not changed.";
-            return result;
-        }
-        result.backup = Utf8Of(backup);
-    }
-
-    fs::rename(temporary, targetPath, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        result.error = "Couldn't replace " + Quoted(targetPath) + " (" + ec.message() +
-                       "). If it is open in Word, close it and try again.";
-        return result;
-    }
-    result.ok = true;
-    result.written = true;
-    return result;
+    return WriteParts(packageFolder, edits, result.error);
 }
 
 bool DocxPackage::Peek(const std::vector<std::string>& paths, const std::string& numberField,

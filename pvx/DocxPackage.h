@@ -78,6 +78,11 @@ public:
 private:
     // Save without its guard against running out of memory.
     Result SaveUnguarded(const std::vector<DocxXml::Field>& fields, const Project& project, const std::string& target);
+    // The parts edited in memory and written into the package folder. False
+    // when the save ends here: on failure with `result.error` set, and with
+    // `result.ok` set when a re-sync in place changes no story.
+    bool EditParts(const std::vector<DocxXml::Field>& fields, const Project& project, const std::string& target,
+                   Result& result);
 };
 
 }  // namespace Pvx

@@ -222,6 +222,108 @@ int DecimalExponent(double v)
     return l;
 }
 
+// The digits of `v` in scientific notation for a section with `intPlaces`
+// integer places, `decimals` fraction places and the exponent places
+// `expPlaces`, and the exponent's text ("E+05", "E-3"). False when the
+// mantissa is no number.
+bool Scientific(double v, int intPlaces, bool intHash, int decimals, const std::string& expPlaces, bool plusSign,
+                DecimalDigits& digits, std::string& exponentText)
+{
+    const size_t mantissaPlaces = static_cast<size_t>(intPlaces > 1 ? intPlaces : 1);
+    int exponent = 0;
+    if (v != 0) {
+        const int magnitude = DecimalExponent(v);
+        if (intPlaces == 0)
+            exponent = magnitude;
+        else if (intHash)
+            exponent = intPlaces * static_cast<int>(std::floor(static_cast<double>(magnitude) / intPlaces));
+        else
+            exponent = magnitude - intPlaces + 1;
+    }
+    // 10^exponent underflows to 0 for the smallest subnormals: such a value
+    // shows like a non-finite one.
+    double mantissa = v / std::pow(10.0, exponent);
+    if (!std::isfinite(mantissa))
+        return false;
+    digits = Decimal(mantissa, decimals);
+    if (digits.integerDigits.size() > mantissaPlaces) {
+        exponent += intHash ? intPlaces : 1;
+        mantissa = v / std::pow(10.0, exponent);
+        if (!std::isfinite(mantissa))
+            return false;
+        digits = Decimal(mantissa, decimals);
+    }
+    size_t zeros = 0;
+    for (char c : expPlaces)
+        zeros += c == '0' ? 1 : 0;
+    exponentText = "E";
+    if (exponent < 0)
+        exponentText += "-";
+    else if (plusSign)
+        exponentText += "+";
+    exponentText += Padded(exponent, static_cast<int>(zeros));
+    return true;
+}
+
+// The integer digits shown by the integer Digit pieces (`intPieces`, not
+// empty), into `shown` by piece index. Grouped, they all go to the first
+// piece, padded with zeros to the count of "0" places.
+// Otherwise each piece from the right shows one digit, or when the digits
+// have run out "0" for "0", a space for "?" and nothing for "#"; the first
+// piece also shows the digits left over.
+void ShowIntegerDigits(const std::vector<Piece>& pieces, const std::vector<size_t>& intPieces,
+                       const std::string& intDigits, bool grouping, const Locale& locale,
+                       std::vector<std::string>& shown)
+{
+    if (grouping) {
+        size_t zeroPlaces = 0;
+        for (size_t i : intPieces)
+            zeroPlaces += pieces[i].text == "0" ? 1 : 0;
+        std::string padded = intDigits;
+        if (padded.size() < zeroPlaces)
+            padded.insert(0, zeroPlaces - padded.size(), '0');
+        std::string grouped;
+        for (size_t i = 0; i < padded.size(); ++i) {
+            const size_t after = padded.size() - i;
+            if (i > 0 && after % 3 == 0)
+                grouped += locale.groupingSeparator;
+            grouped += padded[i];
+        }
+        shown[intPieces.front()] = grouped;
+        return;
+    }
+    size_t remaining = intDigits.size();
+    for (size_t j = intPieces.size(); j-- > 0;) {
+        const size_t idx = intPieces[j];
+        if (remaining > 0) {
+            shown[idx] = std::string(1, intDigits[--remaining]);
+        } else {
+            const std::string& place = pieces[idx].text;
+            shown[idx] = place == "0" ? "0" : place == "?" ? " " : "";
+        }
+    }
+    if (remaining > 0)
+        shown[intPieces.front()].insert(0, intDigits.substr(0, remaining));
+}
+
+// The fraction digits (one for each of `fracPieces`) shown by those pieces,
+// into `shown` by piece index: past the last significant digit a "0" place
+// shows its zero, a "?" place a space and a "#" place nothing.
+void ShowFractionDigits(const std::vector<Piece>& pieces, const std::vector<size_t>& fracPieces,
+                        const std::string& fracDigits, std::vector<std::string>& shown)
+{
+    size_t significant = fracDigits.size();
+    while (significant > 0 && fracDigits[significant - 1] == '0')
+        --significant;
+    for (size_t i = 0; i < fracPieces.size(); ++i) {
+        const std::string& place = pieces[fracPieces[i]].text;
+        if (i < significant || place == "0")
+            shown[fracPieces[i]] = std::string(1, fracDigits[i]);
+        else
+            shown[fracPieces[i]] = std::string(place == "?" ? 1 : 0, ' ');
+    }
+}
+
 std::string RenderNumber(const Section& section, double v, bool minus, const Locale& locale)
 {
     const auto& pieces = section.pieces;
@@ -286,85 +388,18 @@ std::string RenderNumber(const Section& section, double v, bool minus, const Loc
     std::string exponentText;
     if (exponentAt == end) {
         digits = Decimal(v, decimals);
-    } else {
-        const size_t m = static_cast<size_t>(intPlaces > 1 ? intPlaces : 1);
-        int e = 0;
-        if (v != 0) {
-            const int l = DecimalExponent(v);
-            if (intPlaces == 0)
-                e = l;
-            else if (intHash)
-                e = intPlaces * static_cast<int>(std::floor(static_cast<double>(l) / intPlaces));
-            else
-                e = l - intPlaces + 1;
-        }
-        // 10^e underflows to 0 for the smallest subnormals: such a value
-        // shows like a non-finite one.
-        double mantissa = v / std::pow(10.0, e);
-        if (!std::isfinite(mantissa))
-            return "";
-        digits = Decimal(mantissa, decimals);
-        if (digits.integerDigits.size() > m) {
-            e += intHash ? intPlaces : 1;
-            mantissa = v / std::pow(10.0, e);
-            if (!std::isfinite(mantissa))
-                return "";
-            digits = Decimal(mantissa, decimals);
-        }
-        size_t zeros = 0;
-        for (char c : expPlaces)
-            zeros += c == '0' ? 1 : 0;
-        exponentText = "E";
-        if (e < 0)
-            exponentText += "-";
-        else if (pieces[exponentAt].text == "+")
-            exponentText += "+";
-        exponentText += Padded(e, static_cast<int>(zeros));
+    } else if (!Scientific(v, intPlaces, intHash, decimals, expPlaces, pieces[exponentAt].text == "+", digits,
+                           exponentText)) {
+        return "";
     }
 
     // Text shown by each integer and fraction Digit piece, by piece index.
     std::vector<std::string> shown(end);
     const std::string& intDigits = digits.integerDigits;
-    if (grouping && !intPieces.empty()) {
-        size_t zeroPlaces = 0;
-        for (size_t i : intPieces)
-            zeroPlaces += pieces[i].text == "0" ? 1 : 0;
-        std::string padded = intDigits;
-        if (padded.size() < zeroPlaces)
-            padded.insert(0, zeroPlaces - padded.size(), '0');
-        std::string grouped;
-        for (size_t i = 0; i < padded.size(); ++i) {
-            const size_t after = padded.size() - i;
-            if (i > 0 && after % 3 == 0)
-                grouped += locale.groupingSeparator;
-            grouped += padded[i];
-        }
-        shown[intPieces.front()] = grouped;
-    } else if (!intPieces.empty()) {
-        size_t remaining = intDigits.size();
-        for (size_t j = intPieces.size(); j-- > 0;) {
-            const size_t idx = intPieces[j];
-            if (remaining > 0) {
-                shown[idx] = std::string(1, intDigits[--remaining]);
-            } else {
-                const std::string& place = pieces[idx].text;
-                shown[idx] = place == "0" ? "0" : place == "?" ? " " : "";
-            }
-        }
-        if (remaining > 0)
-            shown[intPieces.front()].insert(0, intDigits.substr(0, remaining));
-    }
     const std::string& fracDigits = digits.fractionDigits;
-    size_t significant = fracDigits.size();
-    while (significant > 0 && fracDigits[significant - 1] == '0')
-        --significant;
-    for (size_t i = 0; i < fracPieces.size(); ++i) {
-        const std::string& place = pieces[fracPieces[i]].text;
-        if (i < significant || place == "0")
-            shown[fracPieces[i]] = std::string(1, fracDigits[i]);
-        else
-            shown[fracPieces[i]] = std::string(place == "?" ? 1 : 0, ' ');
-    }
+    if (!intPieces.empty())
+        ShowIntegerDigits(pieces, intPieces, intDigits, grouping, locale, shown);
+    ShowFractionDigits(pieces, fracPieces, fracDigits, shown);
 
     std::string out;
     for (size_t i = 0; i < end; ++i) {

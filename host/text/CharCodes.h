@@ -1,6 +1,8 @@
 #pragma once
 // Character codes the stand-in's readers share: UTF-8 encoding of a code
-// point and the value of a hexadecimal digit.
+// point and the value of a hexadecimal digit. The same as core/Utf8.h's
+// AppendUtf8 and core/Ascii.h's HexValue, repeated because host/ stands in
+// for the platform and never includes the add-on's code.
 #include <string>
 
 namespace HostText {

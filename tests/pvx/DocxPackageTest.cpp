@@ -270,6 +270,19 @@ TEST_F(DocxPackageTest, EditThatWouldDamageThePartIsNotSaved)
     EXPECT_FALSE(fs::exists(At("Pvx Backups")));
 }
 
+TEST_F(DocxPackageTest, APartThatCannotBeWrittenIsNotSaved)
+{
+    // A folder where the custom properties part goes: the edited part can't be written.
+    ASSERT_TRUE(MakeDocx(At("folder.docx"), MinimalDocx(kTemplateXml, {{"docProps/custom.xml/note.txt", "x"}})));
+    ASSERT_TRUE(MakeDocx(At("Offer.docx"), MinimalDocx(Document("<w:p/>"))));
+    const std::string before = FileBytes(At("Offer.docx"));
+    const DocxPackage::Result result = Generate(At("folder.docx"), At("Offer.docx"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "Couldn't write the temporary copy of docProps/custom.xml.");
+    EXPECT_EQ(FileBytes(At("Offer.docx")), before);
+    EXPECT_FALSE(fs::exists(At("Pvx Backups")));
+}
+
 TEST_F(DocxPackageTest, PackagesWithFileLinksAreRefused)
 {
     kxvtest::TempDir staging;
