@@ -191,17 +191,23 @@ TEST(UpdaterSwap, AQuitWithNothingToMoveStartsNoHelper)
     EXPECT_FALSE(fs::exists(world.updates + "/swap-helper.sh"));
 }
 
-TEST(UpdaterSwap, TheScriptFirstPutsBackARunningCopyLeftInRetired)
+// 1.3.0.0 runs and a Go Back to 1.2.0.0 is staged on another device (`shm`):
+// the new copy cannot be renamed in, so the swap falls to the script.
+void GoBackStagedOnAnotherDevice(UpdaterWorld& place, const TempDir& shm)
 {
-    TempDir shm("/dev/shm");
-    TempDir dir;
-    UpdaterWorld place(dir / kAwkwardName);
     MakeSuite(place.ownBundle, "1.3.0.0");
     fs::create_directories(fs::path(place.updates).parent_path());
     fs::create_directory_symlink(shm.Path(), place.updates);
     MakeSuite(place.staged, "1.2.0.0");
     WriteAt(place.updates + "/go-back.txt", "1.2.0.0\n");
-    // The new copy cannot be renamed in across devices: the swap falls to the script.
+}
+
+TEST(UpdaterSwap, TheScriptFirstPutsBackARunningCopyLeftInRetired)
+{
+    TempDir shm("/dev/shm");
+    TempDir dir;
+    UpdaterWorld place(dir / kAwkwardName);
+    GoBackStagedOnAnotherDevice(place, shm);
     EXPECT_EQ(place.Session(nullptr), 0);
     ASSERT_TRUE(WaitForLog("Helper: installed 1.2.0.0, 1.3.0.0 retired"));
 
@@ -234,11 +240,7 @@ TEST(UpdaterSwap, TheCopyAcrossVolumesLandsWholeOrNotAtAll)
         TempDir dir;
         TempDir wrap;
         UpdaterWorld place(dir / kAwkwardName);
-        MakeSuite(place.ownBundle, "1.3.0.0");
-        fs::create_directories(fs::path(place.updates).parent_path());
-        fs::create_directory_symlink(shm.Path(), place.updates);
-        MakeSuite(place.staged, "1.2.0.0");
-        WriteAt(place.updates + "/go-back.txt", "1.2.0.0\n");
+        GoBackStagedOnAnotherDevice(place, shm);
         ASSERT_EQ(place.Session(nullptr), 0);
 
         // The wrapper notes what a second Archicad would find during the copy
