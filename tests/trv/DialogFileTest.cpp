@@ -56,6 +56,28 @@ TEST_F(DialogFile, StoredOptionsOutOfRangeAreReadSafelyAndWrittenBackClamped)
     EXPECT_FALSE(store.showLines);
 }
 
+// A stored sort comes back with its arrow; only a sort by a column can be reversed.
+TEST_F(DialogFile, AStoredSortComesBackWithItsArrow)
+{
+    const struct {
+        int sort;
+        bool reversed;
+        short header;  // 0: no arrow anywhere
+        short arrow;   // 1 up, 2 down
+    } cases[] = {{1, true, 2, 2}, {1, false, 2, 1}, {2, true, 3, 1}, {5, false, 6, 2}, {0, true, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sort);
+        store.sort = c.sort;
+        store.sortReversed = c.reversed;
+        RunDialog(store, "", {Check([&c](Dialog& d) {
+                      const DG::Detail::ListModel& list = d.FindItem(Dialog::kLayerList)->list;
+                      for (short h = 2; h <= 6; ++h)
+                          EXPECT_EQ(list.header[h - 1].arrow, h == c.header ? c.arrow : 0) << "header " << h;
+                      EXPECT_EQ(d.Settings().sortReversed, c.reversed && c.sort != 0);
+                  })});
+    }
+}
+
 TEST_F(DialogFile, AStoredPlacementComesBackChosen)
 {
     const struct {
