@@ -35,6 +35,8 @@ TEST_F(DialogFile, StoredOptionsOutOfRangeAreReadSafelyAndWrittenBackClamped)
     store.trimMaxEdge = 2e6;
     store.showLines = false;
     store.swapXY = true;
+    store.ignoreZeroZ = false;
+    store.ignoreFarZ = true;
     store.trimBays = true;
     RunDialog(store, "", {Check([](Dialog& d) {
                   EXPECT_EQ(d.Settings().placement, 0);
@@ -45,6 +47,8 @@ TEST_F(DialogFile, StoredOptionsOutOfRangeAreReadSafelyAndWrittenBackClamped)
                   EXPECT_EQ(ItemText(d, Dialog::kMinAngleValue), "30\u00B0");
                   EXPECT_FALSE(ItemChecked(d, Dialog::kShowLines));
                   EXPECT_TRUE(ItemChecked(d, Dialog::kSwapXY));
+                  EXPECT_FALSE(ItemChecked(d, Dialog::kIgnoreZeroZ));
+                  EXPECT_TRUE(ItemChecked(d, Dialog::kIgnoreFarZ));
                   EXPECT_TRUE(ItemChecked(d, Dialog::kTrimBays));
                   EXPECT_EQ(ItemText(d, Dialog::kMaxEdgeValue), "\u2014");  // nothing to trim
                   EXPECT_FALSE(ItemEnabled(d, Dialog::kMaxEdge));
