@@ -138,20 +138,19 @@ GSErrCode CreateMesh(const API_Element& element, const API_ElementMemo& memo, Ho
     const Int32 lines = m.levelLines.nSubLines, points = m.levelLines.nCoords;
     if (lines < 0 || points < 0 || (lines == 0) != (points == 0))
         return APIERR_BADPARS;
-    out.levelLines.clear();
     if (lines > 0) {
         if (!Holds(memo.meshLevelCoords, points) || !Holds(memo.meshLevelEnds, lines))
             return APIERR_BADPARS;
+        const Int32* ends = *memo.meshLevelEnds;
         Int32 from = 0;
         for (Int32 k = 0; k < lines; ++k) {
-            const Int32 end = (*memo.meshLevelEnds)[k];
-            if (end <= from || end > points)
+            if (ends[k] <= from || ends[k] > points)
                 return APIERR_BADPARS;
-            out.levelLines.emplace_back(*memo.meshLevelCoords + from, *memo.meshLevelCoords + end);
-            from = end;
+            from = ends[k];
         }
         if (from != points)
             return APIERR_BADPARS;
+        out.levelLines.Assign({*memo.meshLevelCoords, *memo.meshLevelCoords + points}, {ends, ends + lines});
     }
     out.polygon.assign(c + 1, c + nc + 1);
     out.heights.assign(*memo.meshPolyZ + 1, *memo.meshPolyZ + nc + 1);
@@ -200,16 +199,17 @@ GSErrCode ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
     record.guid.time_low = gProject.nextGuid++;
     record.guid.time_mid = 0x4d45;  // "ME"
     element->header.guid = record.guid;
-    gProject.meshes.push_back(record);
     const API_Guid guid = record.guid;
+    const std::string journal = "ACAPI_Element_Create Mesh " + std::to_string(record.polygon.size() - 1) +
+                                " vertices " + std::to_string(record.levelLines.size()) + " level lines";
+    gProject.meshes.push_back(std::move(record));
     HostApp::OnRollback([guid] {
         auto& meshes = gProject.meshes;
         meshes.erase(std::remove_if(meshes.begin(), meshes.end(),
                                     [&](const HostApp::MeshRecord& r) { return r.guid == guid; }),
                      meshes.end());
     });
-    HostApp::AddJournal("ACAPI_Element_Create Mesh " + std::to_string(record.polygon.size() - 1) + " vertices " +
-                        std::to_string(record.levelLines.size()) + " level lines");
+    HostApp::AddJournal(journal);
     return NoError;
 }
 

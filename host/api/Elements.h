@@ -2,8 +2,11 @@
 // Elements of the project as the add-on creates them: the element record with
 // its Mesh part, the memo of polygon and level-line handles, the tools'
 // defaults, stories and layer attributes. Only what the add-on uses is here.
+#include <cstddef>
 #include <map>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/APIdefs_Base.h"
@@ -115,6 +118,49 @@ GSErrCode ACAPI_Attribute_Get(API_Attribute* attribute);
 // ---- scenario controls and records of the stand-in ---------------------------
 namespace HostApp {
 
+// A Mesh's level lines kept as the memo hands them: the points of every line
+// in one array and where each line ends, as a survey's Mesh has a million.
+class MeshLevelLines {
+public:
+    using Line = std::span<const API_MeshLevelCoord>;
+
+    class Iterator {
+    public:
+        Iterator(const MeshLevelLines& lines, size_t k) : lines_(&lines), k_(k) { }
+        Line operator*() const { return (*lines_)[k_]; }
+        Iterator& operator++()
+        {
+            ++k_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return k_ == other.k_; }
+
+    private:
+        const MeshLevelLines* lines_;
+        size_t k_;
+    };
+
+    // `ends` holds each line's end in `coords`, ascending.
+    void Assign(std::vector<API_MeshLevelCoord> coords, std::vector<Int32> ends)
+    {
+        coords_ = std::move(coords);
+        ends_ = std::move(ends);
+    }
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    Line operator[](size_t k) const
+    {
+        const size_t from = k == 0 ? 0 : static_cast<size_t>(ends_[k - 1]);
+        return Line(coords_).subspan(from, static_cast<size_t>(ends_[k]) - from);
+    }
+    Iterator begin() const { return {*this, 0}; }
+    Iterator end() const { return {*this, ends_.size()}; }
+
+private:
+    std::vector<API_MeshLevelCoord> coords_;
+    std::vector<Int32> ends_;
+};
+
 // A created Mesh as the project keeps it.
 struct MeshRecord {
     API_Guid guid;
@@ -123,7 +169,7 @@ struct MeshRecord {
     API_MeshType mesh;
     std::vector<API_Coord> polygon;  // without entry 0, closing vertex included
     std::vector<double> heights;     // one per polygon vertex
-    std::vector<std::vector<API_MeshLevelCoord>> levelLines;
+    MeshLevelLines levelLines;
 };
 
 std::vector<MeshRecord> Meshes();
