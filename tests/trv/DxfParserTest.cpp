@@ -69,7 +69,7 @@ TEST(DxfParser, ReadsEveryKindWithLayersAndColours)
     DxfParser p = file.Parse(
         {"0",  "SECTION", "2",  "TABLES",   "0",  "TABLE",      "2",  "LAYER",       "0",  "LAYER",  "2",  "Ground",
          "62", "-3",      "0",  "LAYER",    "2",  "Kerb",       "62", "256",         "0",  "LAYER",  "2",  "Ground",
-         "62", "5",       "0",  "LAYER",    "2",  "Old",        "62", "-2147483648", "0",  "ENDTAB", "0",  "ENDSEC",
+         "62", "1",       "0",  "LAYER",    "2",  "Old",        "62", "-2147483648", "0",  "ENDTAB", "0",  "ENDSEC",
          "0",  "SECTION", "2",  "ENTITIES", "0",  "POINT",      "8",  "Ground",      "10", "1.5",    "20", "2.5",
          "30", "3.5",     "0",  "INSERT",   "8",  "Trees",      "2",  "TREE",        "10", "4",      "20", "5",
          "0",  "LINE",    "8",  "Kerb",     "10", "0",          "20", "0",           "30", "1",      "11", "10",
@@ -97,6 +97,7 @@ TEST(DxfParser, ReadsEveryKindWithLayersAndColours)
     ASSERT_EQ(p.layerColors.size(), 4u);
     EXPECT_EQ(p.layerColors[0].second, 3);  // switched off: absolute value
     EXPECT_EQ(p.layerColors[1].second, 7);  // 256 (by layer) is out of range
+    EXPECT_EQ(p.layerColors[2].second, 1);  // the lowest colour, red
     EXPECT_EQ(p.layerColors[3].second, 7);  // the smallest int has no absolute value
     EXPECT_EQ(p.LayerColor("Ground"), 3);   // the first of two records
     EXPECT_EQ(p.LayerColor("ground"), 7);
