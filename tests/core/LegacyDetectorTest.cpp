@@ -218,6 +218,17 @@ TEST(Legacy, DomainPrefersAVariantAndNeedsHome)
     EXPECT_EQ(Core::DisableCount(), 0);
 }
 
+// Only a name that ends in ".plist" is a preferences domain, however much
+// of it looks like a variant's.
+TEST(Legacy, DomainComesOnlyFromAPlist)
+{
+    kxvtest::ScopedHome home;
+    ASSERT_TRUE(HostCF::WriteAddOnManagerPreferences("com.graphisoft.AC-ARM 30.0.0 R1", {}, {"file:///x"}, false));
+    kxvtest::WriteFile(home.Path() + "/Library/Preferences/com.graphisoft.AC-ARM 30.0.0 v8.plistx", "");
+    Core::DetectLegacy();
+    EXPECT_EQ(Core::AddOnManagerDomain(), "com.graphisoft.AC-ARM 30.0.0 R1");
+}
+
 TEST(Legacy, ProbeResultsAndTheRetestAfterSwitchingOff)
 {
     Install app;
