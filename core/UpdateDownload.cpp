@@ -1,7 +1,6 @@
 #include "core/UpdateDownload.h"
 
 #include <sys/wait.h>
-#include <sys/xattr.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "core/DownloadScript.h"
 #include "core/EventLog.h"
 #include "core/FileHash.h"
+#include "core/Quarantine.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateModel.h"
 #include "core/Updater.h"
@@ -43,11 +43,6 @@ void Set(int state, const std::string& version, const std::string& detail)
 }
 
 std::string ResultPath() { return Updater::Detail::Join(Updater::UpdatesFolder(), "download-result.txt"); }
-
-bool HasQuarantine(const std::string& path)
-{
-    return getxattr(path.c_str(), "com.apple.quarantine", nullptr, 0, 0, XATTR_NOFOLLOW) >= 0;
-}
 
 std::string CheckStaged(const UpdateModel::Manifest& m)
 {
