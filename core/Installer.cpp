@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/CFText.h"
+#include "core/ChangeNotice.h"
 #include "core/EventLog.h"
 #include "core/HostFolder.h"
 #include "core/InstallerJob.h"
@@ -34,12 +35,6 @@ Status gStatus;
 std::function<void()> gOnChange;  // set by the start-up code, cleared at unload
 bool gPending = false;            // a job waits for a fresh update check
 Kind gPendingKind = kInstall;
-
-void Notify()
-{
-    if (gOnChange)
-        gOnChange();
-}
 
 void Log(const std::string& text) { WriteEventLog("Installer: " + text); }
 
@@ -153,7 +148,7 @@ void Fail(Kind kind, const std::string& reason)
     gStatus.kind = kind;
     gStatus.message = reason;
     Log("not now: " + reason);
-    Notify();
+    Notify(gOnChange);
 }
 
 // The job's end, back on the main thread.
@@ -181,7 +176,7 @@ void Finish(const Detail::Job& job)
         Log(job.label + (status.versions.empty() ? " installed nowhere" : " in " + Names(status.versions)) +
             (status.message.empty() ? std::string() : "; " + status.message));
         Scan();
-        Notify();
+        Notify(gOnChange);
     } catch (...) {
         // A done function that throws would hold up every later delivery.
     }
@@ -233,7 +228,7 @@ void Start(Kind kind)
     gStatus.label = job->label;
     const std::string what = "installing " + job->label + " in " + Names(versions);
     Log(what + (job->zipUrl.empty() ? std::string() : " from " + job->zipUrl));
-    Notify();
+    Notify(gOnChange);
     Worker::Post(
         what, [job] { Detail::Work(*job); }, [job] { Finish(*job); });
 }
@@ -261,7 +256,7 @@ void StartFresh(Kind kind, const std::string& reason)
     gPendingKind = kind;
     Log("checking for the newest release first (last check " +
         (never ? std::string("never") : std::to_string(age / 60) + " min ago") + ")");
-    Notify();
+    Notify(gOnChange);
     UpdateCheck::CheckNow(reason);
     if (UpdateCheck::Current().state != UpdateCheck::kChecking)
         OnUpdateCheckChanged();

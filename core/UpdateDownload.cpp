@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/BundleInfo.h"
+#include "core/ChangeNotice.h"
 #include "core/DownloadResult.h"
 #include "core/DownloadScript.h"
 #include "core/EventLog.h"
@@ -38,8 +39,7 @@ void Set(int state, const std::string& version, const std::string& detail)
     gStatus.state = state;
     gStatus.version = version;
     gStatus.detail = detail;
-    if (gOnChange)
-        gOnChange();
+    Notify(gOnChange);
 }
 
 std::string ResultPath() { return Updater::Detail::Join(Updater::UpdatesFolder(), "download-result.txt"); }
