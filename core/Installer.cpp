@@ -15,6 +15,7 @@
 #include "core/EventLog.h"
 #include "core/HostFolder.h"
 #include "core/InstallerJob.h"
+#include "core/PathNames.h"
 #include "core/Settings.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateModel.h"
@@ -206,7 +207,7 @@ void Start(Kind kind)
     const std::string manifestUrl = UpdateCheck::ManifestUrl();
     const size_t slash = manifestUrl.rfind('/');
     job->zipUrl = slash == std::string::npos ? std::string() : manifestUrl.substr(0, slash + 1) + m.zipPath;
-    job->zipName = m.zipPath.substr(m.zipPath.rfind('/') + 1);
+    job->zipName = FileNameOf(m.zipPath);
     job->zipSize = m.zipSize;
     job->zipSha256 = m.zipSha256;
     job->userAgent = "KESTRIX-Vantor/" + std::string(kAddOnVersionText) + " (Archicad " +
