@@ -11,6 +11,7 @@
 
 #include "api/ACAPinc.h"
 #include "core/CFText.h"
+#include "core/PathNames.h"
 #include "core/RegularFile.h"
 
 namespace Core {
@@ -100,8 +101,7 @@ std::string OwnBundlePath()
     if (own.ToPath(&path) != NoError)
         return std::string();
     std::string utf8 = path.ToUtf8();
-    while (utf8.size() > 1 && utf8.back() == '/')
-        utf8.pop_back();
+    StripTrailingSlashes(utf8);
     return utf8;
 }
 

@@ -2,6 +2,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include "core/PathNames.h"
+
 namespace Core {
 
 std::string HostApplicationFolder()
@@ -16,13 +18,7 @@ std::string HostApplicationFolder()
         CFRelease(url);
     if (!converted)
         return std::string();
-    std::string app = reinterpret_cast<const char*>(buffer);
-    while (app.size() > 1 && app.back() == '/')
-        app.pop_back();
-    const size_t slash = app.find_last_of('/');
-    if (app.empty() || slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : app.substr(0, slash);
+    return ParentOf(reinterpret_cast<const char*>(buffer));
 }
 
 }  // namespace Core

@@ -11,9 +11,11 @@
 #include <sstream>
 
 #include "core/CFText.h"
+#include "core/ChangeNotice.h"
 #include "core/EventLog.h"
 #include "core/HostFolder.h"
 #include "core/InstallerJob.h"
+#include "core/PathNames.h"
 #include "core/Settings.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateModel.h"
@@ -34,12 +36,6 @@ Status gStatus;
 std::function<void()> gOnChange;  // set by the start-up code, cleared at unload
 bool gPending = false;            // a job waits for a fresh update check
 Kind gPendingKind = kInstall;
-
-void Notify()
-{
-    if (gOnChange)
-        gOnChange();
-}
 
 void Log(const std::string& text) { WriteEventLog("Installer: " + text); }
 
@@ -153,7 +149,7 @@ void Fail(Kind kind, const std::string& reason)
     gStatus.kind = kind;
     gStatus.message = reason;
     Log("not now: " + reason);
-    Notify();
+    Notify(gOnChange);
 }
 
 // The job's end, back on the main thread.
@@ -181,7 +177,7 @@ void Finish(const Detail::Job& job)
         Log(job.label + (status.versions.empty() ? " installed nowhere" : " in " + Names(status.versions)) +
             (status.message.empty() ? std::string() : "; " + status.message));
         Scan();
-        Notify();
+        Notify(gOnChange);
     } catch (...) {
         // A done function that throws would hold up every later delivery.
     }
@@ -211,7 +207,7 @@ void Start(Kind kind)
     const std::string manifestUrl = UpdateCheck::ManifestUrl();
     const size_t slash = manifestUrl.rfind('/');
     job->zipUrl = slash == std::string::npos ? std::string() : manifestUrl.substr(0, slash + 1) + m.zipPath;
-    job->zipName = m.zipPath.substr(m.zipPath.rfind('/') + 1);
+    job->zipName = FileNameOf(m.zipPath);
     job->zipSize = m.zipSize;
     job->zipSha256 = m.zipSha256;
     job->userAgent = "KESTRIX-Vantor/" + std::string(kAddOnVersionText) + " (Archicad " +
@@ -233,7 +229,7 @@ void Start(Kind kind)
     gStatus.label = job->label;
     const std::string what = "installing " + job->label + " in " + Names(versions);
     Log(what + (job->zipUrl.empty() ? std::string() : " from " + job->zipUrl));
-    Notify();
+    Notify(gOnChange);
     Worker::Post(
         what, [job] { Detail::Work(*job); }, [job] { Finish(*job); });
 }
@@ -261,7 +257,7 @@ void StartFresh(Kind kind, const std::string& reason)
     gPendingKind = kind;
     Log("checking for the newest release first (last check " +
         (never ? std::string("never") : std::to_string(age / 60) + " min ago") + ")");
-    Notify();
+    Notify(gOnChange);
     UpdateCheck::CheckNow(reason);
     if (UpdateCheck::Current().state != UpdateCheck::kChecking)
         OnUpdateCheckChanged();

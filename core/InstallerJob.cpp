@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "core/BundleInfo.h"
 #include "core/FileHash.h"
+#include "core/Quarantine.h"
 #include "core/UpdaterFiles.h"
 #include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
@@ -33,11 +33,6 @@ void Note(Job& job, const std::string& line)
 }
 
 std::string Payload(const std::string& bundle) { return bundle + "/" + kPayload; }
-
-bool HasQuarantine(const std::string& path)
-{
-    return getxattr(path.c_str(), "com.apple.quarantine", nullptr, 0, 0, XATTR_NOFOLLOW) >= 0;
-}
 
 // A new folder of this job's own beside the others' (mkdtemp); empty when
 // none could be made.

@@ -18,6 +18,7 @@
 #include "core/EventLog.h"
 #include "core/HostFolder.h"
 #include "core/MakerId.h"
+#include "core/PathNames.h"
 #include "core/Version.h"
 
 namespace Core {
@@ -62,21 +63,6 @@ std::array<LegacyInfo, kLegacyToolCount>& Table()
 bool EndsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-void StripTrailingSlashes(std::string& path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-}
-
-std::string ParentFolder(std::string path)
-{
-    StripTrailingSlashes(path);
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 std::string HostAddOnFolder()
@@ -293,7 +279,7 @@ void DetectLegacy()
 
     const std::string addOns = HostAddOnFolder();
     ScanFolder(addOns, kViaAddOns);
-    const std::string own = ParentFolder(OwnBundlePath());
+    const std::string own = ParentOf(OwnBundlePath());
     if (!own.empty() && own != addOns)
         ScanFolder(own, kViaOwnFolder);
 
@@ -312,7 +298,7 @@ void DetectLegacy()
     for (LegacyInfo& info : table) {
         info.disabledAtStart = info.disabledNow = OnList(info, disable);
         if (info.found)
-            info.writable = Writable(ParentFolder(info.path)) && Writable(info.path);
+            info.writable = Writable(ParentOf(info.path)) && Writable(info.path);
     }
 
     const auto took =

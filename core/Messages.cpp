@@ -9,6 +9,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include "api/ACAPinc.h"
+#include "core/ChangeNotice.h"
 #include "core/EventLog.h"
 #include "core/JsonMember.h"
 #include "core/JsonParse.h"
@@ -55,12 +56,6 @@ std::function<void()> gOnChange;  // set by the start-up code, cleared at unload
 bool gDailyTested = false;
 bool gDailyStarted = false;
 bool gDailyPending = false;
-
-void Notify()
-{
-    if (gOnChange)
-        gOnChange();
-}
 
 void Log(const std::string& text) { WriteEventLog("Messages: " + text); }
 
@@ -234,7 +229,7 @@ void Finish(Outcome& outcome)
         SaveCache();
         Log("check failed: " + outcome.error + (gStatus.hasFeed ? "; keeping the last feed" : "") +
             "; the next automatic check is in a day (Refresh checks now)");
-        Notify();
+        Notify(gOnChange);
         return;
     }
     gFeed = std::move(outcome.feed);
@@ -258,7 +253,7 @@ void Finish(Outcome& outcome)
         Log("left out: " + entry);
     for (const std::string& note : gFeed.notes)
         Log(note);
-    Notify();
+    Notify(gOnChange);
 }
 
 }  // namespace
@@ -312,7 +307,7 @@ void CheckNow(const std::string& reason)
         return;
     gStatus.state = kChecking;
     gAttemptAt = Now();
-    Notify();
+    Notify(gOnChange);
     auto outcome = std::make_shared<Outcome>();
     Worker::Post(
         "messages check (" + reason + ")",
@@ -351,7 +346,7 @@ void MarkRead(const std::vector<std::string>& ids)
         return;
     SaveState(now);
     Log("read " + Joined(added, ", "));
-    Notify();
+    Notify(gOnChange);
 }
 
 void Dismiss(const std::string& id)
@@ -363,7 +358,7 @@ void Dismiss(const std::string& id)
     gState.read.emplace(id, now);
     SaveState(now);
     Log("dismissed " + id);
-    Notify();
+    Notify(gOnChange);
 }
 
 bool ShowOffers() { return gState.showOffers; }
@@ -377,7 +372,7 @@ void SetShowOffers(bool show)
     gState.offersAt = now;
     SaveState(now);
     Log(show ? "offers shown" : "offers hidden");
-    Notify();
+    Notify(gOnChange);
 }
 
 bool LinkAllowed(const std::string& link) { return MessagesModel::LinkAllowed(link); }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/EventLog.h"
-#include "seams/Clock.h"
+#include "core/SteadyNs.h"
 
 namespace Core::Hub {
 namespace {
@@ -41,11 +41,6 @@ const char* KindName(HubKind kind)
 {
     const UInt32 k = static_cast<UInt32>(kind);
     return k < 5 ? kKindNames[k] : "?";
-}
-
-std::int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Seams::SteadyNow().time_since_epoch()).count();
 }
 
 void FlushBurst(HubKind kind)
@@ -91,7 +86,7 @@ void Dispatch(const HubEvent& event)
     }
 
     if (event.kind == HubSelection || event.kind == HubNewElement) {
-        const std::int64_t now = NowNs();
+        const std::int64_t now = SteadyNs();
         Burst& b = gBursts[event.kind];
         if (b.count == 0) {
             b.first = now;

@@ -7,6 +7,7 @@
 
 #include <rapidjson/document.h>
 
+#include "core/ChangeNotice.h"
 #include "core/EventLog.h"
 #include "core/JsonMember.h"
 #include "core/JsonParse.h"
@@ -50,12 +51,6 @@ Manifest gLastManifest;                        // the applied answer's manifest
 int64_t gHighestSequence = 0;                  // highest signed sequence applied or cached
 std::string gLastEnvelope;                     // text of the applied signed envelope
 int gFetchTimeoutMs = kDefaultFetchTimeoutMs;  // set only by UpdateCheckTestHooks
-
-void Notify()
-{
-    if (gOnChange)
-        gOnChange();
-}
 
 int64_t NowSeconds() { return static_cast<int64_t>(Seams::WallNow()); }
 
@@ -178,7 +173,7 @@ void Finish(Outcome& outcome)
                                                               std::to_string(outcome.unsignedBody.size()) + " bytes";
         Log("check failed: update.json " + outcome.signedReason + "; manifest.json " + plain +
             (gStatus.available ? "; keeping the last answer" : ""));
-        Notify();
+        Notify(gOnChange);
         return;
     }
     if (outcome.signedOk)
@@ -193,7 +188,7 @@ void Finish(Outcome& outcome)
                            : "update.json " + outcome.signedReason + "; manifest.json, unsigned (notice only): ";
     Log(head + AnswerText() + (gStatus.runningWithdrawn ? ", this version was withdrawn" : "") + "; running " +
         kAddOnVersionText);
-    Notify();
+    Notify(gOnChange);
 }
 
 // A failure inside Finish (the change callback, the cache write) ends the
@@ -287,7 +282,7 @@ void CheckNow(const std::string& reason)
     if (gStatus.state == kChecking)
         return;
     gStatus.state = kChecking;
-    Notify();
+    Notify(gOnChange);
     auto outcome = std::make_shared<Outcome>();
     Worker::Post(
         "update check (" + reason + ")",

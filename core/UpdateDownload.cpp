@@ -1,17 +1,18 @@
 #include "core/UpdateDownload.h"
 
 #include <sys/wait.h>
-#include <sys/xattr.h>
 
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "core/BundleInfo.h"
+#include "core/ChangeNotice.h"
 #include "core/DownloadResult.h"
 #include "core/DownloadScript.h"
 #include "core/EventLog.h"
 #include "core/FileHash.h"
+#include "core/Quarantine.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateModel.h"
 #include "core/Updater.h"
@@ -38,16 +39,10 @@ void Set(int state, const std::string& version, const std::string& detail)
     gStatus.state = state;
     gStatus.version = version;
     gStatus.detail = detail;
-    if (gOnChange)
-        gOnChange();
+    Notify(gOnChange);
 }
 
 std::string ResultPath() { return Updater::Detail::Join(Updater::UpdatesFolder(), "download-result.txt"); }
-
-bool HasQuarantine(const std::string& path)
-{
-    return getxattr(path.c_str(), "com.apple.quarantine", nullptr, 0, 0, XATTR_NOFOLLOW) >= 0;
-}
 
 std::string CheckStaged(const UpdateModel::Manifest& m)
 {

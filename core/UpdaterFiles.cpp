@@ -91,27 +91,6 @@ const std::string& MajorText()
 
 }  // namespace
 
-std::string Join(const std::string& folder, const std::string& name)
-{
-    if (folder.empty())
-        return std::string();
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-std::string ParentOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ResultPath() { return Join(gUpdatesFolder, "last-swap.txt"); }
 std::string ShownPath() { return Join(gUpdatesFolder, "last-swap.shown.txt"); }
 std::string SkipPath() { return Join(gUpdatesFolder, "skip.txt"); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/LegacyDetector.h"
+#include "core/PathNames.h"
 #include "core/Updater.h"
 
 namespace Core::Updater::Detail {
@@ -30,11 +31,9 @@ extern SwapReport gLastSwap;
 extern bool gQuitting;                              // set by MarkQuitting
 extern std::array<bool, kLegacyToolCount> gRetire;  // set by SetRetire
 
-// `folder` + "/" + `name`; empty when the folder is unknown, so that nothing
-// lands relative to the working folder.
-std::string Join(const std::string& folder, const std::string& name);
-std::string ParentOf(const std::string& path);
-std::string FileNameOf(const std::string& path);
+using Core::FileNameOf;
+using Core::Join;
+using Core::ParentOf;
 
 std::string ResultPath();
 std::string ShownPath();

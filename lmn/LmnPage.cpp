@@ -5,12 +5,12 @@
 
 #include "core/Links.h"
 #include "core/MakerServer.h"
+#include "core/SteadyNs.h"
 #include "lmn/GuidSet.h"
 #include "lmn/LmnModule.h"
 #include "lmn/StackAtPoint.h"
 #include "lmn/TypeIcons.h"
 #include "lmn/WorkingLength.h"
-#include "seams/Clock.h"
 #include "shell/ModalScope.h"
 
 namespace Lmn {
@@ -615,8 +615,7 @@ void LmnPage::Idle()
         }
         Log(std::string(what) + " read after a switch (" + std::to_string(viewStack_.GetSize()) + " in the stack)");
     }
-    const std::int64_t now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Seams::SteadyNow().time_since_epoch()).count();
+    const std::int64_t now = Core::SteadyNs();
     if (!periodicRan_ || now - lastPeriodic_ > kPeriodicNs) {
         periodicRan_ = true;
         lastPeriodic_ = now;

@@ -13,12 +13,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 const char* const kEllipsis = "\xE2\x80\xA6";  // …
 
-constexpr Gfx::Color Hex(unsigned rgb)
-{
-    return Gfx::Color(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                      static_cast<std::uint8_t>(rgb), 255);
-}
-
 // Light and dark value of each theme colour, in the order of Theme's members.
 constexpr unsigned kThemeColours[20][2] = {
     {0xE1E1E1, 0x252525},  // railBack
@@ -43,19 +37,12 @@ constexpr unsigned kThemeColours[20][2] = {
     {0xFCEBD7, 0x4A3420},  // accentTint
 };
 
-TE::Font FontFor(bool bold, bool small) { return DG::GetFont(small ? 4 : 0, bold ? 16 : 0); }
-
-double Width(const GS::UniString& text, const TE::Font& font) { return TE::textEngine.GetTextWidth(text, font); }
-
-double CapHeight(const TE::Font& font) { return font.GetFontFamily().GetCapISize(font.GetSize()); }
-
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 
-// Whole code points, so "…" never follows half a surrogate pair.
-std::size_t CodePoints(const GS::UniString& text)
+// Whole code points, so "…" never follows or leads half a surrogate pair.
+std::size_t CodePoints(const std::u16string& units)
 {
-    const std::u16string& units = text.Units();
     std::size_t count = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (!(IsLowSurrogate(units[i]) && i > 0 && IsHighSurrogate(units[i - 1])))
@@ -102,6 +89,18 @@ Theme CurrentTheme(const DG::Panel&)
 
 GS::UniString U(const char* utf8) { return GS::UniString(utf8 != nullptr ? utf8 : ""); }
 
+TE::Font FontFor(bool bold, bool small, double points)
+{
+    TE::Font font = DG::GetFont(small ? 4 : 0, bold ? 16 : 0);
+    if (points > 0.0 && std::fabs(font.GetSize() - points) > 1e-8)
+        font.SetSize(points);
+    return font;
+}
+
+double Width(const GS::UniString& text, const TE::Font& font) { return TE::textEngine.GetTextWidth(text, font); }
+
+double CapHeight(const TE::Font& font) { return font.GetFontFamily().GetCapISize(font.GetSize()); }
+
 GS::UniString Fit(const GS::UniString& text, const TE::Font& font, double maxWidth)
 {
     if (Width(text, font) <= maxWidth)
@@ -109,10 +108,27 @@ GS::UniString Fit(const GS::UniString& text, const TE::Font& font, double maxWid
     const GS::UniString ellipsis(kEllipsis);
     GS::UniString rest = text;
     for (;;) {
-        if (CodePoints(rest) < 2)
+        if (CodePoints(rest.Units()) < 2)
             return ellipsis;
         DeleteLastCodePoint(rest);
         GS::UniString candidate = rest + ellipsis;
+        if (Width(candidate, font) <= maxWidth)
+            return candidate;
+    }
+}
+
+GS::UniString FitFromStart(const GS::UniString& text, const TE::Font& font, double maxWidth)
+{
+    if (Width(text, font) <= maxWidth)
+        return text;
+    const GS::UniString ellipsis(kEllipsis);
+    std::u16string rest = text.Units();
+    for (;;) {
+        if (CodePoints(rest) < 2)
+            return ellipsis;
+        const std::size_t drop = rest.size() >= 2 && IsHighSurrogate(rest[0]) && IsLowSurrogate(rest[1]) ? 2 : 1;
+        rest.erase(0, drop);
+        GS::UniString candidate = ellipsis + GS::UniString(rest);
         if (Width(candidate, font) <= maxWidth)
             return candidate;
     }
@@ -181,12 +197,18 @@ double DrawWrapped(NewDisplay::NativeContext& ctx, const GS::UniString& text, do
     return lineHeight * static_cast<double>(lines.size());
 }
 
+void DrawPlainText(NewDisplay::NativeContext& ctx, const GS::UniString& text, const TE::Font& font,
+                   const Gfx::Color& colour, double x, double baseline)
+{
+    ctx.SetForeColor(colour);
+    ctx.DrawPlainText(text, font, x, baseline, 0.0);
+}
+
 void DrawText(NewDisplay::NativeContext& ctx, const GS::UniString& text, double x, double baseline, bool bold,
               bool small, const Gfx::Color& colour, double maxWidth)
 {
     const TE::Font font = FontFor(bold, small);
-    ctx.SetForeColor(colour);
-    ctx.DrawPlainText(Fit(text, font, maxWidth), font, x, baseline, 0.0);
+    DrawPlainText(ctx, Fit(text, font, maxWidth), font, colour, x, baseline);
 }
 
 void StrokeLine(NewDisplay::NativeContext& ctx, float x1, float y1, float x2, float y2, const Gfx::Color& colour,
@@ -229,15 +251,18 @@ void FillRoundRect(NewDisplay::NativeContext& ctx, float left, float top, float 
     FillPath(ctx, colour, left, top, bottom, [&] { RoundRectPath(ctx, left, top, right, bottom, radius); });
 }
 
-void FillCircle(NewDisplay::NativeContext& ctx, float cx, float cy, float r, const Gfx::Color& colour)
+void StrokeRing(NewDisplay::NativeContext& ctx, double cx, double cy, double r, int n)
 {
-    FillPath(ctx, colour, cx, cy - r, cy + r, [&] {
-        ctx.MoveTo(cx + r, cy);
-        for (int i = 1; i <= 24; ++i) {
-            const double a = i * 2.0 * kPi / 24.0;
-            ctx.LineTo(cx + r * std::cos(a), cy + r * std::sin(a));
-        }
-    });
+    ctx.MoveTo(cx + r, cy);
+    for (int i = 1; i <= n; ++i) {
+        const double a = i * 2.0 * kPi / n;
+        ctx.LineTo(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+}
+
+void FillCircle(NewDisplay::NativeContext& ctx, float cx, float cy, float r, const Gfx::Color& colour, int sides)
+{
+    FillPath(ctx, colour, cx, cy - r, cy + r, [&] { StrokeRing(ctx, cx, cy, r, sides); });
 }
 
 void DrawIcon(NewDisplay::NativeContext& ctx, const DG::Rect& rect, short iconId)

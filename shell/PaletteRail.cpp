@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/Messages.h"
+#include "core/SteadyNs.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateDownload.h"
 #include "core/Updater.h"
 #include "core/Worker.h"
-#include "seams/Clock.h"
 #include "shell/Art.h"
 #include "shell/Module.h"
 #include "shell/Page.h"
@@ -54,11 +54,6 @@ void Arc(std::vector<double>& xy, double cx, double cy, double r, double from, d
         xy.push_back(cx + r * std::cos(a));
         xy.push_back(cy + r * std::sin(a));
     }
-}
-
-std::int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Seams::SteadyNow().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -146,7 +141,7 @@ void VantorPalette::PanelIdle(const DG::PanelIdleEvent&)
     if (IsVisible() && !itemsDisabled && page != nullptr && page->IsShowing())
         page->Idle();
 
-    const std::int64_t sinceResize = NowNs() - lastResize;
+    const std::int64_t sinceResize = Core::SteadyNs() - lastResize;
     if (!pendingResizeLog.IsEmpty() && sinceResize >= kSettleNs) {
         Log(pendingResizeLog);
         pendingResizeLog = GS::UniString();

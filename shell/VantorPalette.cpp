@@ -4,7 +4,7 @@
 
 #include "core/EventLog.h"
 #include "core/LegacyDetector.h"
-#include "seams/Clock.h"
+#include "core/SteadyNs.h"
 #include "shell/AboutDialog.h"
 #include "shell/HomePage.h"
 #include "shell/LegacyPage.h"
@@ -324,7 +324,7 @@ void VantorPalette::PanelResized(const DG::PanelResizeEvent&)
     } else {
         pendingResizeLog = GS::UniString();
     }
-    lastResize = std::chrono::duration_cast<std::chrono::nanoseconds>(Seams::SteadyNow().time_since_epoch()).count();
+    lastResize = Core::SteadyNs();
 }
 
 // ---- host messages and panel events ----------------------------------------------------

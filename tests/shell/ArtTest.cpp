@@ -94,6 +94,24 @@ TEST_F(ArtTest, DrawTextShortensWithAnEllipsisByWholeCodePoints)
     }
 }
 
+TEST_F(ArtTest, FitFromStartKeepsTheEndOfTheText)
+{
+    const TE::Font font = Art::FontFor(false, false);
+    const struct {
+        const char* text;
+        double maxWidth;
+        const char* shown;
+    } cases[] = {
+        {"Pavox", 32.5, "Pavox"},  // exactly as wide as the room
+        {"/surveys/2026", 39,
+         "\xE2\x80\xA6"
+         "/2026"},
+        {"W", 3, "\xE2\x80\xA6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Art::FitFromStart(Art::U(c.text), font, c.maxWidth).ToUtf8(), c.shown) << c.text;
+}
+
 TEST_F(ArtTest, WrapTextBreaksAtBlanksAndLineFeedsOnly)
 {
     const struct {

@@ -380,6 +380,9 @@ TEST(DialogTexts, LayerNamesShowEveryBadByteAsAReplacementCharacter)
     EXPECT_EQ(Trv::FileNameOf("C:\\surveys\\site.dxf"), "site.dxf");
     EXPECT_EQ(Trv::FileNameOf("site.dxf"), "site.dxf");
     EXPECT_EQ(Trv::FileNameOf("/surveys/"), "");
+    EXPECT_EQ(Trv::FolderOf("C:\\surveys\\site.dxf"), "C:\\surveys");
+    EXPECT_EQ(Trv::FolderOf("/surveys/2026/site.dxf"), "/surveys/2026");
+    EXPECT_EQ(Trv::FolderOf("site.dxf"), "");
 }
 
 }  // namespace

@@ -11,15 +11,15 @@ namespace Trv::DialogArt {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-const char* const kEllipsis = "\xE2\x80\xA6";  // …
-constexpr Gfx::Color kWhite(255, 255, 255, 255);
+using Shell::Art::CapHeight;
+using Shell::Art::DrawPlainText;
+using Shell::Art::FillRoundRect;
+using Shell::Art::FitFromStart;
+using Shell::Art::FontFor;
+using Shell::Art::Hex;
+using Shell::Art::Width;
 
-constexpr Gfx::Color Hex(unsigned rgb)
-{
-    return Gfx::Color(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                      static_cast<std::uint8_t>(rgb), 255);
-}
+constexpr Gfx::Color kWhite(255, 255, 255, 255);
 
 // Light and dark value of each colour, in the order of Theme's members.
 constexpr unsigned kThemeColours[][2] = {
@@ -61,75 +61,6 @@ Gfx::Color Theme::*const kThemeRoles[] = {
     &Theme::stripeRow,    &Theme::litRow,
 };
 static_assert(std::size(kThemeColours) == std::size(kThemeRoles));
-
-// Size code 0 regular or 4 small, bold or plain, at a size in points (0: as given).
-TE::Font FontOf(short sizeCode, bool bold, double points = 0.0)
-{
-    TE::Font font = DG::GetFont(sizeCode, bold ? 16 : 0);
-    if (points > 0.0 && std::fabs(font.GetSize() - points) > 1e-8)
-        font.SetSize(points);
-    return font;
-}
-
-double Width(const GS::UniString& text, const TE::Font& font) { return TE::textEngine.GetTextWidth(text, font); }
-
-double CapHeight(const TE::Font& font) { return font.GetFontFamily().GetCapISize(font.GetSize()); }
-
-void Text(NewDisplay::NativeContext& ctx, const GS::UniString& text, const TE::Font& font, const Gfx::Color& colour,
-          double x, double baseline)
-{
-    ctx.SetForeColor(colour);
-    ctx.DrawPlainText(text, font, x, baseline, 0.0);
-}
-
-// A shape filled in one colour: a polygon whose gradient runs from top to
-// bottom in that colour; path draws the outline.
-template <typename Path>
-void FillShape(NewDisplay::NativeContext& ctx, const Gfx::Color& colour, double x, double top, double bottom, Path path)
-{
-    ctx.BeginPolygon(
-        NewDisplay::LinearGradientFillEffect(colour, colour, NewDisplay::Point{x, top}, NewDisplay::Point{x, bottom}));
-    path();
-    ctx.EndPolygon();
-}
-
-void FillRoundRect(NewDisplay::NativeContext& ctx, float left, float top, float right, float bottom, float radius,
-                   const Gfx::Color& colour)
-{
-    FillShape(ctx, colour, left, top, bottom,
-              [&] { Shell::Art::RoundRectPath(ctx, left, top, right, bottom, radius); });
-}
-
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-
-std::size_t CodePoints(const std::u16string& units)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < units.size(); ++i)
-        if (!(IsLowSurrogate(units[i]) && i > 0 && IsHighSurrogate(units[i - 1])))
-            ++count;
-    return count;
-}
-
-// The mirror of Fit: keeps the end of the text, so a long folder path still
-// shows the folder itself.
-GS::UniString FitFromStart(const GS::UniString& text, const TE::Font& font, double maxWidth)
-{
-    if (Width(text, font) <= maxWidth)
-        return text;
-    const GS::UniString ellipsis(kEllipsis);
-    std::u16string rest = text.Units();
-    for (;;) {
-        if (CodePoints(rest) < 2)
-            return ellipsis;
-        const std::size_t drop = rest.size() >= 2 && IsHighSurrogate(rest[0]) && IsLowSurrogate(rest[1]) ? 2 : 1;
-        rest.erase(0, drop);
-        GS::UniString candidate = ellipsis + GS::UniString(rest);
-        if (Width(candidate, font) <= maxWidth)
-            return candidate;
-    }
-}
 
 void Stroke(NewDisplay::NativeContext& ctx, std::initializer_list<NewDisplay::Point> points)
 {
@@ -230,31 +161,17 @@ Theme CurrentTheme(const DG::Panel& panel)
     return theme;
 }
 
-void StrokeRing(NewDisplay::NativeContext& ctx, double cx, double cy, double r, int n)
-{
-    ctx.MoveTo(cx + r, cy);
-    for (int i = 1; i <= n; ++i) {
-        const double a = i * 2.0 * kPi / n;
-        ctx.LineTo(cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-}
-
-GS::UniString Fit(const GS::UniString& text, const TE::Font& font, double maxWidth)
-{
-    return Shell::Art::Fit(text, font, maxWidth);
-}
-
 void FillCircle(NewDisplay::NativeContext& ctx, float cx, float cy, float radius, const Gfx::Color& colour)
 {
-    FillShape(ctx, colour, cx, cy - radius, cy + radius, [&] { StrokeRing(ctx, cx, cy, radius, 20); });
+    Shell::Art::FillCircle(ctx, cx, cy, radius, colour, 20);
 }
 
 void DrawCentered(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
                   const std::string& utf8)
 {
-    const TE::Font font = FontOf(0, false, 12.0);
+    const TE::Font font = FontFor(false, false, 12.0);
     const GS::UniString shown = Fit(GS::UniString::FromUtf8(utf8), font, width - 24.0);
-    Text(ctx, shown, font, theme.canvasNote, (width - Width(shown, font)) / 2.0, height / 2.0 + 4.0);
+    DrawPlainText(ctx, shown, font, theme.canvasNote, (width - Width(shown, font)) / 2.0, height / 2.0 + 4.0);
 }
 
 Gfx::Color Fade(const Gfx::Color& colour, const Theme& theme, double t)
@@ -271,16 +188,17 @@ void DrawSectionBar(NewDisplay::NativeContext& ctx, float width, float height, c
                     const GS::UniString& title, const GS::UniString& note)
 {
     FillRoundRect(ctx, 0, 0, width, height, 6, theme.sectionFill);
-    const TE::Font bold = FontOf(0, true);
-    const TE::Font plain = FontOf(0, false);
+    const TE::Font bold = FontFor(true, false);
+    const TE::Font plain = FontFor(false, false);
     const double baseline = (CapHeight(bold) + height) / 2.0;
     double w = 0.0;
     if (!note.IsEmpty()) {
         const GS::UniString shown = Fit(note, plain, (width - 20.0) * 0.65);
         w = Width(shown, plain);
-        Text(ctx, shown, plain, theme.sectionNote, width - 10.0 - w, baseline);
+        DrawPlainText(ctx, shown, plain, theme.sectionNote, width - 10.0 - w, baseline);
     }
-    Text(ctx, Fit(title, bold, width - 20.0 - (w > 0.0 ? w + 12.0 : 0.0)), bold, theme.sectionText, 10.0, baseline);
+    DrawPlainText(ctx, Fit(title, bold, width - 20.0 - (w > 0.0 ? w + 12.0 : 0.0)), bold, theme.sectionText, 10.0,
+                  baseline);
 }
 
 void DrawFileCard(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
@@ -316,14 +234,14 @@ void DrawFileCard(NewDisplay::NativeContext& ctx, float width, float height, con
     DG::DrawIcon(ctx, DG::Icon(ACAPI_GetOwnResModule(), iconId), square, false, 256, 1024);
 
     const double w = width - 78.0;
-    const TE::Font titleFont = FontOf(0, true, 14.0);
-    const TE::Font detailFont = FontOf(0, false, 12.0);
-    const TE::Font folderFont = FontOf(4, false, 11.0);
-    Text(ctx, Fit(card.title, titleFont, w), titleFont, first, 64.0, height / 2.0 - 9.0);
-    Text(ctx, Fit(card.detail, detailFont, w), detailFont, rest, 64.0, height / 2.0 + 7.0);
+    const TE::Font titleFont = FontFor(true, false, 14.0);
+    const TE::Font detailFont = FontFor(false, false, 12.0);
+    const TE::Font folderFont = FontFor(false, true, 11.0);
+    DrawPlainText(ctx, Fit(card.title, titleFont, w), titleFont, first, 64.0, height / 2.0 - 9.0);
+    DrawPlainText(ctx, Fit(card.detail, detailFont, w), detailFont, rest, 64.0, height / 2.0 + 7.0);
     const GS::UniString folder =
         card.hasFile ? FitFromStart(card.folder, folderFont, w) : Fit(card.folder, folderFont, w);
-    Text(ctx, folder, folderFont, rest, 64.0, height / 2.0 + 21.0);
+    DrawPlainText(ctx, folder, folderFont, rest, 64.0, height / 2.0 + 21.0);
 }
 
 void DrawMessageBar(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme, Severity severity,
@@ -335,13 +253,13 @@ void DrawMessageBar(NewDisplay::NativeContext& ctx, float width, float height, c
     FillRoundRect(ctx, 0, 0, width, height, 6, fill);
     DrawSeverityIcon(ctx, theme, severity, m);
 
-    const TE::Font font = FontOf(0, false, 12.0);
+    const TE::Font font = FontFor(false, false, 12.0);
     const std::vector<GS::UniString> lines = BarLines(text, font, width - 52.0);
     if (lines.size() == 1) {
-        Text(ctx, lines[0], font, theme.barText, 40.0, (CapHeight(font) + height) / 2.0);
+        DrawPlainText(ctx, lines[0], font, theme.barText, 40.0, (CapHeight(font) + height) / 2.0);
     } else if (lines.size() == 2) {
-        Text(ctx, lines[0], font, theme.barText, 40.0, m - 2.0);
-        Text(ctx, lines[1], font, theme.barText, 40.0, m + 13.0);
+        DrawPlainText(ctx, lines[0], font, theme.barText, 40.0, m - 2.0);
+        DrawPlainText(ctx, lines[1], font, theme.barText, 40.0, m + 13.0);
     }
 }
 

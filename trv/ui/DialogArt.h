@@ -12,6 +12,7 @@
 #include "gfx/GfxColor.h"
 #include "gfx/NativeContext.h"
 #include "gs/UniString.h"
+#include "shell/Art.h"
 
 namespace Trv::DialogArt {
 
@@ -75,10 +76,8 @@ void DrawMessageBar(NewDisplay::NativeContext& ctx, float width, float height, c
 GS::UniString FormatCount(std::int64_t n);
 
 // Pieces the previews share.
-// The text, or its start followed by "…", at most maxWidth wide in the font.
-GS::UniString Fit(const GS::UniString& text, const TE::Font& font, double maxWidth);
-// A closed ring of n segments, stroked in the current colour and line width.
-void StrokeRing(NewDisplay::NativeContext& ctx, double cx, double cy, double r, int n);
+using Shell::Art::Fit;
+using Shell::Art::StrokeRing;
 // A 20-sided disc.
 void FillCircle(NewDisplay::NativeContext& ctx, float cx, float cy, float radius, const Gfx::Color& colour);
 // A message centred in a preview.

@@ -21,6 +21,7 @@
 #include "trv/DxfParser.h"
 #include "trv/LayerTable.h"
 #include "trv/MeshPlan.h"
+#include "trv/PathNames.h"
 #include "trv/PreviewScene.h"
 #include "trv/Store.h"
 #include "trv/Surface.h"
@@ -58,8 +59,6 @@ struct DialogSettings {
 bool ReadDouble(const std::string& text, double& value);
 // "%.*f" of the value.
 std::string FixedText(double value, int decimals);
-// The text after the last slash or backslash; the whole path without one.
-std::string FileNameOf(const std::string& path);
 std::string ToUtf8(const GS::UniString& text);
 // The bytes as valid UTF-8: each byte that does not start a well-formed
 // sequence becomes U+FFFD.

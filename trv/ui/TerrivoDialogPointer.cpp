@@ -23,8 +23,7 @@ DialogArt::CardContent TerrivoDialog::FileCard() const
 {
     DialogArt::CardContent card;
     const std::string name = DisplayUtf8(FileNameOf(filePath));
-    const std::size_t cut = filePath.find_last_of("/\\");
-    const std::string folder = cut == std::string::npos ? std::string() : DisplayUtf8(filePath.substr(0, cut));
+    const std::string folder = DisplayUtf8(FolderOf(filePath));
     switch (loadState) {
     case kNoFile:
         card.title = "No DXF file";

@@ -61,12 +61,6 @@ std::string FixedText(double value, int decimals)
     return buffer;
 }
 
-std::string FileNameOf(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string ToUtf8(const GS::UniString& text) { return text.ToUtf8(); }
 
 std::string QuotedFileName(const std::string& path) { return "\u201c" + DisplayUtf8(FileNameOf(path)) + "\u201d"; }

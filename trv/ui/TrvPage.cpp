@@ -9,6 +9,7 @@
 #include "seams/Clock.h"
 #include "shell/Art.h"
 #include "shell/ModalScope.h"
+#include "trv/PathNames.h"
 #include "trv/Store.h"
 #include "trv/ui/DialogArt.h"
 #include "trv/ui/TrvModule.h"
@@ -35,20 +36,6 @@ bool FileExists(const std::string& path)
 {
     struct stat info { };
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
-
-std::string NameOf(const std::string& path)
-{
-    const std::size_t cut = LastSeparator(path);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t cut = LastSeparator(path);
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
 GS::UniString U(const std::string& utf8) { return GS::UniString(utf8); }
@@ -150,7 +137,7 @@ void TrvPage::FillRecent()
     for (const RecentFile& file : GetStore().recent) {
         Row row;
         row.path = file.path;
-        row.name = NameOf(file.path);
+        row.name = FileNameOf(file.path);
         row.missing = !FileExists(file.path);
         row.when = row.missing ? "missing" : WhenText(file.opened, false);
         rows.push_back(std::move(row));
