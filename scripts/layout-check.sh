@@ -6,6 +6,12 @@
 # (app/, dg/DGHost.h); host/ sees no add-on code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/args.sh
+usage="Usage: bash scripts/layout-check.sh
+Fails, naming file and line, when an include crosses a line between the
+folders; takes no arguments."
+wants_help "$@"
+(($# == 0)) || refuse "it takes no arguments"
 status=0
 # check RULE FOLDER... -- PATTERN: every include under FOLDER matching PATTERN
 # breaks RULE. Folders may carry a ! prefix to be left out.

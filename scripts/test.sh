@@ -12,6 +12,15 @@
 # them, when the tests leave anything in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/args.sh
+usage="Usage: bash scripts/test.sh [CTEST_OPTION...]
+Checks the format and the layout, builds build/asan with ASan+UBSan and runs
+every test, builds build/fuzz and runs each fuzz target for a short fixed
+number of inputs, then runs scripts/mac-check.sh. The options go to both
+ctest runs:
+$ctest_options_usage"
+wants_help "$@"
+check_ctest_args "$@"
 tests_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kxv-tests-XXXXXX")
 chmod 1777 "$tests_tmp"
 trap 'chattr -R -i "$tests_tmp" 2>/dev/null; rm -rf "$tests_tmp"' EXIT
