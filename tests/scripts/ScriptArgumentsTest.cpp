@@ -65,21 +65,16 @@ bool Sourced(const fs::path& source, const std::string& relative)
     return relative.starts_with("scripts/lib/") && !Executable(source / relative);
 }
 
-// Every script under scripts/, .ci/run, and every script the README names.
+// Every script under scripts/ (what runs there: not a header the scripts
+// read), .ci/run, and every script the README names.
 std::vector<Script> Scripts()
 {
     const fs::path source = KXV_SOURCE_DIR;
     std::set<std::string> paths;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source / "scripts")) {
-        if (!entry.is_regular_file() || entry.path().filename() == "__pycache__")
-            continue;
         const std::string relative = fs::relative(entry.path(), source).string();
-        const std::string extension = entry.path().extension().string();
-        if (extension == ".h" || extension == ".pyc")
-            continue;
-        if (Sourced(source, relative))
-            continue;
-        paths.insert(relative);
+        if (entry.is_regular_file() && !Sourced(source, relative) && !Command(entry.path()).empty())
+            paths.insert(relative);
     }
     paths.insert(".ci/run");
     const std::string readme = kxvtest::ReadFile((source / "README.md").string());
@@ -129,8 +124,9 @@ int Note(const char* path, const struct stat* info, int, struct FTW*)
     const std::string relative = std::string(path).substr(std::min(std::strlen(path), treeLength + 1));
     if (relative == ".git")
         return FTW_SKIP_SUBTREE;
-    (*taking)[relative] = {info->st_mode, S_ISREG(info->st_mode) ? info->st_size : 0,
-                           info->st_mtim.tv_sec * 1000000000LL + info->st_mtim.tv_nsec, info->st_ino};
+    (*taking)[relative.empty() ? "." : relative] = {info->st_mode, S_ISREG(info->st_mode) ? info->st_size : 0,
+                                                    info->st_mtim.tv_sec * 1000000000LL + info->st_mtim.tv_nsec,
+                                                    info->st_ino};
     return FTW_CONTINUE;
 }
 
