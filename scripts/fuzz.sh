@@ -2,12 +2,19 @@
 # Fuzzes every target (or those whose names match a ctest regex) for a while,
 # one target per core, keeping what each finds in build/fuzz/tests/fuzz/work/;
 # a crash leaves its input there as crash-*.
-# Usage: scripts/fuzz.sh [seconds per target, default 600] [regex]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh test
+source scripts/lib/args.sh
+usage="Usage: bash scripts/fuzz.sh [SECONDS [REGEX]]
+Builds build/fuzz and fuzzes every target (or those whose names match the
+ctest REGEX) for SECONDS each (default 600), one target per core; what each
+finds stays in build/fuzz/tests/fuzz/work/, a crash's input as crash-*."
+wants_help "$@"
+(($# <= 2)) || refuse "it takes at most two arguments"
 seconds=${1:-600}
 regex=${2:-.}
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || refuse "\"$seconds\" is not a number of seconds"
+bash scripts/setup.sh test
 source scripts/lib/cmake.sh
 configure_fuzz
 cmake --build build/fuzz -j "$(nproc)" --target kxv_fuzz

@@ -6,6 +6,13 @@
 # the branches chosen for Linux. host/'s stand-ins are not read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/args.sh
+usage="Usage: bash scripts/mac-check.sh
+Reads the add-on's code as a Mac's compiler and C library would (clang with
+LLVM's C++ library, in build/mac-check) and scans it for calls macOS lacks;
+takes no arguments."
+wants_help "$@"
+(($# == 0)) || refuse "it takes no arguments"
 folders=(src core shell trv pvx lmn skribo host/seams)
 status=0
 python3 scripts/mac-check/scan.py "${folders[@]}" || status=1

@@ -5,12 +5,12 @@ Each icon is drawn with a few strokes and fills on a 4x finer grid and
 averaged down to 32 x 32 RGBA, in mid-tone colours that read on the light and
 the dark appearance alike. Plain Python: no imaging library needed.
 
-usage: make_dialog_icons.py [OUT_FOLDER]   (default: resources/icons)
+OUT_FOLDER defaults to resources/icons.
 """
+import argparse
 import math
 import os
 import struct
-import sys
 import zlib
 
 SIZE = 32
@@ -228,9 +228,15 @@ def icons():
     }
 
 
-def main(table=None):
-    """Writes the icons of `table` (default: this script's) as <id>.png."""
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "icons")
+def main(table=None, description=__doc__):
+    """Writes the icons of `table` (default: this script's) as <id>.png into
+    the folder the command line names."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", nargs="?", metavar="OUT_FOLDER",
+                        default=os.path.join(os.path.dirname(__file__), "..", "resources", "icons"))
+    folder = parser.parse_args().folder
+    if not os.path.isdir(folder):
+        parser.error("the folder %s does not exist" % folder)
     for number, draw in (table or icons()).items():
         c = Canvas()
         draw(c)

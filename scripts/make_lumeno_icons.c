@@ -12,6 +12,7 @@
 #include <cairo.h>
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 static const unsigned kAccent = 0xE07B3C;
 static const unsigned kGrey = 0x8A8A8A;
@@ -481,8 +482,15 @@ static int save(const char* folder, int id, int size, void (*draw)(cairo_t*), in
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s <icons folder>\n", argv[0]);
+    static const char usage[] = "Usage: make_lumeno_icons ICON_FOLDER\n"
+                                "Draws the Lumeno page's icons (30101-30114, 30120-30175) into ICON_FOLDER\n"
+                                "(resources/icons).\n";
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        fputs(usage, stderr);
         return 2;
     }
     const char* out = argv[1];

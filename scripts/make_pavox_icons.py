@@ -4,7 +4,7 @@
 Drawn with the canvas of make_dialog_icons.py (a few strokes and fills,
 averaged down to 32 x 32 RGBA). Plain Python: no imaging library needed.
 
-usage: make_pavox_icons.py [OUT_FOLDER]   (default: resources/icons)
+OUT_FOLDER defaults to resources/icons.
 """
 import os
 import sys
@@ -127,4 +127,4 @@ def icons():
 
 
 if __name__ == "__main__":
-    make_dialog_icons.main(icons())
+    make_dialog_icons.main(icons(), __doc__)

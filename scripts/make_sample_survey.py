@@ -7,11 +7,10 @@ on a jittered grid with a neighbour's plot cut out of one side, a ridge line
 and a ditch as 3D polylines, a road's edges as polylines, and a few benchmarks
 as block insertions. Run with /usr/bin/python3 (python3-ezdxf).
 """
+import argparse
 import math
 import os
 import random
-
-import ezdxf
 
 E0, N0 = 2600000.0, 1200000.0
 
@@ -21,6 +20,8 @@ def height(x, y):
 
 
 def main():
+    import ezdxf  # here, so that --help answers without it
+
     random.seed(6)
     doc = ezdxf.new("R2010")
     for name, color in (("TERRAIN_POINTS", 8), ("RIDGES", 1), ("ROAD", 5), ("BENCHMARKS", 2)):
@@ -60,4 +61,5 @@ def main():
 
 
 if __name__ == "__main__":
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     main()

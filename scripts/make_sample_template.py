@@ -7,16 +7,17 @@ two runs by a change of formatting (as Word stores a name retyped in bold),
 and one field the workbook does not have. Run with /usr/bin/python3
 (python3-docx).
 """
+import argparse
 import os
-
-import docx
-from docx.shared import Pt
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "resources", "pavox", "sample-template.docx")
 
 
 def main():
+    import docx  # here, so that --help answers without it
+    from docx.shared import Pt
+
     document = docx.Document()
     document.sections[0].header.paragraphs[0].text = "{{Project Name}} \u00b7 {{Project Number}}"
     document.add_heading("Project letter", level=1)
@@ -38,4 +39,5 @@ def main():
 
 
 if __name__ == "__main__":
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     main()

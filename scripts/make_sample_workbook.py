@@ -8,10 +8,9 @@ standard rows, a Name Order, custom rows for a group the project lacks, an
 empty cell over a filled field, a number, a date and a row spelled loosely.
 Run with /usr/bin/python3 (python3-openpyxl).
 """
+import argparse
 import datetime
 import os
-
-import openpyxl
 
 ROWS = [
     # Custom, Category, Field Name, then one value per project
@@ -34,6 +33,8 @@ ROWS = [
 
 
 def main():
+    import openpyxl  # here, so that --help answers without it
+
     book = openpyxl.Workbook()
     sheet = book.active
     sheet.title = "Project Info"
@@ -54,4 +55,5 @@ def main():
 
 
 if __name__ == "__main__":
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     main()

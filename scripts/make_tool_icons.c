@@ -10,6 +10,8 @@
 #include <cairo.h>
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
 
 typedef void (*Mark)(cairo_t*);
 
@@ -169,9 +171,22 @@ static void CardIcon(const char* folder, int id, unsigned colour)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_tool_icons ICON_FOLDER\n");
+    static const char usage[] =
+        "Usage: make_tool_icons ICON_FOLDER\n"
+        "Draws the rail's tool logos (31100, 30100, 28100), Terrivo's button icon 31102 and\n"
+        "the import dialog's file-card icons 31180 and 31181 into ICON_FOLDER (resources/icons).\n";
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        fputs(usage, stderr);
         return 2;
+    }
+    struct stat folder;
+    if (stat(argv[1], &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        fprintf(stderr, "make_tool_icons: the folder %s does not exist\n", argv[1]);
+        return 1;
     }
     Tile(argv[1], 31100, 0x2F8F55, TerrainMark);
     Tile(argv[1], 30100, 0x5B5FC7, LayersMark);

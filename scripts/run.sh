@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
 # Builds the add-on and the stand-in host, then runs the suite's main job in
 # the stand-in host with a fresh temporary home folder (removed at the end),
-# then the update road (scripts/update-road.sh).
+# then the update road (scripts/update-road.sh); with --step only the steps
+# named, without the road.
 set -euo pipefail
-for arg in "$@"; do
-  if [[ "$arg" == --help || "$arg" == -h ]]; then
-    cat <<'USAGE'
-Usage: bash scripts/run.sh [--step NAME_START]
+cd "$(dirname "$0")/.."
+source scripts/lib/args.sh
+usage="Usage: bash scripts/run.sh [--step NAME_START]
 Installs what is missing (scripts/setup.sh), builds build/release, runs the
 suite's main job in vantor-host with a fresh home folder, then the update road.
   --step NAME_START  run only the session steps whose names begin with NAME_START
-                     (build/release/vantor-host --help lists them)
+                     (build/release/vantor-host --help lists them), without the
+                     update road (bash scripts/update-road.sh build/release runs it)
   KXV_RUN_OUT=DIR    the picture folder (default build/release/run); its parent
-                     folder must exist
-USAGE
-    exit 0
-  fi
+                     folder must exist"
+wants_help "$@"
+step=()
+while (($#)); do
+  case $1 in
+    --step)
+      [[ -n ${2:-} ]] || refuse "--step needs the start of a step's name"
+      step=(--step "$2")
+      shift 2
+      ;;
+    *) refuse "unknown argument \"$1\"" ;;
+  esac
 done
-cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 source scripts/lib/cmake.sh
 cmake "${launcher[@]}" -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKXV_TESTS=OFF -DKXV_STANDIN_JOBS=ON -DKXV_TEST_KEYS=ON >/dev/null
@@ -26,7 +34,7 @@ home=$(mktemp -d "${TMPDIR:-/tmp}/kxv-run-home-XXXXXX")
 out=${KXV_RUN_OUT:-build/release/run}
 [[ -n "${KXV_RUN_OUT:-}" ]] || mkdir -p "$out"  # a folder named by hand vantor-host makes, one level only
 echo "vantor-host: home folder $home, pictures in $out"
-if ! HOME="$home" build/release/vantor-host --out "$out" "$@"; then
+if ! HOME="$home" build/release/vantor-host --out "$out" "${step[@]}"; then
   # A home folder the run never wrote (a refused command line) is not kept.
   if rmdir "$home" 2>/dev/null; then
     echo "run: vantor-host failed" >&2
@@ -36,5 +44,9 @@ if ! HOME="$home" build/release/vantor-host --out "$out" "$@"; then
   exit 1
 fi
 rm -rf "$home"
+if ((${#step[@]})); then
+  echo "run: the update road is left out with --step (bash scripts/update-road.sh build/release runs it)"
+  exit 0
+fi
 echo "== the update road against a local server"
 bash scripts/update-road.sh build/release "$out"

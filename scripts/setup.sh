@@ -4,6 +4,13 @@
 #   scripts/setup.sh          build and run packages
 #   scripts/setup.sh test     also the test packages (second-opinion readers, reference libraries)
 set -euo pipefail
+source "$(dirname "$0")/lib/args.sh"
+usage="Usage: bash scripts/setup.sh [test]
+Installs the Debian packages building and running need that are missing
+(apt-get, as root or through sudo); says so when none is.
+  test  also the test packages (second-opinion readers, reference libraries)"
+wants_help "$@"
+(($# == 0)) || [[ $# == 1 && $1 == test ]] || refuse "it takes only test"
 
 base=(
   build-essential cmake pkg-config git
@@ -18,7 +25,11 @@ testing=(
 )
 
 want=("${base[@]}")
-if [[ "${1:-}" == "test" ]]; then want+=("${testing[@]}"); fi
+what="the build and run packages"
+if [[ "${1:-}" == "test" ]]; then
+  want+=("${testing[@]}")
+  what="the build, run and test packages"
+fi
 
 missing=()
 for p in "${want[@]}"; do
@@ -31,4 +42,6 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "setup: everything is installed ($what)"
 fi

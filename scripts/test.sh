@@ -8,12 +8,27 @@
 # Line tables only (-g1): sanitizer reports keep file and line, and the build
 # takes half the time of full debug information.
 # The tests run with a temporary folder of their own (TMPDIR), open to all as
-# /tmp is, for the other users some tests become; the run fails, naming
-# them, when the tests leave anything in it.
+# /tmp is, for the other user some tests become: inside TMPDIR where that
+# user can enter it, else in /tmp. The run fails, naming them, when the tests
+# leave anything in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kxv-tests-XXXXXX")
-chmod 1777 "$tests_tmp"
+source scripts/lib/args.sh
+usage="Usage: bash scripts/test.sh [CTEST_OPTION...]
+Checks the format and the layout, builds build/asan with ASan+UBSan and runs
+every test, builds build/fuzz and runs each fuzz target for a short fixed
+number of inputs, then runs scripts/mac-check.sh. The options go to both
+ctest runs:
+$ctest_options_usage"
+wants_help "$@"
+check_ctest_args "$@"
+source scripts/lib/tests-folder.sh
+bases=("${TMPDIR:-/tmp}")
+[[ ${bases[0]} -ef /tmp ]] || bases+=(/tmp)
+tests_tmp=$(tests_folder "${bases[@]}")
+if [[ $tests_tmp != "${bases[0]}"/* ]]; then
+  echo "test: user $tests_other_user cannot enter TMPDIR (${bases[0]}); the tests' temporary folder is $tests_tmp"
+fi
 trap 'chattr -R -i "$tests_tmp" 2>/dev/null; rm -rf "$tests_tmp"' EXIT
 left_behind() {
   local left

@@ -5,6 +5,14 @@
 # arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/args.sh
+usage="Usage: bash scripts/tsan.sh [CTEST_OPTION...]
+Builds build/tsan with ThreadSanitizer and runs the tests where threads meet
+(worker, hub, web GET, entry points, host model, batch runners). The options
+go to ctest:
+$ctest_options_usage"
+wants_help "$@"
+check_ctest_args "$@"
 bash scripts/setup.sh test
 source scripts/lib/cmake.sh
 cmake "${launcher[@]}" -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKXV_TSAN=ON -DKXV_TESTS=ON \

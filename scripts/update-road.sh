@@ -8,11 +8,22 @@
 # a start runs 1.3.0.0 and goes back from the Home page, and the last runs
 # 1.2.0.0 again.
 # The road's files are removed at the end, or kept when the road fails.
-# Usage: scripts/update-road.sh BUILD_FOLDER [PICTURE_FOLDER]
-# (built with -DKXV_TEST_KEYS=ON; the Home page's pictures go to
-# PICTURE_FOLDER/update-road-N/ for start N)
 set -euo pipefail
-build=$(cd "${1:?build folder}" && pwd)
+source "$(dirname "$0")/lib/args.sh"
+usage="Usage: bash scripts/update-road.sh BUILD_FOLDER [PICTURE_FOLDER]
+Serves the release 1.3.0.0 that BUILD_FOLDER holds (a build configured with
+-DKXV_TEST_KEYS=ON, as scripts/run.sh's build/release) from 127.0.0.1 and
+starts vantor-host four times: download, install at quit, run 1.3.0.0 and go
+back to 1.2.0.0. The Home page's pictures go to PICTURE_FOLDER/update-road-N/
+for start N (none without PICTURE_FOLDER)."
+wants_help "$@"
+(($# >= 1 && $# <= 2)) || refuse "it takes a build folder and, if wanted, a picture folder"
+for arg in "$@"; do
+  [[ $arg != -* ]] || refuse "unknown option \"$arg\""
+done
+[[ -d $1 ]] || { echo "update-road: the build folder $1 does not exist" >&2; exit 1; }
+[[ -z ${2:-} || -d $2 ]] || { echo "update-road: the picture folder $2 does not exist" >&2; exit 1; }
+build=$(cd "$1" && pwd)
 pictures=${2:-}
 old=1.2.0.0
 version=1.3.0.0

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the compile command of every add-on translation unit of a configured
 build (its compile_commands.json) with -fsyntax-only, in parallel; prints each
-failing file's diagnostics. Usage: compile.py BUILD_DIR SOURCE_DIR JOBS FOLDER..."""
+failing file's diagnostics: those of the files under the FOLDERs (relative
+to SOURCE_DIR)."""
+import argparse
 import concurrent.futures
 import json
 import pathlib
@@ -40,4 +42,10 @@ def main(build, source, jobs, folders):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]))
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("build", metavar="BUILD_DIR")
+    parser.add_argument("source", metavar="SOURCE_DIR")
+    parser.add_argument("jobs", metavar="JOBS", type=int)
+    parser.add_argument("folders", metavar="FOLDER", nargs="+")
+    args = parser.parse_args()
+    sys.exit(main(args.build, args.source, args.jobs, args.folders))

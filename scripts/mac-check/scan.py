@@ -3,8 +3,9 @@
 outside a branch chosen for Linux (#if defined(__linux__), or the #else of
 #if defined(__APPLE__)), and on includes of the stand-in's own headers.
 
-Comments and string literals are not read. Usage: scan.py FOLDER...
+Comments and string literals are not read.
 """
+import argparse
 import pathlib
 import re
 import sys
@@ -136,4 +137,10 @@ def main(folders):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("folders", metavar="FOLDER", nargs="+")
+    folders = parser.parse_args().folders
+    for folder in folders:
+        if not pathlib.Path(folder).is_dir():
+            parser.error("the folder %s does not exist" % folder)
+    sys.exit(main(folders))
