@@ -449,6 +449,7 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale)
     const Case cases[] = {
         {"  42abc", 42, 42.0},
         {"-7", -7, -7.0},
+        {"1024", 1024, 1024.0},
         {"+3.5", 3, 3.5},
         {"1.5e2x", 1, 150.0},
         {"abc", 0, 0.0},
