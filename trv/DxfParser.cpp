@@ -475,12 +475,9 @@ public:
                 }
             }
             if (!lines.Next(valueLine)) {
-                valueLine = std::string_view();
-                if (lines.CutPending()) {
-                    valueLine = lines.TakeCut();
-                    if (CutInValue(code, TrimView(valueLine)))
-                        break;
-                }
+                valueLine = lines.CutPending() ? lines.TakeCut() : std::string_view();
+                if (CutInValue(code, TrimView(valueLine)))
+                    break;
             }
             std::string_view value = TrimView(valueLine);
             if (code != 0 && value.empty())
@@ -496,18 +493,25 @@ public:
             damaged_ = true;
             return;
         }
+        // Without its ENDSEC or an EOF the section was cut, wherever its last
+        // byte lies: even at a line end the record there may lack its height.
+        if (section_ == Section::Entities && !cutShort_)
+            LeaveOutCutRecord();
+        cutBeforeEntities_ = sawSection_ && !sawEntities_;
         FinishEntity();
         FinishPolyline();
     }
 
     bool Damaged() const { return damaged_; }
     bool CutShort() const { return cutShort_; }
+    bool CutBeforeEntities() const { return cutBeforeEntities_; }
 
 private:
-    // The file ends inside the value line of this pair: true when reading
-    // stops here. In ENTITIES a value cut short (274 of 2748.799) is never
-    // taken, nor the record it belongs to; a record whose end was read whole
-    // is kept, and a whole end of the section or the file is no cut.
+    // The file ends inside the value line of this pair, or just before it:
+    // true when reading stops here. In ENTITIES a value cut short (274 of
+    // 2748.799) is never taken, nor the record it belongs to; a record whose
+    // end was read whole is kept, and a whole end of the section or the file
+    // is no cut.
     [[gnu::cold, gnu::noinline]] bool CutInValue(int code, std::string_view value)
     {
         if (section_ != Section::Entities ||
@@ -532,8 +536,8 @@ private:
         return true;
     }
 
-    // The file ends inside a pair of the current record: its values are not
-    // all there (a point would land at a height of 0), so it is not stored.
+    // The file ends inside the current record: its values may not all be
+    // there (a point would land at a height of 0), so it is not stored.
     // The vertices an open polyline already holds are whole records.
     void LeaveOutCutRecord()
     {
@@ -564,6 +568,7 @@ private:
         layerColour_ = 7;
 
         if (Is(value, "SECTION") || Is(value, "ENDSEC")) {
+            sawSection_ = sawSection_ || Is(value, "SECTION");
             state_ = State::None;
             FinishPolyline();
             section_ = Section::None;
@@ -731,6 +736,7 @@ private:
                 section_ = Section::Entities;
             else if (Is(value, "OBJECTS"))
                 section_ = Section::Objects;
+            sawEntities_ = sawEntities_ || section_ == Section::Entities;
             return;
         }
         if (section_ == Section::Tables) {
@@ -952,6 +958,9 @@ private:
     const LineReader* lines_ = nullptr;
     bool damaged_ = false;
     bool cutShort_ = false;
+    bool sawSection_ = false;
+    bool sawEntities_ = false;
+    bool cutBeforeEntities_ = false;
     std::unordered_map<std::string_view, NameEntry*> byName_;
     NameEntry* last_ = nullptr;
     NameEntry* recent_[kRecentNames] = {};
@@ -1021,6 +1030,7 @@ bool DxfParser::Parse(const std::string& path)
             return false;
         }
         cutShort = reader.CutShort();
+        cutBeforeEntities = reader.CutBeforeEntities();
         allPoints.shrink_to_fit();
         PointEntitiesAtTheirPoints(*this);
         names_ = std::move(names);
@@ -1040,6 +1050,7 @@ void DxfParser::Clear()
     layers.clear();
     layerColors.clear();
     cutShort = false;
+    cutBeforeEntities = false;
     names_.reset();
 }
 

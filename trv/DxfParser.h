@@ -39,9 +39,12 @@ public:
     std::vector<std::string> layers;
     // One pair per named record of the file's layer table, duplicates included.
     std::vector<std::pair<std::string, int>> layerColors;
-    // The file ends partway through a line of its ENTITIES section: the pair
-    // there is left out, and entities that followed it are missing.
+    // The file ends inside its ENTITIES section, with neither the section's
+    // end nor an EOF after it: the record there is left out (a polyline keeps
+    // its whole vertices), and entities that followed it are missing.
     bool cutShort = false;
+    // The file ends, without an EOF, before it reached an ENTITIES section.
+    bool cutBeforeEntities = false;
 
     // Empties the parser and reads the file. False only when the file cannot
     // be opened or does not fit in memory (the parser is then empty); a read

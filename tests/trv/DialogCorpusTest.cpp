@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogRun.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -48,6 +49,53 @@ TEST(DialogCorpus, EachFileEndsInTheCheckItsContentCallsFor)
                   })});
     }
     EXPECT_TRUE(DG::Host::Errors().empty());
+}
+
+TEST(DialogCorpus, ACutCopyTellsTheUserItEndsEarly)
+{
+    BootForDialog();
+    const std::string name = "leica_disto_s910_r12_points.dxf";
+    const std::string text = ReadFile(std::string(KXV_CORPUS_DIR) + "/dxf/" + name);
+    const std::string quoted = "\u201c" + name + "\u201d";
+    const struct {
+        const char* where;
+        std::size_t bytes;
+        Severity severity;
+        std::string message;
+        std::string card;
+        bool ready;
+    } cases[] = {
+        // Inside the fifth point, after its northing: four points are whole.
+        {"at a line end in ENTITIES", 2070, Severity::Warning,
+         quoted + " ends early, partway through its ENTITIES section, so its last entities may be missing.",
+         "1 layer \u00B7 4 points \u00B7 4 vertices", true},
+        {"inside its first point", text.find("AcDbPoint\n10\n0.000000\n") + 22, Severity::Warning,
+         quoted + " ends early, partway through its ENTITIES section, so no entities could be read.",
+         "No points, lines or polylines. Click here to choose another file.", false},
+        {"inside TABLES", text.find("LEICA_DISTO_3D"), Severity::Warning,
+         quoted + " ends early, before its ENTITIES section, so no entities could be read.",
+         "No points, lines or polylines. Click here to choose another file.", false},
+        // Whole up to the last section's end.
+        {"without its EOF", text.rfind("0\nEOF"), Severity::Ready, "Ready: 11 points from 2 layers.",
+         "2 layers \u00B7 11 points \u00B7 10 lines \u00B7 31 vertices", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TempDir dir;
+        ASSERT_TRUE(WriteFile(dir / name, text.substr(0, c.bytes)));
+        Trv::Store store;
+        RunDialog(store, dir / name, {Check([&](Dialog& d) {
+                      EXPECT_EQ(d.CurrentSeverity(), c.severity);
+                      std::string shown;
+                      for (const std::string& line : MessageBarLines(d))
+                          shown += (shown.empty() ? "" : " ") + line;
+                      EXPECT_EQ(shown.substr(0, c.message.size()), c.message);
+                      const std::vector<std::string> card = DrawnTexts(d, Dialog::kFileCard);
+                      ASSERT_GE(card.size(), 2u);
+                      EXPECT_EQ(card[1], c.card);
+                      EXPECT_EQ(ItemEnabled(d, Dialog::kMakeMesh), c.ready);
+                  })});
+    }
 }
 
 TEST(DialogCorpus, AnEscapedNameWithCodePageBytesShowsEveryBadByte)

@@ -262,19 +262,26 @@ TEST_F(DialogFile, AFileCutShortSaysSoInTheMessageBarAndTheReport)
                                DxfPoint("GROUND", 40, 30, 102.25) + DxfPoint("GROUND", 0, 30, 101.75);
     const std::string body = "  0\nSECTION\n  2\nENTITIES\n" + points + "  0\nPOINT\n  8\nGROUND\n 10\n20.5\n 20\n15\n";
     const std::string cut = dir / "cut.dxf", whole = dir / "unended.dxf";
-    // The copy stopped inside the last point's height (" 30", "101.37").
-    ASSERT_TRUE(WriteFile(cut, body + " 30\n101"));
-    // One that stops after a whole line, without its section's end, reads whole.
-    ASSERT_TRUE(WriteFile(whole, body + " 30\n101.37\n"));
+    // The copy stopped inside the last point's height (" 30", "101.37"), or
+    // after it, where nothing says the point ends.
+    const std::string cutInside = body + " 30\n101", cutAfter = body + " 30\n101.37\n";
+    // One that stops after its section's end, without the EOF, is whole.
+    ASSERT_TRUE(WriteFile(whole, cutAfter + "  0\nENDSEC\n"));
     const std::string warning = "\u201ccut.dxf\u201d ends early, partway through its ENTITIES section, so its last "
                                 "entities may be missing.";
     const struct {
         std::string path;
+        std::string text;
         std::string message;
         bool warned;
-    } cases[] = {{cut, warning, true}, {whole, "Ready: 5 points from 1 layer.", false}};
+    } cases[] = {{cut, cutInside, warning, true},
+                 {cut, cutAfter, warning, true},
+                 {whole, "", "Ready: 5 points from 1 layer.", false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.text);
+        if (!c.text.empty()) {
+            ASSERT_TRUE(WriteFile(c.path, c.text));
+        }
         const std::size_t before = HostApp::ReportLines().size();
         Trv::Store fresh;
         RunDialog(fresh, c.path, {Check([&c](Dialog& d) {

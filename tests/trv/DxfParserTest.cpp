@@ -108,7 +108,7 @@ TEST(DxfParser, ReadsEveryKindWithLayersAndColours)
 TEST(DxfParser, MissingFileFailsAndLeavesItEmpty)
 {
     DxfFile file;
-    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20", "1"});
+    DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20", "1", "0", "EOF"});
     ASSERT_EQ(p.entities.size(), 1u);
     EXPECT_FALSE(p.Parse("/nonexistent/folder/survey.dxf"));
     EXPECT_TRUE(p.entities.empty());
@@ -174,6 +174,7 @@ TEST(DxfParser, ManyPointsOnManyLayersReadBackAsWritten)
     std::string text = "0\nSECTION\n2\nENTITIES\n";
     for (int i = 0; i < count; ++i)
         text += "0\nPOINT\n8\nL" + std::to_string(i % layers) + "\n10\n" + std::to_string(i) + "\n20\n1\n";
+    text += "0\nEOF\n";
     DxfFile file;
     const DxfParser p = file.ParseText(text);
     ASSERT_EQ(p.entities.size(), static_cast<std::size_t>(count));
@@ -201,16 +202,19 @@ TEST(DxfParser, ALineLongerThanAMebibyteIsADamagedFile)
     EXPECT_TRUE(parser.entities.empty());
 }
 
-TEST(DxfParser, EofStopsReadingAndAMissingEofStillYieldsTheLastEntity)
+TEST(DxfParser, EofStopsReadingAndAMissingEofAfterTheEntitiesLosesNothing)
 {
     DxfFile file;
     DxfParser stopped = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20", "1", "0", "EOF",
                                     "0", "POINT", "10", "2", "20", "2"});
     EXPECT_EQ(stopped.entities.size(), 1u);
-    DxfParser cut = file.Parse({"0",  "SECTION", "2",  "ENTITIES", "0", "POLYLINE", "8",  "P", "0",  "VERTEX",
-                                "10", "1",       "20", "1",        "0", "VERTEX",   "10", "2", "20", "2"});
-    ASSERT_EQ(cut.entities.size(), 1u);
-    EXPECT_EQ(cut.entities[0].points.size(), 2u);
+    // The section's end, in place of the SEQEND, ends the polyline.
+    DxfParser unmarked =
+        file.Parse({"0", "SECTION", "2", "ENTITIES", "0",      "POLYLINE", "8", "P",  "0", "VERTEX", "10",
+                    "1", "20",      "1", "0",        "VERTEX", "10",       "2", "20", "2", "0",      "ENDSEC"});
+    ASSERT_EQ(unmarked.entities.size(), 1u);
+    EXPECT_EQ(unmarked.entities[0].points.size(), 2u);
+    EXPECT_FALSE(unmarked.cutShort);
     // An EOF in place of the SEQEND still ends the polyline.
     DxfParser unended = file.Parse({"0", "SECTION", "2", "ENTITIES", "0",      "POLYLINE", "0",  "VERTEX", "10",
                                     "1", "20",      "1", "0",        "VERTEX", "10",       "2",  "20",     "2",
@@ -239,7 +243,14 @@ TEST(DxfParser, AFileCutInsideItsEntitiesKeepsWhatCameBeforeTheCut)
         // The vertex records before the cut are whole; the cut one is left out.
         {"inside a vertex record",
          "0\nPOLYLINE\n0\nVERTEX\n10\n4\n20\n5\n0\nVERTEX\n10\n6\n20\n7\n0\nVERTEX\n10\n8\n20\n9", 2, true},
-        {"at a line end", "0\nPOINT\n10\n2748.799\n20\n6250.5\n", 2, false},
+        // Without the section's end the last record may lack its height.
+        {"at a line end", "0\nPOINT\n10\n2748.799\n20\n6250.5\n", 1, true},
+        {"after a code line", "0\nPOINT\n10\n2748.799\n20\n6250.5\n30\n", 1, true},
+        {"at a record's end", "0\nPOINT\n10\n2748.799\n20\n6250.5\n30\n101.37\n", 1, true},
+        // The point's end was read: it is whole.
+        {"after the next record's code", "0\nPOINT\n10\n2748.799\n20\n6250.5\n30\n101.37\n0\n", 2, true},
+        {"after the vertices' end", "0\nPOLYLINE\n0\nVERTEX\n10\n4\n20\n5\n0\nVERTEX\n10\n6\n20\n7\n0\nSEQEND\n", 2,
+         true},
         {"after the section's end", "0\nENDSEC", 1, false},
         {"after the EOF marker", "0\nEOF", 1, false},
         {"in a later section", "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC", 1, false},
@@ -250,6 +261,7 @@ TEST(DxfParser, AFileCutInsideItsEntitiesKeepsWhatCameBeforeTheCut)
         const DxfParser p = file.ParseText(start + c.rest);
         ASSERT_EQ(p.entities.size(), c.entities);
         EXPECT_EQ(p.cutShort, c.cutShort);
+        EXPECT_FALSE(p.cutBeforeEntities);
         EXPECT_EQ(p.entities[0].points[0].x, 1.0);
         EXPECT_EQ(p.entities[0].points[0].z, 3.0);
         EXPECT_EQ(p.allPoints.size(), p.entities.size() == 1 ? 1u : 1u + p.entities[1].points.size());
@@ -258,8 +270,9 @@ TEST(DxfParser, AFileCutInsideItsEntitiesKeepsWhatCameBeforeTheCut)
     ASSERT_EQ(polyline.entities.size(), 2u);
     EXPECT_EQ(polyline.entities[1].points.size(), 2u);
     EXPECT_EQ(polyline.entities[1].points[1].y, 7.0);
-    const DxfParser whole = file.ParseText(start + cases[6].rest);
-    EXPECT_EQ(whole.entities[1].points[0].x, 2748.799);
+    const DxfParser ended = file.ParseText(start + cases[9].rest);
+    EXPECT_EQ(ended.entities[1].points[0].x, 2748.799);
+    EXPECT_EQ(ended.entities[1].points[0].z, 101.37);
     // Reading another file forgets the cut, even one that cannot be opened.
     DxfParser p = file.ParseText(start + cases[0].rest);
     ASSERT_TRUE(p.Parse(file.Path()));
@@ -268,9 +281,13 @@ TEST(DxfParser, AFileCutInsideItsEntitiesKeepsWhatCameBeforeTheCut)
     EXPECT_FALSE(p.cutShort);
     ASSERT_TRUE(p.Parse(file.Path()));
     kxvtest::TempDir dir;
-    ASSERT_TRUE(kxvtest::WriteFile(dir / "whole.dxf", start));
+    ASSERT_TRUE(kxvtest::WriteFile(dir / "header.dxf", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n"));
+    ASSERT_TRUE(p.Parse(dir / "header.dxf"));
+    EXPECT_TRUE(p.cutBeforeEntities);
+    ASSERT_TRUE(kxvtest::WriteFile(dir / "whole.dxf", start + "0\nENDSEC\n"));
     ASSERT_TRUE(p.Parse(dir / "whole.dxf"));
     EXPECT_FALSE(p.cutShort);
+    EXPECT_FALSE(p.cutBeforeEntities);
 }
 
 TEST(DxfParser, DropsIncompleteEntitiesAndLowerCaseKeywords)
@@ -307,13 +324,13 @@ TEST(DxfParser, ClosingRules)
     DxfFile file;
     // Last vertex repeats the first in x and y (other z): no extra copy.
     DxfParser repeated =
-        file.Parse({"0",  "SECTION", "2",  "ENTITIES", "0",  "LWPOLYLINE", "70", "1", "10", "0", "20", "0",
-                    "10", "1",       "20", "0",        "10", "1",          "20", "1", "10", "0", "20", "0"});
+        file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70", "1",  "10", "0",  "20", "0", "10",
+                    "1", "20",      "0", "10",       "1", "20",         "1",  "10", "0",  "20", "0",  "0", "EOF"});
     ASSERT_EQ(repeated.entities.size(), 1u);
     EXPECT_EQ(repeated.entities[0].points.size(), 4u);
     // Two points, closed: no copy either.
-    DxfParser two = file.Parse(
-        {"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70", "1", "10", "0", "20", "0", "10", "1", "20", "0"});
+    DxfParser two = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70", "1", "10", "0", "20", "0",
+                                "10", "1", "20", "0", "0", "EOF"});
     ASSERT_EQ(two.entities.size(), 1u);
     EXPECT_EQ(two.entities[0].points.size(), 2u);
     // Closed POLYLINE that is also a polygon mesh (16) or polyface (64): open.
@@ -432,6 +449,7 @@ TEST(DxfParser, NumberReadingIgnoresTheLocale)
     const Case cases[] = {
         {"  42abc", 42, 42.0},
         {"-7", -7, -7.0},
+        {"1024", 1024, 1024.0},
         {"+3.5", 3, 3.5},
         {"1.5e2x", 1, 150.0},
         {"abc", 0, 0.0},
@@ -566,6 +584,7 @@ TEST(DxfParser, ValuesInAFileReadAsTheirTextsAlone)
         file += std::string("  0") + eol + "POINT" + eol + " 10" + eol + text + eol + " 20" + eol + "1" + eol;
         used.push_back(text);
     }
+    file += "  0\nENDSEC\n";
     ASSERT_GT(file.size(), std::size_t{1} << 20);
     DxfFile dxf;
     const DxfParser p = dxf.ParseText(file);

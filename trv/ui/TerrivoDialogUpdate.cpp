@@ -255,6 +255,10 @@ void TerrivoDialog::Validate()
     } else if (loadState == kUnreadable) {
         say(DialogArt::Error,
             "Couldn\u2019t open " + name + ". Check that the file still exists and that you can read it.");
+    } else if (loadState == kNoEntities && (parser.cutBeforeEntities || (parser.cutShort && parser.entities.empty()))) {
+        // A cut file holds no entities for want of its end, not of its content.
+        say(DialogArt::Warning, name + " ends early, " + (parser.cutBeforeEntities ? "before" : "partway through") +
+                                    " its ENTITIES section, so no entities could be read.");
     } else if (loadState == kNoEntities) {
         say(DialogArt::Warning, name + " has no points, lines or polylines in its ENTITIES section. Terrivo reads "
                                        "POINT, INSERT, LINE, LWPOLYLINE and POLYLINE entities.");
