@@ -204,11 +204,15 @@ protected:
 
     // An administrator at hand: the password dialog's copy may act as root.
     // `atPrompt` acts for the user while the dialog is open and may change
-    // the arguments the dialog's copy runs with.
-    static void AdministratorAtHand(std::function<void(std::vector<std::string>& argv)> atPrompt = {})
+    // the arguments the dialog's copy runs with; `atStart` acts for the user
+    // as the job starts any other program.
+    static void AdministratorAtHand(std::function<void(std::vector<std::string>& argv)> atPrompt = {},
+                                    std::function<void(const std::vector<std::string>& argv)> atStart = {})
     {
-        Seams::SetSpawnHook([atPrompt](const std::vector<std::string>& given, bool) -> std::optional<int> {
+        Seams::SetSpawnHook([atPrompt, atStart](const std::vector<std::string>& given, bool) -> std::optional<int> {
             thread_local bool inside = false;
+            if (!inside && atStart && given[0] != Seams::ProgramPath(Seams::Program::Osascript))
+                atStart(given);
             if (inside || given[0] != Seams::ProgramPath(Seams::Program::Osascript))
                 return std::nullopt;
             std::vector<std::string> argv = given;
@@ -651,22 +655,11 @@ TEST_F(InstallerJobTest, AnAddOnsFolderThatIsALinkIsRefusedBeforeAnyPrompt)
         SCOPED_TRACE(target);
         // The link is made once the job has begun, after its scan; an
         // administrator is at hand.
-        Seams::SetSpawnHook([&](const std::vector<std::string>& argv, bool) -> std::optional<int> {
-            thread_local bool inside = false;
-            if (inside)
-                return std::nullopt;
+        AdministratorAtHand({}, [&](const std::vector<std::string>& argv) {
             if (argv[0] == Seams::ProgramPath(Seams::Program::Ditto) && argv.size() == 6) {
                 fs::rename(a29, a29 + ".real");
                 fs::create_directory_symlink(target, a29);
             }
-            if (argv[0] != Seams::ProgramPath(Seams::Program::Osascript))
-                return std::nullopt;
-            inside = true;
-            setresuid(-1, 0, -1);
-            const int status = Seams::SpawnAndWait(argv);
-            setresuid(-1, kUnprivileged, -1);
-            inside = false;
-            return status;
         });
         const Installer::Status& status = Install();
         EXPECT_EQ(status.state, Installer::kFailed);
