@@ -256,6 +256,16 @@ protected:
         return Installer::Current();
     }
 
+    // The job ends refusing Archicad 29's Add-Ons folder as one the user may
+    // change, and nothing is in the folder now at its place.
+    static void ExpectRefusedAsChangeable(const std::string& addOns)
+    {
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, Installer::kFailed);
+        EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
+        EXPECT_TRUE(fs::is_empty(addOns));
+    }
+
     static std::vector<std::string> Lines() { return EventLogTexts("Installer: "); }
     // The job's last log line, its outcome.
     static std::string Outcome()
@@ -698,10 +708,7 @@ TEST_F(InstallerJobTest, AGroupTheAccountIsListedInIsTheUsersToo)
             if (atPrompt)
                 SwapAddOns(a29);
         });
-        const Installer::Status& status = Install();
-        EXPECT_EQ(status.state, Installer::kFailed);
-        EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
-        EXPECT_TRUE(fs::is_empty(a29));
+        ExpectRefusedAsChangeable(a29);
     }
     AsRoot([&] { PutBackAddOns(a29); });
 }
@@ -766,10 +773,7 @@ TEST_F(InstallerJobTest, NamesThatAreNumbersNeverStandForTheUser)
             if (c.atPrompt)
                 SwapAddOns(a29);
         });
-        const Installer::Status& status = Install();
-        EXPECT_EQ(status.state, Installer::kFailed);
-        EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
-        EXPECT_TRUE(fs::is_empty(a29));
+        ExpectRefusedAsChangeable(a29);
         AsRoot([&] { PutBackAddOns(a29); });
     }
 }
