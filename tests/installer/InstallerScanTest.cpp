@@ -192,6 +192,11 @@ TEST_F(InstallerTest, AJobWaitsForAFreshAnswerAndIsRefusedWithout)
     EXPECT_EQ(Lines().back(), "Installer: not now: KESTRIX Vantor hasn’t reached its download server yet: click "
                               "Refresh");
     EXPECT_EQ(changes, 2);
+    // The waiting job has started: a later change of the update check starts none.
+    const size_t lines = Lines().size();
+    Installer::OnUpdateCheckChanged();
+    EXPECT_EQ(Lines().size(), lines);
+    EXPECT_EQ(changes, 2);
 
     // Install Now always ends in a refusal: no other copy of the suite to update.
     Installer::UpdateAll();
