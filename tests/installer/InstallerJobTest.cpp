@@ -710,7 +710,16 @@ TEST_F(InstallerJobTest, AGroupTheAccountIsListedInIsTheUsersToo)
         });
         ExpectRefusedAsChangeable(a29);
     }
-    AsRoot([&] { PutBackAddOns(a29); });
+    // A group neither the session nor the account holds may write: root's
+    // copy goes in.
+    AsRoot([&] {
+        PutBackAddOns(a29);
+        fs::remove_all(a29 + "/KESTRIX-Vantor.bundle");
+        chown(a29.c_str(), 0, 0);
+        chmod(a29.c_str(), 0775);
+    });
+    AdministratorAtHand();
+    EXPECT_EQ(Install().versions, std::vector<int>{29});
 }
 
 // Account and group names that are numbers of other ids mean nothing to the
