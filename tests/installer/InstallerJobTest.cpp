@@ -379,6 +379,7 @@ TEST_F(InstallerJobTest, TheAdministratorStepAnsweredCancelledRefusedOrFailing)
     Serve(Make({{27, "27"}, {28, "28"}, {29, "29"}}));
     const std::string a28 = Archicad("Archicad 28", true);
     const std::string a29 = Archicad("Archicad 29", false);
+    chown(a29.c_str(), 0, kUnprivileged);  // of the user's group, which may not write it
     ASSERT_NO_FATAL_FAILURE(BecomeUser());
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     struct Case {
