@@ -111,6 +111,11 @@ void ScanRoot(const std::string& folder, int depth, const std::string& ownFolder
         const std::string application = path + "/" + name + ".app";
         if (!IsFolder(addOns) || !Exists(application))
             continue;
+        // An Add-Ons folder that leads elsewhere is no place for the suite.
+        bool elsewhere = false;
+        Detail::ResolvedAddOns(addOns, elsewhere);
+        if (elsewhere)
+            continue;
         if (Exists(addOns + "/KESTRIX-Vantor.bundle"))
             continue;
         if (std::any_of(list.begin(), list.end(), [version](const Target& t) { return t.version == version; }))

@@ -1,10 +1,14 @@
 #include "core/InstallerJob.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -145,14 +149,6 @@ std::string ProveInstalled(const Item& item, const std::vector<TreeEntry>& relea
     return std::string();
 }
 
-// The user may change the folder without an administrator: it is theirs, or
-// they may write to it. The administrator's copy goes into no such folder.
-bool ChangeableByUser(const std::string& folder)
-{
-    struct stat st { };
-    return access(folder.c_str(), W_OK) == 0 || (stat(folder.c_str(), &st) == 0 && st.st_uid == getuid());
-}
-
 // An Add-Ons folder that waits for the administrator step, as it was
 // before the prompt.
 struct Waiting {
@@ -170,6 +166,16 @@ std::string Resolved(const std::string& folder)
     std::string path = resolved;
     std::free(resolved);
     return path;
+}
+
+// Its entries may let others write whatever the mode bits say.
+bool HasAccessList(const std::string& path)
+{
+    acl_t list = acl_get_link_np(path.c_str(), ACL_TYPE_EXTENDED);
+    if (list == nullptr)
+        return false;
+    acl_free(list);
+    return true;
 }
 
 bool Identify(const std::string& folder, dev_t& device, ino_t& inode)
@@ -195,9 +201,71 @@ std::vector<unsigned> ProcessGroups()
     return groups;
 }
 
+// Adds the account's groups in the account database to `groups`: the user
+// takes any of them without a password (sg), also one joined after the
+// session began or one the directory service grants beyond the process's
+// list. macOS's getgrouplist lists ints, glibc's gid_t: the type comes from
+// the call. macOS's does not say how many would fit, so the list grows until
+// all do.
+template <typename Id>
+void AddAccountGroups(int (*list)(const char*, Id, Id*, int*), const char* name, gid_t primary,
+                      std::vector<unsigned>& groups)
+{
+    for (int room = 64; room <= 65536; room *= 4) {
+        std::vector<Id> found(static_cast<size_t>(room));
+        int count = room;
+        if (list(name, static_cast<Id>(primary), found.data(), &count) < 0)
+            continue;
+        for (int i = 0; i < count && i < room; ++i) {
+            const unsigned group = static_cast<unsigned>(found[static_cast<size_t>(i)]);
+            if (std::find(groups.begin(), groups.end(), group) == groups.end())
+                groups.push_back(group);
+        }
+        return;
+    }
+}
+
+// Every group the user who asks may act in, by number: the process's, then
+// the account's.
+std::vector<unsigned> UsersGroups()
+{
+    std::vector<unsigned> groups = ProcessGroups();
+    passwd account{};
+    passwd* found = nullptr;
+    std::vector<char> text(16384);
+    while (getpwuid_r(getuid(), &account, text.data(), text.size(), &found) == ERANGE && text.size() < (1u << 20))
+        text.resize(text.size() * 4);
+    if (found != nullptr)
+        AddAccountGroups(getgrouplist, account.pw_name, account.pw_gid, groups);
+    return groups;
+}
+
+// The user may change the folder without an administrator: it is theirs, or
+// they may write to it, or a group of theirs may (taken with sg).
+bool ChangeableByUser(const std::string& folder)
+{
+    struct stat st { };
+    if (access(folder.c_str(), W_OK) == 0)
+        return true;
+    if (stat(folder.c_str(), &st) != 0)
+        return false;
+    const std::vector<unsigned> groups = UsersGroups();
+    return st.st_uid == getuid() ||
+           ((st.st_mode & S_IWGRP) != 0 &&
+            std::find(groups.begin(), groups.end(), static_cast<unsigned>(st.st_gid)) != groups.end());
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& argv) { return Seams::SpawnAndWait(argv); }
+
+std::string ResolvedAddOns(const std::string& addOnsFolder, bool& elsewhere)
+{
+    const std::string resolved = Resolved(addOnsFolder);
+    const std::string archicad = Resolved(Files::ParentOf(addOnsFolder));
+    elsewhere = !resolved.empty() && (archicad.empty() || resolved != Files::Join(archicad, "Add-Ons"));
+    return resolved;
+}
 
 std::vector<std::string> CurlArguments(const Job& job)
 {
@@ -249,14 +317,17 @@ std::vector<std::string> AdministratorArguments(const std::vector<AdministratorC
     // goes by the path again). Owners and groups are compared as the numbers
     // ls -n writes: find's -user and -group, and BSD find's -uid and -gid
     // too, take a name first, and an account may be named by another's
-    // number. The copy goes to a new folder of root's, is made root's alone,
-    // proved against the tree the job proved while nobody else may look into
-    // it, and only then renamed into place; whatever fails to prove is
-    // removed, and the next copy goes on. Names and link targets with a line
-    // feed or a backslash, and anything but folders, files and links, make a
-    // tree that never proves.
-    static const char* const kProgram = R"sh(ditto=$1 shasum=$2 user=$3 groups=$4
-shift 4
+    // number. A folder with an access control list is refused: its entries
+    // may let the user write whatever its mode says. The copy goes to a new
+    // folder of root's without the access control lists of the user's tree
+    // (ditto keeps them unless told, chown and chmod -R leave them), is made
+    // root's alone, proved against the tree the job proved while nobody else
+    // may look into it, and only then renamed into place; whatever fails to
+    // prove is removed, and the next copy goes on. Names and link targets
+    // with a line feed or a backslash, and anything but folders, files and
+    // links, make a tree that never proves.
+    static const char* const kProgram = R"sh(ditto=$1 chmod=$2 shasum=$3 user=$4 groups=$5
+shift 5
 nl='
 '
 tree () (
@@ -275,6 +346,7 @@ guarded () {
   set +f
   [ -n "$4" ] && [ "$3" != "$user" ] || return 1
   case $1 in
+    *+) return 1 ;;
     ????????w*) return 1 ;;
     ?????w*) for g in $groups; do [ "$4" != "$g" ] || return 1; done ;;
   esac
@@ -283,7 +355,8 @@ copy () (
   cd -P "${2%/*}" && [ "$(pwd -P)" = "${2%/*}" ] && guarded || exit 1
   name=${2##*/}
   tmp=$(mktemp -d "./$name.XXXXXX") || exit 1
-  if "$ditto" "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" && [ "$(tree "$tmp")" = "$3" ] &&
+  if "$ditto" --noacl "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" && "$chmod" -R -N "$tmp" &&
+     [ "$(tree "$tmp")" = "$3" ] &&
      chmod 755 "$tmp" && [ ! -e "$name" ] && [ ! -L "$name" ] && mv "$tmp" "$name"; then
     exit 0
   fi
@@ -312,6 +385,7 @@ exit "$failed"
                                   kProgram,
                                   "sh",
                                   Seams::ProgramPath(Seams::Program::Ditto),
+                                  Seams::ProgramPath(Seams::Program::Chmod),
                                   Seams::ProgramPath(Seams::Program::Shasum),
                                   std::to_string(user),
                                   std::string()};
@@ -359,19 +433,30 @@ void Work(Job& job)
         item.problem = ProveBuild(item, job.label, src, trees[i]);
         if (!item.problem.empty())
             continue;
-        if (Files::Exists(dst)) {
+        // A link at Add-Ons, made before the job or since the scan, would
+        // send every copy, root's too, into the folder it leads to.
+        bool elsewhere = false;
+        const std::string resolved = ResolvedAddOns(item.addOnsFolder, elsewhere);
+        if (elsewhere) {
+            item.problem =
+                "the Add-Ons folder of Archicad " + std::to_string(item.version) + " is a link to another folder";
+        } else if (Files::Exists(dst)) {
             item.problem = "Archicad " + std::to_string(item.version) + " has a KESTRIX Vantor already";
         } else if (access(item.addOnsFolder.c_str(), W_OK) == 0) {
             if (Run({Seams::ProgramPath(Seams::Program::Ditto), src, dst}) != 0)
                 item.problem = "the copy failed";
         } else {
-            // Root copies only into the folder as resolved now, and its copy
+            // Root copies only into the folder as resolved above, and its copy
             // counts only when found in this same folder: a link put in its
             // place at the prompt leads neither elsewhere.
             Waiting folder{&item};
-            const std::string resolved = Resolved(item.addOnsFolder);
-            if (resolved.empty() || !Identify(item.addOnsFolder, folder.device, folder.inode)) {
+            if (resolved.empty() || !Identify(resolved, folder.device, folder.inode)) {
                 item.problem = "the copy failed";
+                continue;
+            }
+            if (HasAccessList(resolved)) {
+                item.problem = "the Add-Ons folder of Archicad " + std::to_string(item.version) +
+                               " carries an access control list";
                 continue;
             }
             copies.push_back({src, Files::Join(resolved, Files::kBundleName), TreeListingDigest(trees[i])});
@@ -388,7 +473,7 @@ void Work(Job& job)
         // after its copy.
         Note(job, "Installer: asks for an administrator for " + names);
         const std::string prompt = "KESTRIX Vantor wants to install itself in " + names + ".";
-        Run(AdministratorArguments(copies, prompt, getuid(), ProcessGroups()));
+        Run(AdministratorArguments(copies, prompt, getuid(), UsersGroups()));
         // Each copy stands on its own: what is in place is proved below,
         // whatever the others did.
         for (const Waiting& folder : waiting) {

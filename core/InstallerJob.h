@@ -41,6 +41,11 @@ void Work(Job& job);
 // The program's exit status; -1 when it could not start or died of a signal.
 int Run(const std::vector<std::string>& argv);
 
+// The Add-Ons folder's path without links; empty when it cannot be resolved.
+// `elsewhere` tells whether that path is not its Archicad folder's (the folder
+// above it) own "Add-Ons": a link is there, or was put there meanwhile.
+std::string ResolvedAddOns(const std::string& addOnsFolder, bool& elsewhere);
+
 // curl writing the zip to its standard output, which Work reads.
 std::vector<std::string> CurlArguments(const Job& job);
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <objc/NSObjCRuntime.h>
 #include <objc/message.h>
 #include <objc/runtime.h>
 

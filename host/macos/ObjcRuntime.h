@@ -5,15 +5,9 @@
 // "submenu", "title", "UTF8String", "isEnabled" and
 // "performActionForItemAtIndex:"; any other message answers nil.
 // Callers cast objc_msgSend to the function type of the message, as on macOS.
-extern "C" {
-
-typedef struct objc_object* id;
-typedef struct objc_class* Class;
-typedef struct objc_selector* SEL;
-typedef signed char BOOL;
-typedef long NSInteger;
-
-Class objc_getClass(const char* name);
-SEL sel_registerName(const char* name);
-id objc_msgSend(id self, SEL op, ...);
-}
+// The add-on includes the runtime's headers by their own names, each of which
+// declares only what its Mac counterpart does.
+#include <objc/NSObjCRuntime.h>
+#include <objc/message.h>
+#include <objc/objc.h>
+#include <objc/runtime.h>

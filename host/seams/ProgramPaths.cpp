@@ -37,6 +37,12 @@ std::string DefaultPath(Program program)
         return folder + "/osascript";
     case Program::Stat:
         return folder + "/stat";
+    case Program::Chmod:
+#if defined(__APPLE__)
+        return "/bin/chmod";
+#else
+        return folder + "/chmod";
+#endif
     }
     return std::string();
 }

@@ -5,6 +5,7 @@
 // installed file proved.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -48,6 +50,62 @@ const std::string kVersion = "1.3.0.0";
 const std::string kZipName = "KESTRIX-Vantor-1.3.0.0-macOS.zip";
 // A group of the user's besides its own, which no account database lists.
 constexpr gid_t kOtherGroup = 4244;
+
+// A group of the account database that lists the test's user, which the
+// user's processes do not carry: a login from before the user joined it.
+// Made and removed as root; Made() is false when the database cannot change.
+class ListedGroup {
+public:
+    ListedGroup() : name_("kxvtest" + std::to_string(getpid()))
+    {
+        const passwd* user = getpwuid(kUnprivileged);
+        if (user == nullptr || Seams::SpawnAndWait({"/usr/sbin/groupadd", "-U", user->pw_name, name_},
+                                                   {.workingFolder = {}, .quiet = true, .unsetVariables = {}}) != 0)
+            return;
+        made_ = true;
+        const group* listed = getgrnam(name_.c_str());
+        id_ = listed != nullptr ? listed->gr_gid : 0;
+    }
+    ~ListedGroup()
+    {
+        if (made_)
+            Seams::SpawnAndWait({"/usr/sbin/groupdel", name_},
+                                {.workingFolder = {}, .quiet = true, .unsetVariables = {}});
+    }
+    ListedGroup(const ListedGroup&) = delete;
+    ListedGroup& operator=(const ListedGroup&) = delete;
+    bool Made() const { return made_ && id_ != 0; }
+    gid_t Id() const { return id_; }
+
+private:
+    std::string name_;
+    bool made_ = false;
+    gid_t id_ = 0;
+};
+
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// Gives `path` an access control list that lets `user` write (Linux's POSIX
+// form, which the stand-ins take for a Mac's); false when it could not.
+bool AllowWriting(const std::string& path, uid_t user)
+{
+    struct Entry {
+        uint16_t tag;
+        uint16_t perm;
+        uint32_t id;
+    };
+    constexpr uint32_t kVersion2 = 2;
+    constexpr uint32_t kAnyone = 0xffffffff;
+    // The owner, the user, the owning group, the mask and the others.
+    const Entry entries[] = {{0x01, 7, kAnyone},
+                             {0x02, 7, user},
+                             {0x04, 5, kAnyone},
+                             {0x10, 7, kAnyone},
+                             {0x20, 5, kAnyone}};
+    std::string value(reinterpret_cast<const char*>(&kVersion2), sizeof kVersion2);
+    value.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return setxattr(path.c_str(), kAccessList, value.data(), value.size(), 0) == 0;
+}
 
 // Runs `body` with root's rights, from a test acting as an ordinary user.
 template <typename F> void AsRoot(F body)
@@ -146,11 +204,15 @@ protected:
 
     // An administrator at hand: the password dialog's copy may act as root.
     // `atPrompt` acts for the user while the dialog is open and may change
-    // the arguments the dialog's copy runs with.
-    static void AdministratorAtHand(std::function<void(std::vector<std::string>& argv)> atPrompt = {})
+    // the arguments the dialog's copy runs with; `atStart` acts for the user
+    // as the job starts any other program.
+    static void AdministratorAtHand(std::function<void(std::vector<std::string>& argv)> atPrompt = {},
+                                    std::function<void(const std::vector<std::string>& argv)> atStart = {})
     {
-        Seams::SetSpawnHook([atPrompt](const std::vector<std::string>& given, bool) -> std::optional<int> {
+        Seams::SetSpawnHook([atPrompt, atStart](const std::vector<std::string>& given, bool) -> std::optional<int> {
             thread_local bool inside = false;
+            if (!inside && atStart && given[0] != Seams::ProgramPath(Seams::Program::Osascript))
+                atStart(given);
             if (inside || given[0] != Seams::ProgramPath(Seams::Program::Osascript))
                 return std::nullopt;
             std::vector<std::string> argv = given;
@@ -192,6 +254,16 @@ protected:
             HostApp::TurnEventLoop();
         }
         return Installer::Current();
+    }
+
+    // The job ends refusing Archicad 29's Add-Ons folder as one the user may
+    // change, and nothing is in the folder now at its place.
+    static void ExpectRefusedAsChangeable(const std::string& addOns)
+    {
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, Installer::kFailed);
+        EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
+        EXPECT_TRUE(fs::is_empty(addOns));
     }
 
     static std::vector<std::string> Lines() { return EventLogTexts("Installer: "); }
@@ -236,6 +308,8 @@ protected:
     TempDir rootsOwn_;
     HttpTestServer server_;
     SigningKey key_;
+    // Made by a test that needs it; removed after TearDown, as root.
+    std::optional<ListedGroup> listed_;
 };
 
 }  // namespace
@@ -305,6 +379,7 @@ TEST_F(InstallerJobTest, TheAdministratorStepAnsweredCancelledRefusedOrFailing)
     Serve(Make({{27, "27"}, {28, "28"}, {29, "29"}}));
     const std::string a28 = Archicad("Archicad 28", true);
     const std::string a29 = Archicad("Archicad 29", false);
+    chown(a29.c_str(), 0, kUnprivileged);  // of the user's group, which may not write it
     ASSERT_NO_FATAL_FAILURE(BecomeUser());
     const std::string refusal = "the administrator password was not given (or the copy failed)";
     struct Case {
@@ -377,6 +452,15 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
                      fs::permissions(entry.path(), fs::perms::all | fs::perms::set_uid);
          },
          true},
+        {"an access control list letting the user write on everything",
+         [](const std::string& b) {
+             ASSERT_TRUE(AllowWriting(b, kUnprivileged));
+             for (const auto& entry : fs::recursive_directory_iterator(b))
+                 if (!entry.is_symlink()) {
+                     ASSERT_TRUE(AllowWriting(entry.path(), kUnprivileged)) << entry.path();
+                 }
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +499,7 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
                 EXPECT_EQ(st.st_uid, 0u) << entry.path();
                 if (!S_ISLNK(st.st_mode)) {
                     EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH | S_ISUID | S_ISGID), 0u) << entry.path();
+                    EXPECT_LT(lgetxattr(entry.path().c_str(), kAccessList, nullptr, 0), 0) << entry.path();
                 }
             }
         }
@@ -469,7 +554,8 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
     // puts a link to that folder at the name root is about to copy into.
     const std::string ditto = sources_ / "ditto-after-a-swap";
     WriteAt(ditto, "#!/bin/sh\n"
-                   "if [ \"$#\" -eq 2 ] && [ \"$(id -u)\" -eq 0 ]; then\n"
+                   "for copy do :; done\n"
+                   "if [ \"$#\" -ge 2 ] && [ \"$(id -u)\" -eq 0 ]; then\n"
                    "  setpriv --reuid=" +
                        std::to_string(kUnprivileged) + " --regid=" + std::to_string(kUnprivileged) +
                        " --clear-groups /bin/sh -c '\n"
@@ -478,7 +564,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
                        "    [ ! -e \"$1/$n\" ] || mv \"$1/$n\" \"$1/$n.moved\"\n"
                        "    ln -s \"$2\" \"$1/$n\"' sh '" +
                        a29 + "' '" + elsewhere.Path() +
-                       "' \"$2\"\n"
+                       "' \"$copy\"\n"
                        "fi\n"
                        "exec '" +
                        Seams::ProgramPath(Seams::Program::Ditto) + "' \"$@\"\n");
@@ -496,6 +582,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
         mode_t mode;
         std::vector<std::string> rootsFolder;  // what root's Add-Ons folder holds afterwards
         bool link = false;
+        bool accessList = false;  // one that lets the user write
     };
     const Case cases[] = {
         {"the user's own folder swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0755, {}},
@@ -504,6 +591,14 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
         {"a folder the user's group may write swapped in at the prompt", true, 0, kUnprivileged, 0775, {}},
         {"a folder another group of the user's may write swapped in at the prompt", true, 0, kOtherGroup, 0775, {}},
         {"a link to a folder of root's swapped in at the prompt", true, 0, 0, 0, {}, true},
+        {"a folder of root's whose access control list lets the user write swapped in at the prompt",
+         true,
+         0,
+         0,
+         0755,
+         {},
+         false,
+         true},
         {"the user's own folder swapped in once root is inside", false, 0, 0, 0, {"KESTRIX-Vantor.bundle"}},
     };
     for (const Case& c : cases) {
@@ -517,6 +612,9 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
                 fs::create_directory(a29 + ".swap");
                 chown((a29 + ".swap").c_str(), c.owner, c.group);
                 chmod((a29 + ".swap").c_str(), c.mode);
+                if (c.accessList) {
+                    ASSERT_TRUE(AllowWriting(a29 + ".swap", kUnprivileged));
+                }
             }
         });
         AdministratorAtHand([&](std::vector<std::string>& argv) {
@@ -550,6 +648,79 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
             }
         });
     }
+}
+
+// A link the user puts at Add-Ons before the job, where the Archicad folder
+// is theirs, leads no copy elsewhere: neither root's nor the user's own.
+TEST_F(InstallerJobTest, AnAddOnsFolderThatIsALinkIsRefusedBeforeAnyPrompt)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    chown((apps_ / "Archicad 29").c_str(), kUnprivileged, kUnprivileged);
+    const TempDir& roots = rootsOwn_;
+    chmod(roots.Path().c_str(), 0755);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const std::string mine = records_ / "mine";
+    fs::create_directory(mine);
+    for (const std::string& target : {roots.Path(), mine}) {
+        SCOPED_TRACE(target);
+        // The link is made once the job has begun, after its scan; an
+        // administrator is at hand.
+        AdministratorAtHand({}, [&](const std::vector<std::string>& argv) {
+            if (argv[0] == Seams::ProgramPath(Seams::Program::Ditto) && argv.size() == 6) {
+                fs::rename(a29, a29 + ".real");
+                fs::create_directory_symlink(target, a29);
+            }
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, Installer::kFailed);
+        EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 is a link to another folder");
+        EXPECT_EQ(Recorded(), "");  // no password asked for
+        EXPECT_TRUE(fs::is_empty(target));
+        fs::remove(a29);
+        fs::rename(a29 + ".real", a29);
+    }
+}
+
+// The account database lists the user in a group the session does not carry
+// yet, which `sg` gives without a password: a folder that group may write is
+// the user's to change, there from the start or swapped in at the prompt.
+TEST_F(InstallerJobTest, AGroupTheAccountIsListedInIsTheUsersToo)
+{
+    const ListedGroup& listed = listed_.emplace();
+    if (!listed.Made())
+        GTEST_SKIP() << "this machine's group database cannot be changed";
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    chown((apps_ / "Archicad 29").c_str(), kUnprivileged, kUnprivileged);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    for (const bool atPrompt : {false, true}) {
+        SCOPED_TRACE(atPrompt ? "swapped in at the prompt" : "there from the start");
+        AsRoot([&] {
+            PutBackAddOns(a29);
+            chown(a29.c_str(), 0, 0);
+            chmod(a29.c_str(), 0755);
+            const std::string folder = atPrompt ? a29 + ".swap" : a29;
+            fs::create_directories(folder);
+            chown(folder.c_str(), 0, listed.Id());
+            chmod(folder.c_str(), 0775);
+        });
+        AdministratorAtHand([&](std::vector<std::string>&) {
+            if (atPrompt)
+                SwapAddOns(a29);
+        });
+        ExpectRefusedAsChangeable(a29);
+    }
+    // A group neither the session nor the account holds may write: root's
+    // copy goes in.
+    AsRoot([&] {
+        PutBackAddOns(a29);
+        fs::remove_all(a29 + "/KESTRIX-Vantor.bundle");
+        chown(a29.c_str(), 0, 0);
+        chmod(a29.c_str(), 0775);
+    });
+    AdministratorAtHand();
+    EXPECT_EQ(Install().versions, std::vector<int>{29});
 }
 
 // Account and group names that are numbers of other ids mean nothing to the
@@ -612,10 +783,7 @@ TEST_F(InstallerJobTest, NamesThatAreNumbersNeverStandForTheUser)
             if (c.atPrompt)
                 SwapAddOns(a29);
         });
-        const Installer::Status& status = Install();
-        EXPECT_EQ(status.state, Installer::kFailed);
-        EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
-        EXPECT_TRUE(fs::is_empty(a29));
+        ExpectRefusedAsChangeable(a29);
         AsRoot([&] { PutBackAddOns(a29); });
     }
 }
@@ -628,7 +796,8 @@ TEST_F(InstallerJobTest, RootsCopyChangedAfterItsDittoIsNotInstalled)
     const std::string ditto = sources_ / "ditto-then-change";
     WriteAt(ditto, "#!/bin/sh\n'" + Seams::ProgramPath(Seams::Program::Ditto) +
                        "' \"$@\" || exit\n"
-                       "[ \"$#\" -ne 2 ] || printf changed > \"$2/Contents/Resources/strings.txt\"\n");
+                       "for copy do :; done\n"
+                       "[ \"$#\" -lt 2 ] || printf changed > \"$copy/Contents/Resources/strings.txt\"\n");
     chmod(ditto.c_str(), 0755);
     ASSERT_NO_FATAL_FAILURE(BecomeUser());
     AdministratorAtHand([&](std::vector<std::string>& argv) {
@@ -638,6 +807,51 @@ TEST_F(InstallerJobTest, RootsCopyChangedAfterItsDittoIsNotInstalled)
     EXPECT_EQ(status.state, Installer::kFailed);
     EXPECT_EQ(status.message, "the administrator password was not given (or the copy failed)");
     EXPECT_TRUE(fs::is_empty(a29));  // not even under another name
+}
+
+// A folder only an administrator may write by its mode, whose access control
+// list may let others write: refused before the prompt.
+TEST_F(InstallerJobTest, AnAddOnsFolderWithAnAccessListIsRefusedBeforeThePrompt)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_TRUE(AllowWriting(a29, kUnprivileged + 1));
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    AdministratorAtHand();
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, Installer::kFailed);
+    EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 carries an access control list");
+    EXPECT_EQ(Recorded(), "");  // no password asked for
+    EXPECT_TRUE(fs::is_empty(a29));
+}
+
+// An access control list on root's copy, however it came there, is gone
+// before the copy is proved and put in place.
+TEST_F(InstallerJobTest, RootsCopyLosesAnyAccessListBeforeItsProof)
+{
+    const Release release = Make({{29, "29"}});
+    Serve(release);
+    const std::string a29 = Archicad("Archicad 29", false);
+    // ditto as root, then the list of a file of the test's put on a file of the copy.
+    const std::string list = sources_ / "with-a-list";
+    WriteAt(list, "");
+    ASSERT_TRUE(AllowWriting(list, kUnprivileged));
+    const std::string ditto = sources_ / "ditto-then-list";
+    WriteAt(ditto, "#!/bin/sh\n'" + Seams::ProgramPath(Seams::Program::Ditto) + "' \"$@\" || exit\n" +
+                       R"(for copy do :; done; exec /usr/bin/python3 -c 'import os, sys; )" +
+                       R"(os.setxattr(sys.argv[2], sys.argv[3], os.getxattr(sys.argv[1], sys.argv[3]))' )" + "'" +
+                       list + R"(' "$copy/Contents/Resources/strings.txt" )" + kAccessList + "\n");
+    chmod(ditto.c_str(), 0755);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    AdministratorAtHand([&](std::vector<std::string>& argv) {
+        std::replace(argv.begin(), argv.end(), Seams::ProgramPath(Seams::Program::Ditto), ditto);
+    });
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, Installer::kDone);
+    ExpectInstalled(release, 29, a29);
+    EXPECT_LT(lgetxattr((a29 + "/KESTRIX-Vantor.bundle/Contents/Resources/strings.txt").c_str(), kAccessList, nullptr,
+                        0),
+              0);
 }
 
 // A name that the administrator's listing cannot hold is refused before any
@@ -983,9 +1197,9 @@ TEST(InstallerJobArguments, CurlAndOsascript)
     const std::vector<std::string> argv =
         Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111"}, {"/s/b", "/d/'b", "2222"}}, "Prompt.", 501,
                                                   {20, 12, 61});
-    ASSERT_EQ(argv.size(), 22u);
+    ASSERT_EQ(argv.size(), 23u);
     std::string command = "do shell script quoted form of (item 2 of argv)";
-    for (int item = 3; item <= 15; ++item)
+    for (int item = 3; item <= 16; ++item)
         command += " & \" \" & quoted form of (item " + std::to_string(item) + " of argv)";
     EXPECT_EQ(argv[4], command + " with prompt (item 1 of argv) with administrator privileges");
     EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 4),
@@ -994,6 +1208,7 @@ TEST(InstallerJobArguments, CurlAndOsascript)
               (std::vector<std::string>{"-e", "end run", "Prompt.", "/bin/sh", "-c"}));
     EXPECT_EQ(std::vector<std::string>(argv.begin() + 11, argv.end()),
               (std::vector<std::string>{"sh", Seams::ProgramPath(Seams::Program::Ditto),
+                                        Seams::ProgramPath(Seams::Program::Chmod),
                                         Seams::ProgramPath(Seams::Program::Shasum), "501", "20 12 61", "/s/a", "/d/a",
                                         "1111", "/s/b", "/d/'b", "2222"}));
 }

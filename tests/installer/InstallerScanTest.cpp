@@ -138,6 +138,11 @@ TEST_F(InstallerTest, OnlyFoldersOfArchicad27To29AreTargets)
     const std::string addOnsAFile = Archicad("Archicad 29");
     std::filesystem::remove_all(addOnsAFile + "/Add-Ons");
     kxvtest::WriteFile(addOnsAFile + "/Add-Ons", "not a folder");
+    // Add-Ons a link to a folder elsewhere: the suite would land there.
+    const std::string addOnsALink = Archicad("Linked/Archicad 29");
+    std::filesystem::remove_all(addOnsALink + "/Add-Ons");
+    std::filesystem::create_directories(apps_ / "Linked/Elsewhere");
+    std::filesystem::create_directory_symlink(apps_ / "Linked/Elsewhere", addOnsALink + "/Add-Ons");
     const std::string a27 = Archicad("Archicad 27");
     Installer::Scan();
     EXPECT_EQ(Found(), (std::vector<std::pair<int, std::string>>{{27, a27}}));
@@ -186,6 +191,11 @@ TEST_F(InstallerTest, AJobWaitsForAFreshAnswerAndIsRefusedWithout)
     EXPECT_EQ(Installer::Current().message, "KESTRIX Vantor hasn’t reached its download server yet: click Refresh");
     EXPECT_EQ(Lines().back(), "Installer: not now: KESTRIX Vantor hasn’t reached its download server yet: click "
                               "Refresh");
+    EXPECT_EQ(changes, 2);
+    // The waiting job has started: a later change of the update check starts none.
+    const size_t lines = Lines().size();
+    Installer::OnUpdateCheckChanged();
+    EXPECT_EQ(Lines().size(), lines);
     EXPECT_EQ(changes, 2);
 
     // Install Now always ends in a refusal: no other copy of the suite to update.

@@ -29,7 +29,8 @@ ReachablePrograms::ReachablePrograms()
     for (const auto& [program, name] : {std::pair{Seams::Program::Ditto, "ditto"},
                                         {Seams::Program::Osascript, "osascript"},
                                         {Seams::Program::Open, "open"},
-                                        {Seams::Program::Stat, "stat"}}) {
+                                        {Seams::Program::Stat, "stat"},
+                                        {Seams::Program::Chmod, "chmod"}}) {
         previous_.emplace_back(program, Seams::ProgramPath(program));
         const std::string copy = dir_ / name;
         ReachableCopy(previous_.back().second, copy);
