@@ -68,8 +68,8 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
     kxvtest::TempDir dir;
     const std::string workbook = dir / "Projects.xlsx";
     fs::copy_file(std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx", workbook);
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, "Ana Moreau",
-                                           "Kundin &amp; Co &lt;GmbH&gt; \xE2\x80\x93 Gen\xC3\xA8ve"));
+    ASSERT_TRUE(
+        kxvtest::ReplaceInWorkbook(workbook, "Ana Moreau", "Kundin &amp; Co &lt;GmbH&gt; \xE2\x80\x93 Gen\xC3\xA8ve"));
 
     const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
     const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -79,30 +79,18 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
     const std::string rest = "<w:p><w:r><w:t>Site plan</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"16838\" "
                              "w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr></w:body></w:document>";
     const auto letter = [&](const std::string& body) {
-        return kxvtest::MinimalDocx(
-            "<w:document xmlns:w=\"" + w + "\" xmlns:r=\"" + r + "\"><w:body>" + body + rest,
-            {{"word/footer1.xml",
-              "<w:ftr xmlns:w=\"" + w + "\"><w:p><w:r><w:t>Client: {{Client Full Name}}</w:t></w:r></w:p></w:ftr>"},
-             {"word/_rels/document.xml.rels",
-              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId9\" Type=\"" +
-                  r + "/footer\" Target=\"footer1.xml\"/></Relationships>"},
-             {"[Content_Types].xml",
-              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-              "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-              "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-              "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/"
-              "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/></Types>"}});
+        return kxvtest::DocxWithFooter("<w:document xmlns:w=\"" + w + "\" xmlns:r=\"" + r + "\"><w:body>" + body + rest,
+                                       "Client: {{Client Full Name}}");
     };
     fs::create_directories(dir / "t");
     // The section break as Word stores it, and as python-docx writes it.
-    ASSERT_TRUE(kxvtest::MakeDocx(dir / "t/Word.docx", letter("<w:p><w:pPr>" + portrait + "</w:pPr>" + line + "</w:p>")));
+    ASSERT_TRUE(
+        kxvtest::MakeDocx(dir / "t/Word.docx", letter("<w:p><w:pPr>" + portrait + "</w:pPr>" + line + "</w:p>")));
     ASSERT_TRUE(kxvtest::MakeDocx(dir / "t/Python.docx",
                                   letter("<w:p>" + line + "</w:p><w:p><w:pPr>" + portrait + "</w:pPr></w:p>")));
     // A template LibreOffice saved.
-    ASSERT_EQ(RunSoffice(dir.Path(), {"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "lo", dir / "t/Word.docx"}),
+    ASSERT_EQ(RunSoffice(dir.Path(),
+                         {"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "lo", dir / "t/Word.docx"}),
               "");
     fs::copy_file(dir / "lo/Word.docx", dir / "t/Saved.docx");
 
@@ -145,8 +133,8 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
                                     "Client Full Name"),
               "Kundin & Co <GmbH> \xE2\x80\x93 Gen\xC3\xA8");
 
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, "Kundin &amp; Co &lt;GmbH&gt; \xE2\x80\x93 Gen\xC3\xA8ve",
-                                           "Neue Kundin"));
+    ASSERT_TRUE(
+        kxvtest::ReplaceInWorkbook(workbook, "Kundin &amp; Co &lt;GmbH&gt; \xE2\x80\x93 Gen\xC3\xA8ve", "Neue Kundin"));
     const BatchSummary summary = RunResyncBatch(resync);
     EXPECT_EQ(summary.done, 7);
     const std::string report = kxvtest::FileBytes(summary.report.ToUtf8());
@@ -155,7 +143,8 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
         EXPECT_EQ(text.substr(0, text.find('\n')), "Page one for Neue Kundin.") << name << ":\n" << text;
         EXPECT_EQ(text.find("Gen"), std::string::npos) << name << ":\n" << text;
         EXPECT_NE(report.find(std::string(name) + " \xC2\xB7 1 updated, 0 unchanged"), std::string::npos)
-            << name << ":\n" << report;
+            << name << ":\n"
+            << report;
     }
     // The letters remember the new value: a second re-sync finds nothing to do.
     const BatchSummary again = RunResyncBatch(resync);
