@@ -10,6 +10,7 @@
 #include "pvx/FieldIndex.h"
 #include "pvx/PlaceholderFill.h"
 #include "pvx/RunWriter.h"
+#include "pvx/ValueDigest.h"
 #include "pvx/XmlScan.h"
 
 namespace Pvx::DocxXml {
@@ -103,34 +104,15 @@ bool IsPlainRun(const Scan& scan, size_t run)
     return true;
 }
 
-// CR LF and lone CR become LF; other control bytes but TAB and LF go, and
-// so do U+FFFE and U+FFFF, as the writer drops them.
-std::string NormalizedValue(const std::string& value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (IsNonCharacterAt(value, i)) {
-            i += 2;
-        } else if (c == '\r') {
-            out += '\n';
-            if (i + 1 < value.size() && value[i + 1] == '\n')
-                ++i;
-        } else if (c == '\t' || c == '\n' || static_cast<unsigned char>(c) >= 0x20) {
-            out += c;
-        }
-    }
-    return out;
-}
-
 class BookmarkResyncer {
 public:
-    BookmarkResyncer(const Scan& scan, const std::vector<Field>& fields, const FieldIndex& index, Outcome& outcome)
+    BookmarkResyncer(const Scan& scan, const std::vector<Field>& fields, const FieldIndex& index, Outcome& outcome,
+                     const WrittenDigests& recorded)
         : scan_(scan),
           fields_(fields),
           index_(index),
-          outcome_(outcome)
+          outcome_(outcome),
+          recorded_(recorded)
     {
     }
 
@@ -142,6 +124,15 @@ private:
     void CheckSameLevel(size_t m);
     void Record(size_t m, SkipReason reason, const std::string& other);
     void Replace(size_t m, std::vector<Replacement>& replacements);
+    bool ReplaceShifted(size_t m, const std::string& name, const std::string& visible, const std::string& digest,
+                        const std::string& value, std::vector<Replacement>& replacements);
+    const std::string* RecordedDigest(const std::string& name) const;
+    std::string Whole(size_t token) const
+    {
+        const Token& t = scan_.tokens[token];
+        const size_t last = t.kind == Token::Open ? scan_.match[token] : token;
+        return scan_.text.substr(t.start, scan_.tokens[last].end - t.start);
+    }
     // Last token of the bookmark start element (its Close when written open).
     size_t StartLast(const Mark& mark) const
     {
@@ -153,6 +144,7 @@ private:
     const std::vector<Field>& fields_;
     const FieldIndex& index_;
     Outcome& outcome_;
+    const WrittenDigests& recorded_;
     std::vector<Mark> marks_;
     std::map<size_t, size_t> markOfToken_;
 };
@@ -247,13 +239,147 @@ void BookmarkResyncer::Check(size_t m)
     Record(m, paragraph ? SpansParagraphs : MoreThanText, "");
 }
 
+// The digest recorded for the bookmark, or for the one LibreOffice copied it from.
+const std::string* BookmarkResyncer::RecordedDigest(const std::string& name) const
+{
+    auto it = recorded_.find(name);
+    if (it == recorded_.end())
+        it = recorded_.find(WithoutCopySuffixes(name));
+    return it == recorded_.end() ? nullptr : &it->second;
+}
+
+// What follows a bookmark's end in its paragraph, as far as plain runs go on.
+struct Following {
+    enum Kind { Piece, Marker, Dropped };
+    Kind kind;
+    size_t token;  // the sibling: a run, a kept marker or a proofing mark
+    size_t child;  // Piece: the run's child that shows the text
+    std::string text;
+};
+
+// A program that moved the bookmark's end into its value leaves the rest of
+// the value right after the end: the bookmark's text and a start of what
+// follows have the recorded digest. Then the whole value is replaced and the
+// end put back after it. True when that is so, whether or not the value
+// changed.
+bool BookmarkResyncer::ReplaceShifted(size_t m, const std::string& name, const std::string& visible,
+                                      const std::string& digest, const std::string& value,
+                                      std::vector<Replacement>& replacements)
+{
+    const Mark& mark = marks_[m];
+    const size_t parent = scan_.parent[mark.endToken];
+    if (parent == kNone)
+        return false;
+    std::vector<Following> following;
+    for (size_t c = scan_.After(mark.endToken); c < scan_.match[parent]; c = scan_.After(c)) {
+        const Token& t = scan_.tokens[c];
+        if (t.kind == Token::Text) {
+            if (OnlyBlanks(TokenText(scan_, c)))
+                continue;
+            break;
+        }
+        if (markOfToken_.count(c))
+            break;
+        if (scan_.IsElement(c, "w:proofErr")) {
+            following.push_back({Following::Dropped, c, kNone, ""});
+            continue;
+        }
+        if (IsKeptMarker(scan_, c)) {
+            following.push_back({Following::Marker, c, kNone, ""});
+            continue;
+        }
+        if (t.kind != Token::Open || scan_.Name(c) != "w:r" || !IsPlainRun(scan_, c))
+            break;
+        for (size_t k = c + 1; k < scan_.match[c]; k = scan_.After(k)) {
+            if (scan_.tokens[k].kind == Token::Text || scan_.IsElement(k, "w:rPr"))
+                continue;
+            following.push_back({Following::Piece, c, k, VisibleText(scan_, k, k)});
+        }
+    }
+    ValueDigest sum;
+    sum.Add(visible);
+    std::string continued = visible;
+    size_t cut = kNone;
+    size_t cutAt = 0;
+    for (size_t f = 0; f < following.size() && cut == kNone; ++f) {
+        const std::string& text = following[f].text;
+        for (size_t at = 0; at < text.size();) {
+            size_t length = 0;
+            DecodeUtf8(text, at, length);
+            sum.Add(std::string_view(text).substr(at, length));
+            continued.append(text, at, length);
+            at += length;
+            if (sum.Hex() == digest) {
+                cut = f;
+                cutAt = at;
+                break;
+            }
+        }
+    }
+    if (cut == kNone)
+        return false;
+    if (continued == value)
+        return true;
+
+    // The new run: as a re-sync writes it, after the kept start markers of
+    // the stretch and before its end markers; then the bookmark's end, the
+    // markers passed over and what is left of the run the value ended in.
+    std::string before;
+    std::string after;
+    size_t firstRun = kNone;
+    for (size_t c = StartLast(mark) + 1; c < mark.endToken; c = scan_.After(c)) {
+        if (IsKeptMarker(scan_, c))
+            (IsEndMarker(scan_.Name(c)) ? after : before) += Whole(c);
+        else if (firstRun == kNone && scan_.tokens[c].kind == Token::Open && scan_.Name(c) == "w:r")
+            firstRun = c;
+    }
+    const Following& last = following[cut];
+    if (firstRun == kNone) {
+        for (const Following& f : following)
+            if (f.kind == Following::Piece) {
+                firstRun = f.token;
+                break;
+            }
+    }
+    std::string text = before + std::string(TokenText(scan_, firstRun)) + RunProperties(scan_, firstRun) +
+                       ValueContent(value) + "</w:r>" + after + Whole(mark.endToken);
+    for (size_t f = 0; f < cut; ++f)
+        if (following[f].kind == Following::Marker)
+            text += Whole(following[f].token);
+    const size_t run = last.token;
+    const size_t childEnd =
+        scan_.tokens[scan_.tokens[last.child].kind == Token::Open ? scan_.match[last.child] : last.child].end;
+    const std::string rest = scan_.text.substr(childEnd, scan_.tokens[scan_.match[run]].start - childEnd);
+    const std::string left = cutAt < last.text.size() ? TextElement(TextEscape(last.text.substr(cutAt))) : "";
+    if (!left.empty() || !OnlyBlanks(rest))
+        text += std::string(TokenText(scan_, run)) + RunProperties(scan_, run) + left + rest + "</w:r>";
+    replacements.push_back(
+        {scan_.tokens[StartLast(mark)].end, scan_.tokens[scan_.match[run]].end, std::move(text), mark.fieldIndex});
+    outcome_.written.emplace_back(name, DigestOf(value));
+    return true;
+}
+
 void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
 {
     const Mark& mark = marks_[m];
     const std::string value = NormalizedValue(fields_[static_cast<size_t>(mark.fieldIndex)].value);
     const size_t first = StartLast(mark) + 1;
-    if (VisibleText(scan_, first, mark.endToken - 1) == value)
+    const std::string visible = VisibleText(scan_, first, mark.endToken - 1);
+    const std::string name = scan_.Attr(mark.startToken, "w:name");
+    // A bookmark whose text is not what was written there: its end moved,
+    // or someone edited it, and then it is left as it is.
+    if (const std::string* digest = RecordedDigest(name); digest != nullptr && DigestOf(visible) != *digest) {
+        if (ReplaceShifted(m, name, visible, *digest, value, replacements))
+            return;
+        if (visible != value) {
+            Record(m, ChangedSinceWritten, "");
+            return;
+        }
+    }
+    if (visible == value) {
+        outcome_.written.emplace_back(name, DigestOf(value));
         return;
+    }
     std::string before;
     std::string after;
     std::string runStart;
@@ -295,6 +421,7 @@ void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
     std::string text = before + runStart + props + ValueContent(value) + "</w:r>" + after;
     replacements.push_back(
         {scan_.tokens[StartLast(mark)].end, scan_.tokens[mark.endToken].start, std::move(text), mark.fieldIndex});
+    outcome_.written.emplace_back(name, DigestOf(value));
 }
 
 std::string BookmarkResyncer::Run()
@@ -327,14 +454,15 @@ std::string BookmarkResyncer::Run()
 
 }  // namespace
 
-std::string Resync(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome)
+std::string Resync(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome,
+                   const WrittenDigests& recorded)
 {
     const FieldIndex index(fields);
     std::string text = HealSplitPlaceholders(xml, index, outcome);
     {
         const Scan scan(text, true);
         if (scan.ok) {
-            std::string synced = BookmarkResyncer(scan, fields, index, outcome).Run();
+            std::string synced = BookmarkResyncer(scan, fields, index, outcome, recorded).Run();
             text = std::move(synced);
         }
     }
@@ -399,6 +527,8 @@ std::string Describe(const Skip& skip)
         return skip.fieldName + ": the bookmark is empty and lies between paragraphs, where the value can't go";
     case FitsSeveralFields:
         return skip.fieldName + ": the bookmark " + skip.other + " fits more than one of these Excel fields";
+    case ChangedSinceWritten:
+        return skip.fieldName + ": the bookmark's text was changed since Pavox wrote it";
     case MoreThanText:
     default:
         return skip.fieldName +

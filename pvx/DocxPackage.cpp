@@ -38,6 +38,10 @@ constexpr const char* kRelsPart = "_rels/.rels";
 constexpr const char* kCustomContentType = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
 constexpr const char* kCustomRelationship =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
+// Each field bookmark's digest is a custom property of this prefix and the
+// bookmark's name: other readers show it among the document's properties
+// and keep it, and it never holds the text itself.
+constexpr std::string_view kDigestPrefix = "Pvx Digest ";
 // The document is unpacked from a copy under this name: unzip reads its
 // archive argument as a wildcard pattern, so a name like "Offer [v2].docx"
 // could otherwise select a different file.
@@ -294,7 +298,8 @@ std::vector<std::optional<std::string>> ReadStories(const std::string& packageFo
 // Every story part the content types name (else the main part) filled or
 // re-synced; only the parts that changed are listed.
 PartTexts EditedStories(const std::string& packageFolder, const std::string& contentTypes, DocxPackage::Mode mode,
-                        const std::vector<DocxXml::Field>& fields, DocxXml::Outcome& outcome)
+                        const std::vector<DocxXml::Field>& fields, const DocxXml::WrittenDigests& recorded,
+                        DocxXml::Outcome& outcome)
 {
     std::vector<std::string> stories = DocxXml::StoryParts(contentTypes);
     if (stories.empty())
@@ -308,17 +313,30 @@ PartTexts EditedStories(const std::string& packageFolder, const std::string& con
             continue;
         const std::string& text = *storyTexts[s];
         std::string edited = mode == DocxPackage::Generate ? DocxXml::Generate(text, fields, counter, outcome)
-                                                           : DocxXml::Resync(text, fields, counter, outcome);
+                                                           : DocxXml::Resync(text, fields, counter, outcome, recorded);
         if (edited != text)
             edits.emplace_back(stories[s], std::move(edited));
     }
     return edits;
 }
 
-// The project's values in the custom properties, with the content type and
-// the relationship the properties part needs when it is new.
+// The digests the custom properties record, by bookmark name.
+DocxXml::WrittenDigests RecordedDigests(const std::string& custom)
+{
+    DocxXml::WrittenDigests digests;
+    if (custom.find(kDigestPrefix) == std::string::npos)
+        return digests;
+    for (const auto& [name, value] : DocxXml::ReadCustomProperties(custom))
+        if (name.compare(0, kDigestPrefix.size(), kDigestPrefix) == 0)
+            digests[name.substr(kDigestPrefix.size())] = value;
+    return digests;
+}
+
+// The project's values and the bookmarks' digests in the custom properties,
+// with the content type and the relationship the properties part needs when
+// it is new.
 void AddProjectProperties(const fs::path& folder, const DocxPackage::Project& project, DocxPackage::Mode mode,
-                          std::string& contentTypes, PartTexts& edits)
+                          const DocxXml::Outcome& outcome, std::string& contentTypes, PartTexts& edits)
 {
     std::vector<std::pair<std::string, std::string>> properties;
     const auto add = [&](const char* name, const std::string& value) {
@@ -331,6 +349,11 @@ void AddProjectProperties(const fs::path& folder, const DocxPackage::Project& pr
     if (mode == DocxPackage::Generate)
         add("Pvx Template", project.templateName);
     add("Pvx Version", project.version);
+    for (const auto& [bookmark, digest] : outcome.written) {
+        // A name the properties part could not hold is not recorded.
+        if (!bookmark.empty() && XmlCharacters(bookmark) == bookmark)
+            properties.emplace_back(std::string(kDigestPrefix) + bookmark, digest);
+    }
     std::string custom;
     ReadBytes(folder / kCustomPart, custom);
     const std::string newCustom = properties.empty() ? custom : DocxXml::SetCustomProperties(custom, properties);
@@ -599,10 +622,16 @@ bool DocxPackage::EditParts(const std::vector<DocxXml::Field>& fields, const Pro
         return false;
     }
     std::string contentTypes = contentTypesRead;
-    PartTexts edits = EditedStories(packageFolder, contentTypes, mode, fields, result.outcome);
+    DocxXml::WrittenDigests recorded;
+    if (mode == Resync) {
+        std::string custom;
+        ReadBytes(folder / kCustomPart, custom);
+        recorded = RecordedDigests(custom);
+    }
+    PartTexts edits = EditedStories(packageFolder, contentTypes, mode, fields, recorded, result.outcome);
     const bool storyChanged = !edits.empty();
     if (mode == Generate || storyChanged)
-        AddProjectProperties(folder, project, mode, contentTypes, edits);
+        AddProjectProperties(folder, project, mode, result.outcome, contentTypes, edits);
     if (mode == Generate)
         AsDocument(contentTypes);
     if (contentTypes != contentTypesRead)

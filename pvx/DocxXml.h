@@ -25,6 +25,7 @@ enum SkipReason : int {
     Overlaps = 3,
     EmptyBetweenParagraphs = 4,
     FitsSeveralFields = 5,
+    ChangedSinceWritten = 6,
 };
 
 // A field bookmark a re-sync left alone.
@@ -42,7 +43,13 @@ struct Outcome {
     std::vector<std::string> missing;
     std::vector<std::string> split;
     int changedParts = 0;
+    // Field bookmark name -> digest of the text the bookmark holds as this
+    // save leaves it, in the order met; the document records these.
+    std::vector<std::pair<std::string, std::string>> written;
 };
+
+// Bookmark name -> the digest a document recorded for it.
+using WrittenDigests = std::map<std::string, std::string>;
 
 // --- XML tokens and escaping: pvx/XmlScan.cpp
 
@@ -77,8 +84,11 @@ std::string Generate(const std::string& xml, const std::vector<Field>& fields, i
 // --- Field bookmarks: pvx/BookmarkResync.cpp
 
 // One story part in Re-sync mode: field bookmarks updated to the fields'
-// values, then placeholders handled as Generate does.
-std::string Resync(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome);
+// values, then placeholders handled as Generate does. A bookmark whose text
+// no longer has the digest recorded for it is updated only where the text
+// after it completes the recorded text (another program moved its end).
+std::string Resync(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome,
+                   const WrittenDigests& recorded = {});
 
 // Whether one of the bookmark names belongs to one of the fields.
 bool HasFieldBookmark(const std::vector<std::string>& names, const std::vector<Field>& fields);

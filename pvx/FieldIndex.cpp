@@ -67,6 +67,13 @@ size_t NumberSuffixDigits(const std::string& name)
     return tail >= 1 && tail <= kMaxSuffixDigits && AllDigits(std::string_view(name).substr(us + 2)) ? tail : 0;
 }
 
+bool Contains(const std::vector<std::string>& forms, const std::string& text)
+{
+    return std::find(forms.begin(), forms.end(), text) != forms.end();
+}
+
+}  // namespace
+
 // LibreOffice names the copy of a bookmark it makes for a page style of its
 // own (a later section's footer) by appending " Copy " and a number, written
 // to Word files with "_" for the blanks; a copy of a copy gets another.
@@ -83,13 +90,6 @@ std::string WithoutCopySuffixes(const std::string& name)
     }
     return std::string(rest);
 }
-
-bool Contains(const std::vector<std::string>& forms, const std::string& text)
-{
-    return std::find(forms.begin(), forms.end(), text) != forms.end();
-}
-
-}  // namespace
 
 FieldIndex::FieldIndex(const std::vector<Field>& list) : fields(&list)
 {

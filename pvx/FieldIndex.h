@@ -9,6 +9,10 @@
 
 namespace Pvx::DocxXml {
 
+// The name without the "_Copy_<digits>" endings LibreOffice gives the
+// copies of a bookmark.
+std::string WithoutCopySuffixes(const std::string& name);
+
 class FieldIndex {
 public:
     explicit FieldIndex(const std::vector<Field>& fields);

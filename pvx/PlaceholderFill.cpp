@@ -6,6 +6,7 @@
 #include "pvx/BookmarkEnds.h"
 #include "pvx/BookmarkNaming.h"
 #include "pvx/RunWriter.h"
+#include "pvx/ValueDigest.h"
 #include "pvx/XmlScan.h"
 
 namespace Pvx::DocxXml {
@@ -414,6 +415,7 @@ void Filler::SplitRun(size_t run, std::string& out, int depth)
                 out += "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>";
                 outcome_.changed.insert(field.name);
                 outcome_.met.insert(field.name);
+                outcome_.written.emplace_back(name, DigestOf(NormalizedValue(field.value)));
                 p = hit.end;
             }
             if (p < content.size()) {

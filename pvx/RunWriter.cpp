@@ -29,6 +29,25 @@ bool IsNonCharacterAt(const std::string& text, size_t position)
            (static_cast<unsigned char>(text[position + 2]) & 0xFE) == 0xBE;
 }
 
+std::string NormalizedValue(const std::string& value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (IsNonCharacterAt(value, i)) {
+            i += 2;
+        } else if (c == '\r') {
+            out += '\n';
+            if (i + 1 < value.size() && value[i + 1] == '\n')
+                ++i;
+        } else if (c == '\t' || c == '\n' || static_cast<unsigned char>(c) >= 0x20) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string ValueContent(const std::string& value)
 {
     std::string out;

@@ -15,6 +15,9 @@ std::string TextElement(const std::string& escaped);
 // other control characters and the non-characters U+FFFE and U+FFFF, which
 // no XML reader accepts, are dropped.
 std::string ValueContent(const std::string& value);
+// The text a reader sees in the run ValueContent writes: CR LF and lone CR
+// become LF, and the characters ValueContent drops are gone.
+std::string NormalizedValue(const std::string& value);
 // True when the UTF-8 of U+FFFE or U+FFFF starts at `position`.
 bool IsNonCharacterAt(const std::string& text, size_t position);
 

@@ -392,7 +392,9 @@ void GenerateDialog::AddTemplates()
     const GS::Array<GS::UniString> chosen = ChooseDocuments(true, "Add Templates (.dotx, .docx)", start);
     if (chosen.IsEmpty())
         return;
-    // A file that is no Word document is not added, and the summary says why.
+    // A file that is no Word document is not added, and the summary says
+    // why. The next redraw of the summary replaces that line, so the report
+    // window keeps each refusal too.
     GS::Array<GS::UniString> added;
     std::string refused;
     for (const GS::UniString& path : chosen) {
@@ -402,6 +404,7 @@ void GenerateDialog::AddTemplates()
         } else {
             refused += refused.empty() ? "" : " ";
             refused += package.error;
+            ACAPI_WriteReport("Generate Documents: %s", false, package.error.c_str());
         }
     }
     if (!added.IsEmpty()) {

@@ -75,28 +75,14 @@ TEST_F(BatchLibreOffice, ALetterSavedOnceInLibreOfficeIsResyncedInItsLaterSectio
     const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     ASSERT_TRUE(kxvtest::MakeDocx(
         dir / "Letter.docx",
-        kxvtest::MinimalDocx(
-            "<w:document xmlns:w=\"" + w + "\" xmlns:r=\"" + r +
-                "\"><w:body><w:p><w:r><w:t>Dear {{Client Full Name}},</w:t></w:r></w:p>"
-                "<w:p><w:pPr><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId9\"/>"
-                "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr></w:p>"
-                "<w:p><w:r><w:t>Site plan</w:t></w:r></w:p>"
-                "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" "
-                "w:orient=\"landscape\"/></w:sectPr></w:body></w:document>",
-            {{"word/footer1.xml",
-              "<w:ftr xmlns:w=\"" + w + "\"><w:p><w:r><w:t>Client: {{Client Full Name}}</w:t></w:r></w:p></w:ftr>"},
-             {"word/_rels/document.xml.rels",
-              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId9\" Type=\"" +
-                  r + "/footer\" Target=\"footer1.xml\"/></Relationships>"},
-             {"[Content_Types].xml",
-              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-              "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-              "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-              "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/"
-              "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/></Types>"}})));
+        kxvtest::DocxWithFooter("<w:document xmlns:w=\"" + w + "\" xmlns:r=\"" + r +
+                                    "\"><w:body><w:p><w:r><w:t>Dear {{Client Full Name}},</w:t></w:r></w:p>"
+                                    "<w:p><w:pPr><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId9\"/>"
+                                    "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr></w:p>"
+                                    "<w:p><w:r><w:t>Site plan</w:t></w:r></w:p>"
+                                    "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" "
+                                    "w:orient=\"landscape\"/></w:sectPr></w:body></w:document>",
+                                "Client: {{Client Full Name}}")));
     GenerateSetup generate;
     generate.workbook = GS::UniString(workbook.c_str());
     generate.templates = {{dir / "Letter.docx", "Letter"}};

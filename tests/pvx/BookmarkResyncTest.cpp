@@ -4,6 +4,7 @@
 #include "DocxTestXml.h"
 #include "pvx/DocxXml.h"
 #include "pvx/FieldIndex.h"
+#include "pvx/ValueDigest.h"
 
 namespace Pvx::DocxXml {
 namespace {
@@ -22,11 +23,11 @@ struct Synced {
     Outcome outcome;
 };
 
-Synced Sync(const std::string& xml, const std::vector<Field>& fields)
+Synced Sync(const std::string& xml, const std::vector<Field>& fields, const WrittenDigests& recorded = {})
 {
     Synced s;
     int counter = 100;
-    s.xml = Resync(xml, fields, counter, s.outcome);
+    s.xml = Resync(xml, fields, counter, s.outcome, recorded);
     return s;
 }
 
@@ -195,6 +196,80 @@ TEST(BookmarkResync, FindsFieldsOfEveryBookmarkNameForm)
     EXPECT_FALSE(HasFieldBookmark({"Client__3"}, {}));
 }
 
+// A bookmark whose text is no longer the one whose digest the letter
+// recorded. Where the text after it completes the recorded one (another
+// program moved the bookmark's end into the value), the whole value is
+// replaced and the end put back after it; any other change is left alone
+// and named. Without a record, the stretch is replaced as it always was.
+TEST(BookmarkResync, ABookmarkWhoseTextChangedSinceItWasWritten)
+{
+    const std::string eGrave = "\xC3\xA8";
+    const std::string old = "Gen" + eGrave + "ve";
+    const WrittenDigests recorded{{"A__3", DigestOf(old)}};
+    const std::string end = "<w:bookmarkEnd w:id=\"3\"/>";
+    const std::string start = "<w:bookmarkStart w:id=\"3\" w:name=\"A__3\"/>";
+    struct Case {
+        const char* what;
+        std::string inside;  // from the bookmark's start up to the paragraph's end
+        std::string value;
+        WrittenDigests recorded;
+        std::string synced;  // "" when the part stays as it was
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"the end moved one character in", start + TextRun("Gen" + eGrave + "v", kBold) + end + TextRun("e.", kBold),
+         "Neue", recorded, start + ValueRun("Neue", kBold) + end + ValueRun(".", kBold), false},
+        {"the rest of the value over two runs and a proofing mark, then a comment mark",
+         start + TextRun("Gen") + end + TextRun(eGrave) + "<w:proofErr w:type=\"x\"/>" +
+             "<w:commentRangeStart w:id=\"8\"/>" + "<w:r><w:t>ve</w:t><w:tab/></w:r>",
+         "Neue", recorded, start + ValueRun("Neue") + end + "<w:commentRangeStart w:id=\"8\"/><w:r><w:tab/></w:r>",
+         false},
+        {"the whole value moved out of the bookmark, which keeps its formatting",
+         start + end + TextRun(old + " AG", kItalic), "Neue", recorded,
+         start + ValueRun("Neue", kItalic) + end + "<w:r>" + kItalic + "<w:t xml:space=\"preserve\"> AG</w:t></w:r>",
+         false},
+        {"moved, and the value is what was written", start + TextRun("Gen") + end + TextRun(eGrave + "ve."), old,
+         recorded, "", false},
+        {"edited by hand", start + TextRun("Genf") + end + TextRun("."), "Neue", recorded, "", true},
+        {"what follows does not complete it", start + TextRun("Gen" + eGrave + "v") + end + TextRun("a."), "Neue",
+         recorded, "", true},
+        {"the next field's bookmark stands before the rest",
+         start + TextRun("Gen") + end + Bookmark(4, "B__4", TextRun(eGrave + "ve")), "Neue", recorded, "", true},
+        {"edited to the new value", start + TextRun("Neue") + end, "Neue", recorded, "", false},
+        {"recorded for the bookmark LibreOffice copied it from",
+         "<w:bookmarkStart w:id=\"3\" w:name=\"A__3_Copy_1\"/>" + TextRun("Genf") + end, "Neue", recorded, "", true},
+        {"as written: only the stretch is replaced", start + TextRun(old) + end + TextRun("."), "Neue", recorded,
+         start + ValueRun("Neue") + end + TextRun("."), false},
+        {"no record: only the stretch is replaced",
+         start + TextRun("Gen" + eGrave + "v") + end + TextRun("e."),
+         "Neue",
+         {},
+         start + ValueRun("Neue") + end + TextRun("e."),
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = Para(TextRun("For ") + c.inside);
+        const Synced s = Sync(xml, {{"A", c.value}, {"B", eGrave + "ve"}}, c.recorded);
+        EXPECT_EQ(s.xml, c.synced.empty() ? xml : Para(TextRun("For ") + c.synced)) << c.what;
+        EXPECT_EQ(s.outcome.changed.count("A"), c.synced.empty() ? 0u : 1u) << c.what;
+        EXPECT_EQ(Reasons(s.outcome).size(), c.skipped ? 1u : 0u) << c.what;
+        if (c.skipped && !s.outcome.skips.empty()) {
+            EXPECT_EQ(s.outcome.skips[0].reason, ChangedSinceWritten) << c.what;
+            EXPECT_EQ(Describe(s.outcome.skips[0]), "A: the bookmark's text was changed since Pavox wrote it");
+        }
+        // What the letter records next: the new value's digest wherever the
+        // bookmark now holds the value, nothing where it was left alone.
+        using Written = std::vector<std::pair<std::string, std::string>>;
+        Written written;
+        for (const auto& entry : s.outcome.written)
+            if (entry.first.rfind("A__3", 0) == 0)
+                written.push_back(entry);
+        const bool holdsValue = !c.skipped && (!c.synced.empty() || c.value == "Neue");
+        const Written expected = holdsValue ? Written{{"A__3", DigestOf(c.value)}} : Written{};
+        EXPECT_EQ(written, expected) << c.what;
+    }
+}
+
 TEST(BookmarkResync, CopiesLibreOfficeMadeOfAFieldBookmarkAreTheField)
 {
     const std::vector<Field> fields{{"Client Full Name", "New Client"}};
@@ -252,6 +327,7 @@ TEST(BookmarkResync, DescribesEveryReason)
         {MoreThanText,
          "F: the bookmark holds more than text (a picture, field, link, content control or tracked change)"},
         {EmptyBetweenParagraphs, "F: the bookmark is empty and lies between paragraphs, where the value can't go"},
+        {ChangedSinceWritten, "F: the bookmark's text was changed since Pavox wrote it"},
         {static_cast<SkipReason>(42),
          "F: the bookmark holds more than text (a picture, field, link, content control or tracked change)"},
     };

@@ -35,6 +35,29 @@ Parts MinimalDocx(const std::string& documentXml, const Parts& extra)
     return parts;
 }
 
+Parts DocxWithFooter(const std::string& documentXml, const std::string& footerText)
+{
+    const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    return MinimalDocx(
+        documentXml,
+        {{"word/footer1.xml",
+          "<w:ftr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p><w:r>"
+          "<w:t>" +
+              footerText + "</w:t></w:r></w:p></w:ftr>"},
+         {"word/_rels/document.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId9\" Type=\"" +
+              r + "/footer\" Target=\"footer1.xml\"/></Relationships>"},
+         {"[Content_Types].xml",
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+          "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+          "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+          "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/"
+          "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/></Types>"}});
+}
+
 bool MakeDocx(const std::string& path, const Parts& parts)
 {
     TempDir staging;

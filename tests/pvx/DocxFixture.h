@@ -11,6 +11,9 @@ using Parts = std::map<std::string, std::string>;
 
 // A minimal package whose main part is `documentXml` (plus any extra parts).
 Parts MinimalDocx(const std::string& documentXml, const Parts& extra = {});
+// A minimal package whose sections may name the footer "rId9", which holds
+// one paragraph of `footerText`.
+Parts DocxWithFooter(const std::string& documentXml, const std::string& footerText);
 // Zips the parts into `path`; false when zip fails.
 bool MakeDocx(const std::string& path, const Parts& parts);
 // The text of one part of a package; "" when it cannot be read.

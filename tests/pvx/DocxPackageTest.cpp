@@ -16,6 +16,7 @@
 #include "DocxFixture.h"
 #include "pvx/DocxPackage.h"
 #include "pvx/ProcessRunner.h"
+#include "pvx/ValueDigest.h"
 #include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
 #include "support/TempDir.h"
@@ -171,6 +172,49 @@ TEST_F(DocxPackageTest, ResyncAfterUserEditsKeepsTheEdits)
     EXPECT_EQ(info.column, "Column B");
     EXPECT_EQ(info.templateName, "Template.docx");  // a re-sync never records a template
     EXPECT_EQ(info.numberShown, "P-8");
+}
+
+// Every field bookmark's digest goes into the custom properties beside the
+// user's own; a re-sync reads them, records the new values' digests and
+// leaves alone a bookmark whose text the user changed.
+TEST_F(DocxPackageTest, LettersRecordTheDigestOfEveryValueTheyHold)
+{
+    const std::string userProperty = "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" "
+                                     "name=\"Checked by\"><vt:lpwstr>Eva</vt:lpwstr></property>";
+    ASSERT_TRUE(
+        MakeDocx(At("Template.docx"),
+                 MinimalDocx(kTemplateXml,
+                             {{"docProps/custom.xml",
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Properties "
+                               "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+                               "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">" +
+                                   userProperty + "</Properties>"}})));
+    ASSERT_TRUE(Generate(At("Template.docx"), At("Offer.docx")).ok);
+    const auto properties = [&] {
+        return DocxXml::ReadCustomProperties(ReadPart(At("Offer.docx"), "docProps/custom.xml"));
+    };
+    std::map<std::string, std::string> made = properties();
+    EXPECT_EQ(made["Checked by"], "Eva");
+    EXPECT_EQ(made["Pvx Digest Project_Number__1"], DocxXml::DigestOf("P-7"));
+    EXPECT_EQ(made["Pvx Digest Client_Name__2"], DocxXml::DigestOf("ACME & Sons"));
+    EXPECT_EQ(made.size(), 7u);
+    EXPECT_NE(ReadPart(At("Offer.docx"), "docProps/custom.xml").find(userProperty), std::string::npos);
+
+    ASSERT_TRUE(Resync(At("Offer.docx"), At("Offer.docx"), {{"Project Number", "P-8"}, {"Client Name", "ACME & Sons"}})
+                    .written);
+    EXPECT_EQ(properties()["Pvx Digest Project_Number__1"], DocxXml::DigestOf("P-8"));
+
+    ASSERT_TRUE(
+        kxvtest::ReplaceInPart(At("Offer.docx"), "word/document.xml", "ACME &amp; Sons", "ACME &amp; Daughters"));
+    const DocxPackage::Result kept =
+        Resync(At("Offer.docx"), At("Offer.docx"), {{"Project Number", "P-9"}, {"Client Name", "Beta Ltd"}});
+    ASSERT_TRUE(kept.written) << kept.error;
+    EXPECT_EQ(kept.outcome.changed, std::set<std::string>{"Project Number"});
+    ASSERT_EQ(kept.outcome.skips.size(), 1u);
+    EXPECT_EQ(DocxXml::Describe(kept.outcome.skips[0]),
+              "Client Name: the bookmark's text was changed since Pavox wrote it");
+    ExpectPythonDocxText(At("Offer.docx"), {"Project: P-9", "Dear ACME & Daughters, welcome"});
+    EXPECT_EQ(properties()["Pvx Digest Client_Name__2"], DocxXml::DigestOf("ACME & Sons"));
 }
 
 TEST_F(DocxPackageTest, UnchangedResyncInPlaceWritesNothing)

@@ -8,6 +8,7 @@
 
 #include "DialogRun.h"
 #include "Drawn.h"
+#include "app/Host.h"
 #include "pvx/BatchNames.h"
 #include "pvx/Settings.h"
 #include "pvx/WorkbookSnapshot.h"
@@ -385,7 +386,9 @@ TEST_F(GenerateDialogTest, AddedTemplatesGoFirstAndAreTicked)
 }
 
 // A workbook renamed .docx is no template: it is not added, the summary
-// says why, and a Word template chosen with it is added as usual.
+// says why, and a Word template chosen with it is added as usual. The next
+// click redraws the summary as the plan; the report window still holds the
+// refusal.
 TEST_F(GenerateDialogTest, AFileThatIsNoWordDocumentIsNotAdded)
 {
     Remember({});
@@ -393,14 +396,34 @@ TEST_F(GenerateDialogTest, AFileThatIsNoWordDocumentIsNotAdded)
     fs::copy_file(kResources + "sample-workbook.xlsx", book);
     kxvtest::TempDir tmp;
     setenv("TMPDIR", tmp.Path().c_str(), 1);
+    const std::string refusal = "Couldn't open \xE2\x80\x9C"
+                                "Book.docx\xE2\x80\x9D as a Word document.";
+    const size_t reported = HostApp::ReportLines().size();
+    const auto refusalsReported = [&] {
+        std::vector<std::string> lines;
+        const std::vector<HostApp::ReportLine> all = HostApp::ReportLines();
+        for (size_t i = reported; i < all.size(); ++i)
+            lines.push_back(all[i].text + (all[i].alert ? " (alert)" : ""));
+        return lines;
+    };
+    const std::vector<std::string> expected{"Generate Documents: " + refusal};
     G dialog(Input(0));
     kxvtest::RunDialog(dialog,
-                       {DG::Host::Click(G::AddButton), DG::Host::Choose({book, kSampleTemplate}), Check<G>([](G& d) {
-                            EXPECT_EQ(Summary(d), "Couldn't open \xE2\x80\x9C"
-                                                  "Book.docx\xE2\x80\x9D as a Word document.");
+                       {DG::Host::Click(G::AddButton), DG::Host::Choose({book, kSampleTemplate}), Check<G>([&](G& d) {
+                            EXPECT_EQ(Summary(d), refusal);
                             EXPECT_EQ(Kind(d), Pvx::PaletteArt::Error);
                             ASSERT_EQ(kxvtest::Rows(d, G::TemplateList), 1);
                             EXPECT_EQ(kxvtest::Cell(d, G::TemplateList, 1, 2), "sample-template.docx");
+                            EXPECT_EQ(refusalsReported(), expected);
+                        }),
+                        DG::Host::Click(G::SelectAllButton), Check<G>([&](G& d) {
+                            EXPECT_EQ(Summary(d), "1 template \xC3\x97 3 projects = 3 documents.");
+                            EXPECT_EQ(Kind(d), Pvx::PaletteArt::Info);
+                            EXPECT_EQ(refusalsReported(), expected);
+                        }),
+                        DG::Host::ListClick(G::TemplateList, 1, 1), Check<G>([&](G& d) {
+                            EXPECT_EQ(Summary(d), "Tick at least one template and one project.");
+                            EXPECT_EQ(refusalsReported(), expected);
                         }),
                         DG::Host::Click(G::CancelButton)});
     unsetenv("TMPDIR");

@@ -1,0 +1,155 @@
+// Letters saved again by LibreOffice, then re-synced: LibreOffice may move a
+// field bookmark's end into the value it holds. Skips without LibreOffice.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DocxFixture.h"
+#include "pvx/BatchRunners.h"
+#include "pvx/DocxXml.h"
+#include "support/Soffice.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace Pvx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// soffice with a profile of its own under `dir`, headless, ended after five
+// minutes: "" when it converted, else its exit status and what it printed.
+std::string RunSoffice(const std::string& dir, const std::vector<std::string>& args)
+{
+    const std::string soffice = kxvtest::FindSoffice();
+    std::vector<std::string> argv{"/usr/bin/timeout",
+                                  "-k",
+                                  "10",
+                                  "300",
+                                  soffice,
+                                  "-env:UserInstallation=file://" + dir + "/profile",
+                                  "--headless",
+                                  "--norestore",
+                                  "--nologo"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    const std::string log = dir + "/soffice.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (started != 0 || waitpid(pid, &status, 0) != pid)
+        return "soffice did not start";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return "";
+    return "soffice ended with status " + std::to_string(status) + ":\n" + kxvtest::FileBytes(log);
+}
+
+// A letter of two sections, portrait and landscape, with the client in the
+// first section's footer. Saved by LibreOffice, the body's field bookmark
+// loses a last character of its value per save (with the section break in
+// an empty paragraph of its own, from the second save on); Re-sync then
+// writes the whole new value and nothing of the old one is left.
+TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewValue)
+{
+    if (kxvtest::FindSoffice().empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    kxvtest::TempDir dir;
+    const std::string workbook = dir / "Projects.xlsx";
+    fs::copy_file(std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx", workbook);
+    ASSERT_TRUE(
+        kxvtest::ReplaceInWorkbook(workbook, "Ana Moreau", "Kundin &amp; Co &lt;GmbH&gt; \xE2\x80\x93 Gen\xC3\xA8ve"));
+
+    const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::string portrait = "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId9\"/>"
+                                 "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+    const std::string line = "<w:r><w:t>Page one for {{Client Full Name}}.</w:t></w:r>";
+    const std::string rest = "<w:p><w:r><w:t>Site plan</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"16838\" "
+                             "w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr></w:body></w:document>";
+    const auto letter = [&](const std::string& body) {
+        return kxvtest::DocxWithFooter("<w:document xmlns:w=\"" + w + "\" xmlns:r=\"" + r + "\"><w:body>" + body + rest,
+                                       "Client: {{Client Full Name}}");
+    };
+    fs::create_directories(dir / "t");
+    // The section break as Word stores it, and as python-docx writes it.
+    ASSERT_TRUE(
+        kxvtest::MakeDocx(dir / "t/Word.docx", letter("<w:p><w:pPr>" + portrait + "</w:pPr>" + line + "</w:p>")));
+    ASSERT_TRUE(kxvtest::MakeDocx(dir / "t/Python.docx",
+                                  letter("<w:p>" + line + "</w:p><w:p><w:pPr>" + portrait + "</w:pPr></w:p>")));
+    // A template LibreOffice saved.
+    ASSERT_EQ(RunSoffice(dir.Path(),
+                         {"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "lo", dir / "t/Word.docx"}),
+              "");
+    fs::copy_file(dir / "lo/Word.docx", dir / "t/Saved.docx");
+
+    GenerateSetup generate;
+    generate.workbook = GS::UniString(workbook.c_str());
+    for (const char* name : {"Word", "Python", "Saved"})
+        generate.templates.push_back({dir / ("t/" + std::string(name) + ".docx"), name});
+    generate.projects = {"Villa Sol"};
+    generate.folder = dir / "s0";
+    fs::create_directory(generate.folder);
+    generate.pattern = "{template}";
+    ASSERT_EQ(RunGenerateBatch(generate).done, 3);
+    // Saved once, twice, and through .odt and back.
+    for (const char* save : {"s1", "s2"}) {
+        const std::string from = dir / (save == std::string("s1") ? "s0/" : "s1/");
+        ASSERT_EQ(RunSoffice(dir.Path(), {"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / save,
+                                          from + "Word.docx", from + "Python.docx", from + "Saved.docx"}),
+                  "");
+    }
+    ASSERT_EQ(RunSoffice(dir.Path(), {"--convert-to", "odt", "--outdir", dir / "odt", dir / "s0/Word.docx"}), "");
+    ASSERT_EQ(RunSoffice(dir.Path(),
+                         {"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "back", dir / "odt/Word.odt"}),
+              "");
+
+    const std::pair<const char*, const char*> letters[] = {
+        {"s1/Word.docx", "Word once.docx"},     {"s2/Word.docx", "Word twice.docx"},
+        {"s1/Python.docx", "Python once.docx"}, {"s2/Python.docx", "Python twice.docx"},
+        {"s1/Saved.docx", "Saved once.docx"},   {"s2/Saved.docx", "Saved twice.docx"},
+        {"back/Word.docx", "Word odt.docx"},
+    };
+    fs::create_directory(dir / "Letters");
+    ResyncSetup resync;
+    resync.workbook = GS::UniString(workbook.c_str());
+    for (const auto& [saved, name] : letters) {
+        fs::copy_file(dir / saved, dir / ("Letters/" + std::string(name)));
+        resync.documents.push_back({dir / ("Letters/" + std::string(name)), name, "Villa Sol", "", false});
+    }
+    // At least one save moved the bookmark's end.
+    EXPECT_EQ(DocxXml::BookmarkText(kxvtest::ReadPart(dir / "Letters/Word twice.docx", "word/document.xml"),
+                                    "Client Full Name"),
+              "Kundin & Co <GmbH> \xE2\x80\x93 Gen\xC3\xA8");
+
+    ASSERT_TRUE(
+        kxvtest::ReplaceInWorkbook(workbook, "Kundin &amp; Co &lt;GmbH&gt; \xE2\x80\x93 Gen\xC3\xA8ve", "Neue Kundin"));
+    const BatchSummary summary = RunResyncBatch(resync);
+    EXPECT_EQ(summary.done, 7);
+    const std::string report = kxvtest::FileBytes(summary.report.ToUtf8());
+    for (const auto& [saved, name] : letters) {
+        const std::string text = kxvtest::PythonText(dir / ("Letters/" + std::string(name)));
+        EXPECT_EQ(text.substr(0, text.find('\n')), "Page one for Neue Kundin.") << name << ":\n" << text;
+        EXPECT_EQ(text.find("Gen"), std::string::npos) << name << ":\n" << text;
+        EXPECT_NE(report.find(std::string(name) + " \xC2\xB7 1 updated, 0 unchanged"), std::string::npos)
+            << name << ":\n"
+            << report;
+    }
+    // The letters remember the new value: a second re-sync finds nothing to do.
+    const BatchSummary again = RunResyncBatch(resync);
+    EXPECT_EQ(again.upToDate, 7) << kxvtest::FileBytes(again.report.ToUtf8());
+}
+
+}  // namespace
+}  // namespace Pvx
