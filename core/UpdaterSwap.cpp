@@ -12,6 +12,7 @@
 
 #include "core/EventLog.h"
 #include "core/FileHash.h"
+#include "core/ScriptLock.h"
 #include "core/ScriptWrites.h"
 #include "core/ShellQuote.h"
 #include "core/SupportFolder.h"
@@ -94,13 +95,7 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
         // meanwhile waits here; a lock left by a helper that died is taken
         // over after 15 minutes.
         s += "LOCK=" + ShellQuote(Join(gUpdatesFolder, kSwapLock)) + "\n";
-        s += "waited=0\n";
-        s += "until mkdir \"$LOCK\" 2>/dev/null; do\n";
-        s += "  if [ -n \"$(find \"$LOCK\" -maxdepth 0 -mmin +15 2>/dev/null)\" ]; then rmdir \"$LOCK\" 2>/dev/null; "
-             "continue; fi\n";
-        s += "  waited=$((waited + 1)); [ \"$waited\" -gt 900 ] && { " +
-             reported(failed + "another swap did not finish") + "; exit 1; }; sleep 1\n";
-        s += "done\n";
+        s += LockLines("{ " + reported(failed + "another swap did not finish") + "; exit 1; }");
         s += "trap 'rmdir \"$LOCK\" 2>/dev/null' EXIT\n";
         // The new copy first leaves the name a second Archicad would judge
         // (and remove, half moved) for one beside it. Each copy crosses to
@@ -144,7 +139,8 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
         // copy back at its name (a link or an empty folder made there
         // meanwhile removed first); the new copy, once it had crossed whole,
         // back in its staged place when it gets there whole too, else
-        // nowhere; no copy of this script's left in Retired.
+        // nowhere; no copy of this script's left in Retired or, once the
+        // running copy is back, under the hidden names.
         s += "undo () {\n";
         s += "  back=''\n";
         s += "  if [ -d \"$WORK/old\" ] && [ ! -L \"$WORK/old\" ]; then\n";
@@ -156,7 +152,6 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
         s += "  if [ -n \"$crossed\" ] && [ -d \"$WORK/new\" ] && rm -rf \"$MOVING\"; then\n";
         s += "    mv \"$WORK/new\" \"$MOVING\"; whole \"$MOVING\" \"$NEW\" || rm -rf \"$MOVING\"\n";
         s += "  fi\n";
-        s += "  rm -rf \"$WORK/new\"\n";
         s += "  [ -d \"$MOVING\" ] && [ ! -L \"$MOVING\" ] && [ ! -e \"$STAGED\" ] && [ ! -L \"$STAGED\" ] && mv "
              "\"$MOVING\" \"$STAGED\"\n";
         s += "  [ -n \"$back\" ] || rm -rf \"$WORK\"\n";
@@ -170,8 +165,9 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
         s += "if [ -n \"$NEW\" ] && [ \"$OLD\" = \"$NEW\" ]; then\n";
         // The helper of another Archicad that quit has installed it.
         s += "  " + logged(newText + " already installed") + "\n";
-        s += "elif [ -d \"$STAGED\" ] && [ ! -L \"$STAGED\" ] && rm -rf \"$MOVING\" && mv \"$STAGED\" \"$MOVING\"; "
-             "then\n";
+        // A staged copy whose tree cannot be read whole never proves: it stays.
+        s += "elif [ -n \"$NEW\" ] && [ -d \"$STAGED\" ] && [ ! -L \"$STAGED\" ] && rm -rf \"$MOVING\" && mv "
+             "\"$STAGED\" \"$MOVING\"; then\n";
         // Only real folders move: the running copy never into a linked
         // Retired folder, and never a link in as the new copy.
         s += "  if [ ! -L " + ShellQuote(ParentOf(gRetiredFolder)) + " ] && [ ! -L " + ShellQuote(gRetiredFolder) +

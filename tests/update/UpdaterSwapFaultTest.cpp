@@ -83,23 +83,35 @@ esac
 exec "/bin/$tool" "$@"
 )sh";
 
-// A copy as the build makes it, with a resource beside the executable.
+// A copy as the build makes it, with a resource beside the executable and a
+// link to it.
 void MakeCopy(const std::string& path, const std::string& version)
 {
     MakeSuite(path, version);
     WriteAt(path + "/Contents/Resources/strings.txt", "strings of " + version);
+    fs::create_symlink("Resources/strings.txt", path + "/Contents/strings.txt");
 }
 
 // What a folder holds, a line per entry; a folder's place held by anything
-// else, or a tree that cannot be read whole, says so.
+// else says so.
 std::string Tree(const std::string& path)
 {
-    std::vector<Core::TreeEntry> tree;
-    if (fs::is_symlink(path) || !Core::DigestTree(path, tree))
-        return "not a whole folder: " + path;
+    if (fs::is_symlink(path) || !fs::is_directory(path))
+        return "not a folder: " + path;
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(path)) {
+        const std::string name = entry.path().lexically_relative(path).string();
+        if (entry.is_symlink())
+            lines.push_back("l " + name + " " + fs::read_symlink(entry.path()).string());
+        else if (entry.is_directory())
+            lines.push_back("d " + name);
+        else
+            lines.push_back("f " + name + " " + Core::Sha256File(entry.path().string()));
+    }
+    std::sort(lines.begin(), lines.end());
     std::string listing;
-    for (const Core::TreeEntry& entry : tree)
-        listing += std::string(1, entry.kind) + " " + entry.path + " " + entry.digest + "\n";
+    for (const std::string& line : lines)
+        listing += line + "\n";
     return listing;
 }
 
@@ -211,7 +223,7 @@ TEST(UpdaterSwapFaults, AFaultAtAnyMomentLeavesOneWholeCopy)
     const std::string movedOut = "the running copy could not be moved out";
     const std::string movedIn = "the new copy could not be moved in";
     struct Case {
-        const char* moments;  // the wrapper's, or "left-incoming"
+        const char* moments;  // the wrapper's, or "left-incoming", "odd-name"
         std::string reason;   // empty: installed
         // What may stay in the Add-Ons folder beside the suite: a file that
         // could not be removed.
@@ -228,18 +240,23 @@ TEST(UpdaterSwapFaults, AFaultAtAnyMomentLeavesOneWholeCopy)
         {"take-incoming", movedOut, {}},
         // An earlier swap stopped half way, its copy left under the hidden name.
         {"left-incoming", "", {}},
+        // A name the proof cannot read (shasum writes it in another form).
+        {"odd-name", movedIn, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moments);
         CrossingSwap swap;
+        const std::string moments = c.moments;
+        if (moments == "odd-name")
+            for (const std::string& copy : {swap.world.staged, swap.refNew / "KESTRIX-Vantor.bundle"})
+                WriteAt(copy + "/Contents/Resources/a\\b.txt", "a name");
         const std::string script = swap.Quit("swap.sh");
-        const bool left = std::string(c.moments) == "left-incoming";
-        if (left)
+        if (moments == "left-incoming")
             MakeSuite(swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming/Contents", "1.1.0.0");
-        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, c.moments)), 0);
+        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, moments)), 0);
         // The first moment must come; a later one may find nothing to act on.
-        const std::string first = std::string(c.moments).substr(0, std::string(c.moments).find(' '));
-        EXPECT_TRUE(left || swap.Acted(first)) << first << " never came";
+        const std::string first = moments.substr(0, moments.find(' '));
+        EXPECT_TRUE(first == "left-incoming" || first == "odd-name" || swap.Acted(first)) << first << " never came";
 
         const std::string result = ReadFile(swap.world.updates + "/last-swap.txt");
         EXPECT_EQ(result.substr(0, 23), c.reason.empty() ? "helper|1.3.0.0|1.2.0.0|" : "failed|1.3.0.0|1.2.0.0|");
