@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/EventLog.h"
+#include "core/ScriptLock.h"
 #include "core/ScriptWrites.h"
 #include "core/ShellQuote.h"
 #include "core/UpdateCheck.h"
@@ -72,12 +73,7 @@ std::string ScriptText(const UpdateModel::Manifest& m)
     s += "sha () { " + Program(Seams::Program::Shasum) + " -a 256 \"$1\" | cut -d' ' -f1; }\n";
     s += "mkdir -p \"$CACHE\" \"$UPDATES\" || fail 'no cache folder'\n";
     s += "# One download at a time on this Mac: every Archicad version shares the cache.\n";
-    s += "waited=0\n";
-    s += "until mkdir \"$LOCK\" 2>/dev/null; do\n";
-    s += "  if [ -n \"$(find \"$LOCK\" -maxdepth 0 -mmin +15 2>/dev/null)\" ]; then rmdir \"$LOCK\" 2>/dev/null; "
-         "continue; fi\n";
-    s += "  waited=$((waited + 1)); [ \"$waited\" -gt 900 ] && fail 'another download did not finish'; sleep 1\n";
-    s += "done\n";
+    s += LockLines("fail 'another download did not finish'");
     s += "LOCKED=1\n";
     s += "if [ ! -f \"$ZIP\" ] || [ \"$(sha \"$ZIP\")\" != \"$ZIPSHA\" ]; then\n";
     s += "  PART=$(mktemp \"$ZIP.part.XXXXXX\") || fail 'could not keep the zip'\n";

@@ -1,7 +1,8 @@
 // The swap at quit: standalone add-ons flagged for retiring are moved aside,
 // and the staged copy replaces the running bundle by two renames. Whatever
 // cannot be renamed now goes to "swap-helper.sh", a detached script that
-// waits until Archicad has gone and then moves with the shell's mv.
+// waits until Archicad has gone and then moves with the shell's mv and cp,
+// across volumes if need be, each copy proved where it lands.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,9 +11,12 @@
 #include <vector>
 
 #include "core/EventLog.h"
+#include "core/FileHash.h"
+#include "core/ScriptLock.h"
 #include "core/ScriptWrites.h"
 #include "core/ShellQuote.h"
 #include "core/SupportFolder.h"
+#include "core/TreeListing.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateDownload.h"
 #include "core/UpdateModel.h"
@@ -28,10 +32,12 @@ using namespace Detail;
 
 namespace {
 
-// The names beside the staged copy and beside the running copy that the swap
-// script moves the new copy through.
+// The names the swap script moves copies through: beside the staged copy, and
+// on the other volume, beside the running copy and beside its retired place.
 constexpr const char* kMovingSuffix = ".installing";
 constexpr const char* kIncomingSuffix = ".incoming";
+// The lock folder in the Updates folder that one swap holds at a time.
+constexpr const char* kSwapLock = ".swap-lock";
 
 // A value printed inside double quotes: the shell prints it as it is, and no
 // control byte splits a log line.
@@ -46,8 +52,27 @@ std::string InDoubleQuotes(const std::string& text)
     return out;
 }
 
+std::string SwapFunctions()
+{
+    return TreeListingFunction(ShellQuote(Seams::ProgramPath(Seams::Program::Shasum))) +
+           // A real folder holding the tree the digest names.
+           "whole () { [ -d \"$1\" ] && [ ! -L \"$1\" ] && [ -n \"$2\" ] && [ \"$(tree \"$1\")\" = \"$2\" ]; }\n"
+           // Renames the folder $1 onto the name $2 beside it, only while
+           // nothing holds that name, and proves that it arrived there itself
+           // and whole ($3): mv puts a folder inside a folder, or where a link
+           // leads, made there meanwhile. What went elsewhere comes back to $1.
+           "settle () {\n"
+           "  if [ ! -e \"$2\" ] && [ ! -L \"$2\" ] && mv \"$1\" \"$2\" && whole \"$2\" \"$3\"; then return 0; fi\n"
+           "  if [ ! -e \"$1\" ] && [ ! -L \"$1\" ]; then\n"
+           "    if [ -e \"$2/${1##*/}\" ] || [ -L \"$2/${1##*/}\" ]; then mv \"$2/${1##*/}\" \"$1\"; else mv \"$2\" "
+           "\"$1\"; fi\n"
+           "  fi\n"
+           "  return 1\n"
+           "}\n";
+}
+
 std::string ScriptText(const std::vector<Move>& pending, const std::optional<Move>& out, const std::optional<Move>& in,
-                       const std::string& oldVersion, const std::string& newVersion)
+                       const std::string& oldVersion, const std::string& newVersion, const std::string& newTree)
 {
     const std::string prefix = "[AC" + std::to_string(ArchicadVersion()) + "] Helper: ";
     const std::string log = ShellQuote(EventLogPath());
@@ -64,15 +89,39 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
     s += ScriptWriteFunctions();
     const std::string oldText = InDoubleQuotes(oldVersion);
     const std::string newText = InDoubleQuotes(newVersion);
+    const std::string failed = "failed|" + oldText + "|" + newText + "|$(stamp)|";
     if (out && in) {
+        // One swap at a time: the helper of a second Archicad that quit
+        // meanwhile waits here; a lock left by a helper that died is taken
+        // over after 15 minutes.
+        s += "LOCK=" + ShellQuote(Join(gUpdatesFolder, kSwapLock)) + "\n";
+        s += LockLines("{ " + reported(failed + "another swap did not finish") + "; exit 1; }");
+        s += "trap 'rmdir \"$LOCK\" 2>/dev/null' EXIT\n";
+        // The new copy first leaves the name a second Archicad would judge
+        // (and remove, half moved) for one beside it. Each copy crosses to
+        // a hidden name on the other volume, in a folder made for it or
+        // under a name checked free, and is proved there before its last
+        // rename; the running copy stays on its volume, under a hidden name
+        // beside its own, until the new copy is in.
+        s += "OWN=" + ShellQuote(out->from) + "\n";
+        s += "WORK=" + ShellQuote(Join(ParentOf(in->to), "." + FileNameOf(in->to) + kIncomingSuffix)) + "\n";
+        s += "STAGED=" + ShellQuote(in->from) + "\n";
+        s += "MOVING=" + ShellQuote(in->from + kMovingSuffix) + "\n";
+        s += "RETIRED=" + ShellQuote(out->to) + "\n";
+        s += "RETIRING=" + ShellQuote(Join(ParentOf(out->to), "." + FileNameOf(out->to) + kIncomingSuffix)) + "\n";
+        s += "NEW=" + ShellQuote(newTree) + "\n";
+        s += SwapFunctions();
         // A running copy that was moved out and not back is put back first;
-        // a link found in its place is not.
-        const std::string own = ShellQuote(out->from);
-        const std::string retired = ShellQuote(out->to);
-        s += "if [ ! -e " + own + " ] && [ -d " + retired + " ] && [ ! -L " + retired + " ]; then\n";
-        s += "  if mv " + retired + " " + own + "; then " + logged("put back " + oldText) + "; else\n";
-        s += "    " + reported("failed|" + oldText + "|" + newText + "|$(stamp)|the old copy could not be put back") +
-             "\n";
+        // a link found in its place is not. It goes back by a copy, so that
+        // the retired copy stays until its copy is whole in the Add-Ons folder.
+        s += "if [ ! -e \"$OWN\" ] && [ ! -L \"$OWN\" ] && [ -d \"$RETIRED\" ] && [ ! -L \"$RETIRED\" ]; then\n";
+        s += "  BACK=$(tree \"$RETIRED\")\n";
+        s += "  if rm -rf \"$WORK\" && mkdir \"$WORK\" && cp -PRp \"$RETIRED\" \"$WORK/old\" && settle \"$WORK/old\" "
+             "\"$OWN\" \"$BACK\"; then\n";
+        s += "    rm -rf \"$RETIRED\" \"$WORK\"; " + logged("put back " + oldText) + "\n";
+        s += "  else\n";
+        s += "    rm -rf \"$WORK\"\n";
+        s += "    " + reported(failed + "the old copy could not be put back") + "\n";
         s += "    " + logged("FAILED to put back " + oldText) + "\n";
         s += "    exit 1\n";
         s += "  fi\n";
@@ -85,41 +134,65 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
              "\n";
     }
     if (out && in) {
-        const std::string from = ShellQuote(out->from);
-        const std::string to = ShellQuote(out->to);
-        const std::string failed = "failed|" + oldText + "|" + newText + "|$(stamp)|";
+        const std::string dir = ShellQuote(ParentOf(out->to));
+        // The swap undone from wherever it stopped, $1 the reason: the running
+        // copy back at its name (a link or an empty folder made there
+        // meanwhile removed first); the new copy, once it had crossed whole,
+        // back in its staged place when it gets there whole too, else
+        // nowhere; no copy of this script's left in Retired or, once the
+        // running copy is back, under the hidden names.
+        s += "undo () {\n";
+        s += "  back=''\n";
+        s += "  if [ -d \"$WORK/old\" ] && [ ! -L \"$WORK/old\" ]; then\n";
+        s += "    if [ -L \"$OWN\" ]; then rm -f \"$OWN\"; elif [ -d \"$OWN\" ]; then rmdir \"$OWN\" 2>/dev/null; fi\n";
+        s += "    settle \"$WORK/old\" \"$OWN\" \"$OLD\" || back='; the old copy could not be put back'\n";
+        s += "  fi\n";
+        s += "  [ -n \"$retiring\" ] && rm -rf \"$RETIRING\"\n";
+        s += "  [ -n \"$retired\" ] && [ -z \"$back\" ] && rm -rf \"$RETIRED\"\n";
+        s += "  if [ -n \"$crossed\" ] && [ -d \"$WORK/new\" ] && rm -rf \"$MOVING\"; then\n";
+        s += "    mv \"$WORK/new\" \"$MOVING\"; whole \"$MOVING\" \"$NEW\" || rm -rf \"$MOVING\"\n";
+        s += "  fi\n";
+        s += "  [ -d \"$MOVING\" ] && [ ! -L \"$MOVING\" ] && [ ! -e \"$STAGED\" ] && [ ! -L \"$STAGED\" ] && mv "
+             "\"$MOVING\" \"$STAGED\"\n";
+        s += "  [ -n \"$back\" ] || rm -rf \"$WORK\"\n";
+        s += "  " + reported(failed + "$1$back") + "\n";
+        s += "}\n";
+        s += "retiring=''\n";
+        s += "retired=''\n";
+        s += "crossed=''\n";
+        s += "OLD=''\n";
+        s += "[ -d \"$OWN\" ] && [ ! -L \"$OWN\" ] && OLD=$(tree \"$OWN\")\n";
+        s += "if [ -n \"$NEW\" ] && [ \"$OLD\" = \"$NEW\" ]; then\n";
+        // The helper of another Archicad that quit has installed it.
+        s += "  " + logged(newText + " already installed") + "\n";
+        // A staged copy whose tree cannot be read whole never proves: it stays.
+        s += "elif [ -n \"$NEW\" ] && [ -d \"$STAGED\" ] && [ ! -L \"$STAGED\" ] && rm -rf \"$MOVING\" && mv "
+             "\"$STAGED\" \"$MOVING\"; then\n";
         // Only real folders move: the running copy never into a linked
         // Retired folder, and never a link in as the new copy.
-        const std::string dir = ShellQuote(ParentOf(out->to));
-        const std::string newCopy = ShellQuote(in->from);
-        // The new copy first leaves the name a second Archicad would judge
-        // (and remove, half moved) for one beside it: a rename in its own
-        // folder. It then comes in through a name beside the running copy,
-        // so that a copy across volumes lands whole or not at all.
-        const std::string moving = ShellQuote(in->from + kMovingSuffix);
-        const std::string incoming = ShellQuote(Join(ParentOf(in->to), "." + FileNameOf(in->to) + kIncomingSuffix));
-        const std::string backToStaged =
-            "[ -d " + moving + " ] && [ ! -e " + newCopy + " ] && mv " + moving + " " + newCopy;
-        s += "if [ -d " + newCopy + " ] && [ ! -L " + newCopy + " ] && rm -rf " + moving + " && mv " + newCopy + " " +
-             moving + "; then\n";
         s += "  if [ ! -L " + ShellQuote(ParentOf(gRetiredFolder)) + " ] && [ ! -L " + ShellQuote(gRetiredFolder) +
-             " ] && mkdir -p " + dir + " && [ ! -L " + dir + " ] && mv " + from + " " + to + "; then\n";
-        s += "    if rm -rf " + incoming + " && mv " + moving + " " + incoming + " && mv " + incoming + " " +
-             ShellQuote(in->to) + "; then\n";
-        s += "      " + reported("helper|" + oldText + "|" + newText + "|$(stamp)") + "\n";
-        s += "      " + logged("installed " + newText + ", " + oldText + " retired") + "\n";
-        s += "    else\n";
-        s += "      rm -rf " + incoming + "; " + backToStaged + "\n";
-        s += "      if mv " + to + " " + from + "; then\n";
-        s += "        " + reported(failed + "the new copy could not be moved in") + "\n";
+             " ] && mkdir -p " + dir + " && [ ! -L " + dir +
+             " ] && [ -n \"$OLD\" ] && rm -rf \"$WORK\" && mkdir \"$WORK\" && mv \"$OWN\" \"$WORK/old\"; then\n";
+        s += "    retiring=1\n";
+        s += "    if rm -rf \"$RETIRING\" && cp -PRp \"$WORK/old\" \"$RETIRING\" && settle \"$RETIRING\" \"$RETIRED\" "
+             "\"$OLD\"; then\n";
+        s += "      retired=1\n";
+        s += "      mv \"$MOVING\" \"$WORK/new\"\n";
+        // Across volumes mv copies, then removes: a copy that arrived whole
+        // goes on even when the removal failed part way.
+        s += "      whole \"$WORK/new\" \"$NEW\" && crossed=1 && rm -rf \"$MOVING\"\n";
+        s += "      if [ -n \"$crossed\" ] && settle \"$WORK/new\" \"$OWN\" \"$NEW\"; then\n";
+        s += "        rm -rf \"$WORK\"\n";
+        s += "        " + reported("helper|" + oldText + "|" + newText + "|$(stamp)") + "\n";
+        s += "        " + logged("installed " + newText + ", " + oldText + " retired") + "\n";
         s += "      else\n";
-        s += "        " + reported(failed + "the new copy could not be moved in; the old copy could not be put back") +
-             "\n";
+        s += "        undo 'the new copy could not be moved in'\n";
         s += "      fi\n";
+        s += "    else\n";
+        s += "      undo 'the running copy could not be moved out'\n";
         s += "    fi\n";
         s += "  else\n";
-        s += "    " + backToStaged + "\n";
-        s += "    " + reported(failed + "the running copy could not be moved out") + "\n";
+        s += "    undo 'the running copy could not be moved out'\n";
         s += "  fi\n";
         s += "else\n";
         s += "  " + reported(failed + "the new copy could not be moved in") + "\n";
@@ -134,8 +207,15 @@ void SpawnHelper(const std::vector<Move>& pending, const std::optional<Move>& ou
     std::error_code ec;
     std::filesystem::create_directories(gUpdatesFolder, ec);
     const std::string script = Join(gUpdatesFolder, "swap-helper.sh");
+    // The tree the new copy must have wherever it lands: the staged copy as
+    // judged at this quit. Empty when it cannot be read whole, and then no
+    // copy ever proves.
+    std::string newTree;
+    std::vector<TreeEntry> tree;
+    if (in && DigestTree(in->from, tree))
+        newTree = TreeListingDigest(tree);
     // A failed write is not reported: the script is started all the same.
-    WriteScript(script, ScriptText(pending, out, in, oldVersion, newVersion));
+    WriteScript(script, ScriptText(pending, out, in, oldVersion, newVersion, newTree));
     // A session of its own, so that the script outlives Archicad.
     int error = 0;
     const pid_t pid = Seams::SpawnDetached({Seams::ProgramPath(Seams::Program::Sh), script}, &error);

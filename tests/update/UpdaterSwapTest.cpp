@@ -79,6 +79,24 @@ TEST(UpdaterSwap, ARetireThatCannotRenameIsLeftToTheScript)
     }
 }
 
+// A standalone add-on's version is text its maker wrote: the script's log
+// line prints it as it is and runs nothing in it.
+TEST(UpdaterSwap, AVersionTextIsLoggedAsItIs)
+{
+    const std::string version = "2.4.1 $(echo ran) `echo ran` \"$HOME\"";
+    TempDir place("/dev/shm");
+    UpdaterWorld world(place / kAwkwardName);
+    MakeSuite(world.ownBundle, "1.2.0.0");
+    MakeAddOn(world.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", version);
+    EXPECT_EQ(world.Session([] {
+        Core::Updater::SetRetire(LegacyTool::Terrivo, true);
+        return 0;
+    }),
+              0);
+    EXPECT_TRUE(WaitForLog("Helper: retired Trv " + version));
+    EXPECT_TRUE(fs::exists(world.retired + "/Terrivo " + version + "/Terrivo.bundle"));
+}
+
 TEST(UpdaterSwap, AnInstallThatCannotRenameIsLeftToTheScript)
 {
     const auto stagedOnAnotherDevice = [](UpdaterWorld& world) {

@@ -1,0 +1,310 @@
+// The swap script with the running copy and the new copy both crossing
+// volumes: the Archicad folder on one file system, the suite's folders on
+// another. Wrapped mv, cp and rm act at one moment of the swap each (a
+// volume that fills, a file that cannot be removed, a name taken), and two
+// helpers of two Archicads run at once. After each, Archicad finds one whole
+// copy of the suite, and "last-swap.txt" tells which.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "UpdaterFixture.h"
+#include "core/FileHash.h"
+#include "seams/Spawn.h"
+
+using namespace kxvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The swap script's mv, cp, rm and sleep, by the name they are called by.
+// At the moment W_FAULT names they act once; otherwise they run the system's
+// own. W_ADDONS, W_RETIRED, W_STAGED, W_OWN, W_OUTSIDE and W_OLD (the running
+// copy's build text) say where things are; W_MARKS keeps what happened.
+constexpr const char* kWrapper = R"sh(#!/bin/sh
+tool=${0##*/}
+for a; do src=$dst; dst=$a; done
+under () { case $1 in "$2"|"$2"/*) return 0 ;; esac; return 1; }
+fault () { case " $W_FAULT " in *" $1 "*) mkdir "$W_MARKS/$1" 2>/dev/null ;; *) return 1 ;; esac; }
+# What a full volume leaves: a copy without its resources, the source kept.
+half () { /bin/cp -PR "$src" "$dst" && /bin/rm -rf "$dst/Contents/Resources"; exit 1; }
+# A file that cannot be removed: the source left with its Info.plist.
+stuck () {
+  find "$1" -type f ! -path '*/Contents/Info.plist' -exec /bin/rm -f {} +
+  find "$1" -depth -type d -exec rmdir {} + 2>/dev/null
+  exit 1
+}
+# Two helpers at once (W_ME and W_OTHER, W_SYNC their meeting place): the first to
+# take the staged copy waits until the other has checked it too, and crosses
+# only once the other is done or waits for the lock; the second takes it
+# when the first is about to cross.
+seen () { for e; do [ -e "$W_SYNC/$W_OTHER.$e" ] && return 0; done; return 1; }
+await () { until seen "$@"; do /bin/sleep 0.01; done; }
+incoming=$W_ADDONS/.KESTRIX-Vantor.bundle.incoming
+case $tool in
+mv | cp)
+  if under "$src" "$W_ADDONS" && under "$dst" "$W_RETIRED"; then
+    fault out-half && half
+    [ "$tool" = mv ] && fault out-stuck && /bin/cp -PRp "$src" "$dst" && stuck "$src"
+  fi
+  case $src in "$W_STAGED"*) case $dst in "$W_STAGED"*) ;; *)
+    [ -n "$W_SYNC" ] && mkdir "$W_SYNC/$W_ME.crossing" 2>/dev/null && [ -e "$W_SYNC/$W_ME.first" ] && await done waiting
+    fault in-half && half
+    fault in-stuck && /bin/cp -PRp "$src" "$dst" && stuck "$src"
+  esac ;; esac
+  under "$src" "$W_RETIRED" && under "$dst" "$W_ADDONS" && fault back-half && half
+  if [ "$dst" = "$W_OWN" ] && under "$src" "$incoming"; then
+    fault take-own-folder && mkdir "$W_OWN"
+    fault take-own-link && ln -s "$W_OUTSIDE" "$W_OWN"
+  fi
+  ;;
+rm)
+  for a; do
+    if under "$a" "$W_ADDONS" && [ -d "$a" ] && grep -rqs "build $W_OLD" "$a" && fault out-stuck; then stuck "$a"; fi
+    if [ -n "$W_SYNC" ] && [ "$a" = "$W_STAGED.installing" ] && mkdir "$W_SYNC/$W_ME.took" 2>/dev/null; then
+      if mkdir "$W_SYNC/first" 2>/dev/null; then : > "$W_SYNC/$W_ME.first"; await took waiting done; else await crossing waiting done; fi
+    fi
+  done
+  /bin/rm "$@" || exit
+  for a; do [ "$a" = "$incoming" ] && fault take-incoming && mkdir "$a"; done
+  exit 0
+  ;;
+sleep)
+  [ -n "$W_SYNC" ] && : > "$W_SYNC/$W_ME.waiting" && await done && exit 0
+  ;;
+esac
+exec "/bin/$tool" "$@"
+)sh";
+
+// A copy as the build makes it, with a resource beside the executable and a
+// link to it.
+void MakeCopy(const std::string& path, const std::string& version)
+{
+    MakeSuite(path, version);
+    WriteAt(path + "/Contents/Resources/strings.txt", "strings of " + version);
+    fs::create_symlink("Resources/strings.txt", path + "/Contents/strings.txt");
+}
+
+// What a folder holds, a line per entry; a folder's place held by anything
+// else says so.
+std::string Tree(const std::string& path)
+{
+    if (fs::is_symlink(path) || !fs::is_directory(path))
+        return "not a folder: " + path;
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(path)) {
+        const std::string name = entry.path().lexically_relative(path).string();
+        if (entry.is_symlink())
+            lines.push_back("l " + name + " " + fs::read_symlink(entry.path()).string());
+        else if (entry.is_directory())
+            lines.push_back("d " + name);
+        else
+            lines.push_back("f " + name + " " + Core::Sha256File(entry.path().string()));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string listing;
+    for (const std::string& line : lines)
+        listing += line + "\n";
+    return listing;
+}
+
+// The names in a folder, links not followed.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// 1.3.0.0 runs from an Archicad on another volume than the home folder, and
+// a Go Back to 1.2.0.0 is staged in it: neither copy can be renamed, and each
+// session leaves the whole swap to its script, which the test runs.
+class CrossingSwap {
+public:
+    CrossingSwap()
+    {
+        MakeCopy(refOld / "KESTRIX-Vantor.bundle", "1.3.0.0");
+        MakeCopy(refNew / "KESTRIX-Vantor.bundle", "1.2.0.0");
+        MakeCopy(world.ownBundle, "1.3.0.0");
+        MakeCopy(world.staged, "1.2.0.0");
+        WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
+        for (const char* tool : {"mv", "cp", "rm", "sleep"}) {
+            WriteAt(wrap / tool, kWrapper);
+            chmod((wrap / tool).c_str(), 0755);
+        }
+    }
+
+    // A session whose quit writes the script and starts nothing; the script's
+    // text, kept under `name`.
+    std::string Quit(const std::string& name)
+    {
+        Seams::SetSpawnHook([](const std::vector<std::string>&, bool detached) -> std::optional<int> {
+            return detached ? std::optional<int>(4242) : std::nullopt;
+        });
+        EXPECT_EQ(world.Session(nullptr), 0);
+        Seams::SetSpawnHook({});
+        EXPECT_TRUE(Logged("Updater: moving the running copy out failed (Invalid cross-device link); the helper "
+                           "tries"));
+        const std::string script = scripts / name;
+        WriteFile(script, ReadFile(world.updates + "/swap-helper.sh"));
+        return script;
+    }
+
+    // The script run with the wrapped tools; `more` adds to its environment.
+    std::vector<std::string> Helper(const std::string& script, const std::string& fault,
+                                    const std::vector<std::string>& more = {}) const
+    {
+        std::vector<std::string> argv = {"/usr/bin/env",
+                                         "PATH=" + wrap.Path() + ":" + std::getenv("PATH"),
+                                         "W_FAULT=" + fault,
+                                         "W_ADDONS=" + world.addOns,
+                                         "W_RETIRED=" + world.retired,
+                                         "W_STAGED=" + world.staged,
+                                         "W_OWN=" + world.ownBundle,
+                                         "W_OUTSIDE=" + outside.Path(),
+                                         "W_OLD=1.3.0.0",
+                                         "W_MARKS=" + marks.Path()};
+        argv.insert(argv.end(), more.begin(), more.end());
+        argv.insert(argv.end(), {"/bin/sh", script});
+        return argv;
+    }
+
+    bool Acted(const std::string& fault) const { return fs::is_directory(marks / fault); }
+
+    // After a swap that installed the new copy, or did not: one whole copy
+    // where Archicad loads it, the other where it belongs, nothing half made.
+    void ExpectOneWholeCopy(bool installed) const
+    {
+        EXPECT_EQ(Tree(world.ownBundle), Tree((installed ? refNew : refOld) / "KESTRIX-Vantor.bundle"));
+        EXPECT_EQ(world.LoadableSuites(), 1);
+        std::vector<std::string> retired;
+        for (const std::string& folder : Names(world.retired))
+            for (const std::string& name : Names(world.retired + "/" + folder)) {
+                retired.push_back(folder + "/" + name);
+                EXPECT_EQ(Tree(world.retired + "/" + folder + "/" + name), Tree(refOld / "KESTRIX-Vantor.bundle"));
+            }
+        EXPECT_EQ(retired.size(), installed ? 1u : 0u);
+        if (installed) {
+            EXPECT_FALSE(fs::exists(world.staged));
+        } else {
+            EXPECT_EQ(Tree(world.staged), Tree(refNew / "KESTRIX-Vantor.bundle"));
+        }
+        EXPECT_EQ(Names(outside.Path()), std::vector<std::string>{});
+        std::vector<std::string> updates;
+        for (const std::string& name : Names(world.updates))
+            if (name != "KESTRIX-Vantor.bundle" && !name.ends_with(".txt") && !name.ends_with(".sh"))
+                updates.push_back(name);
+        EXPECT_EQ(updates, std::vector<std::string>{});
+    }
+
+    ScopedHome home;
+    TempDir shm{"/dev/shm"};
+    TempDir refOld;
+    TempDir refNew;
+    TempDir wrap;
+    TempDir marks;
+    TempDir outside;
+    TempDir scripts;
+    UpdaterWorld world{shm / "Archicad 30"};
+};
+
+TEST(UpdaterSwapFaults, AFaultAtAnyMomentLeavesOneWholeCopy)
+{
+    const std::string movedOut = "the running copy could not be moved out";
+    const std::string movedIn = "the new copy could not be moved in";
+    struct Case {
+        const char* moments;  // the wrapper's, or "left-incoming", "odd-name"
+        std::string reason;   // empty: installed
+        // What may stay in the Add-Ons folder beside the suite: a file that
+        // could not be removed.
+        std::vector<std::string> leftIn;
+    };
+    const Case cases[] = {
+        {"out-half", movedOut, {}},
+        {"out-stuck", "", {".KESTRIX-Vantor.bundle.incoming"}},
+        {"in-half", movedIn, {}},
+        {"in-half back-half", movedIn, {}},
+        {"in-stuck", "", {}},
+        {"take-own-folder", movedIn, {}},
+        {"take-own-link", movedIn, {}},
+        {"take-incoming", movedOut, {}},
+        // An earlier swap stopped half way, its copy left under the hidden name.
+        {"left-incoming", "", {}},
+        // A name the proof cannot read (shasum writes it in another form).
+        {"odd-name", movedIn, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moments);
+        CrossingSwap swap;
+        const std::string moments = c.moments;
+        if (moments == "odd-name")
+            for (const std::string& copy : {swap.world.staged, swap.refNew / "KESTRIX-Vantor.bundle"})
+                WriteAt(copy + "/Contents/Resources/a\\b.txt", "a name");
+        const std::string script = swap.Quit("swap.sh");
+        if (moments == "left-incoming")
+            MakeSuite(swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming/Contents", "1.1.0.0");
+        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, moments)), 0);
+        // The first moment must come; a later one may find nothing to act on.
+        const std::string first = moments.substr(0, moments.find(' '));
+        EXPECT_TRUE(first == "left-incoming" || first == "odd-name" || swap.Acted(first)) << first << " never came";
+
+        const std::string result = ReadFile(swap.world.updates + "/last-swap.txt");
+        EXPECT_EQ(result.substr(0, 23), c.reason.empty() ? "helper|1.3.0.0|1.2.0.0|" : "failed|1.3.0.0|1.2.0.0|");
+        EXPECT_TRUE(result.ends_with(c.reason + "\n")) << result;
+        EXPECT_EQ(Logged("Helper: installed 1.2.0.0, 1.3.0.0 retired"), c.reason.empty());
+        swap.ExpectOneWholeCopy(c.reason.empty());
+        std::vector<std::string> expected = c.leftIn;
+        expected.push_back("KESTRIX-Vantor.bundle");
+        EXPECT_EQ(Names(swap.world.addOns), expected);
+    }
+}
+
+// Two Archicads quit together and start two helpers, the first to take the
+// staged copy held at that moment until the second has checked it too: one
+// installs, the other finds it done.
+TEST(UpdaterSwapFaults, TwoHelpersAtOnceInstallOnce)
+{
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        CrossingSwap swap;
+        const std::string scripts[] = {swap.Quit("1.sh"), swap.Quit("2.sh")};
+        TempDir meet;
+        std::vector<pid_t> helpers;
+        for (int me = 1; me <= 2; ++me) {
+            std::vector<std::string> argv = {"/bin/sh", "-c", "\"$@\"; s=$?; : > \"$0\"; exit $s",
+                                             meet / (std::to_string(me) + ".done")};
+            for (const std::string& arg : swap.Helper(scripts[me - 1], "",
+                                                      {"W_SYNC=" + meet.Path(), "W_ME=" + std::to_string(me),
+                                                       "W_OTHER=" + std::to_string(3 - me)}))
+                argv.push_back(arg);
+            helpers.push_back(Seams::SpawnDetached(argv));
+        }
+        for (const pid_t helper : helpers) {
+            int status = -1;
+            ASSERT_EQ(waitpid(helper, &status, 0), helper);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        EXPECT_TRUE(fs::exists(meet / "1.took") || fs::exists(meet / "2.took"));
+
+        const std::string result = ReadFile(swap.world.updates + "/last-swap.txt");
+        EXPECT_EQ(result.substr(0, 23), "helper|1.3.0.0|1.2.0.0|") << result;
+        int installed = 0;
+        for (const std::string& line : UpdaterLog())
+            installed += line == "Helper: installed 1.2.0.0, 1.3.0.0 retired";
+        EXPECT_EQ(installed, 1);
+        swap.ExpectOneWholeCopy(true);
+        EXPECT_EQ(Names(swap.world.addOns), std::vector<std::string>{"KESTRIX-Vantor.bundle"});
+    }
+}
+
+}  // namespace
