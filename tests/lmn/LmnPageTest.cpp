@@ -152,17 +152,27 @@ TEST_F(LmnPageTest, CardAndButtonsFollowTheSelection)
     EXPECT_TRUE(Enabled(page, 10));
 }
 
-// The card's level part is read for up to 300 selected elements only.
+// The card's level part is read for up to 300 selected elements only; a
+// selection across levels names its lowest and highest.
 TEST_F(LmnPageTest, LevelsNamedForUpTo300SelectedElements)
 {
     std::vector<API_Guid> walls;
     for (int i = 0; i < 301; ++i)
         walls.push_back(kxvtest::Put(API_WallID, 3));  // level 12
+    const API_Guid level10 = kxvtest::Put(API_WallID, 5), level6 = kxvtest::Put(API_WallID, 9);
     LmnPage& page = Open();
     HostApp::SelectElements(std::vector<API_Guid>(walls.begin(), walls.end() - 1));
     EXPECT_EQ(Bar(page, 2).front(), "300 elements \u00B7 Level 12: Wall");
     HostApp::SelectElements(walls);
     EXPECT_EQ(Bar(page, 2).front(), "301 elements: Wall");
+    const std::pair<std::vector<API_Guid>, std::string> cases[] = {
+        {{level10, walls[0], level6}, "3 elements \u00B7 Levels 6\u201312: Wall"},
+        {{walls[0], level10}, "2 elements \u00B7 Levels 10\u201312: Wall"},
+    };
+    for (const auto& [selection, title] : cases) {
+        HostApp::SelectElements(selection);
+        EXPECT_EQ(Bar(page, 2).front(), title);
+    }
 }
 
 TEST_F(LmnPageTest, ListHoldsTheTopOfAStackLargerThanTheListBox)
@@ -576,6 +586,7 @@ TEST_F(LmnPageTest, ADrawingActionRecountsTheCardAndTintsTheSelectedRowAgain)
     LmnPage& page = Open();
     HostApp::SelectElements({plan.roundFill});
     const std::string before = Bar(page, 2).back();
+    const int stackBar = Redraws(page, {12})[0];
     API_NotifyElementType note;
     note.notifID = APINotifyElement_New;
     HostApp::RaiseNewElement(note);
@@ -591,6 +602,9 @@ TEST_F(LmnPageTest, ADrawingActionRecountsTheCardAndTintsTheSelectedRowAgain)
     EXPECT_EQ(Bar(page, 2).back(), card);
     EXPECT_EQ(Tinted(page), std::vector<std::size_t>{at});
     EXPECT_EQ(page.FindItem(13)->list.rows.size(), stack.size());
+    // The stack's bar counts the new element, drawn again.
+    EXPECT_GT(Redraws(page, {12})[0], stackBar);
+    EXPECT_EQ(Bar(page, 12).front(), std::to_string(stack.size()));
     EXPECT_EQ(kxvtest::EventLogTexts("Lmn: stack read after a drawing action"),
               std::vector<std::string>{"Lmn: stack read after a drawing action (" + std::to_string(stack.size()) +
                                        " in the stack)"});

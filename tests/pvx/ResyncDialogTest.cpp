@@ -302,6 +302,38 @@ TEST_F(ResyncDialogTest, DocumentsWithoutTheirColumnAndOpenInWord)
     EXPECT_FALSE(dialog.setup.copies);
 }
 
+// The pop-up's first column serves the documents without their own as the
+// others do, and a double click on the first row ticks it as on any other.
+TEST_F(ResyncDialogTest, TheFirstColumnAndTheFirstRowAnswerAsTheOthers)
+{
+    MakeLetters();
+    // Villa Sol's letter finds its column neither by name nor by number.
+    snapshot.projects[0].column = "Villa Sun";
+    snapshot.projects[0].number = "VS-2027-01";
+    R dialog(Input(letters, 2));
+    const std::string uses = " 1 without its own column uses \xE2\x80\x9C";
+    const bool accepted = kxvtest::RunDialog(
+        dialog,
+        {DG::Host::ListDoubleClick(R::DocumentList, 3, 2),
+         Check<R>([](R& d) { EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Harbour Office"); }),
+         DG::Host::Pick(R::ColumnPopup, 1), Check<R>([&](R& d) {
+             EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Villa Sun");
+             EXPECT_EQ(Summary(d), "3 documents" + kInPlace + uses + "Villa Sun\xE2\x80\x9D. 1 can't be re-synced.");
+         }),
+         DG::Host::ListDoubleClick(R::DocumentList, 1, 3), Check<R>([&](R& d) {
+             EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 1, 1), 29132);
+             EXPECT_EQ(Summary(d), "2 documents" + kInPlace + uses + "Villa Sun\xE2\x80\x9D. 1 can't be re-synced.");
+         }),
+         DG::Host::ListDoubleClick(R::DocumentList, 1, 4),
+         Check<R>([](R& d) { EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 1, 1), 29130); }),
+         DG::Host::Click(R::ResyncButton)});
+    ASSERT_TRUE(accepted);
+    std::vector<std::string> columns;
+    for (const Pvx::ResyncSetup::Document& d : dialog.setup.documents)
+        columns.push_back(d.column);
+    EXPECT_EQ(columns, (std::vector<std::string>{"Barn Loft", "Harbour Office", "Villa Sun", ""}));
+}
+
 // Back to updating in place after choosing copies: the summary and the
 // copies pop-up follow. Cancel closes the dialog at once: the step after it
 // is never taken.
