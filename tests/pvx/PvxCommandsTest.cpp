@@ -411,6 +411,14 @@ void ChooseColumn(Pvx::PvxPage& page, short item)
     page.PopUpChanged(DG::PopUpChangeEvent(&columns));
 }
 
+// In Excel, Villa Sol and Harbour Office change places.
+bool SwapColumns(const std::string& workbook)
+{
+    return kxvtest::ReplaceInWorkbook(workbook, ">Villa Sol<", ">(moving)<") &&
+           kxvtest::ReplaceInWorkbook(workbook, ">Harbour Office<", ">Villa Sol<") &&
+           kxvtest::ReplaceInWorkbook(workbook, ">(moving)<", ">Harbour Office<");
+}
+
 TEST_F(PvxCommandsTest, SyncAColumnThatIsGoneFromTheWorkbookSaysSo)
 {
     Pvx::PvxPage& page = Open();
@@ -428,10 +436,7 @@ TEST_F(PvxCommandsTest, SyncFindsAChosenColumnThatMovedByItsHeader)
     Pvx::PvxPage& page = Open();
     ChooseColumn(page, 1);  // Villa Sol, chosen by hand
     ASSERT_EQ(Pvx::State().column, 0);
-    // In Excel, Villa Sol and Harbour Office change places.
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">Villa Sol<", ">(moving)<"));
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">Harbour Office<", ">Villa Sol<"));
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">(moving)<", ">Harbour Office<"));
+    ASSERT_TRUE(SwapColumns(workbook));
     Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(2)});  // Cancel at the project check
     EXPECT_EQ(page.column, 2);
     EXPECT_EQ(Pvx::State().column, 2);
@@ -447,13 +452,15 @@ TEST_F(PvxCommandsTest, SyncUsesTheMatchingColumnWhenAskedTo)
     using P = Pvx::PvxPage;
     Pvx::PvxPage& page = Open();
     ChooseColumn(page, 1);  // Villa Sol, another project's column
-    const auto redrawn = [&page](short answer) {
+    const short items[] = {P::Card, P::MessageLine};
+    // The redraws of each item during a Sync answered with `answer`.
+    const auto redrawn = [&](short answer) {
         std::vector<int> counts;
-        for (short item : {P::Card, P::MessageLine})
-            counts.push_back(page.FindItem(item)->redraws);
+        for (short item : items)
+            counts.push_back(-page.FindItem(item)->redraws);
         Click(page, P::SyncButton, {DG::Host::AnswerAlert(answer)});
         for (std::size_t i = 0; i < counts.size(); ++i)
-            counts[i] = page.FindItem(i == 0 ? P::Card : P::MessageLine)->redraws - counts[i];
+            counts[i] += page.FindItem(items[i])->redraws;
         return counts;
     };
     const std::vector<int> cancelled = redrawn(2);
@@ -478,9 +485,7 @@ TEST_F(PvxCommandsTest, AnUntitledProjectFollowsItsFirstColumnWhenItMoves)
     Pvx::PvxPage& page = Open(false);
     ChooseColumn(page, 3);  // after "Choose a column…" and its separator: Villa Sol
     ASSERT_EQ(page.ColumnName().ToUtf8(), "Villa Sol");
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">Villa Sol<", ">(moving)<"));
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">Harbour Office<", ">Villa Sol<"));
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">(moving)<", ">Harbour Office<"));
+    ASSERT_TRUE(SwapColumns(workbook));
     HostApp::FailCall("ACAPI_ProjectInfo_GetGroups", APIERR_GENERAL);
     Click(page, Pvx::PvxPage::SyncButton, {});
     ASSERT_EQ(kxvtest::EventLogTexts("Pvx: Sync").back(),

@@ -33,6 +33,14 @@ const std::string kInPlace =
 // The summary line as the dialog draws it, and its severity.
 std::string Summary(ResyncDialog& d) { return kxvtest::Drawn(d, R::SummaryItem); }
 Pvx::PaletteArt::Severity Kind(ResyncDialog& d) { return kxvtest::DrawnSeverity(d, R::SummaryItem); }
+// The column each accepted document is re-synced from.
+std::vector<std::string> Columns(const ResyncDialog& d)
+{
+    std::vector<std::string> columns;
+    for (const Pvx::ResyncSetup::Document& document : d.setup.documents)
+        columns.push_back(document.column);
+    return columns;
+}
 
 class ResyncDialogTest : public ::testing::Test {
 protected:
@@ -328,10 +336,7 @@ TEST_F(ResyncDialogTest, TheFirstColumnAndTheFirstRowAnswerAsTheOthers)
          Check<R>([](R& d) { EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 1, 1), 29130); }),
          DG::Host::Click(R::ResyncButton)});
     ASSERT_TRUE(accepted);
-    std::vector<std::string> columns;
-    for (const Pvx::ResyncSetup::Document& d : dialog.setup.documents)
-        columns.push_back(d.column);
-    EXPECT_EQ(columns, (std::vector<std::string>{"Barn Loft", "Harbour Office", "Villa Sun", ""}));
+    EXPECT_EQ(Columns(dialog), (std::vector<std::string>{"Barn Loft", "Harbour Office", "Villa Sun", ""}));
 }
 
 // Back to updating in place after choosing copies: the summary and the
@@ -371,10 +376,7 @@ TEST_F(ResyncDialogTest, ClicksBesideTheRowsChangeNothingAndDocumentsKeepTheirCo
                             }),
                             DG::Host::Click(R::ResyncButton)});
     ASSERT_TRUE(accepted);
-    std::vector<std::string> columns;
-    for (const Pvx::ResyncSetup::Document& d : dialog.setup.documents)
-        columns.push_back(d.column);
-    EXPECT_EQ(columns, (std::vector<std::string>{"Barn Loft", "Harbour Office", "Villa Sol", ""}));
+    EXPECT_EQ(Columns(dialog), (std::vector<std::string>{"Barn Loft", "Harbour Office", "Villa Sol", ""}));
 }
 
 TEST_F(ResyncDialogTest, AnOnlineOnlyDocumentIsListedButNotRead)
