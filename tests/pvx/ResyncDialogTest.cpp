@@ -237,6 +237,10 @@ TEST_F(ResyncDialogTest, ADocumentIsFoundByTheNumberUnderTheProjectsLabel)
     EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 3), "Barn Loft");
     EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 4), "By Project Number");
     EXPECT_EQ(Summary(dialog), "1 document" + kInPlace);
+    // Unticked, with no document it can't re-sync, the summary only asks.
+    kxvtest::RunDialog(dialog, {DG::Host::ListClick(R::DocumentList, 1, 1),
+                                Check<R>([](R& d) { EXPECT_EQ(Summary(d), "Tick the documents to re-sync."); }),
+                                DG::Host::Click(R::CancelButton)});
 }
 
 TEST_F(ResyncDialogTest, PickedDocumentsReplaceTheFolderUntilOneIsChosen)
@@ -320,10 +324,21 @@ TEST_F(ResyncDialogTest, TheFirstColumnAndTheFirstRowAnswerAsTheOthers)
     snapshot.projects[0].number = "VS-2027-01";
     R dialog(Input(letters, 2));
     const std::string uses = " 1 without its own column uses \xE2\x80\x9C";
+    // Each tick draws the summary and the documents' bar again.
+    std::vector<int> redraws;
+    const auto counts = [](R& d) {
+        return std::vector<int>{d.FindItem(R::SummaryItem)->redraws, d.FindItem(R::DocumentsBar)->redraws};
+    };
     const bool accepted = kxvtest::RunDialog(
         dialog,
-        {DG::Host::ListDoubleClick(R::DocumentList, 3, 2),
-         Check<R>([](R& d) { EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Harbour Office"); }),
+        {Check<R>([&](R& d) { redraws = counts(d); }), DG::Host::ListDoubleClick(R::DocumentList, 3, 2),
+         Check<R>([&](R& d) {
+             EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Harbour Office");
+             const std::vector<int> now = counts(d);
+             EXPECT_GT(now[0], redraws[0]);
+             EXPECT_GT(now[1], redraws[1]);
+             EXPECT_EQ(kxvtest::DrawnTexts(d, R::DocumentsBar)[0], "4 found \xC2\xB7 3 to re-sync");
+         }),
          DG::Host::Pick(R::ColumnPopup, 1), Check<R>([&](R& d) {
              EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Villa Sun");
              EXPECT_EQ(Summary(d), "3 documents" + kInPlace + uses + "Villa Sun\xE2\x80\x9D. 1 can't be re-synced.");
