@@ -536,6 +536,11 @@ TEST_F(PvxCommandsTest, SyncOfAProjectWithoutKeyFilesItUnderTheNumberItGot)
     EXPECT_EQ(Pvx::State().lastSyncKey.ToUtf8(), "number:HO-2026-03");
     ASSERT_NE(Pvx::Settings::Get().FindProject("number:HO-2026-03"), nullptr);
     EXPECT_TRUE(Pvx::Settings::Get().FindProject("number:HO-2026-03")->hasSync);
+    // The card shows the project under its new number, synced.
+    const std::vector<std::string> card = kxvtest::DrawnTexts(page, Pvx::PvxPage::Card);
+    ASSERT_GE(card.size(), 3u);
+    EXPECT_EQ(card[1], "Project No. HO-2026-03");
+    EXPECT_EQ(card[2].rfind("Synced today ", 0), 0u) << card[2];
 }
 
 // A workbook whose column is recognised by the Project Name: the column

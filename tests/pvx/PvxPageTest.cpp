@@ -264,7 +264,7 @@ TEST_F(PvxPageTest, TemplatesPopupSummarisesTheTickedOnes)
 
 // Remembered workbooks and folders show their kind, ticked templates and
 // the open project's own column the green document, whichever column is
-// chosen.
+// chosen; a choice draws the pop-up again.
 TEST_F(PvxPageTest, PopupEntriesShowTheirKindAndTheMatchingColumnItsMark)
 {
     using P = Pvx::PvxPage;
@@ -296,7 +296,9 @@ TEST_F(PvxPageTest, PopupEntriesShowTheirKindAndTheMatchingColumnItsMark)
         EXPECT_EQ(Items(Popup(page, c.popup)), c.items);
         EXPECT_EQ(Icons(page, c.popup), c.icons);
     }
+    const int redraws = page.FindItem(P::ColumnPopup)->redraws;
     ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(P::ColumnPopup, 3)));
+    EXPECT_GT(page.FindItem(P::ColumnPopup)->redraws, redraws);
     EXPECT_EQ(Popup(page, P::ColumnPopup).GetSelectedItem(), 3);
     EXPECT_EQ(Icons(page, P::ColumnPopup), (std::vector<short>{0, 29122, 0}));
 }
