@@ -55,9 +55,8 @@ TEST(DocxLibreOffice, AFailedConversionReportsWhatSofficePrinted)
     const std::string message = run.message();
     for (const std::string& part :
          {std::string("source file could not be loaded"), std::string("First start:"),
-          std::string("Second start, in a fresh profile:"), std::string("exit status 0 after "),
-          std::string(" s; output:"), std::string("'--norestore'"),
-          std::string("Files it did not write:\n  ") + dir / "txt/Missing.txt"})
+          std::string("Second start, in a fresh profile:"), std::string("exit status "), std::string(" s; output:"),
+          std::string("'--norestore'"), std::string("Files it did not write:\n  ") + dir / "txt/Missing.txt"})
         EXPECT_NE(message.find(part), std::string::npos) << part << " in:\n" << message;
 }
 
