@@ -570,13 +570,22 @@ TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
     EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshAll);
     HostApp::TickIdle();
     EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshNone);
-    const auto lines = kxvtest::EventLogTexts("Lmn: ");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& l) {
-                               return l.find("everything read after a switch") != std::string::npos;
-                           }),
-              lines.end());
+    const auto switches = [] {
+        const auto lines = kxvtest::EventLogTexts("Lmn: ");
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("everything read after a switch") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(switches(), 1);
+
+    // A project opened while the stack waits to be read again has
+    // everything read.
+    HostApp::RaiseProjectEvent(APINotify_ChangeFloor);
+    ASSERT_EQ(page.PendingRefresh(), LmnPage::kRefreshStack);
+    HostApp::RaiseProjectEvent(APINotify_Open);
+    EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshAll);
+    HostApp::TickIdle();
+    EXPECT_EQ(switches(), 2);
 }
 
 // A drawing action rebuilds the list: the card counts the new stack and the
