@@ -65,11 +65,14 @@ protected:
             texts.push_back(entry.text.ToUtf8());
         return texts;
     }
-    // The list's rows (0-based) that carry a tint.
+    // The list's rows (0-based) that carry a tint; none while the list's
+    // drawing is held.
     static std::vector<std::size_t> Tinted(LmnPage& page)
     {
         const DG::Detail::ListModel& list = page.FindItem(13)->list;
         std::vector<std::size_t> rows;
+        if (list.drawDisabled > 0)
+            return rows;
         for (std::size_t i = 0; i < list.rows.size(); ++i)
             if (list.rows[i].background.has_value())
                 rows.push_back(i);
