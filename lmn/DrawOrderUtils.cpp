@@ -181,16 +181,6 @@ bool ReadStackIfChanged(const GS::Array<StackItem>& shown, GS::Array<StackItem>&
     return true;
 }
 
-bool SameOrder(const GS::Array<StackItem>& a, const GS::Array<StackItem>& b)
-{
-    if (a.GetSize() != b.GetSize())
-        return false;
-    for (USize i = 0; i < a.GetSize(); ++i)
-        if (a[i].guid != b[i].guid)
-            return false;
-    return true;
-}
-
 ElementInfo GetInfo(const API_Guid& guid)
 {
     ElementInfo info;

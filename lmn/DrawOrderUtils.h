@@ -31,8 +31,6 @@ GS::Array<StackItem> GetStack();
 // Reads the view's stack into `stack` and returns true when its order differs
 // from `shown`; false, leaving `stack` alone, when the order is the same.
 bool ReadStackIfChanged(const GS::Array<StackItem>& shown, GS::Array<StackItem>& stack);
-// True when both stacks list the same elements in the same order.
-bool SameOrder(const GS::Array<StackItem>& a, const GS::Array<StackItem>& b);
 ElementInfo GetInfo(const API_Guid& guid);
 GS::UniString ElemTypeName(const API_ElemType& type);
 // The element's draw level 1 to 14, or 0.

@@ -45,6 +45,18 @@ int PlainWalk()
     return count;
 }
 
+// True when both stacks list the same elements in the same order: the
+// comparison an unchanged view's refresh costs.
+bool SameOrder(const GS::Array<StackItem>& a, const GS::Array<StackItem>& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (USize i = 0; i < a.GetSize(); ++i)
+        if (a[i].guid != b[i].guid)
+            return false;
+    return true;
+}
+
 // Runs the reference and the measured work once per iteration, alternately,
 // and reports both and their ratio.
 void Compare(benchmark::State& state, const char* name, const std::function<void()>& reference,

@@ -271,22 +271,4 @@ void DrawResult(NewDisplay::NativeContext& ctx, float width, float height, const
          content.attention ? theme.warning : theme.dimText);
 }
 
-void DrawLinkLine(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
-                  const GS::UniString& before, const GS::UniString& link, const GS::UniString& after)
-{
-    const TE::Font font = Font(0, false);
-    const double baseline = (Cap(font) + height) / 2;
-    double x = 0;
-    if (!before.IsEmpty()) {
-        Text(ctx, before, font, 0, baseline, theme.bodyText);
-        x = Width(before, font);
-    }
-    const GS::UniString shown = Shell::Art::Fit(link, font, width - x - Width(after, font));
-    const double linkWidth = Width(shown, font);
-    Text(ctx, shown, font, x, baseline, theme.link);
-    Stroke(ctx, theme.link, 1, {{x, baseline + 2}, {x + linkWidth, baseline + 2}});
-    if (!after.IsEmpty())
-        Text(ctx, after, font, x + linkWidth, baseline, theme.bodyText);
-}
-
 }  // namespace Pvx::PaletteArt

@@ -55,8 +55,6 @@ void DrawMessage(NewDisplay::NativeContext& ctx, float width, float height, cons
                  const GS::UniString& text, bool large);
 void DrawResult(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
                 const ResultContent& content);
-void DrawLinkLine(NewDisplay::NativeContext& ctx, float width, float height, const Theme& theme,
-                  const GS::UniString& before, const GS::UniString& link, const GS::UniString& after);
 
 // The two lines a message is wrapped into (the second may be empty).
 std::pair<GS::UniString, GS::UniString> WrapMessage(const GS::UniString& text, const TE::Font& font, double width);

@@ -47,9 +47,10 @@ TEST(Links, TextsThatWouldBeOptionsAreNotPassed)
 
 TEST(Links, AMissingProgramIsIgnored)
 {
-    Seams::SetProgramPath(Seams::Program::Open, "/nonexistent/open");
+    kxvtest::TempDir dir;
+    Seams::SetProgramPath(Seams::Program::Open, dir / "gone/open");
     Core::OpenURL("https://kestrix.example/");
-    EXPECT_EQ(Seams::SpawnAndWait({"/nonexistent/open"}), -1);
+    EXPECT_EQ(Seams::SpawnAndWait({dir / "gone/open"}), -1);
     EXPECT_EQ(Seams::SpawnAndWait({"relative/program"}), -1);
     EXPECT_EQ(OpenCalls(), "");
 }

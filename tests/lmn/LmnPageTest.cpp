@@ -65,11 +65,14 @@ protected:
             texts.push_back(entry.text.ToUtf8());
         return texts;
     }
-    // The list's rows (0-based) that carry a tint.
+    // The list's rows (0-based) that carry a tint; none while the list's
+    // drawing is held.
     static std::vector<std::size_t> Tinted(LmnPage& page)
     {
         const DG::Detail::ListModel& list = page.FindItem(13)->list;
         std::vector<std::size_t> rows;
+        if (list.drawDisabled > 0)
+            return rows;
         for (std::size_t i = 0; i < list.rows.size(); ++i)
             if (list.rows[i].background.has_value())
                 rows.push_back(i);
@@ -152,17 +155,27 @@ TEST_F(LmnPageTest, CardAndButtonsFollowTheSelection)
     EXPECT_TRUE(Enabled(page, 10));
 }
 
-// The card's level part is read for up to 300 selected elements only.
+// The card's level part is read for up to 300 selected elements only; a
+// selection across levels names its lowest and highest.
 TEST_F(LmnPageTest, LevelsNamedForUpTo300SelectedElements)
 {
     std::vector<API_Guid> walls;
     for (int i = 0; i < 301; ++i)
         walls.push_back(kxvtest::Put(API_WallID, 3));  // level 12
+    const API_Guid level10 = kxvtest::Put(API_WallID, 5), level6 = kxvtest::Put(API_WallID, 9);
     LmnPage& page = Open();
     HostApp::SelectElements(std::vector<API_Guid>(walls.begin(), walls.end() - 1));
     EXPECT_EQ(Bar(page, 2).front(), "300 elements \u00B7 Level 12: Wall");
     HostApp::SelectElements(walls);
     EXPECT_EQ(Bar(page, 2).front(), "301 elements: Wall");
+    const std::pair<std::vector<API_Guid>, std::string> cases[] = {
+        {{level10, walls[0], level6}, "3 elements \u00B7 Levels 6\u201312: Wall"},
+        {{walls[0], level10}, "2 elements \u00B7 Levels 10\u201312: Wall"},
+    };
+    for (const auto& [selection, title] : cases) {
+        HostApp::SelectElements(selection);
+        EXPECT_EQ(Bar(page, 2).front(), title);
+    }
 }
 
 TEST_F(LmnPageTest, ListHoldsTheTopOfAStackLargerThanTheListBox)
@@ -560,13 +573,22 @@ TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
     EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshAll);
     HostApp::TickIdle();
     EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshNone);
-    const auto lines = kxvtest::EventLogTexts("Lmn: ");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& l) {
-                               return l.find("everything read after a switch") != std::string::npos;
-                           }),
-              lines.end());
+    const auto switches = [] {
+        const auto lines = kxvtest::EventLogTexts("Lmn: ");
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("everything read after a switch") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(switches(), 1);
+
+    // A project opened while the stack waits to be read again has
+    // everything read.
+    HostApp::RaiseProjectEvent(APINotify_ChangeFloor);
+    ASSERT_EQ(page.PendingRefresh(), LmnPage::kRefreshStack);
+    HostApp::RaiseProjectEvent(APINotify_Open);
+    EXPECT_EQ(page.PendingRefresh(), LmnPage::kRefreshAll);
+    HostApp::TickIdle();
+    EXPECT_EQ(switches(), 2);
 }
 
 // A drawing action rebuilds the list: the card counts the new stack and the
@@ -576,6 +598,7 @@ TEST_F(LmnPageTest, ADrawingActionRecountsTheCardAndTintsTheSelectedRowAgain)
     LmnPage& page = Open();
     HostApp::SelectElements({plan.roundFill});
     const std::string before = Bar(page, 2).back();
+    const int stackBar = Redraws(page, {12})[0];
     API_NotifyElementType note;
     note.notifID = APINotifyElement_New;
     HostApp::RaiseNewElement(note);
@@ -591,6 +614,9 @@ TEST_F(LmnPageTest, ADrawingActionRecountsTheCardAndTintsTheSelectedRowAgain)
     EXPECT_EQ(Bar(page, 2).back(), card);
     EXPECT_EQ(Tinted(page), std::vector<std::size_t>{at});
     EXPECT_EQ(page.FindItem(13)->list.rows.size(), stack.size());
+    // The stack's bar counts the new element, drawn again.
+    EXPECT_GT(Redraws(page, {12})[0], stackBar);
+    EXPECT_EQ(Bar(page, 12).front(), std::to_string(stack.size()));
     EXPECT_EQ(kxvtest::EventLogTexts("Lmn: stack read after a drawing action"),
               std::vector<std::string>{"Lmn: stack read after a drawing action (" + std::to_string(stack.size()) +
                                        " in the stack)"});

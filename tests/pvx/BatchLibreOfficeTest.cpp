@@ -6,7 +6,7 @@
 
 #include "DocxFixture.h"
 #include "pvx/BatchRunners.h"
-#include "pvx/ProcessRunner.h"
+#include "support/Soffice.h"
 #include "support/TempDir.h"
 
 namespace Pvx {
@@ -18,13 +18,12 @@ class BatchLibreOffice : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(soffice))
+        if (kxvtest::FindSoffice().empty())
             GTEST_SKIP() << "LibreOffice is not installed";
         setenv("TMPDIR", tmp.Path().c_str(), 1);
     }
     void TearDown() override { unsetenv("TMPDIR"); }
 
-    const std::string soffice = "/usr/bin/soffice";
     kxvtest::TempDir dir;
     kxvtest::TempDir tmp;
 };
@@ -39,18 +38,13 @@ TEST_F(BatchLibreOffice, AGeneratedBatchConvertsToItsValues)
     setup.folder = dir.Path();
     setup.pattern = "{project}";
     const BatchSummary summary = RunGenerateBatch(setup);
-    unsetenv("TMPDIR");
     ASSERT_EQ(summary.done, 3);
-    std::vector<std::string> argv{soffice,
-                                  "-env:UserInstallation=file://" + dir.Path() + "/profile",
-                                  "--headless",
-                                  "--convert-to",
-                                  "txt:Text (encoded):UTF8",
-                                  "--outdir",
-                                  dir / "txt"};
-    for (const char* name : {"Villa Sol", "Barn Loft", "Harbour Office"})
-        argv.push_back(dir / (std::string(name) + ".docx"));
-    ASSERT_EQ(ProcessRunner::Run(argv, dir.Path()), 0);
+    std::vector<std::string> args{"--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir / "txt"}, texts;
+    for (const char* name : {"Villa Sol", "Barn Loft", "Harbour Office"}) {
+        args.push_back(dir / (std::string(name) + ".docx"));
+        texts.push_back(dir / ("txt/" + std::string(name) + ".txt"));
+    }
+    ASSERT_TRUE(kxvtest::RunSoffice(args, texts));
     const std::pair<const char*, std::vector<std::string>> expected[] = {
         {"Villa Sol", {"Dear Ana Moreau,", "12 Chemin des Vignes, Lausanne", "VD-88123"}},
         {"Barn Loft", {"Dear Tom Hale,", "3 Old Mill Lane, Hexham", "NB/25/0117"}},
@@ -94,10 +88,8 @@ TEST_F(BatchLibreOffice, ALetterSavedOnceInLibreOfficeIsResyncedInItsLaterSectio
 
     // Saved once in LibreOffice, in place.
     const std::string letter = dir / "Letters/Villa Sol.docx";
-    ASSERT_EQ(ProcessRunner::Run({soffice, "-env:UserInstallation=file://" + dir.Path() + "/profile", "--headless",
-                                  "--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "saved", letter},
-                                 dir.Path()),
-              0);
+    ASSERT_TRUE(kxvtest::RunSoffice({"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "saved", letter},
+                                    {dir / "saved/Villa Sol.docx"}));
     fs::copy_file(dir / "saved/Villa Sol.docx", letter, fs::copy_options::overwrite_existing);
     std::vector<std::string> footers;
     for (const char* part : {"word/footer1.xml", "word/footer2.xml", "word/footer3.xml"})

@@ -124,7 +124,7 @@ TEST(DialogKit, DocumentChooserOffersWordFilesByGroup)
     const GS::Array<GS::UniString> chosen = Pvx::ChooseDocuments(false, "Pick", dir.Path().c_str());
     ASSERT_EQ(chosen.GetSize(), 2u);
     EXPECT_EQ(chosen[1].ToUtf8(), dir / "b.docx");
-    EXPECT_TRUE(Pvx::ChooseDocuments(true, "Pick", "/nonexistent").IsEmpty());
+    EXPECT_TRUE(Pvx::ChooseDocuments(true, "Pick", (dir / "gone").c_str()).IsEmpty());
     const auto& shown = DG::Host::Choosers();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].kind, "open files");

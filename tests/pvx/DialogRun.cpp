@@ -56,12 +56,26 @@ std::string Selected(DG::Panel& dialog, short popup)
     return item >= 1 ? p.GetItemText(item).ToUtf8() : std::string();
 }
 
-std::string Cell(DG::Panel& dialog, short list, short row, short field)
+namespace {
+
+// A list whose drawing is still held shows no rows at all.
+bool DrawsRows(DG::Panel& dialog, short list)
 {
-    return DG::ListBox(dialog, list).GetTabItemText(row, field).ToUtf8();
+    const DG::Detail::ItemState* s = dialog.FindItem(list);
+    return s != nullptr && s->list.drawDisabled == 0;
 }
 
-short Rows(DG::Panel& dialog, short list) { return DG::ListBox(dialog, list).GetItemCount(); }
+}  // namespace
+
+std::string Cell(DG::Panel& dialog, short list, short row, short field)
+{
+    return DrawsRows(dialog, list) ? DG::ListBox(dialog, list).GetTabItemText(row, field).ToUtf8() : std::string();
+}
+
+short Rows(DG::Panel& dialog, short list)
+{
+    return DrawsRows(dialog, list) ? DG::ListBox(dialog, list).GetItemCount() : 0;
+}
 
 short CellIcon(DG::Panel& dialog, short list, short row, short field)
 {

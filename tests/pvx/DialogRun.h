@@ -40,6 +40,7 @@ bool Enabled(DG::Panel& dialog, short item);
 bool Checked(DG::Panel& dialog, short item);
 std::vector<std::string> PopupItems(DG::Panel& dialog, short item);
 std::string Selected(DG::Panel& dialog, short popup);
+// A list's cells and rows as shown: none while its drawing is held.
 std::string Cell(DG::Panel& dialog, short list, short row, short field);
 short Rows(DG::Panel& dialog, short list);
 // The icon of a cell; 0 when there is none.

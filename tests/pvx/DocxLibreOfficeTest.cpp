@@ -4,7 +4,6 @@
 
 #include "DocxFixture.h"
 #include "pvx/DocxPackage.h"
-#include "pvx/ProcessRunner.h"
 #include "support/Soffice.h"
 #include "support/TempDir.h"
 
@@ -13,8 +12,7 @@ namespace {
 
 TEST(DocxLibreOffice, FilledAndResyncedDocumentsConvertToTheirValues)
 {
-    const std::string soffice = kxvtest::FindSoffice();
-    if (soffice.empty())
+    if (kxvtest::FindSoffice().empty())
         GTEST_SKIP() << "LibreOffice is not installed";
     kxvtest::TempDir dir;
     const std::string source = std::string(KXV_CORPUS_DIR) + "/docx/word2016_jinja_tags_split_runs_hdr_ftr.docx";
@@ -32,22 +30,34 @@ TEST(DocxLibreOffice, FilledAndResyncedDocumentsConvertToTheirValues)
         ASSERT_TRUE(package.Open(dir / "Filled.docx", DocxPackage::Resync)) << package.error;
         ASSERT_TRUE(package.Save(changed, {"C", "", "", ""}, dir / "Synced.docx").written);
     }
-    const std::vector<std::string> argv{soffice,
-                                        "-env:UserInstallation=file://" + dir.Path() + "/profile",
-                                        "--headless",
-                                        "--convert-to",
-                                        "txt:Text (encoded):UTF8",
-                                        "--outdir",
-                                        dir / "txt",
-                                        dir / "Filled.docx",
-                                        dir / "Synced.docx"};
-    ASSERT_EQ(ProcessRunner::Run(argv, dir.Path()), 0);
+    ASSERT_TRUE(kxvtest::RunSoffice({"--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir / "txt",
+                                     dir / "Filled.docx", dir / "Synced.docx"},
+                                    {dir / "txt/Filled.txt", dir / "txt/Synced.txt"}));
     const std::string filled = kxvtest::FileBytes(dir / "txt/Filled.txt");
     const std::string synced = kxvtest::FileBytes(dir / "txt/Synced.txt");
     EXPECT_NE(filled.find("Hello Ada Lovelace!"), std::string::npos) << filled;
     EXPECT_NE(filled.find("Your age is 36 years"), std::string::npos) << filled;
     EXPECT_NE(synced.find("Hello Grace Hopper!"), std::string::npos) << synced;
     EXPECT_EQ(synced.find("Ada Lovelace"), std::string::npos) << synced;
+}
+
+// What a failed start printed, how it ended and how long it took are in the
+// failure message, with the second start it had in a fresh profile.
+TEST(DocxLibreOffice, AFailedConversionReportsWhatSofficePrinted)
+{
+    if (kxvtest::FindSoffice().empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    kxvtest::TempDir dir;
+    const testing::AssertionResult run =
+        kxvtest::RunSoffice({"--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir / "txt", dir / "Missing.docx"},
+                            {dir / "txt/Missing.txt"});
+    ASSERT_FALSE(run);
+    const std::string message = run.message();
+    for (const std::string& part :
+         {std::string("source file could not be loaded"), std::string("First start:"),
+          std::string("Second start, in a fresh profile:"), std::string("exit status "), std::string(" s; output:"),
+          std::string("'--norestore'"), std::string("Files it did not write:\n  ") + dir / "txt/Missing.txt"})
+        EXPECT_NE(message.find(part), std::string::npos) << part << " in:\n" << message;
 }
 
 }  // namespace

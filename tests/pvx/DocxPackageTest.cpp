@@ -506,7 +506,7 @@ TEST_F(DocxPackageTest, ArchiveToolsComeFromTheToolTableAndTheSpawnHook)
               "Couldn't pack the document (zip failed). \xE2\x80\x9CRefused.docx\xE2\x80\x9D was not changed.");
     EXPECT_FALSE(fs::exists(At("Refused.docx")));
 
-    Seams::SetProgramPath(Seams::Program::Unzip, "/nonexistent/unzip");
+    Seams::SetProgramPath(Seams::Program::Unzip, At("gone/unzip"));
     DocxPackage package;
     EXPECT_FALSE(package.Open(source, DocxPackage::Generate));
     Seams::SetProgramPath(Seams::Program::Unzip, unzip);

@@ -68,6 +68,7 @@ protected:
     }
     Pvx::WorkbookSnapshot snapshot;
     kxvtest::TempDir out;
+    const std::string missing = out / "gone/missing.dotx";
 };
 
 TEST_F(GenerateDialogTest, WithoutTemplatesOrFolderTheSummaryAsksForThem)
@@ -257,7 +258,7 @@ TEST_F(GenerateDialogTest, DocumentsOpenInWordAreNamedAndSkippedWhenReplacing)
 
 TEST_F(GenerateDialogTest, MissingTemplatesCannotBeTickedAndTheHeaderTicksTheOthers)
 {
-    Remember({"/gone/missing.dotx", kSampleTemplate, kCorpusTemplate});
+    Remember({missing, kSampleTemplate, kCorpusTemplate});
     Pvx::Settings::Get().generateTemplates = {kSampleTemplate.c_str()};
     G dialog(Input(0));
     EXPECT_EQ(kxvtest::Cell(dialog, G::TemplateList, 1, 3), "Not found: remove it, then add it again");
@@ -286,13 +287,13 @@ TEST_F(GenerateDialogTest, MissingTemplatesCannotBeTickedAndTheHeaderTicksTheOth
     EXPECT_FALSE(accepted);
     const Pvx::Settings& s = Pvx::Settings::Get();
     EXPECT_EQ(s.templates.GetSize(), 2u);
-    EXPECT_FALSE(s.templates.Contains("/gone/missing.dotx"));
+    EXPECT_FALSE(s.templates.Contains(missing));
     EXPECT_EQ(s.generateTemplates.GetSize(), 2u);
 }
 
 TEST_F(GenerateDialogTest, AFirstTemplateThatIsGoneLeavesEverythingUnticked)
 {
-    Remember({"/gone/missing.dotx", kSampleTemplate});
+    Remember({missing, kSampleTemplate});
     G dialog(Input());
     EXPECT_FALSE(dialog.rows[0].ticked);
     EXPECT_FALSE(dialog.rows[1].ticked);
@@ -508,7 +509,7 @@ TEST_F(GenerateDialogTest, RemovingTheLastTemplateEmptiesTheListAndTurnsRemoveOf
 // warning colour; a row that moves up into its place is drawn plainly.
 TEST_F(GenerateDialogTest, AMissingTemplateIsDrawnDimAndItsNoteInTheWarningColour)
 {
-    Remember({"/gone/missing.dotx", kSampleTemplate});
+    Remember({missing, kSampleTemplate});
     G dialog(Input(0));
     const Pvx::PaletteArt::Theme theme = Pvx::PaletteArt::CurrentTheme(dialog);
     EXPECT_EQ(kxvtest::Cell(dialog, G::TemplateList, 1, 2), "missing.dotx");

@@ -2,17 +2,10 @@
 // rendered texts must match it, except for the differences listed below,
 // which are the spreadsheet's own rules (Excel's, as the reader follows them)
 // and not faults of ours.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +14,6 @@
 #include "pvx/ExcelReader.h"
 #include "support/Soffice.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -74,35 +65,6 @@ const std::vector<std::pair<std::string, double>> kCustomFormats = {
     {"mm:ss", 45292.7534722},
     {"yyyy", 2958465},
 };
-
-// Runs the command (an argument vector, no shell) with `env`; false when it
-// cannot start, fails or outlives the time limit.
-bool RunCommand(const std::vector<std::string>& args, const std::vector<std::string>& env, int seconds)
-{
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0 || std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
 
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text)
 {
@@ -226,8 +188,7 @@ protected:
 
 TEST_F(LibreOfficeComparison, RenderedTextsMatchLibreOfficeAsShown)
 {
-    const std::string soffice = kxvtest::FindSoffice();
-    if (soffice.empty())
+    if (kxvtest::FindSoffice().empty())
         GTEST_SKIP() << "LibreOffice is not installed";
 
     std::map<int, std::string> codes;
@@ -254,16 +215,12 @@ TEST_F(LibreOfficeComparison, RenderedTextsMatchLibreOfficeAsShown)
 
     const std::string out = dir_ / "out";
     fs::create_directories(out);
-    std::vector<std::string> args = {soffice, "-env:UserInstallation=file://" + dir_.Path() + "/profile", "--headless",
-                                     "--norestore", "--nologo",
-                                     // UTF-8, first line 1, as shown, every sheet to a file of its own.
+    std::vector<std::string> args = {// UTF-8, first line 1, as shown, every sheet to a file of its own.
                                      "--convert-to",
                                      "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1",
                                      "--outdir", out};
     args.insert(args.end(), books.begin(), books.end());
-    const std::vector<std::string> env = {"HOME=" + dir_.Path(), "PATH=/usr/bin:/bin", "LANG=en_US.UTF-8",
-                                          "LC_ALL=en_US.UTF-8"};
-    ASSERT_TRUE(RunCommand(args, env, 240)) << "soffice failed";
+    ASSERT_TRUE(kxvtest::RunSoffice(args, {out + "/" + fs::path(own).stem().string() + "-Formats.csv"}));
 
     std::vector<Difference> unexplained;
     std::map<std::string, int> explainedCounts;

@@ -92,7 +92,8 @@ TEST_F(PageTexts, CardAndMessageSayWhatIsWrongFirst)
     EXPECT_EQ(severity, Pvx::PaletteArt::Error);
     EXPECT_FALSE(page.CanSync());
 
-    Pvx::Settings::Get().workbooks = {"/gone/Projects.xlsx"};
+    kxvtest::TempDir dir;
+    Pvx::Settings::Get().workbooks = {(dir / "gone/Projects.xlsx").c_str()};
     page.Refresh();
     EXPECT_EQ(Message(page, &severity), "Projects.xlsx isn't where it was. Choose it again above.");
     EXPECT_EQ(page.CardContent().detail.ToUtf8(), "Workbook not found");

@@ -14,7 +14,8 @@ TEST(ProcessRunner, ArgumentsReachTheProgramUnchanged)
     const std::string tricky = "it's \"$HOME\" `id`; * \\ \n";
     EXPECT_EQ(ProcessRunner::Run({"/bin/sh", "-c", "test \"$1\" = \"$2\"", "sh", tricky, tricky}), 0);
     EXPECT_EQ(ProcessRunner::Run({"/bin/sh", "-c", "exit 3"}), 3);
-    EXPECT_EQ(ProcessRunner::Run({"/no/such/program"}), -1);
+    kxvtest::TempDir dir;
+    EXPECT_EQ(ProcessRunner::Run({dir / "gone/program"}), -1);
     EXPECT_EQ(ProcessRunner::Run({}), -1);
 }
 

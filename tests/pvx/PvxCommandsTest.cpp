@@ -411,6 +411,14 @@ void ChooseColumn(Pvx::PvxPage& page, short item)
     page.PopUpChanged(DG::PopUpChangeEvent(&columns));
 }
 
+// In Excel, Villa Sol and Harbour Office change places.
+bool SwapColumns(const std::string& workbook)
+{
+    return kxvtest::ReplaceInWorkbook(workbook, ">Villa Sol<", ">(moving)<") &&
+           kxvtest::ReplaceInWorkbook(workbook, ">Harbour Office<", ">Villa Sol<") &&
+           kxvtest::ReplaceInWorkbook(workbook, ">(moving)<", ">Harbour Office<");
+}
+
 TEST_F(PvxCommandsTest, SyncAColumnThatIsGoneFromTheWorkbookSaysSo)
 {
     Pvx::PvxPage& page = Open();
@@ -428,10 +436,7 @@ TEST_F(PvxCommandsTest, SyncFindsAChosenColumnThatMovedByItsHeader)
     Pvx::PvxPage& page = Open();
     ChooseColumn(page, 1);  // Villa Sol, chosen by hand
     ASSERT_EQ(Pvx::State().column, 0);
-    // In Excel, Villa Sol and Harbour Office change places.
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">Villa Sol<", ">(moving)<"));
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">Harbour Office<", ">Villa Sol<"));
-    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, ">(moving)<", ">Harbour Office<"));
+    ASSERT_TRUE(SwapColumns(workbook));
     Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(2)});  // Cancel at the project check
     EXPECT_EQ(page.column, 2);
     EXPECT_EQ(Pvx::State().column, 2);
@@ -440,15 +445,55 @@ TEST_F(PvxCommandsTest, SyncFindsAChosenColumnThatMovedByItsHeader)
               "Nothing was changed.");
 }
 
+// The switch to the matching column draws the page again beyond the
+// reading every Sync starts with, as a Cancel does not.
 TEST_F(PvxCommandsTest, SyncUsesTheMatchingColumnWhenAskedTo)
 {
+    using P = Pvx::PvxPage;
     Pvx::PvxPage& page = Open();
     ChooseColumn(page, 1);  // Villa Sol, another project's column
-    Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(1)});
+    const short items[] = {P::Card, P::MessageLine};
+    // The redraws of each item during a Sync answered with `answer`.
+    const auto redrawn = [&](short answer) {
+        std::vector<int> counts;
+        for (short item : items)
+            counts.push_back(-page.FindItem(item)->redraws);
+        Click(page, P::SyncButton, {DG::Host::AnswerAlert(answer)});
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            counts[i] += page.FindItem(items[i])->redraws;
+        return counts;
+    };
+    const std::vector<int> cancelled = redrawn(2);
+    EXPECT_EQ(kxvtest::Drawn(page, P::MessageLine), "This project is in the Barn Loft column. Sync asks first.");
+    const std::vector<int> switched = redrawn(1);
+    for (std::size_t i = 0; i < switched.size(); ++i)
+        EXPECT_GT(switched[i], cancelled[i]) << i;
+    EXPECT_EQ(kxvtest::Selected(page, P::ColumnPopup), "Barn Loft");
+    EXPECT_EQ(kxvtest::Drawn(page, P::MessageLine), "Sync writes 15 rows into Project Info. It can't be undone.");
+    EXPECT_EQ(page.CardContent().detail.ToUtf8(), "Not synced yet");
     EXPECT_EQ(page.column, 1);
     EXPECT_EQ(Pvx::State().column, -1);
     EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Sync").back(), "Pvx: Sync: switched to the matching column");
     EXPECT_TRUE(HostApp::UndoSteps().empty());
+}
+
+// An untitled project's column picked by hand is followed by its header
+// when it moves in the workbook, the first column as any other, also
+// after a sync that stopped before writing.
+TEST_F(PvxCommandsTest, AnUntitledProjectFollowsItsFirstColumnWhenItMoves)
+{
+    Pvx::PvxPage& page = Open(false);
+    ChooseColumn(page, 3);  // after "Choose a column…" and its separator: Villa Sol
+    ASSERT_EQ(page.ColumnName().ToUtf8(), "Villa Sol");
+    ASSERT_TRUE(SwapColumns(workbook));
+    HostApp::FailCall("ACAPI_ProjectInfo_GetGroups", APIERR_GENERAL);
+    Click(page, Pvx::PvxPage::SyncButton, {});
+    ASSERT_EQ(kxvtest::EventLogTexts("Pvx: Sync").back(),
+              "Pvx: Sync stopped before writing: Archicad's Project Info could not be read.");
+    EXPECT_EQ(kxvtest::Selected(page, Pvx::PvxPage::ColumnPopup), "Villa Sol");
+    // Read again, as after any change in the project.
+    HostApp::RaiseProjectEvent(APINotify_ReceiveChanges);
+    EXPECT_EQ(kxvtest::Selected(page, Pvx::PvxPage::ColumnPopup), "Villa Sol");
 }
 
 TEST_F(PvxCommandsTest, SyncAnywayFilesTheResultUnderTheNewProjectNumber)
@@ -491,6 +536,11 @@ TEST_F(PvxCommandsTest, SyncOfAProjectWithoutKeyFilesItUnderTheNumberItGot)
     EXPECT_EQ(Pvx::State().lastSyncKey.ToUtf8(), "number:HO-2026-03");
     ASSERT_NE(Pvx::Settings::Get().FindProject("number:HO-2026-03"), nullptr);
     EXPECT_TRUE(Pvx::Settings::Get().FindProject("number:HO-2026-03")->hasSync);
+    // The card shows the project under its new number, synced.
+    const std::vector<std::string> card = kxvtest::DrawnTexts(page, Pvx::PvxPage::Card);
+    ASSERT_GE(card.size(), 3u);
+    EXPECT_EQ(card[1], "Project No. HO-2026-03");
+    EXPECT_EQ(card[2].rfind("Synced today ", 0), 0u) << card[2];
 }
 
 // A workbook whose column is recognised by the Project Name: the column

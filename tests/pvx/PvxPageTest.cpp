@@ -28,6 +28,15 @@ std::vector<std::string> Items(const DG::PopUp& popup)
     return items;
 }
 
+// The icons a pop-up's entries show, in order; 0 for none.
+std::vector<short> Icons(Pvx::PvxPage& page, short popup)
+{
+    std::vector<short> icons;
+    for (const DG::Detail::PopUpEntry& entry : page.FindItem(popup)->popUp)
+        icons.push_back(entry.icon);
+    return icons;
+}
+
 class PvxPageTest : public ::testing::Test {
 protected:
     // The palette open on the Pavox page, with `workbook` as the current one.
@@ -253,6 +262,47 @@ TEST_F(PvxPageTest, TemplatesPopupSummarisesTheTickedOnes)
     }
 }
 
+// Remembered workbooks and folders show their kind, ticked templates and
+// the open project's own column the green document, whichever column is
+// chosen; a choice draws the pop-up again.
+TEST_F(PvxPageTest, PopupEntriesShowTheirKindAndTheMatchingColumnItsMark)
+{
+    using P = Pvx::PvxPage;
+    kxvtest::TempDir dir;
+    HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
+    Pvx::Settings& s = Pvx::Settings::Get();
+    s.workbooks = {kSample.c_str(), (dir / "Other.xlsx").c_str()};
+    s.folders = {(dir / "Letters").c_str()};
+    s.templates = {(dir / "a.dotx").c_str(), (dir / "b.docx").c_str()};
+    s.generateTemplates = {(dir / "b.docx").c_str()};
+    s.Save();
+    Pvx::PvxPage& page = Open();
+    const struct {
+        short popup;
+        std::vector<std::string> items;
+        std::vector<short> icons;
+    } cases[] = {
+        {P::WorkbookPopup,
+         {"sample-workbook.xlsx", "Other.xlsx", "-", "Choose Workbook\xE2\x80\xA6"},
+         {29120, 29120, 0, 0}},
+        {P::FolderPopup, {"Letters", "-", "Choose Folder\xE2\x80\xA6"}, {29123, 0, 0}},
+        {P::TemplatesPopup,
+         {"b.docx", "-", "a.dotx", "b.docx", "-", "Choose Templates\xE2\x80\xA6"},
+         {29121, 0, 29121, 29122, 0, 0}},
+        {P::ColumnPopup, {"Villa Sol", "Barn Loft", "Harbour Office"}, {0, 29122, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.popup);
+        EXPECT_EQ(Items(Popup(page, c.popup)), c.items);
+        EXPECT_EQ(Icons(page, c.popup), c.icons);
+    }
+    const int redraws = page.FindItem(P::ColumnPopup)->redraws;
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(P::ColumnPopup, 3)));
+    EXPECT_GT(page.FindItem(P::ColumnPopup)->redraws, redraws);
+    EXPECT_EQ(Popup(page, P::ColumnPopup).GetSelectedItem(), 3);
+    EXPECT_EQ(Icons(page, P::ColumnPopup), (std::vector<short>{0, 29122, 0}));
+}
+
 TEST_F(PvxPageTest, AColumnChosenWithoutAMatchIsRememberedForTheProject)
 {
     HostApp::SetProjectInfoValue("Project Number", "123");
@@ -308,7 +358,8 @@ TEST_F(PvxPageTest, ControlsFollowTheWorkbookTheProjectAndARunningCommand)
     Pvx::State().busy = true;
     page.ItemsEnabled();
     EXPECT_EQ(EnabledControls(page), (Controls{false, false, false, false, false, false, false, false}));
-    Pvx::Settings::Get().workbooks = {"/gone/Other.xlsx"};
+    kxvtest::TempDir dir;
+    Pvx::Settings::Get().workbooks = {(dir / "gone/Other.xlsx").c_str()};
     HostApp::RaiseProjectEvent(APINotify_ReceiveChanges);
     DG::Host::Apply(page, DG::Host::MouseDown(Pvx::PvxPage::Card, 20, 20));
     EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::Card)[2], "Not synced yet");
@@ -333,8 +384,9 @@ TEST_F(PvxPageTest, ARememberedWorkbookOrFolderChosenMovesToTheFront)
     const std::string offers = dir / "Offers", letters = dir / "Letters";
     std::filesystem::create_directories(offers);
     std::filesystem::create_directories(letters);
+    const std::string gone = dir / "gone/Projects.xlsx";
     Pvx::Settings::Get().folders = {offers.c_str(), letters.c_str()};
-    Pvx::Settings::Get().workbooks = {"/gone/Projects.xlsx", other.c_str()};
+    Pvx::Settings::Get().workbooks = {gone.c_str(), other.c_str()};
     Pvx::Settings::Get().Save();
     Pvx::PvxPage& page = Open();
     EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::Card)[2], "Workbook not found");
@@ -342,10 +394,10 @@ TEST_F(PvxPageTest, ARememberedWorkbookOrFolderChosenMovesToTheFront)
     // The current entries, chosen again, change nothing.
     DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::WorkbookPopup, 1));
     DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::FolderPopup, 1));
-    EXPECT_EQ(Utf8(Stored().workbooks), (std::vector<std::string>{"/gone/Projects.xlsx", other}));
+    EXPECT_EQ(Utf8(Stored().workbooks), (std::vector<std::string>{gone, other}));
 
     DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::WorkbookPopup, 2));
-    EXPECT_EQ(Utf8(Stored().workbooks), (std::vector<std::string>{other, "/gone/Projects.xlsx"}));
+    EXPECT_EQ(Utf8(Stored().workbooks), (std::vector<std::string>{other, gone}));
     EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::WorkbookPopup))[0], "Other.xlsx");
     EXPECT_EQ(kxvtest::DrawnTexts(page, Pvx::PvxPage::Card)[2], "Choose its column below");
     EXPECT_TRUE(page.FindItem(Pvx::PvxPage::ColumnPopup)->enabled);
@@ -366,7 +418,7 @@ TEST_F(PvxPageTest, ARememberedWorkbookOrFolderChosenMovesToTheFront)
     DG::Host::Script({DG::Host::Choose({kSample})});
     DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::WorkbookPopup, 4));
     EXPECT_EQ(DG::Host::Choosers().back().startFolder, dir.Path());
-    EXPECT_EQ(Utf8(Stored().workbooks), (std::vector<std::string>{kSample, other, "/gone/Projects.xlsx"}));
+    EXPECT_EQ(Utf8(Stored().workbooks), (std::vector<std::string>{kSample, other, gone}));
     EXPECT_EQ(Items(Popup(page, Pvx::PvxPage::WorkbookPopup))[0], "sample-workbook.xlsx");
 }
 

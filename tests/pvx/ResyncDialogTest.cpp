@@ -33,6 +33,14 @@ const std::string kInPlace =
 // The summary line as the dialog draws it, and its severity.
 std::string Summary(ResyncDialog& d) { return kxvtest::Drawn(d, R::SummaryItem); }
 Pvx::PaletteArt::Severity Kind(ResyncDialog& d) { return kxvtest::DrawnSeverity(d, R::SummaryItem); }
+// The column each accepted document is re-synced from.
+std::vector<std::string> Columns(const ResyncDialog& d)
+{
+    std::vector<std::string> columns;
+    for (const Pvx::ResyncSetup::Document& document : d.setup.documents)
+        columns.push_back(document.column);
+    return columns;
+}
 
 class ResyncDialogTest : public ::testing::Test {
 protected:
@@ -229,6 +237,10 @@ TEST_F(ResyncDialogTest, ADocumentIsFoundByTheNumberUnderTheProjectsLabel)
     EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 3), "Barn Loft");
     EXPECT_EQ(kxvtest::Cell(dialog, R::DocumentList, 1, 4), "By Project Number");
     EXPECT_EQ(Summary(dialog), "1 document" + kInPlace);
+    // Unticked, with no document it can't re-sync, the summary only asks.
+    kxvtest::RunDialog(dialog, {DG::Host::ListClick(R::DocumentList, 1, 1),
+                                Check<R>([](R& d) { EXPECT_EQ(Summary(d), "Tick the documents to re-sync."); }),
+                                DG::Host::Click(R::CancelButton)});
 }
 
 TEST_F(ResyncDialogTest, PickedDocumentsReplaceTheFolderUntilOneIsChosen)
@@ -302,6 +314,46 @@ TEST_F(ResyncDialogTest, DocumentsWithoutTheirColumnAndOpenInWord)
     EXPECT_FALSE(dialog.setup.copies);
 }
 
+// The pop-up's first column serves the documents without their own as the
+// others do, and a double click on the first row ticks it as on any other.
+TEST_F(ResyncDialogTest, TheFirstColumnAndTheFirstRowAnswerAsTheOthers)
+{
+    MakeLetters();
+    // Villa Sol's letter finds its column neither by name nor by number.
+    snapshot.projects[0].column = "Villa Sun";
+    snapshot.projects[0].number = "VS-2027-01";
+    R dialog(Input(letters, 2));
+    const std::string uses = " 1 without its own column uses \xE2\x80\x9C";
+    // Each tick draws the summary and the documents' bar again.
+    std::vector<int> redraws;
+    const auto counts = [](R& d) {
+        return std::vector<int>{d.FindItem(R::SummaryItem)->redraws, d.FindItem(R::DocumentsBar)->redraws};
+    };
+    const bool accepted = kxvtest::RunDialog(
+        dialog,
+        {Check<R>([&](R& d) { redraws = counts(d); }), DG::Host::ListDoubleClick(R::DocumentList, 3, 2),
+         Check<R>([&](R& d) {
+             EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Harbour Office");
+             const std::vector<int> now = counts(d);
+             EXPECT_GT(now[0], redraws[0]);
+             EXPECT_GT(now[1], redraws[1]);
+             EXPECT_EQ(kxvtest::DrawnTexts(d, R::DocumentsBar)[0], "4 found \xC2\xB7 3 to re-sync");
+         }),
+         DG::Host::Pick(R::ColumnPopup, 1), Check<R>([&](R& d) {
+             EXPECT_EQ(kxvtest::Cell(d, R::DocumentList, 3, 3), "Villa Sun");
+             EXPECT_EQ(Summary(d), "3 documents" + kInPlace + uses + "Villa Sun\xE2\x80\x9D. 1 can't be re-synced.");
+         }),
+         DG::Host::ListDoubleClick(R::DocumentList, 1, 3), Check<R>([&](R& d) {
+             EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 1, 1), 29132);
+             EXPECT_EQ(Summary(d), "2 documents" + kInPlace + uses + "Villa Sun\xE2\x80\x9D. 1 can't be re-synced.");
+         }),
+         DG::Host::ListDoubleClick(R::DocumentList, 1, 4),
+         Check<R>([](R& d) { EXPECT_EQ(kxvtest::CellIcon(d, R::DocumentList, 1, 1), 29130); }),
+         DG::Host::Click(R::ResyncButton)});
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(Columns(dialog), (std::vector<std::string>{"Barn Loft", "Harbour Office", "Villa Sun", ""}));
+}
+
 // Back to updating in place after choosing copies: the summary and the
 // copies pop-up follow. Cancel closes the dialog at once: the step after it
 // is never taken.
@@ -339,10 +391,7 @@ TEST_F(ResyncDialogTest, ClicksBesideTheRowsChangeNothingAndDocumentsKeepTheirCo
                             }),
                             DG::Host::Click(R::ResyncButton)});
     ASSERT_TRUE(accepted);
-    std::vector<std::string> columns;
-    for (const Pvx::ResyncSetup::Document& d : dialog.setup.documents)
-        columns.push_back(d.column);
-    EXPECT_EQ(columns, (std::vector<std::string>{"Barn Loft", "Harbour Office", "Villa Sol", ""}));
+    EXPECT_EQ(Columns(dialog), (std::vector<std::string>{"Barn Loft", "Harbour Office", "Villa Sol", ""}));
 }
 
 TEST_F(ResyncDialogTest, AnOnlineOnlyDocumentIsListedButNotRead)

@@ -1,11 +1,8 @@
 // The sample workbook saved again by LibreOffice syncs exactly as openpyxl's
 // original: the same Session Report and the same Project Info.
-#include <filesystem>
-
 #include "SyncFixture.h"
 #include "pvx/ProjectInfoSync.h"
 #include "pvx/ui/WarningAlerts.h"
-#include "seams/Spawn.h"
 #include "support/Soffice.h"
 #include "support/TempDir.h"
 
@@ -19,16 +16,13 @@ class SyncLibreOffice : public kxvtest::SyncTest { };
 
 TEST_F(SyncLibreOffice, ResavedWorkbookSyncsTheSame)
 {
-    const std::string soffice = kxvtest::FindSoffice();
-    if (soffice.empty())
+    if (kxvtest::FindSoffice().empty())
         GTEST_SKIP() << "LibreOffice is not installed";
     kxvtest::TempDir dir;
     const std::string sample = std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx";
-    ASSERT_EQ(Seams::SpawnAndWait({soffice, "-env:UserInstallation=file://" + dir.Path() + "/profile", "--headless",
-                                   "--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", dir / "lo", sample}),
-              0);
     const std::string resaved = dir / "lo/sample-workbook.xlsx";
-    ASSERT_TRUE(std::filesystem::exists(resaved));
+    ASSERT_TRUE(kxvtest::RunSoffice({"--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", dir / "lo", sample},
+                                    {resaved}));
 
     std::vector<HostApp::PIGroup> groups = HostApp::StandardProjectInfo();
     for (HostApp::PIGroup& g : groups)

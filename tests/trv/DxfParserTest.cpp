@@ -110,7 +110,8 @@ TEST(DxfParser, MissingFileFailsAndLeavesItEmpty)
     DxfFile file;
     DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20", "1", "0", "EOF"});
     ASSERT_EQ(p.entities.size(), 1u);
-    EXPECT_FALSE(p.Parse("/nonexistent/folder/survey.dxf"));
+    kxvtest::TempDir dir;
+    EXPECT_FALSE(p.Parse(dir / "gone/survey.dxf"));
     EXPECT_TRUE(p.entities.empty());
     EXPECT_TRUE(p.allPoints.empty());
     EXPECT_TRUE(p.layers.empty());
@@ -608,7 +609,7 @@ TEST(DxfParser, CopiesOutliveTheParserTheyCameFrom)
         kept = p.entities;
         // Reading another file into the original leaves the copies alone.
         ASSERT_TRUE(p.Parse(file.Path()));
-        EXPECT_FALSE(p.Parse("/nonexistent/survey.dxf"));
+        EXPECT_FALSE(p.Parse(file.Path() + ".gone"));
     }
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[1].layer, "Kerb");

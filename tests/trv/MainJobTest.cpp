@@ -2,6 +2,7 @@
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
+#include "support/TempDir.h"
 #include "trv/MainJob.h"
 
 TEST(MainJob, MakesTheMeshFromTheSampleSurvey)
@@ -30,8 +31,10 @@ TEST(MainJob, MakesTheMeshFromTheSampleSurvey)
 
 TEST(MainJob, UnreadableSurvey)
 {
-    const Trv::MeshBuildResult r = Trv::RunMainJob("/nonexistent/survey.dxf", {});
+    kxvtest::TempDir dir;
+    const std::string missing = dir / "gone/survey.dxf";
+    const Trv::MeshBuildResult r = Trv::RunMainJob(missing, {});
     EXPECT_EQ(r.error, APIERR_GENERAL);
-    EXPECT_EQ(r.message, "Couldn't open the survey \u201c/nonexistent/survey.dxf\u201d.");
+    EXPECT_EQ(r.message, "Couldn't open the survey \u201c" + missing + "\u201d.");
     EXPECT_TRUE(HostApp::Meshes().empty());
 }

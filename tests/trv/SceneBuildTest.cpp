@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "PreviewFixture.h"
+#include "support/TempDir.h"
 #include "trv/MeshBuild.h"
 #include "trv/SceneBuild.h"
 #include "trv/ui/TopView.h"
@@ -258,7 +259,8 @@ TEST_F(SceneBuildTest, TheDistinctCountComparesPlacedPositionsExactlyWhateverThe
 TEST_F(SceneBuildTest, UnreadableFileGivesAnEmptyScene)
 {
     Art::SurveyScene s;
-    Art::MakeSurveyScene("/nonexistent/survey.dxf", {}, s);
+    kxvtest::TempDir dir;
+    Art::MakeSurveyScene(dir / "gone/survey.dxf", {}, s);
     EXPECT_FALSE(s.loaded);
     EXPECT_FALSE(s.scene.valid);
     EXPECT_TRUE(s.scene.points.empty());

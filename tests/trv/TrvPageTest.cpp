@@ -221,7 +221,8 @@ TEST_F(TrvPageTest, PickingAMissingFileTakesItOffAndSaysWhereItWas)
 {
     Trv::Store& store = Trv::GetStore();
     Trv::AddRecent(store, "bare-name.dxf", Local(2026, 1, 2, 8, 0));
-    Trv::AddRecent(store, "/surveys/2026/gone.dxf", Local(2026, 3, 14, 9, 0));
+    kxvtest::TempDir dir;
+    Trv::AddRecent(store, dir / "surveys/2026/gone.dxf", Local(2026, 3, 14, 9, 0));
     Trv::TrvPage& p = MakePage();
     DG::Host::Script({DG::Host::AnswerAlert(1), DG::Host::AnswerAlert(1)});
     ASSERT_TRUE(DG::Host::Apply(p, DG::Host::ListClick(4, 0)));  // the header area: nothing
@@ -230,8 +231,9 @@ TEST_F(TrvPageTest, PickingAMissingFileTakesItOffAndSaysWhereItWas)
     ASSERT_EQ(DG::Host::Alerts().size(), 1u);
     EXPECT_EQ(DG::Host::Alerts()[0].large.ToUtf8(), "\u201cgone.dxf\u201d is no longer there");
     EXPECT_EQ(DG::Host::Alerts()[0].small.ToUtf8(),
-              "It was in /surveys/2026. It is taken off Recent Files. If it moved, open it from its new folder with "
-              "Generate Mesh from DXF\u2026 and Open\u2026.");
+              "It was in " + dir / "surveys/2026" +
+                  ". It is taken off Recent Files. If it moved, open it from its new folder with "
+                  "Generate Mesh from DXF\u2026 and Open\u2026.");
     ASSERT_EQ(store.recent.size(), 1u);
     EXPECT_EQ(p.Rows().size(), 1u);
     // The settings file was written without it.
