@@ -1,7 +1,9 @@
 // Delaunay triangulation by a sweep of the hull outwards from a seed triangle,
 // in the order of distance from the seed's circumcentre, with Lawson flips
 // after every insertion. Every decision is taken on the integer millimetre
-// grid with exact predicates (see Tin.h).
+// grid with exact predicates (see Tin.h). Where the sweep's work outgrows
+// n log n, the same triangles come from divide and conquer instead (see
+// TriangulationRoute.h).
 #include "trv/Surface.h"
 
 #include <algorithm>
@@ -11,12 +13,15 @@
 #include <memory>
 #include <utility>
 
+#include "trv/CocircularCells.h"
+#include "trv/DivideConquer.h"
 #include "trv/GridIndex.h"
 #include "trv/KeyTable.h"
 #include "trv/PositionTable.h"
 #include "trv/RidgeConstraints.h"
 #include "trv/Scratch.h"
 #include "trv/Tin.h"
+#include "trv/TriangulationRoute.h"
 
 namespace Trv::Terrain {
 
@@ -36,6 +41,18 @@ double Surface::AutoEdge() const
 bool Surface::CanTrim() const { return triangulated && triangles.size() >= 6 && maxEdge > 2 * medianEdge; }
 
 namespace {
+
+// The sweep's work (its flips and the steps of its walks along the hull to
+// the edges a vertex sees) may grow by this much per vertex inserted and per
+// doubling of the vertex count, beyond a small allowance, before the sweep
+// gives up. Surveys spread over an area stay below 1 per level at every stage
+// (regular grids come closest, at about 0.85). Along a curve the work of each
+// vertex grows with the vertices before it. Small surveys always finish the
+// sweep: at most some 1.2 million steps however their points lie (the worst
+// file met, 3,749 points, takes 415,000).
+constexpr double kWorkPerLevel = 1.5;
+constexpr int64_t kFreeWork = int64_t{1} << 14;
+constexpr int kAlwaysSwept = 4096;
 
 struct Seed {
     int i0 = kNone, i1 = kNone, i2 = kNone;
@@ -237,10 +254,12 @@ std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy, uint
 // triangles, which keeps its memory traffic in cache.
 class Sweep {
 public:
-    explicit Sweep(const Plane& plane, int n) : plane_(plane), n_(n) { }
+    // budgeted: the sweep gives up when its work outgrows n log n.
+    Sweep(const Plane& plane, int n, bool budgeted) : plane_(plane), n_(n), budgeted_(budgeted) { }
 
-    // Inserts vertices 0 .. n-1 in that order around the seed triangle.
-    void Run(const Seed& seed);
+    // Inserts vertices 0 .. n-1 in that order around the seed triangle. False
+    // when it gave up part way.
+    bool Run(const Seed& seed);
 
     std::vector<int> triangles;
     std::vector<int> halfedges;
@@ -255,6 +274,8 @@ private:
 
     const Plane& plane_;
     int n_;
+    bool budgeted_;
+    int64_t work_ = 0;
     // Per vertex on the hull: its neighbours along the hull and the triangle
     // of its outgoing hull edge, side by side as the hull walk reads them. A
     // vertex's entry is written when it joins the hull, before any read.
@@ -328,6 +349,7 @@ int Sweep::Legalize(int a)
         const int al = NextIn(a, ra);
         const int bl = PrevIn(b, rb);
         if (plane_.InCircle(tri[a], tri[al], tri[ar], tri[bl]) == 1) {
+            ++work_;
             const int oldAr = tri[ar];
             tri[a] = tri[bl];
             tri[b] = oldAr;
@@ -365,7 +387,7 @@ int Sweep::Legalize(int a)
     return ar;
 }
 
-void Sweep::Run(const Seed& seed)
+bool Sweep::Run(const Seed& seed)
 {
     const int n = n_;
     const int i0 = seed.i0, i1 = seed.i1, i2 = seed.i2;
@@ -377,6 +399,7 @@ void Sweep::Run(const Seed& seed)
     halfedges.reserve(maxTriangles * 3);
     hashSize_ = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
     hullHash_.assign(static_cast<size_t>(hashSize_), kNone);
+    const double workPerVertex = kWorkPerLevel * std::ceil(std::log2(static_cast<double>(n) + 1));
     links_.reset(new HullLink[static_cast<size_t>(n)]);
 
     hullStart_ = i0;
@@ -414,6 +437,7 @@ void Sweep::Run(const Seed& seed)
         bool visible = true;
         while (q = links_[e].next, !Right(i, e, q)) {
             e = q;
+            ++work_;
             if (e == start) {
                 visible = false;
                 break;
@@ -453,6 +477,8 @@ void Sweep::Run(const Seed& seed)
         links_[i].next = nx;
         hullHash_[HashKey(i)] = i;
         hullHash_[HashKey(e)] = e;
+        if (budgeted_ && static_cast<double>(work_ - kFreeWork) > workPerVertex * i)
+            return false;
     }
 
     hull.resize(static_cast<size_t>(hullSize_));
@@ -461,6 +487,7 @@ void Sweep::Run(const Seed& seed)
         hull[static_cast<size_t>(k)] = e;
         e = links_[e].next;
     }
+    return true;
 }
 
 // Lawson flips until every edge but the enforced ones is locally Delaunay, in
@@ -779,9 +806,22 @@ void KeepDistinct(const MeshPlan& plan, size_t total, Surface& s)
     });
 }
 
+// A vertex strictly inside the seed triangle's circle is inserted before the
+// seeds' neighbours and may fall inside the hull, where the sweep leaves it
+// out; only the sweep can say which.
+bool SeedCircleHoldsVertex(const Plane& plane, int n, const Seed& seed)
+{
+    for (int v = 0; v < n; ++v)
+        if (plane.InCircle(seed.i0, seed.i1, seed.i2, v) == 1)
+            return true;
+    return false;
+}
+
 }  // namespace
 
-Surface Triangulate(const MeshPlan& plan)
+Surface Triangulate(const MeshPlan& plan) { return Triangulate(plan, Route::kChosen); }
+
+Surface Triangulate(const MeshPlan& plan, Route route)
 {
     Surface s;
     size_t total = plan.singles.size();
@@ -848,14 +888,23 @@ Surface Triangulate(const MeshPlan& plan)
         Ridges::Gather(plan, lineVertices.Relabelled(), n, ridges);
     Surface w;
     int skipped = 0;
-    {
-        // The sweep's hull lists go as soon as it ends.
-        Sweep sweep(plane, n);
-        sweep.Run(relabelled);
-        w.triangles = std::move(sweep.triangles);
-        w.halfedges = std::move(sweep.halfedges);
-        w.hull = std::move(sweep.hull);
-        skipped = sweep.skipped;
+    // The sweep's hull lists go as soon as it ends.
+    auto sweep = [&](bool budgeted) {
+        Sweep run(plane, n, budgeted);
+        if (!run.Run(relabelled))
+            return false;
+        w.triangles = std::move(run.triangles);
+        w.halfedges = std::move(run.halfedges);
+        w.hull = std::move(run.hull);
+        skipped = run.skipped;
+        return true;
+    };
+    bool swept = route != Route::kDivide && sweep(route == Route::kChosen && n > kAlwaysSwept);
+    if (!swept && route == Route::kChosen && SeedCircleHoldsVertex(plane, n, relabelled))
+        swept = sweep(false);
+    if (!swept) {
+        Tin::DivideAndConquer(plane, n, w.triangles, w.halfedges, w.hull);
+        Tin::SettleCocircularCells(plane, relabelled.i0, relabelled.i1, relabelled.i2, w.triangles, w.halfedges);
     }
 
     // The line stages read the sweep's positions too.

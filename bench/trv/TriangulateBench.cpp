@@ -1,10 +1,12 @@
 // Our triangulation against CGAL's on the same surveys, in one run: uniform
 // points, points clustered along roads and a regular grid, with and without
 // 10,000 ridge segments, up to a million points; uniform and road surveys of
-// 4 M points, with and without the ridge segments; points all on the hull
-// (one convex curve) at 12 k, 25 k and 100 k.
+// 4 M points, with and without the ridge segments; surveys along curves (one
+// convex curve, two parallel curves, nested closed level lines) from 10 k to
+// 1 M points.
 // Counters: cgal_ms, the reference's time per run, and ratio, our time over
-// CGAL's (below 1: we are faster); faults and cgal_faults, each side's first
+// CGAL's (below 1: we are faster); spread and cgal_spread, each side's range
+// of run times over its median; faults and cgal_faults, each side's first
 // touches of fresh pages per run. Times are the thread's CPU time. The trim
 // benchmarks report the trim's time over one triangulation of the same
 // survey, and the re-plan benchmarks the time of the dialog's whole update. The build
@@ -41,7 +43,7 @@ using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Dt = CGAL::Delaunay_triangulation_2<K>;
 using Cdt = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
 
-enum Kind { kUniform, kRoads, kGrid, kCurve };
+enum Kind { kUniform, kRoads, kGrid, kCurve, kTwoCurves, kContours };
 
 struct Survey {
     Trv::MeshPlan plan;
@@ -49,6 +51,8 @@ struct Survey {
     std::vector<K::Point_2> ridgePoints;
     std::vector<std::pair<size_t, size_t>> ridgeSegments;  // indices into ridgePoints
 };
+
+constexpr double kPi = 3.14159265358979323846;
 
 double Mm(double v) { return std::round(v * 1000.0) / 1000.0; }
 
@@ -87,12 +91,33 @@ Survey MakeSurvey(Kind kind, int n, bool ridges)
             }
         }
         s.plan.singles.resize(static_cast<size_t>(n));
-    } else if (kind == kCurve) {
-        // Every point on the hull: one arm of a parabola, as a dense survey
-        // along one road edge can be.
-        for (int i = 0; i < n; ++i) {
-            const double x = i * 0.02;
-            add(x, x * x / 100);
+    } else if (kind == kCurve || kind == kTwoCurves) {
+        // One arm of a parabola, a point every 2 cm along x, as a dense survey
+        // along one road edge can be; for two curves, the road's other edge
+        // 7 m away as well. Beyond 100,000 points per edge the curve bends
+        // more gently, to stay within the grid.
+        const int perCurve = kind == kCurve ? n : n / 2;
+        const double c = 100 * std::max(1.0, std::pow(perCurve / 100000.0, 2));
+        for (int i = 0; i < perCurve; ++i) {
+            const double x = i * 0.02, y = x * x / c;
+            add(x, y);
+            if (kind == kTwoCurves) {
+                const double slope = 2 * x / c, len = std::sqrt(1 + slope * slope);
+                add(x - slope / len * 7, y + 1 / len * 7);
+            }
+        }
+    } else if (kind == kContours) {
+        // Closed level lines 5 m apart around a hilltop, a point every metre
+        // or so, each line wavy in its own way, as a file of contour lines
+        // gives them.
+        for (int ring = 1; static_cast<int>(s.plan.singles.size()) < n; ++ring) {
+            const double r = 5.0 * ring, phase = ring * 0.7;
+            const int m = static_cast<int>(2 * kPi * r);
+            for (int k = 0; k < m && static_cast<int>(s.plan.singles.size()) < n; ++k) {
+                const double a = 2 * kPi * k / m;
+                const double rr = r * (1 + 0.08 * std::sin(3 * a + phase) + 0.03 * std::sin(7 * a - phase));
+                add(rr * std::cos(a), rr * std::sin(a));
+            }
         }
     } else {
         const int m = static_cast<int>(std::sqrt(static_cast<double>(n)));
@@ -220,6 +245,13 @@ void BM_Triangulate(benchmark::State& state)
     const double runs = static_cast<double>(ours.size());
     state.counters["cgal_ms"] = Median(cgal) * 1000;
     state.counters["ratio"] = Median(ours) / Median(cgal);
+    // Spread: the range of each side's runs over its median.
+    auto spread = [](const std::vector<double>& v) {
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        return (*hi - *lo) / Median(v);
+    };
+    state.counters["spread"] = spread(ours);
+    state.counters["cgal_spread"] = spread(cgal);
     state.counters["faults"] = static_cast<double>(oursFaults) / runs;
     state.counters["cgal_faults"] = static_cast<double>(cgalFaults) / runs;
     double load[1] = {0};
@@ -390,20 +422,25 @@ BENCHMARK(BM_Triangulate)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// Surveys along curves, five runs each: one curve, both edges of a road, and
+// nested closed level lines.
 BENCHMARK(BM_Triangulate)
     ->ArgNames({"kind", "n", "ridges"})
     ->Args({kCurve, 12000, 0})
     ->Args({kCurve, 25000, 0})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-// The insertion order makes this survey's flips grow with the square of its
-// size: at 100 k points a run takes many seconds.
-BENCHMARK(BM_Triangulate)
-    ->ArgNames({"kind", "n", "ridges"})
     ->Args({kCurve, 100000, 0})
+    ->Args({kCurve, 1000000, 0})
+    ->Args({kTwoCurves, 10000, 0})
+    ->Args({kTwoCurves, 40000, 0})
+    ->Args({kTwoCurves, 100000, 0})
+    ->Args({kTwoCurves, 1000000, 0})
+    ->Args({kContours, 10000, 0})
+    ->Args({kContours, 40000, 0})
+    ->Args({kContours, 160000, 0})
+    ->Args({kContours, 1000000, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 BENCHMARK(BM_Trim)
     ->ArgNames({"kind", "n"})
     ->Args({kUniform, 1000000})

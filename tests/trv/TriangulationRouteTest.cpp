@@ -1,0 +1,248 @@
+// The divide-and-conquer route against the sweep it stands in for: the same
+// triangles, marks and figures, and the same triangles kept by trimming, on
+// surveys along curves, on points tied on circles and with ridge lines. And
+// the choice between the two: a survey within the sweep's budget keeps the
+// sweep's output to the half-edge; a survey beyond it gets the other route's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <set>
+#include <string>
+
+#include "TerrainChecks.h"
+#include "trv/DxfParser.h"
+#include "trv/MeshPlan.h"
+#include "trv/Surface.h"
+#include "trv/TriangulationRoute.h"
+#include "trv/Trim.h"
+
+using kxvtest::Pt;
+using Trv::MeshPlan;
+using Trv::MeshPoint;
+using Trv::Terrain::Route;
+using Trv::Terrain::Surface;
+using Trv::Terrain::Triangulate;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using Triangle = std::array<int, 3>;
+
+int Next(int h) { return h % 3 == 2 ? h - 2 : h + 1; }
+
+// Triangles rotated to start at their smallest vertex, which keeps the
+// orientation; `keep` picks some of them.
+std::set<Triangle> Triangles(const Surface& s, const std::vector<uint8_t>* keep = nullptr)
+{
+    std::set<Triangle> out;
+    for (size_t t = 0; t < s.triangles.size() / 3; ++t) {
+        if (keep != nullptr && (*keep)[t] == 0)
+            continue;
+        Triangle a{s.triangles[3 * t], s.triangles[3 * t + 1], s.triangles[3 * t + 2]};
+        std::rotate(a.begin(), std::min_element(a.begin(), a.end()), a.end());
+        out.insert(a);
+    }
+    return out;
+}
+
+// Directed edges whose byte is set.
+std::set<std::pair<int, int>> Marked(const Surface& s, const std::vector<uint8_t>& marks)
+{
+    std::set<std::pair<int, int>> out;
+    for (size_t h = 0; h < marks.size(); ++h)
+        if (marks[h] != 0)
+            out.insert({s.triangles[h], s.triangles[static_cast<size_t>(Next(static_cast<int>(h)))]});
+    return out;
+}
+
+std::set<Triangle> Crossed(const Surface& s) { return Triangles(s, &s.crossed); }
+
+// The ring read from its smallest vertex on.
+std::vector<int> FromSmallest(std::vector<int> ring)
+{
+    std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end()), ring.end());
+    return ring;
+}
+
+// The same surface but for the slots of its triangles and the first vertex of
+// its hull; trimming keeps the same triangles and the same outline. Trimming
+// takes outer edges of equal length by half-edge index, so where such edges
+// compete for one vertex the peel can differ between routes: dense curves,
+// where neighbouring outer edges are often equal to the millimetre, are held
+// to the same trim only where thin triangles are not peeled (min angle 0).
+::testing::AssertionResult SameSurface(const Surface& sweep, const Surface& other, bool tiedOuterEdges = false)
+{
+    if (sweep.triangulated != other.triangulated)
+        return ::testing::AssertionFailure() << "triangulated differs";
+    if (Triangles(sweep) != Triangles(other))
+        return ::testing::AssertionFailure() << "triangles differ";
+    if (Marked(sweep, sweep.constrained) != Marked(other, other.constrained))
+        return ::testing::AssertionFailure() << "constrained edges differ";
+    if (Marked(sweep, sweep.onLine) != Marked(other, other.onLine))
+        return ::testing::AssertionFailure() << "edges on lines differ";
+    if (Crossed(sweep) != Crossed(other))
+        return ::testing::AssertionFailure() << "crossed triangles differ";
+    if (FromSmallest(sweep.hull) != FromSmallest(other.hull))
+        return ::testing::AssertionFailure() << "hulls differ";
+    if (sweep.constraintCount != other.constraintCount || sweep.failedConstraints != other.failedConstraints)
+        return ::testing::AssertionFailure() << "constraint counts differ";
+    if (sweep.medianEdge != other.medianEdge || sweep.maxEdge != other.maxEdge)
+        return ::testing::AssertionFailure() << "edge figures differ";
+    for (const double minAngle : {0.0, 10.0, 30.0}) {
+        if (tiedOuterEdges && minAngle > 0)
+            break;
+        Trv::Terrain::TrimSettings settings;
+        settings.enabled = true;
+        settings.minAngle = minAngle;
+        const Trv::Terrain::Outline a = Trv::Terrain::Trim(sweep, settings);
+        const Trv::Terrain::Outline b = Trv::Terrain::Trim(other, settings);
+        if (Triangles(sweep, &a.keep) != Triangles(other, &b.keep))
+            return ::testing::AssertionFailure() << "trimming keeps other triangles at min angle " << minAngle;
+        if (FromSmallest(a.ring) != FromSmallest(b.ring) || a.trimmed != b.trimmed)
+            return ::testing::AssertionFailure() << "trimmed outlines differ at min angle " << minAngle;
+    }
+    return kxvtest::SurfaceIsSound(other);
+}
+
+// One arm of a parabola, a point every 2 cm: each point the sweep inserts
+// flips edges in proportion to the points before it.
+std::vector<MeshPoint> Curve(int n)
+{
+    std::vector<MeshPoint> out;
+    for (int i = 0; i < n; ++i) {
+        const double x = i * 0.02;
+        out.push_back(Pt(std::round(x * 1000) / 1000, std::round(x * x / 100 * 1000) / 1000, i % 7));
+    }
+    return out;
+}
+
+std::vector<MeshPoint> Line(double x0, double y0, double x1, double y1, int n)
+{
+    std::vector<MeshPoint> line;
+    for (int k = 0; k <= n; ++k)
+        line.push_back(Pt(x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n, k));
+    return line;
+}
+
+double Mm(double v) { return std::round(v * 1000) / 1000; }
+
+}  // namespace
+
+TEST(TriangulationRoute, DivideAndConquerGivesTheSweepsSurface)
+{
+    struct Case {
+        std::string name;
+        MeshPlan plan;
+        bool tiedOuterEdges = false;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one convex curve", {}, true});
+    cases.back().plan.singles = Curve(2500);
+    {
+        Case c{"both edges of a road along a curve", {}, true};
+        for (int i = 0; i < 1200; ++i) {
+            const double x = i * 0.02, y = x * x / 100, slope = 2 * x / 100, len = std::sqrt(1 + slope * slope);
+            c.plan.singles.push_back(Pt(Mm(x), Mm(y)));
+            c.plan.singles.push_back(Pt(Mm(x - slope / len * 7), Mm(y + 7 / len)));
+        }
+        cases.push_back(c);
+    }
+    {
+        Case c{"nested closed level lines", {}};
+        for (int ring = 1; ring <= 9; ++ring) {
+            const double r = 5.0 * ring;
+            const int m = static_cast<int>(2 * kPi * r);
+            for (int k = 0; k < m; ++k) {
+                const double a = 2 * kPi * k / m, rr = r * (1 + 0.08 * std::sin(3 * a + ring * 0.7));
+                c.plan.singles.push_back(Pt(Mm(rr * std::cos(a)), Mm(rr * std::sin(a)), ring));
+            }
+        }
+        cases.push_back(c);
+    }
+    {
+        Case c{"grid, four points on every cell's circle", {}};
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 30; ++j)
+                c.plan.singles.push_back(Pt(i * 2.0, j * 2.0));
+        cases.push_back(c);
+    }
+    {
+        Case c{"whole millimetres on concentric circles with their centre", {}};
+        c.plan.singles.push_back(Pt(0, 0));
+        // x^2 + y^2 = r^2 has many whole solutions for r = 5^k * 13 * 17 mm.
+        for (int64_t r : {1105, 5525}) {
+            for (int64_t x = -r; x <= r; ++x) {
+                const auto y = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(r * r - x * x))));
+                if (x * x + y * y != r * r)
+                    continue;
+                c.plan.singles.push_back(Pt(x / 1000.0, y / 1000.0));
+                if (y != 0)
+                    c.plan.singles.push_back(Pt(x / 1000.0, -y / 1000.0));
+            }
+        }
+        cases.push_back(c);
+    }
+    for (unsigned seed : {1u, 2u, 3u}) {
+        // A few millimetres each way: most quadruples tie on a circle.
+        Case c{"random points on a small lattice, seed " + std::to_string(seed), {}};
+        std::mt19937 rng(seed);
+        for (int k = 0; k < 300; ++k)
+            c.plan.singles.push_back(Pt((rng() % 25) / 1000.0, (rng() % 25) / 1000.0));
+        cases.push_back(c);
+    }
+    {
+        Case c{"grid with ridge lines along, across and through its points, and a drawn line", {}};
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 30; ++j)
+                c.plan.singles.push_back(Pt(i, j));
+        c.plan.ridgeLines = {Line(0.5, 3.25, 28.5, 3.75, 19), Line(5, 5, 25, 25, 5), Line(10.5, 0.2, 10.5, 28.8, 3),
+                             Line(2, 20, 27, 21, 7)};
+        c.plan.drawnLines = {Line(0, 10, 29, 10, 29)};
+        cases.push_back(c);
+    }
+    {
+        // Chords across the bend, and one line crossing them that must fail.
+        Case c{"curve with ridge lines across its bend, one crossing another", {}};
+        c.plan.singles = Curve(2000);
+        for (int k = 100; k < 1900; k += 150)
+            c.plan.ridgeLines.push_back(
+                {c.plan.singles[static_cast<size_t>(k)], c.plan.singles[static_cast<size_t>(k + 120)]});
+        c.plan.ridgeLines.push_back({Pt(20.0131, 8.5), Pt(24.0171, 1.5)});
+        cases.push_back(c);
+    }
+
+    for (const Case& c : cases) {
+        const Surface sweep = Triangulate(c.plan, Route::kSweep);
+        ASSERT_TRUE(sweep.triangulated) << c.name;
+        EXPECT_TRUE(SameSurface(sweep, Triangulate(c.plan, Route::kDivide), c.tiedOuterEdges)) << c.name;
+    }
+}
+
+TEST(TriangulationRoute, SweepIsLeftOnlyBeyondItsBudget)
+{
+    // Within: the corpus file whose sweep flips most for its size.
+    Trv::DxfParser parser;
+    ASSERT_TRUE(parser.Parse(std::string(KXV_CORPUS_DIR) + "/dxf/autocad_r14_example_crlf_cp1252.dxf"));
+    const MeshPlan file = Trv::MeshBuilder::Plan(parser.entities, Trv::MeshBuildParams{});
+    const Surface fileSweep = Triangulate(file, Route::kSweep);
+    const Surface fileChosen = Triangulate(file);
+    ASSERT_TRUE(fileSweep.triangulated);
+    EXPECT_EQ(fileChosen.triangles, fileSweep.triangles);
+    EXPECT_EQ(fileChosen.halfedges, fileSweep.halfedges);
+    EXPECT_EQ(fileChosen.hull, fileSweep.hull);
+
+    // Beyond: a curve whose sweep flips millions of edges.
+    MeshPlan curve;
+    curve.singles = Curve(6000);
+    const Surface sweep = Triangulate(curve, Route::kSweep);
+    const Surface chosen = Triangulate(curve);
+    const Surface divided = Triangulate(curve, Route::kDivide);
+    EXPECT_EQ(chosen.triangles, divided.triangles);
+    EXPECT_EQ(chosen.halfedges, divided.halfedges);
+    EXPECT_NE(chosen.halfedges, sweep.halfedges);
+    EXPECT_TRUE(SameSurface(sweep, chosen, true));
+}
