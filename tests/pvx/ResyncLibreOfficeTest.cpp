@@ -1,8 +1,5 @@
 // Letters saved again by LibreOffice, then re-synced: LibreOffice may move a
 // field bookmark's end into the value it holds. Skips without LibreOffice.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -14,47 +11,10 @@
 #include "support/Soffice.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 namespace Pvx {
 namespace {
 
 namespace fs = std::filesystem;
-
-// soffice with a profile of its own under `dir`, headless, ended after five
-// minutes: "" when it converted, else its exit status and what it printed.
-std::string RunSoffice(const std::string& dir, const std::vector<std::string>& args)
-{
-    const std::string soffice = kxvtest::FindSoffice();
-    std::vector<std::string> argv{"/usr/bin/timeout",
-                                  "-k",
-                                  "10",
-                                  "300",
-                                  soffice,
-                                  "-env:UserInstallation=file://" + dir + "/profile",
-                                  "--headless",
-                                  "--norestore",
-                                  "--nologo"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& a : argv)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    const std::string log = dir + "/soffice.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int started = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (started != 0 || waitpid(pid, &status, 0) != pid)
-        return "soffice did not start";
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return "";
-    return "soffice ended with status " + std::to_string(status) + ":\n" + kxvtest::FileBytes(log);
-}
 
 // A letter of two sections, portrait and landscape, with the client in the
 // first section's footer. Saved by LibreOffice, the body's field bookmark
@@ -89,9 +49,9 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
     ASSERT_TRUE(kxvtest::MakeDocx(dir / "t/Python.docx",
                                   letter("<w:p>" + line + "</w:p><w:p><w:pPr>" + portrait + "</w:pPr></w:p>")));
     // A template LibreOffice saved.
-    ASSERT_EQ(RunSoffice(dir.Path(),
-                         {"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "lo", dir / "t/Word.docx"}),
-              "");
+    ASSERT_TRUE(
+        kxvtest::RunSoffice({"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "lo", dir / "t/Word.docx"},
+                            {dir / "lo/Word.docx"}));
     fs::copy_file(dir / "lo/Word.docx", dir / "t/Saved.docx");
 
     GenerateSetup generate;
@@ -106,14 +66,16 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
     // Saved once, twice, and through .odt and back.
     for (const char* save : {"s1", "s2"}) {
         const std::string from = dir / (save == std::string("s1") ? "s0/" : "s1/");
-        ASSERT_EQ(RunSoffice(dir.Path(), {"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / save,
-                                          from + "Word.docx", from + "Python.docx", from + "Saved.docx"}),
-                  "");
+        ASSERT_TRUE(
+            kxvtest::RunSoffice({"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / save, from + "Word.docx",
+                                 from + "Python.docx", from + "Saved.docx"},
+                                {dir / save + "/Word.docx", dir / save + "/Python.docx", dir / save + "/Saved.docx"}));
     }
-    ASSERT_EQ(RunSoffice(dir.Path(), {"--convert-to", "odt", "--outdir", dir / "odt", dir / "s0/Word.docx"}), "");
-    ASSERT_EQ(RunSoffice(dir.Path(),
-                         {"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "back", dir / "odt/Word.odt"}),
-              "");
+    ASSERT_TRUE(kxvtest::RunSoffice({"--convert-to", "odt", "--outdir", dir / "odt", dir / "s0/Word.docx"},
+                                    {dir / "odt/Word.odt"}));
+    ASSERT_TRUE(
+        kxvtest::RunSoffice({"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "back", dir / "odt/Word.odt"},
+                            {dir / "back/Word.docx"}));
 
     const std::pair<const char*, const char*> letters[] = {
         {"s1/Word.docx", "Word once.docx"},     {"s2/Word.docx", "Word twice.docx"},
