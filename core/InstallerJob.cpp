@@ -16,6 +16,7 @@
 #include "core/BundleInfo.h"
 #include "core/FileHash.h"
 #include "core/Quarantine.h"
+#include "core/TreeListing.h"
 #include "core/UpdaterFiles.h"
 #include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
@@ -286,26 +287,6 @@ std::vector<std::string> CurlArguments(const Job& job)
     return argv;
 }
 
-std::string TreeListingDigest(const std::vector<TreeEntry>& tree)
-{
-    // The lines find, shasum and readlink write in the administrator step.
-    std::vector<std::string> lines{"d ."};
-    for (const TreeEntry& e : tree) {
-        const std::string path = "./" + e.path;
-        if (e.kind == 'd')
-            lines.push_back("d " + path);
-        else if (e.kind == 'f')
-            lines.push_back(e.digest + "  " + path);
-        else
-            lines.push_back("l " + path + " -> " + e.digest);
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string listing;
-    for (const std::string& line : lines)
-        listing += line + "\n";
-    return Sha256Text(listing);
-}
-
 std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt,
                                                 unsigned user, const std::vector<unsigned>& groups)
 {
@@ -326,20 +307,10 @@ std::vector<std::string> AdministratorArguments(const std::vector<AdministratorC
     // prove is removed, and the next copy goes on. Names and link targets
     // with a line feed or a backslash, and anything but folders, files and
     // links, make a tree that never proves.
-    static const char* const kProgram = R"sh(ditto=$1 chmod=$2 shasum=$3 user=$4 groups=$5
+    static const std::string kProgram = R"sh(ditto=$1 chmod=$2 shasum=$3 user=$4 groups=$5
 shift 5
-nl='
-'
-tree () (
-  cd -P "$1" || exit 1
-  [ -z "$(find . \( -name "*$nl*" -o -name '*\\*' -o -lname "*$nl*" -o -lname '*\\*' -o \
-               ! \( -type d -o -type f -o -type l \) \) -print)" ] || exit 1
-  { find . -type d -exec printf 'd %s\n' {} +
-    find . -type f -exec "$shasum" -a 256 {} +
-    find . -type l -exec /bin/sh -c 'for l do printf "l %s -> %s\n" "$l" "$(readlink "$l")"; done' sh {} +
-  } | LC_ALL=C sort | "$shasum" -a 256 | cut -c1-64
-)
-guarded () {
+)sh" + TreeListingFunction("\"$shasum\"") +
+                                        R"sh(guarded () {
   line=$(ls -ldn .) || return 1
   set -f
   set -- $line

@@ -57,10 +57,6 @@ struct AdministratorCopy {
     std::string treeDigest;
 };
 
-// The SHA-256 of the tree's listing as the administrator step writes it with
-// find, shasum and readlink: a line per folder, file and link, sorted by bytes.
-std::string TreeListingDigest(const std::vector<TreeEntry>& tree);
-
 // osascript with a script text that holds no value: the prompt, the shell,
 // its program, the user and group ids of the user who asks and every copy
 // travel as its arguments. A copy's destination lies in its Add-Ons folder as

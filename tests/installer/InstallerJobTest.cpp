@@ -29,6 +29,7 @@
 #include "core/Installer.h"
 #include "core/InstallerJob.h"
 #include "core/Settings.h"
+#include "core/TreeListing.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateKeys.h"
 #include "core/Worker.h"
@@ -359,7 +360,7 @@ TEST_F(InstallerJobTest, CopiesWhereTheUserMayWriteAndAsksOnceForTheRest)
         0u)
         << recorded;
     // The source, its place and the digest of the tree proved before the prompt.
-    const std::string digest = Installer::Detail::TreeListingDigest(ReleaseTree(release, 29));
+    const std::string digest = Core::TreeListingDigest(ReleaseTree(release, 29));
     EXPECT_NE(recorded.find(source + "' '" + apps_.Path() +
                             "/Kestrix'\\''s Apps/Archicad 29/Add-Ons/"
                             "KESTRIX-Vantor.bundle' '" +
