@@ -112,17 +112,8 @@ TEST(Triangulate, OutputIsUnchangedOnFixedSurveys)
     {
         Case c{"concentric circles of whole millimetres with their centre", {}, 11612203999890576003ULL};
         c.plan.singles.push_back(Pt(0, 0));
-        // x^2 + y^2 = r^2 has many whole solutions for r = 5^k * 13 * 17 mm.
-        for (int64_t r : {1105, 5525, 27625}) {
-            for (int64_t x = -r; x <= r; ++x) {
-                const auto y = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(r * r - x * x))));
-                if (x * x + y * y != r * r)
-                    continue;
-                c.plan.singles.push_back(Pt(x / 1000.0, y / 1000.0));
-                if (y != 0)
-                    c.plan.singles.push_back(Pt(x / 1000.0, -y / 1000.0));
-            }
-        }
+        for (const MeshPoint& p : kxvtest::WholeMillimetreCircles({1105, 5525, 27625}))
+            c.plan.singles.push_back(p);
         cases.push_back(c);
     }
     {

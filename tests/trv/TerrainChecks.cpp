@@ -1,6 +1,7 @@
 #include "TerrainChecks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -136,6 +137,22 @@ std::vector<Trv::MeshPoint> RandomPoints(int n, double side, std::mt19937& rng)
     for (int i = 0; i < n; ++i)
         out.push_back(Pt(static_cast<double>(mm(rng)) / 1000.0, static_cast<double>(mm(rng)) / 1000.0,
                          static_cast<double>(i % 97)));
+    return out;
+}
+
+std::vector<Trv::MeshPoint> WholeMillimetreCircles(std::initializer_list<int64_t> radii)
+{
+    std::vector<Trv::MeshPoint> out;
+    for (const int64_t r : radii) {
+        for (int64_t x = -r; x <= r; ++x) {
+            const auto y = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(r * r - x * x))));
+            if (x * x + y * y != r * r)
+                continue;
+            out.push_back(Pt(static_cast<double>(x) / 1000.0, static_cast<double>(y) / 1000.0));
+            if (y != 0)
+                out.push_back(Pt(static_cast<double>(x) / 1000.0, static_cast<double>(-y) / 1000.0));
+        }
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -24,5 +25,9 @@ Trv::MeshPoint Pt(double x, double y, double z = 0);
 
 // n random points on whole millimetres in a square of `side` metres.
 std::vector<Trv::MeshPoint> RandomPoints(int n, double side, std::mt19937& rng);
+
+// Every point of whole millimetres on the circles of these radii (in mm)
+// around the origin: for r = 5^k * 13 * 17 mm there are many, all tied.
+std::vector<Trv::MeshPoint> WholeMillimetreCircles(std::initializer_list<int64_t> radii);
 
 }  // namespace kxvtest
