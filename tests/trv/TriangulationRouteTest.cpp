@@ -245,4 +245,22 @@ TEST(TriangulationRoute, SweepIsLeftOnlyBeyondItsBudget)
     EXPECT_EQ(chosen.halfedges, divided.halfedges);
     EXPECT_NE(chosen.halfedges, sweep.halfedges);
     EXPECT_TRUE(SameSurface(sweep, chosen, true));
+
+    // Beyond as well: nested level lines, whose sweep flips a little more per
+    // point at every doubling and checks about two edges per flip.
+    MeshPlan levels;
+    for (int ring = 1; levels.singles.size() < 10000; ++ring) {
+        const double r = 5.0 * ring, phase = ring * 0.7;
+        const int m = static_cast<int>(2 * kPi * r);
+        for (int k = 0; k < m; ++k) {
+            const double a = 2 * kPi * k / m;
+            const double rr = r * (1 + 0.08 * std::sin(3 * a + phase) + 0.03 * std::sin(7 * a - phase));
+            levels.singles.push_back(Pt(Mm(rr * std::cos(a)), Mm(rr * std::sin(a)), ring));
+        }
+    }
+    const Surface levelsSweep = Triangulate(levels, Route::kSweep);
+    const Surface levelsChosen = Triangulate(levels);
+    ASSERT_TRUE(levelsSweep.triangulated);
+    EXPECT_EQ(levelsChosen.halfedges, Triangulate(levels, Route::kDivide).halfedges);
+    EXPECT_TRUE(SameSurface(levelsSweep, levelsChosen, false));
 }
