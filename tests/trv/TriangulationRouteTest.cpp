@@ -235,6 +235,17 @@ TEST(TriangulationRoute, SweepIsLeftOnlyBeyondItsBudget)
     EXPECT_EQ(fileChosen.halfedges, fileSweep.halfedges);
     EXPECT_EQ(fileChosen.hull, fileSweep.hull);
 
+    // Within as well: a regular grid, whose sweep walks and tests most of the
+    // surveys spread over an area.
+    MeshPlan grid;
+    for (int i = 0; i < 316; ++i)
+        for (int j = 0; j < 316; ++j)
+            grid.singles.push_back(Pt(i * 2.0, j * 2.0));
+    const Surface gridSweep = Triangulate(grid, Route::kSweep);
+    const Surface gridChosen = Triangulate(grid);
+    EXPECT_EQ(gridChosen.triangles, gridSweep.triangles);
+    EXPECT_EQ(gridChosen.halfedges, gridSweep.halfedges);
+
     // Beyond: a curve whose sweep flips millions of edges.
     MeshPlan curve;
     curve.singles = Curve(6000);
