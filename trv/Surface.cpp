@@ -42,15 +42,18 @@ bool Surface::CanTrim() const { return triangulated && triangles.size() >= 6 && 
 
 namespace {
 
-// The sweep's work (its flips and the steps of its walks along the hull to
-// the edges a vertex sees) may grow by this much per vertex inserted and per
-// doubling of the vertex count, beyond a small allowance, before the sweep
-// gives up. Surveys spread over an area stay below 1 per level at every stage
-// (regular grids come closest, at about 0.85). Along a curve the work of each
-// vertex grows with the vertices before it. Small surveys always finish the
-// sweep: at most some 1.2 million steps however their points lie (the worst
-// file met, 3,749 points, takes 415,000).
-constexpr double kWorkPerLevel = 1.5;
+// The sweep's work (its in-circle tests, each edge it checks whether it
+// flips or not, and the steps of its walks along the hull to the edges a
+// vertex sees) may grow by this much per vertex inserted and per doubling of
+// the vertex count, beyond a small allowance, before the sweep gives up.
+// Surveys spread over an area stay below 1.25 per level at every stage
+// (regular grids come closest). Along a curve the work of each vertex grows
+// with the vertices before it; nested level lines pass 1.6 within their
+// first 16,000 vertices and keep growing. The tests are counted rather than
+// the flips alone: level lines check about two edges per flip, and flip
+// little more per level than a grid walks and flips. Small surveys always
+// finish the sweep (the worst file met has 3,749 points).
+constexpr double kWorkPerLevel = 1.6;
 constexpr int64_t kFreeWork = int64_t{1} << 14;
 constexpr int kAlwaysSwept = 4096;
 
@@ -348,8 +351,8 @@ int Sweep::Legalize(int a)
         const int rb = b % 3;
         const int al = NextIn(a, ra);
         const int bl = PrevIn(b, rb);
+        ++work_;
         if (plane_.InCircle(tri[a], tri[al], tri[ar], tri[bl]) == 1) {
-            ++work_;
             const int oldAr = tri[ar];
             tri[a] = tri[bl];
             tri[b] = oldAr;

@@ -1,6 +1,6 @@
 #pragma once
 // The two ways Triangulate can reach its triangles. The sweep is the one the
-// surface is defined by; where its flips outgrow n log n (points along curves
+// surface is defined by; where its work outgrows n log n (points along curves
 // insert in an order that makes each point flip edges in proportion to the
 // points before it), the same triangles come from a divide-and-conquer
 // Delaunay triangulation instead. Internal to the terrain code and its checks.

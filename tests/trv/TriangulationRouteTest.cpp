@@ -226,6 +226,17 @@ TEST(TriangulationRoute, SweepIsLeftOnlyBeyondItsBudget)
     EXPECT_EQ(fileChosen.halfedges, fileSweep.halfedges);
     EXPECT_EQ(fileChosen.hull, fileSweep.hull);
 
+    // Within as well: a regular grid, whose sweep walks and tests most of the
+    // surveys spread over an area.
+    MeshPlan grid;
+    for (int i = 0; i < 316; ++i)
+        for (int j = 0; j < 316; ++j)
+            grid.singles.push_back(Pt(i * 2.0, j * 2.0));
+    const Surface gridSweep = Triangulate(grid, Route::kSweep);
+    const Surface gridChosen = Triangulate(grid);
+    EXPECT_EQ(gridChosen.triangles, gridSweep.triangles);
+    EXPECT_EQ(gridChosen.halfedges, gridSweep.halfedges);
+
     // Beyond: a curve whose sweep flips millions of edges.
     MeshPlan curve;
     curve.singles = Curve(6000);
@@ -236,4 +247,22 @@ TEST(TriangulationRoute, SweepIsLeftOnlyBeyondItsBudget)
     EXPECT_EQ(chosen.halfedges, divided.halfedges);
     EXPECT_NE(chosen.halfedges, sweep.halfedges);
     EXPECT_TRUE(SameSurface(sweep, chosen, true));
+
+    // Beyond as well: nested level lines, whose sweep flips a little more per
+    // point at every doubling and checks about two edges per flip.
+    MeshPlan levels;
+    for (int ring = 1; levels.singles.size() < 10000; ++ring) {
+        const double r = 5.0 * ring, phase = ring * 0.7;
+        const int m = static_cast<int>(2 * kPi * r);
+        for (int k = 0; k < m; ++k) {
+            const double a = 2 * kPi * k / m;
+            const double rr = r * (1 + 0.08 * std::sin(3 * a + phase) + 0.03 * std::sin(7 * a - phase));
+            levels.singles.push_back(Pt(Mm(rr * std::cos(a)), Mm(rr * std::sin(a)), ring));
+        }
+    }
+    const Surface levelsSweep = Triangulate(levels, Route::kSweep);
+    const Surface levelsChosen = Triangulate(levels);
+    ASSERT_TRUE(levelsSweep.triangulated);
+    EXPECT_EQ(levelsChosen.halfedges, Triangulate(levels, Route::kDivide).halfedges);
+    EXPECT_TRUE(SameSurface(levelsSweep, levelsChosen, false));
 }
