@@ -46,6 +46,13 @@ TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
     ASSERT_TRUE(WriteFile(oneFlat, DxfSurvey(DxfPoint("HIGH", 0, 0, 8) + DxfPoint("HIGH", 30, 0, 9) +
                                              DxfPoint("HIGH", 30, 20, 9.5) + DxfPoint("HIGH", 0, 20, 8.5) +
                                              DxfPoint("FLAT", 5, 5, 0))));
+    // A file of nothing, and a point list that is no DXF (a survey's CSV
+    // export saved under the name): neither was cut short of anything.
+    const std::string empty = dir / "empty.dxf";
+    ASSERT_TRUE(WriteFile(empty, ""));
+    const std::string csv = dir / "points.dxf";
+    ASSERT_TRUE(WriteFile(csv, "Point,Easting,Northing,Height\n1,2748.799,6250.500,101.370\n2,2750.120,6251.040,"
+                               "101.520\n"));
     const std::string ready3 = "Leave out layers that aren\u2019t at ground level, such as roofs or floor levels.";
     const CheckCase cases[] = {
         {"no file",
@@ -65,6 +72,20 @@ TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
          {},
          Severity::Warning,
          "\u201ccircles-only.dxf\u201d has no points, lines or polylines in its ENTITIES section. Terrivo reads POINT, "
+         "INSERT, LINE, LWPOLYLINE and POLYLINE entities.",
+         false},
+        {"empty file",
+         empty,
+         {},
+         Severity::Warning,
+         "\u201cempty.dxf\u201d has no points, lines or polylines in its ENTITIES section. Terrivo reads POINT, "
+         "INSERT, LINE, LWPOLYLINE and POLYLINE entities.",
+         false},
+        {"no DXF",
+         csv,
+         {},
+         Severity::Warning,
+         "\u201cpoints.dxf\u201d has no points, lines or polylines in its ENTITIES section. Terrivo reads POINT, "
          "INSERT, LINE, LWPOLYLINE and POLYLINE entities.",
          false},
         {"no heights",
