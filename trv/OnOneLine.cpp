@@ -8,9 +8,7 @@ namespace Trv::Terrain {
 
 bool OnOneLine(std::span<const MeshPoint> first, std::span<const MeshPoint> then)
 {
-    const MeshPoint* origin = !first.empty() ? &first.front() : !then.empty() ? &then.front() : nullptr;
-    if (origin == nullptr)
-        return true;
+    const MeshPoint* origin = nullptr;
     // Slot 0 is the first point, slot 1 the first one off it, slot 2 the
     // point being tested against the line through those two.
     int32_t x[3] = {0, 0, 0}, y[3] = {0, 0, 0};
@@ -18,6 +16,8 @@ bool OnOneLine(std::span<const MeshPoint> first, std::span<const MeshPoint> then
     bool direction = false;
     for (const std::span<const MeshPoint> part : {first, then}) {
         for (const MeshPoint& p : part) {
+            if (origin == nullptr)
+                origin = &p;
             int64_t px = 0, py = 0;
             if (!Tin::ToGrid(p.x - origin->x, px) || !Tin::ToGrid(p.y - origin->y, py))
                 return false;

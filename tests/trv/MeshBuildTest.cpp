@@ -334,6 +334,8 @@ TEST(MeshBuild, ConvexHull)
         {"a millimetre off", {P(100.0, 200.0), P(102.7, 203.3), P(105.4, 206.601), P(108.1, 209.9)}, 4, false},
         {"a millimetre off, last", {P(100.0, 200.0), P(102.7, 203.3), P(108.1, 209.9), P(105.4, 206.599)}, 1, false},
         {"a millimetre off x", {P(10, 20), P(12.5, 20), P(15, 20.001)}, 1, false},
+        // Beyond the grid's reach of the first point the grid cannot judge.
+        {"beyond the grid", {P(0, 0), P(300000, 0), P(0, 300000)}, 1, false},
     };
     for (const auto& c : lines) {
         const auto split = c.points.begin() + static_cast<std::ptrdiff_t>(c.split);
