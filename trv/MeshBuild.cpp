@@ -12,6 +12,7 @@
 #include "trv/EngineReport.h"
 #include "trv/MeshWriter.h"
 #include "trv/NumberText.h"
+#include "trv/OnOneLine.h"
 #include "trv/PositionTable.h"
 #include "trv/Surface.h"
 #include "trv/SurveyFrame.h"
@@ -120,9 +121,10 @@ struct Joined {
     }
 };
 
-// The hull of n points that `at` hands out by index, without gathering them.
-template <class At> std::vector<int> HullOf(int n, At at)
+// The hull of the points `at` hands out by index, without gathering them.
+std::vector<int> HullOf(const Joined& at)
 {
+    const int n = static_cast<int>(at.size());
     if (n < 3)
         return {};
     auto cross = [&at](int a, int b, int p) {
@@ -239,7 +241,10 @@ template <class At> std::vector<int> HullOf(int n, At at)
         chain.push_back(i);
     }
     chain.pop_back();
-    if (chain.size() < 3)
+    // Points off a line by a rounding error make a sliver in floating point;
+    // on the triangulation's grid they are on the line, and the host refuses
+    // them as one.
+    if (chain.size() < 3 || Terrain::OnOneLine(at.first, at.then))
         return {};
     return chain;
 }
@@ -370,16 +375,11 @@ std::string CreatedText(const MeshBuildResult& result, const std::string& layerT
 
 }  // namespace
 
-std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points)
-{
-    return HullOf(static_cast<int>(points.size()),
-                  [&points](int i) -> const MeshPoint& { return points[static_cast<size_t>(i)]; });
-}
+std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points) { return HullOf(Joined{points, {}}); }
 
 std::vector<int> ConvexHull2D(std::span<const MeshPoint> first, std::span<const MeshPoint> then)
 {
-    const Joined all{first, then};
-    return HullOf(static_cast<int>(all.size()), all);
+    return HullOf(Joined{first, then});
 }
 
 MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildParams& params)
@@ -425,7 +425,7 @@ MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildPar
         result.message = "Not enough unique XY points after deduplication.";
         return result;
     }
-    const std::vector<int> hull = HullOf(static_cast<int>(allCount), at);
+    const std::vector<int> hull = HullOf(at);
     if (hull.size() < 3) {
         result.error = APIERR_BADPOLY;
         result.message = "All points are collinear, so they can't make a mesh polygon.";

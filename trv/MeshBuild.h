@@ -30,7 +30,9 @@ namespace MeshBuilder {
 MeshBuildResult Build(const std::vector<DxfEntity>& entities, const MeshBuildParams& params);
 
 // Indices of the convex hull, counter-clockwise from the lowest x (then y),
-// collinear points left out; empty for fewer than 3 points or all on a line.
+// collinear points left out; empty for fewer than 3 points or all on a line,
+// where points count as on a line when they are once rounded to whole
+// millimetres from the first (as the triangulation takes them).
 std::vector<int> ConvexHull2D(const std::vector<MeshPoint>& points);
 // The same for `first` followed by `then`, indices into the two as one list.
 std::vector<int> ConvexHull2D(std::span<const MeshPoint> first, std::span<const MeshPoint> then);

@@ -2,6 +2,7 @@
 // survey, click and type, and read the message bar and the make-mesh button.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +47,13 @@ TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
     ASSERT_TRUE(WriteFile(oneFlat, DxfSurvey(DxfPoint("HIGH", 0, 0, 8) + DxfPoint("HIGH", 30, 0, 9) +
                                              DxfPoint("HIGH", 30, 20, 9.5) + DxfPoint("HIGH", 0, 20, 8.5) +
                                              DxfPoint("FLAT", 5, 5, 0))));
+    // A file of nothing, and a point list that is no DXF (a survey's CSV
+    // export saved under the name): neither was cut short of anything.
+    const std::string empty = dir / "empty.dxf";
+    ASSERT_TRUE(WriteFile(empty, ""));
+    const std::string csv = dir / "points.dxf";
+    ASSERT_TRUE(WriteFile(csv, "Point,Easting,Northing,Height\n1,2748.799,6250.500,101.370\n2,2750.120,6251.040,"
+                               "101.520\n"));
     const std::string ready3 = "Leave out layers that aren\u2019t at ground level, such as roofs or floor levels.";
     const CheckCase cases[] = {
         {"no file",
@@ -65,6 +73,20 @@ TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
          {},
          Severity::Warning,
          "\u201ccircles-only.dxf\u201d has no points, lines or polylines in its ENTITIES section. Terrivo reads POINT, "
+         "INSERT, LINE, LWPOLYLINE and POLYLINE entities.",
+         false},
+        {"empty file",
+         empty,
+         {},
+         Severity::Warning,
+         "\u201cempty.dxf\u201d has no points, lines or polylines in its ENTITIES section. Terrivo reads POINT, "
+         "INSERT, LINE, LWPOLYLINE and POLYLINE entities.",
+         false},
+        {"no DXF",
+         csv,
+         {},
+         Severity::Warning,
+         "\u201cpoints.dxf\u201d has no points, lines or polylines in its ENTITIES section. Terrivo reads POINT, "
          "INSERT, LINE, LWPOLYLINE and POLYLINE entities.",
          false},
         {"no heights",
@@ -205,6 +227,72 @@ TEST_F(DialogChecks, EveryCheckIsReachedByARealSurveyWithItsText)
         RunDialog(fresh, path, steps);
         EXPECT_TRUE(Host::Errors().empty()) << (Host::Errors().empty() ? "" : Host::Errors().front());
     }
+}
+
+TEST_F(DialogChecks, PointsOnALineWithinARoundingSayWhyAndKeepMakeMeshOff)
+{
+    // Coordinates as a survey writes them: 102.7 is no double, so in floating
+    // point these points are never quite on one line.
+    auto survey = [](const std::vector<std::array<const char*, 2>>& xy) {
+        std::string entities;
+        for (std::size_t k = 0; k < xy.size(); ++k)
+            entities += "  0\nPOINT\n  8\nPTS\n 10\n" + std::string(xy[k][0]) + "\n 20\n" + xy[k][1] + "\n 30\n" +
+                        std::to_string(50 + k) + "\n";
+        return DxfSurvey(entities);
+    };
+    const std::string oneLine =
+        "The points left after the filters lie on one line or on top of each other, so they can\u2019t make a mesh "
+        "boundary. Turn on more layers or fewer filters.";
+    const struct {
+        const char* name;
+        std::vector<std::array<const char*, 2>> xy;
+        Severity severity;
+        std::string message;  // its start
+        bool ready;
+    } cases[] = {
+        {"five on a line, x by 2.7 and y by 3.3",
+         {{"100.0", "200.0"}, {"102.7", "203.3"}, {"105.4", "206.6"}, {"108.1", "209.9"}, {"110.8", "213.2"}},
+         Severity::Warning,
+         oneLine,
+         false},
+        // Off the line by less than half a millimetre each.
+        {"near that line",
+         {{"100.0", "200.0"},
+          {"102.7004", "203.2996"},
+          {"105.3997", "206.6004"},
+          {"108.1002", "209.8998"},
+          {"110.8", "213.2"}},
+         Severity::Warning,
+         oneLine,
+         false},
+        // The first point in the middle, the others on both sides of it.
+        {"first in the middle",
+         {{"105.4", "206.6"}, {"110.8", "213.2"}, {"100.0", "200.0"}, {"108.1", "209.9"}, {"102.7", "203.3"}},
+         Severity::Warning,
+         oneLine,
+         false},
+        // A whole millimetre off is off the line.
+        {"one a millimetre off",
+         {{"100.0", "200.0"}, {"102.7", "203.3"}, {"105.4", "206.601"}, {"108.1", "209.9"}, {"110.8", "213.2"}},
+         Severity::Ready,
+         "Ready: 5 points from 1 layer.",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kxvtest::TempDir dir;
+        ASSERT_TRUE(WriteFile(dir / "line.dxf", survey(c.xy)));
+        Trv::Store fresh;
+        RunDialog(fresh, dir / "line.dxf", {Check([&c](Dialog& d) {
+                      EXPECT_EQ(d.CurrentSeverity(), c.severity);
+                      std::string shown;
+                      for (const std::string& line : MessageBarLines(d))
+                          shown += (shown.empty() ? "" : " ") + line;
+                      EXPECT_EQ(shown.substr(0, c.message.size()), c.message);
+                      EXPECT_EQ(ItemEnabled(d, Dialog::kMakeMesh), c.ready);
+                  })});
+    }
+    EXPECT_TRUE(Host::Errors().empty());
 }
 
 TEST_F(DialogChecks, TheSwapHintNamesTheSettingThatWouldBringTheSurveyHome)

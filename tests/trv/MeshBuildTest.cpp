@@ -86,6 +86,19 @@ TEST(MeshBuild, RefusedInputs)
          0,
          APIERR_BADPOLY,
          "All points are collinear, so they can't make a mesh polygon."},
+        // As a survey writes them, so never quite on one line in floating
+        // point; refused here rather than by the host.
+        {"five on a line",
+         {Pt(100.0, 200.0, 1), Pt(102.7, 203.3, 2), Pt(105.4, 206.6, 3), Pt(108.1, 209.9, 4), Pt(110.8, 213.2, 5)},
+         0,
+         APIERR_BADPOLY,
+         "All points are collinear, so they can't make a mesh polygon."},
+        {"a ridge line and points near it, Offset placement",
+         {kxvtest::Entity(DxfEntityType::Polyline, "Ridge", 1, {{110.8, 213.2, 5}, {100.0004, 199.9997, 1}}),
+          Pt(105.3997, 206.6004, 3), Pt(102.7, 203.3, 2)},
+         Trv::kPlaceOffset,
+         APIERR_BADPOLY,
+         "All points are collinear, so they can't make a mesh polygon."},
         {"too few after the plan",
          {Pt(0, 0, 1), Pt(1, 0, 1)},
          0,
@@ -300,6 +313,35 @@ TEST(MeshBuild, ConvexHull)
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(1, 1)}).empty());
     // A point that is not a number (the reader never gives one) leaves no hull.
     EXPECT_TRUE(MB::ConvexHull2D({P(0, 0), P(NAN, 1), P(2, 0), P(0, 2)}).empty());
+
+    // On a line once rounded to whole millimetres from the first point, as
+    // the triangulation takes them: no hull, though floating point sees a
+    // sliver. A millimetre off the line is a hull.
+    const struct {
+        const char* name;
+        std::vector<Trv::MeshPoint> points;
+        std::size_t split;  // of the two-list form: the first list's size
+        bool onLine;
+    } lines[] = {
+        {"as a survey writes them", {P(100.0, 200.0), P(102.7, 203.3), P(105.4, 206.6), P(108.1, 209.9)}, 2, true},
+        {"off by less than half a millimetre",
+         {P(100.0, 200.0), P(102.7004, 203.2996), P(105.3997, 206.6004), P(110.8, 213.2)},
+         0,
+         true},
+        {"on one millimetre but one", {P(3, 1), P(3.0004, 1.0004), P(5.5, 7.5), P(2.9996, 0.9996)}, 3, true},
+        {"all on one millimetre", {P(3, 1), P(3.0004, 1.0004), P(2.9997, 0.9999)}, 1, true},
+        {"along x", {P(10, 20), P(12.5, 20), P(15, 20.0004)}, 1, true},
+        {"a millimetre off", {P(100.0, 200.0), P(102.7, 203.3), P(105.4, 206.601), P(108.1, 209.9)}, 4, false},
+        {"a millimetre off, last", {P(100.0, 200.0), P(102.7, 203.3), P(108.1, 209.9), P(105.4, 206.599)}, 1, false},
+        {"a millimetre off x", {P(10, 20), P(12.5, 20), P(15, 20.001)}, 1, false},
+        // Beyond the grid's reach of the first point the grid cannot judge.
+        {"beyond the grid", {P(0, 0), P(300000, 0), P(0, 300000)}, 1, false},
+    };
+    for (const auto& c : lines) {
+        const auto split = c.points.begin() + static_cast<std::ptrdiff_t>(c.split);
+        EXPECT_EQ(MB::ConvexHull2D(c.points).empty(), c.onLine) << c.name;
+        EXPECT_EQ(MB::ConvexHull2D({c.points.begin(), split}, {split, c.points.end()}).empty(), c.onLine) << c.name;
+    }
 
     // Leaving out the points inside the extreme points' octagon keeps
     // the hull of every kind of survey: scattered, on a grid with repeats and
