@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "macos/MainMenu.h"
 #include "support/TempDir.h"
@@ -107,14 +109,23 @@ TEST(ObjcRuntime, MessagesThroughEachCastType)
         EXPECT_EQ(Message<BOOL (*)(id, SEL)>()(item, sel_registerName("isEnabled")), row.enabled) << row.index;
     }
 
-    Message<void (*)(id, SEL, NSInteger)>()(menu, sel_registerName("performActionForItemAtIndex:"), 2);
+    // Only the items there are performed, the first and the last included.
+    for (NSInteger index : {-1, 0, 2, 3})
+        Message<void (*)(id, SEL, NSInteger)>()(menu, sel_registerName("performActionForItemAtIndex:"), index);
     EXPECT_EQ(performed, 1);
-    const auto picked = HostApp::PerformedMenuItems();
-    ASSERT_EQ(picked.size(), 1u);
-    EXPECT_EQ(picked[0], std::make_pair(std::string("Tools"), 2L));
+    const std::vector<std::pair<std::string, long>> picked = {{"Tools", 0}, {"Tools", 2}};
+    EXPECT_EQ(HostApp::PerformedMenuItems(), picked);
     // A message the runtime does not know answers nil, whatever was cast.
     EXPECT_EQ(Send(menu, "unknownMessage"), nullptr);
     EXPECT_FALSE(Message<BOOL (*)(id, SEL)>()(menu, sel_registerName("isEnabled")));
+    // An item kept after its menu lost it (an action may change the menus)
+    // answers nil; the one still there still answers.
+    id last = ItemAt(menu, 2);
+    id first = ItemAt(menu, 0);
+    tools->items.pop_back();
+    EXPECT_EQ(Send(last, "title"), nullptr);
+    EXPECT_FALSE(Message<BOOL (*)(id, SEL)>()(last, sel_registerName("isEnabled")));
+    EXPECT_EQ(Title(first), "On");
 }
 
 // macOS's getxattr and setxattr over Linux's user namespace: XATTR_NOFOLLOW
@@ -156,6 +167,9 @@ TEST(XAttr, MacCallsOverLinuxAttributes)
         else
             EXPECT_EQ(std::string(value, 5), "0081;") << row.what;
     }
+    errno = 0;
+    EXPECT_EQ(getxattr(file.c_str(), nullptr, nullptr, 0, 0, 0), -1);
+    EXPECT_EQ(errno, EINVAL);
     errno = 0;
     EXPECT_EQ(getxattr(file.c_str(), "com.apple.other", nullptr, 0, 0, 0), -1);
     EXPECT_EQ(errno, ENODATA);
