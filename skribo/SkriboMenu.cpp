@@ -13,8 +13,9 @@ namespace {
 constexpr const char* kSubmenuTitle = "Skribo";
 constexpr const char* kItemTitle = "Show/Hide Palette";
 
-// objc_msgSend is called through the function type of each message.
-template <class Fn> Fn Message() { return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(objc_msgSend)); }
+// objc_msgSend has no type of its own: each call goes through the function
+// type of its message.
+template <class Fn> Fn Message() { return reinterpret_cast<Fn>(objc_msgSend); }
 
 id Send(id target, const char* selector) { return Message<id (*)(id, SEL)>()(target, sel_registerName(selector)); }
 

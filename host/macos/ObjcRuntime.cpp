@@ -1,6 +1,5 @@
 #include "macos/ObjcRuntime.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -83,18 +82,19 @@ SEL sel_registerName(const char* name)
     return &Selectors().back();
 }
 
-id objc_msgSend(id self, SEL op, ...)
+// The body of objc_msgSend. Callers reach it through a pointer cast to each
+// message's type: (id, SEL) or (id, SEL, NSInteger), answering id, NSInteger,
+// a C string, BOOL or nothing, all of which travel in the registers of the
+// three arguments and the one result here. `argument` is read only for the
+// messages that pass one; for the others it holds whatever the caller left
+// there, and is cleared.
+id KxvObjcMessage(id self, SEL op, NSInteger argument)
 {
     if (self == nullptr || op == nullptr)
         return nullptr;
     const std::string& m = op->name;
-    long argument = 0;
-    if (m == "itemAtIndex:" || m == "performActionForItemAtIndex:") {
-        va_list args;
-        va_start(args, op);
-        argument = va_arg(args, long);
-        va_end(args);
-    }
+    if (m != "itemAtIndex:" && m != "performActionForItemAtIndex:")
+        argument = 0;
     switch (self->kind) {
     case objc_object::ApplicationClass:
         if (m == "sharedApplication")
@@ -134,7 +134,7 @@ id objc_msgSend(id self, SEL op, ...)
         if (m == "title")
             return Make({objc_object::StringObject, nullptr, nullptr, 0, entry->title});
         if (m == "isEnabled")
-            return AsId(entry->enabled ? 1 : 0);
+            return AsId(entry->enabled ? YES : NO);
         if (m == "submenu")
             return entry->submenu ? Make({objc_object::MenuObject, entry->submenu, nullptr, 0, {}}) : nullptr;
         return nullptr;
@@ -146,5 +146,16 @@ id objc_msgSend(id self, SEL op, ...)
     }
     return nullptr;
 }
+
+// objc_msgSend is the body above under the runtime's name, declared without a
+// type as on a Mac (where it is assembly); the types differ on purpose.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattribute-alias"
+#endif
+void objc_msgSend(void) __attribute__((alias("KxvObjcMessage")));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // extern "C"

@@ -22,6 +22,8 @@ MISSING = [
     "clock_nanosleep", "SOCK_CLOEXEC", "SOCK_NONBLOCK", "MSG_NOSIGNAL", "lgetxattr",
     "lsetxattr", "llistxattr", "fgetxattr64", "open64", "stat64", "fstat64", "lstat64",
     "lseek64", "off64_t", "ftruncate64", "pread64", "pwrite64", "__environ",
+    # The stand-in's switch that shows Linux's xattr calls.
+    "KXV_LINUX_XATTR",
 ]
 # Headers that only Linux has, and the stand-in's framework folder (a Mac build
 # has the real frameworks under their own names).

@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "core/UpdateCheck.h"
 #include "core/UpdateKeys.h"
 #include "core/Worker.h"
+#include "macos/LinuxXAttr.h"
 #include "seams/ApplicationsFolder.h"
 #include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
@@ -1152,7 +1152,7 @@ TEST_F(InstallerJobTest, ChangesBetweenUnpackingAndProvingAreCaught)
         const int status = Seams::SpawnAndWait(argv);
         inside = false;
         if (argv[2] == a29 + "/KESTRIX-Vantor.bundle")
-            setxattr((argv[2] + "/Contents/MacOS/KESTRIX-Vantor").c_str(), "user.com.apple.quarantine", "0081", 4, 0);
+            setxattr((argv[2] + "/Contents/MacOS/KESTRIX-Vantor").c_str(), "com.apple.quarantine", "0081", 4, 0, 0);
         return status;
     });
     const Installer::Status& status = Install();

@@ -305,7 +305,7 @@ TEST_F(DownloadTest, AStagedCopyIsCheckedAgainstTheSignedManifest)
         {"a quarantine mark on its executable",
          [&](const std::string& staged) {
              fs::copy(unpacked, staged, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-             ASSERT_EQ(setxattr((staged + payload).c_str(), "user.com.apple.quarantine", "0081;", 5, 0), 0);
+             ASSERT_EQ(setxattr((staged + payload).c_str(), "com.apple.quarantine", "0081;", 5, 0, 0), 0);
          },
          "the staged copy carries a quarantine mark"},
         // The release's very files, reached through a link.

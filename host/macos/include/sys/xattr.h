@@ -1,7 +1,10 @@
-#pragma once
-// The stand-in build's <sys/xattr.h>. Linux has a header of that name with
-// other calls (getxattr of four arguments, no XATTR_NOFOLLOW), so this one
-// takes Linux's and adds macOS's getxattr beside it as an overload.
+// The stand-in build's <sys/xattr.h>: macOS's calls and options only. Linux's
+// header of this name declares other calls (no position, no options), which
+// the add-on must not see; the stand-in's own code and tests, which work with
+// Linux's attributes, define KXV_LINUX_XATTR to have them beside macOS's.
+// No include guard here: the macro may come after a first include.
+#if defined(KXV_LINUX_XATTR)
 #include_next <sys/xattr.h>
+#endif
 
 #include "macos/XAttr.h"
