@@ -125,6 +125,7 @@ TEST(BookmarkResync, StretchesItCannotRebuildAreSkipped)
          MoreThanText},
         {"insertion", Para(start + "<w:ins>" + TextRun("a") + "</w:ins>" + end), MoreThanText},
         {"late properties", Para(start + "<w:r><w:t>a</w:t><w:rPr/></w:r>" + end), MoreThanText},
+        {"properties twice", Para(start + "<w:r><w:rPr/><w:rPr/><w:t>a</w:t></w:r>" + end), MoreThanText},
     };
     for (const Case& c : cases) {
         const Synced s = Sync(c.xml, {{"A", "new"}});
@@ -261,6 +262,9 @@ TEST(BookmarkResync, ABookmarkWhoseTextChangedSinceItWasWritten)
          recorded, "", true},
         {"the next field's bookmark stands before the rest",
          start + TextRun("Gen") + end + Bookmark(4, "B__4", TextRun(eGrave + "ve")), "Neue", recorded, "", true},
+        {"the start of the value held in a marker, not a run",
+         start + "<w:permStart w:id=\"9\"><w:t>Gen</w:t></w:permStart>" + end + TextRun(eGrave + "ve."), "Neue",
+         recorded, "", true},
         {"text outside a run stands before the rest", start + TextRun("Gen") + end + "x" + TextRun(eGrave + "ve"),
          "Neue", recorded, "", true},
         {"edited to the new value", start + TextRun("Neue") + end, "Neue", recorded, "", false},
