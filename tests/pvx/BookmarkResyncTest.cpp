@@ -117,6 +117,7 @@ TEST(BookmarkResync, StretchesItCannotRebuildAreSkipped)
         {"hyperlink", Para(start + "<w:hyperlink>" + TextRun("a") + "</w:hyperlink>" + end), MoreThanText},
         {"ends inside a link", Para(start + "<w:hyperlink>" + TextRun("a") + end + "</w:hyperlink>"), MoreThanText},
         {"comment in a run", Para(start + "<w:r><!--x--><w:t>a</w:t></w:r>" + end), MoreThanText},
+        {"comment beside the runs", Para(start + "<!--x-->" + TextRun("a") + end), MoreThanText},
         {"drawing", Para(start + "<w:r><w:drawing/></w:r>" + end), MoreThanText},
         {"complex field", Para(start + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" + end), MoreThanText},
         {"simple field", Para(start + "<w:fldSimple w:instr=\"PAGE\">" + TextRun("1") + "</w:fldSimple>" + end),
