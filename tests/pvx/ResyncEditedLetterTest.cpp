@@ -100,6 +100,7 @@ TEST(ResyncEditedLetter, AnEmptiedBookmarkKeepsTheUsersParagraphAndIsNamed)
         const BatchSummary summary = RunResyncBatch(resync);
         EXPECT_EQ(summary.done, 0);
         EXPECT_EQ(kxvtest::ReadPart(letter, "word/document.xml"), edited);
+        EXPECT_FALSE(fs::exists(dir / "Letters/Pvx Backups"));  // nothing was written over the letter
         const std::string report = kxvtest::FileBytes(summary.report.ToUtf8());
         EXPECT_NE(report.find("not updated: Client: the bookmark's text was changed since Pavox wrote it"),
                   std::string::npos)
