@@ -124,7 +124,7 @@ private:
     void CheckSameLevel(size_t m);
     void Record(size_t m, SkipReason reason, const std::string& other);
     void Replace(size_t m, std::vector<Replacement>& replacements);
-    bool ReplaceShifted(size_t m, const std::string& name, const std::string& visible, const std::string& digest,
+    bool ReplaceShifted(size_t m, const std::string& name, const std::string& visible, const ValueRecord& record,
                         const std::string& value, std::vector<Replacement>& replacements);
     const std::string* RecordedDigest(const std::string& name) const;
     std::string Whole(size_t token) const
@@ -257,19 +257,30 @@ struct Following {
     std::string text;
 };
 
-// A program that moved the bookmark's end into its value leaves the rest of
-// the value right after the end: the bookmark's text and a start of what
-// follows have the recorded digest. Then the whole value is replaced and the
+// LibreOffice moves a bookmark's end into its value, a character per save,
+// and leaves the rest of the value right after the end: the bookmark still
+// holds a start of the value, and that start with the characters that follow
+// at once has the recorded digest. Then the whole value is replaced and the
 // end put back after it. True when that is so, whether or not the value
-// changed.
+// changed. An emptied bookmark is never this shape: text after it is the
+// user's (retyped, or the letter's own), however it begins.
 bool BookmarkResyncer::ReplaceShifted(size_t m, const std::string& name, const std::string& visible,
-                                      const std::string& digest, const std::string& value,
+                                      const ValueRecord& record, const std::string& value,
                                       std::vector<Replacement>& replacements)
 {
     const Mark& mark = marks_[m];
     const size_t parent = scan_.parent[mark.endToken];
-    if (parent == kNone)
+    if (parent == kNone || visible.empty())
         return false;
+    // With the value's length recorded, exactly the characters it lacks are
+    // taken; otherwise the digest is tried after each one.
+    size_t missing = kNone;
+    if (record.hasLength) {
+        const size_t held = CharacterCount(visible);
+        if (held >= record.characters)
+            return false;
+        missing = record.characters - held;
+    }
     std::vector<Following> following;
     for (size_t c = scan_.After(mark.endToken); c < scan_.match[parent]; c = scan_.After(c)) {
         const Token& t = scan_.tokens[c];
@@ -301,7 +312,8 @@ bool BookmarkResyncer::ReplaceShifted(size_t m, const std::string& name, const s
     std::string continued = visible;
     size_t cut = kNone;
     size_t cutAt = 0;
-    for (size_t f = 0; f < following.size() && cut == kNone; ++f) {
+    size_t taken = 0;
+    for (size_t f = 0; f < following.size() && cut == kNone && taken != missing; ++f) {
         const std::string& text = following[f].text;
         for (size_t at = 0; at < text.size();) {
             size_t length = 0;
@@ -309,11 +321,14 @@ bool BookmarkResyncer::ReplaceShifted(size_t m, const std::string& name, const s
             sum.Add(std::string_view(text).substr(at, length));
             continued.append(text, at, length);
             at += length;
-            if (sum.Hex() == digest) {
+            ++taken;
+            if ((missing == kNone || taken == missing) && sum.Hex() == record.digest) {
                 cut = f;
                 cutAt = at;
                 break;
             }
+            if (taken == missing)
+                break;
         }
     }
     if (cut == kNone)
@@ -333,14 +348,9 @@ bool BookmarkResyncer::ReplaceShifted(size_t m, const std::string& name, const s
         else if (firstRun == kNone && scan_.tokens[c].kind == Token::Open && scan_.Name(c) == "w:r")
             firstRun = c;
     }
+    if (firstRun == kNone)
+        return false;
     const Following& last = following[cut];
-    if (firstRun == kNone) {
-        for (const Following& f : following)
-            if (f.kind == Following::Piece) {
-                firstRun = f.token;
-                break;
-            }
-    }
     std::string text = before + std::string(TokenText(scan_, firstRun)) + RunProperties(scan_, firstRun) +
                        ValueContent(value) + "</w:r>" + after + Whole(mark.endToken);
     for (size_t f = 0; f < cut; ++f)
@@ -355,7 +365,7 @@ bool BookmarkResyncer::ReplaceShifted(size_t m, const std::string& name, const s
         text += std::string(TokenText(scan_, run)) + RunProperties(scan_, run) + left + rest + "</w:r>";
     replacements.push_back(
         {scan_.tokens[StartLast(mark)].end, scan_.tokens[scan_.match[run]].end, std::move(text), mark.fieldIndex});
-    outcome_.written.emplace_back(name, DigestOf(value));
+    outcome_.written.emplace_back(name, RecordOf(value));
     return true;
 }
 
@@ -368,16 +378,19 @@ void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
     const std::string name = scan_.Attr(mark.startToken, "w:name");
     // A bookmark whose text is not what was written there: its end moved,
     // or someone edited it, and then it is left as it is.
-    if (const std::string* digest = RecordedDigest(name); digest != nullptr && DigestOf(visible) != *digest) {
-        if (ReplaceShifted(m, name, visible, *digest, value, replacements))
-            return;
-        if (visible != value) {
-            Record(m, ChangedSinceWritten, "");
-            return;
+    if (const std::string* recorded = RecordedDigest(name); recorded != nullptr) {
+        const ValueRecord record = ReadRecord(*recorded);
+        if (DigestOf(visible) != record.digest) {
+            if (ReplaceShifted(m, name, visible, record, value, replacements))
+                return;
+            if (visible != value) {
+                Record(m, ChangedSinceWritten, "");
+                return;
+            }
         }
     }
     if (visible == value) {
-        outcome_.written.emplace_back(name, DigestOf(value));
+        outcome_.written.emplace_back(name, RecordOf(value));
         return;
     }
     std::string before;
@@ -421,7 +434,7 @@ void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
     std::string text = before + runStart + props + ValueContent(value) + "</w:r>" + after;
     replacements.push_back(
         {scan_.tokens[StartLast(mark)].end, scan_.tokens[mark.endToken].start, std::move(text), mark.fieldIndex});
-    outcome_.written.emplace_back(name, DigestOf(value));
+    outcome_.written.emplace_back(name, RecordOf(value));
 }
 
 std::string BookmarkResyncer::Run()

@@ -43,12 +43,14 @@ struct Outcome {
     std::vector<std::string> missing;
     std::vector<std::string> split;
     int changedParts = 0;
-    // Field bookmark name -> digest of the text the bookmark holds as this
-    // save leaves it, in the order met; the document records these.
+    // Field bookmark name -> record (digest and length) of the text the
+    // bookmark holds as this save leaves it, in the order met; the document
+    // keeps these.
     std::vector<std::pair<std::string, std::string>> written;
 };
 
-// Bookmark name -> the digest a document recorded for it.
+// Bookmark name -> the record a document keeps for it: a digest and a
+// length, or from earlier versions a digest alone.
 using WrittenDigests = std::map<std::string, std::string>;
 
 // --- XML tokens and escaping: pvx/XmlScan.cpp
@@ -85,8 +87,9 @@ std::string Generate(const std::string& xml, const std::vector<Field>& fields, i
 
 // One story part in Re-sync mode: field bookmarks updated to the fields'
 // values, then placeholders handled as Generate does. A bookmark whose text
-// no longer has the digest recorded for it is updated only where the text
-// after it completes the recorded text (another program moved its end).
+// no longer has the digest recorded for it is updated only where it still
+// holds a start of the recorded text and the text right after it completes
+// that (another program moved its end); any other is left alone and named.
 std::string Resync(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome,
                    const WrittenDigests& recorded = {});
 

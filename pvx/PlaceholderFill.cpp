@@ -415,7 +415,7 @@ void Filler::SplitRun(size_t run, std::string& out, int depth)
                 out += "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>";
                 outcome_.changed.insert(field.name);
                 outcome_.met.insert(field.name);
-                outcome_.written.emplace_back(name, DigestOf(NormalizedValue(field.value)));
+                outcome_.written.emplace_back(name, RecordOf(NormalizedValue(field.value)));
                 p = hit.end;
             }
             if (p < content.size()) {

@@ -1,5 +1,7 @@
 #include "pvx/ValueDigest.h"
 
+#include <algorithm>
+
 namespace Pvx::DocxXml {
 
 ValueDigest::ValueDigest() { CC_SHA256_Init(&context_); }
@@ -30,6 +32,34 @@ std::string DigestOf(std::string_view text)
     ValueDigest digest;
     digest.Add(text);
     return digest.Hex();
+}
+
+size_t CharacterCount(std::string_view text)
+{
+    size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+std::string RecordOf(std::string_view text) { return DigestOf(text) + ' ' + std::to_string(CharacterCount(text)); }
+
+ValueRecord ReadRecord(std::string_view record)
+{
+    constexpr size_t kHexDigits = 64;
+    constexpr size_t kMaxLengthDigits = 18;
+    ValueRecord read;
+    read.digest = std::string(record);
+    if (record.size() <= kHexDigits + 1 || record[kHexDigits] != ' ')
+        return read;
+    const std::string_view length = record.substr(kHexDigits + 1);
+    if (length.size() > kMaxLengthDigits ||
+        !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return read;
+    read.digest = std::string(record.substr(0, kHexDigits));
+    read.characters = std::stoull(std::string(length));
+    read.hasLength = true;
+    return read;
 }
 
 }  // namespace Pvx::DocxXml

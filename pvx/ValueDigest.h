@@ -25,4 +25,22 @@ private:
 // The digest of one text, as ValueDigest gives it.
 std::string DigestOf(std::string_view text);
 
+// What a letter records for the text written into one field bookmark: its
+// digest, a blank and its length in characters, so a re-sync can tell how
+// many characters another program moved out of the bookmark. Letters of
+// earlier versions record the digest alone.
+struct ValueRecord {
+    std::string digest;
+    size_t characters = 0;
+    bool hasLength = false;
+};
+
+// The record of one text, as a letter keeps it.
+std::string RecordOf(std::string_view text);
+// A record as a letter keeps it; one of another form keeps its whole text
+// as the digest, which no text has.
+ValueRecord ReadRecord(std::string_view record);
+// Code points of UTF-8 text: the bytes that do not continue a sequence.
+size_t CharacterCount(std::string_view text);
+
 }  // namespace Pvx::DocxXml

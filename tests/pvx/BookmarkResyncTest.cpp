@@ -117,6 +117,7 @@ TEST(BookmarkResync, StretchesItCannotRebuildAreSkipped)
         {"hyperlink", Para(start + "<w:hyperlink>" + TextRun("a") + "</w:hyperlink>" + end), MoreThanText},
         {"ends inside a link", Para(start + "<w:hyperlink>" + TextRun("a") + end + "</w:hyperlink>"), MoreThanText},
         {"comment in a run", Para(start + "<w:r><!--x--><w:t>a</w:t></w:r>" + end), MoreThanText},
+        {"comment beside the runs", Para(start + "<!--x-->" + TextRun("a") + end), MoreThanText},
         {"drawing", Para(start + "<w:r><w:drawing/></w:r>" + end), MoreThanText},
         {"complex field", Para(start + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" + end), MoreThanText},
         {"simple field", Para(start + "<w:fldSimple w:instr=\"PAGE\">" + TextRun("1") + "</w:fldSimple>" + end),
@@ -125,6 +126,7 @@ TEST(BookmarkResync, StretchesItCannotRebuildAreSkipped)
          MoreThanText},
         {"insertion", Para(start + "<w:ins>" + TextRun("a") + "</w:ins>" + end), MoreThanText},
         {"late properties", Para(start + "<w:r><w:t>a</w:t><w:rPr/></w:r>" + end), MoreThanText},
+        {"properties twice", Para(start + "<w:r><w:rPr/><w:rPr/><w:t>a</w:t></w:r>" + end), MoreThanText},
     };
     for (const Case& c : cases) {
         const Synced s = Sync(c.xml, {{"A", "new"}});
@@ -197,17 +199,23 @@ TEST(BookmarkResync, FindsFieldsOfEveryBookmarkNameForm)
 }
 
 // A bookmark whose text is no longer the one whose digest the letter
-// recorded. Where the text after it completes the recorded one (another
-// program moved the bookmark's end into the value), the whole value is
-// replaced and the end put back after it; any other change is left alone
-// and named. Without a record, the stretch is replaced as it always was.
+// recorded. Where the bookmark still holds a start of the value and the text
+// right after it completes the recorded one (LibreOffice moved the
+// bookmark's end into the value), the whole value is replaced and the end
+// put back after it; any other change is left alone and named, an emptied
+// bookmark whatever follows it. Without a record, the stretch is replaced as
+// it always was.
 TEST(BookmarkResync, ABookmarkWhoseTextChangedSinceItWasWritten)
 {
     const std::string eGrave = "\xC3\xA8";
     const std::string old = "Gen" + eGrave + "ve";
-    const WrittenDigests recorded{{"A__3", DigestOf(old)}};
+    const WrittenDigests recorded{{"A__3", RecordOf(old)}};
+    // As letters of earlier versions keep it: the digest alone.
+    const WrittenDigests digestOnly{{"A__3", DigestOf(old)}};
     const std::string end = "<w:bookmarkEnd w:id=\"3\"/>";
     const std::string start = "<w:bookmarkStart w:id=\"3\" w:name=\"A__3\"/>";
+    const std::string moved = start + TextRun("Gen" + eGrave + "v", kBold) + end + TextRun("e.", kBold);
+    const std::string mended = start + ValueRun("Neue", kBold) + end + ValueRun(".", kBold);
     struct Case {
         const char* what;
         std::string inside;  // from the bookmark's start up to the paragraph's end
@@ -217,24 +225,49 @@ TEST(BookmarkResync, ABookmarkWhoseTextChangedSinceItWasWritten)
         bool skipped;
     };
     const Case cases[] = {
-        {"the end moved one character in", start + TextRun("Gen" + eGrave + "v", kBold) + end + TextRun("e.", kBold),
-         "Neue", recorded, start + ValueRun("Neue", kBold) + end + ValueRun(".", kBold), false},
+        {"the end moved one character in", moved, "Neue", recorded, mended, false},
+        {"the end moved one character in, the digest alone recorded", moved, "Neue", digestOnly, mended, false},
+        {"the end moved, a length recorded that is not the value's",
+         moved,
+         "Neue",
+         {{"A__3", DigestOf(old) + " 7"}},
+         "",
+         true},
+        {"the end moved, a record of no known form", moved, "Neue", {{"A__3", DigestOf(old) + " 6x"}}, "", true},
         {"the rest of the value over two runs and a proofing mark, then a comment mark",
          start + TextRun("Gen") + end + TextRun(eGrave) + "<w:proofErr w:type=\"x\"/>" +
              "<w:commentRangeStart w:id=\"8\"/>" + "<w:r><w:t>ve</w:t><w:tab/></w:r>",
          "Neue", recorded, start + ValueRun("Neue") + end + "<w:commentRangeStart w:id=\"8\"/><w:r><w:tab/></w:r>",
          false},
-        {"the whole value moved out of the bookmark, which keeps its formatting",
-         start + end + TextRun(old + " AG", kItalic), "Neue", recorded,
-         start + ValueRun("Neue", kItalic) + end + "<w:r>" + kItalic + "<w:t xml:space=\"preserve\"> AG</w:t></w:r>",
-         false},
+        {"all but the first character moved, the digest alone recorded",
+         start + TextRun("G") + end + TextRun("en" + eGrave + "ve AG"), "Neue", digestOnly,
+         start + ValueRun("Neue") + end + ValueRun(" AG"), false},
+        // Emptied, then the value typed after it, or the letter's own text
+        // beginning as the value does.
+        {"emptied, the value typed after it", start + end + TextRun(old + "-Carouge", kItalic), "Neue", recorded, "",
+         true},
+        {"emptied, the value typed after it, the digest alone recorded", start + end + TextRun(old + " AG"), "Neue",
+         digestOnly, "", true},
+        {"emptied, the value typed after it, the value as it was", start + end + TextRun(old + "."), old, recorded, "",
+         true},
+        {"emptied, nothing after it", start + end, "Neue", recorded, "", true},
+        {"emptied, and the value is now empty", start + end + TextRun(old), "", recorded, "", false},
         {"moved, and the value is what was written", start + TextRun("Gen") + end + TextRun(eGrave + "ve."), old,
          recorded, "", false},
         {"edited by hand", start + TextRun("Genf") + end + TextRun("."), "Neue", recorded, "", true},
+        {"as long as written, edited", start + TextRun("Genf" + eGrave + "v") + end + TextRun("e."), "Neue", recorded,
+         "", true},
         {"what follows does not complete it", start + TextRun("Gen" + eGrave + "v") + end + TextRun("a."), "Neue",
+         recorded, "", true},
+        {"what follows is too short to complete it", start + TextRun("Gen" + eGrave) + end + TextRun("v"), "Neue",
          recorded, "", true},
         {"the next field's bookmark stands before the rest",
          start + TextRun("Gen") + end + Bookmark(4, "B__4", TextRun(eGrave + "ve")), "Neue", recorded, "", true},
+        {"the start of the value held in a marker, not a run",
+         start + "<w:permStart w:id=\"9\"><w:t>Gen</w:t></w:permStart>" + end + TextRun(eGrave + "ve."), "Neue",
+         recorded, "", true},
+        {"text outside a run stands before the rest", start + TextRun("Gen") + end + "x" + TextRun(eGrave + "ve"),
+         "Neue", recorded, "", true},
         {"edited to the new value", start + TextRun("Neue") + end, "Neue", recorded, "", false},
         {"recorded for the bookmark LibreOffice copied it from",
          "<w:bookmarkStart w:id=\"3\" w:name=\"A__3_Copy_1\"/>" + TextRun("Genf") + end, "Neue", recorded, "", true},
@@ -257,17 +290,30 @@ TEST(BookmarkResync, ABookmarkWhoseTextChangedSinceItWasWritten)
             EXPECT_EQ(s.outcome.skips[0].reason, ChangedSinceWritten) << c.what;
             EXPECT_EQ(Describe(s.outcome.skips[0]), "A: the bookmark's text was changed since Pavox wrote it");
         }
-        // What the letter records next: the new value's digest wherever the
+        // What the letter records next: the new value's record wherever the
         // bookmark now holds the value, nothing where it was left alone.
         using Written = std::vector<std::pair<std::string, std::string>>;
         Written written;
         for (const auto& entry : s.outcome.written)
             if (entry.first.rfind("A__3", 0) == 0)
                 written.push_back(entry);
-        const bool holdsValue = !c.skipped && (!c.synced.empty() || c.value == "Neue");
-        const Written expected = holdsValue ? Written{{"A__3", DigestOf(c.value)}} : Written{};
+        const bool holdsValue = !c.skipped && (!c.synced.empty() || c.value == "Neue" || c.value.empty());
+        const Written expected = holdsValue ? Written{{"A__3", RecordOf(c.value)}} : Written{};
         EXPECT_EQ(written, expected) << c.what;
     }
+}
+
+// Records hold the digest and the length in characters, not bytes.
+TEST(BookmarkResync, RecordsCountCharacters)
+{
+    const std::string value = "Z\xC3\xBCrich \xE2\x80\x93 Nord";
+    EXPECT_EQ(RecordOf(value), DigestOf(value) + " 13");  // 17 bytes
+    const ValueRecord read = ReadRecord(RecordOf(value));
+    EXPECT_EQ(read.digest, DigestOf(value));
+    EXPECT_TRUE(read.hasLength);
+    EXPECT_EQ(read.characters, 13u);
+    EXPECT_FALSE(ReadRecord(DigestOf(value)).hasLength);
+    EXPECT_EQ(ReadRecord(DigestOf(value)).digest, DigestOf(value));
 }
 
 TEST(BookmarkResync, CopiesLibreOfficeMadeOfAFieldBookmarkAreTheField)

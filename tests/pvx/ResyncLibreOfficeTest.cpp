@@ -8,6 +8,7 @@
 #include "DocxFixture.h"
 #include "pvx/BatchRunners.h"
 #include "pvx/DocxXml.h"
+#include "pvx/ValueDigest.h"
 #include "support/Soffice.h"
 #include "support/TempDir.h"
 
@@ -77,18 +78,33 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
         kxvtest::RunSoffice({"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "back", dir / "odt/Word.odt"},
                             {dir / "back/Word.docx"}));
 
-    const std::pair<const char*, const char*> letters[] = {
-        {"s1/Word.docx", "Word once.docx"},     {"s2/Word.docx", "Word twice.docx"},
-        {"s1/Python.docx", "Python once.docx"}, {"s2/Python.docx", "Python twice.docx"},
-        {"s1/Saved.docx", "Saved once.docx"},   {"s2/Saved.docx", "Saved twice.docx"},
-        {"back/Word.docx", "Word odt.docx"},
+    const std::pair<const char*, const char*> saves[] = {
+        {"s1/Word.docx", "Word once"},      {"s2/Word.docx", "Word twice"},  {"s1/Python.docx", "Python once"},
+        {"s2/Python.docx", "Python twice"}, {"s1/Saved.docx", "Saved once"}, {"s2/Saved.docx", "Saved twice"},
+        {"back/Word.docx", "Word odt"},
     };
+    // Each letter also as letters made before the value's length was
+    // recorded keep it: the digest alone.
+    std::vector<std::pair<std::string, std::string>> letters;
+    for (const auto& [saved, name] : saves) {
+        letters.emplace_back(saved, name + std::string(".docx"));
+        letters.emplace_back(saved, name + std::string(", digest alone.docx"));
+    }
+    const std::string made = "Kundin & Co <GmbH> \xE2\x80\x93 Gen\xC3\xA8ve";
     fs::create_directory(dir / "Letters");
     ResyncSetup resync;
     resync.workbook = GS::UniString(workbook.c_str());
     for (const auto& [saved, name] : letters) {
-        fs::copy_file(dir / saved, dir / ("Letters/" + std::string(name)));
-        resync.documents.push_back({dir / ("Letters/" + std::string(name)), name, "Villa Sol", "", false});
+        const std::string path = dir / ("Letters/" + name);
+        fs::copy_file(dir / saved, path);
+        if (name.find("digest alone") != std::string::npos) {
+            int records = 0;
+            while (kxvtest::ReplaceInPart(path, "docProps/custom.xml", DocxXml::RecordOf(made) + "<",
+                                          DocxXml::DigestOf(made) + "<"))
+                ++records;
+            ASSERT_GE(records, 2) << name;  // the body's bookmark and the footer's
+        }
+        resync.documents.push_back({path, name, "Villa Sol", "", false});
     }
     // At least one save moved the bookmark's end.
     EXPECT_EQ(DocxXml::BookmarkText(kxvtest::ReadPart(dir / "Letters/Word twice.docx", "word/document.xml"),
@@ -98,19 +114,17 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
     ASSERT_TRUE(
         kxvtest::ReplaceInWorkbook(workbook, "Kundin &amp; Co &lt;GmbH&gt; \xE2\x80\x93 Gen\xC3\xA8ve", "Neue Kundin"));
     const BatchSummary summary = RunResyncBatch(resync);
-    EXPECT_EQ(summary.done, 7);
+    EXPECT_EQ(summary.done, 14);
     const std::string report = kxvtest::FileBytes(summary.report.ToUtf8());
     for (const auto& [saved, name] : letters) {
-        const std::string text = kxvtest::PythonText(dir / ("Letters/" + std::string(name)));
+        const std::string text = kxvtest::PythonText(dir / ("Letters/" + name));
         EXPECT_EQ(text.substr(0, text.find('\n')), "Page one for Neue Kundin.") << name << ":\n" << text;
         EXPECT_EQ(text.find("Gen"), std::string::npos) << name << ":\n" << text;
-        EXPECT_NE(report.find(std::string(name) + " \xC2\xB7 1 updated, 0 unchanged"), std::string::npos)
-            << name << ":\n"
-            << report;
+        EXPECT_NE(report.find(name + " \xC2\xB7 1 updated, 0 unchanged"), std::string::npos) << name << ":\n" << report;
     }
     // The letters remember the new value: a second re-sync finds nothing to do.
     const BatchSummary again = RunResyncBatch(resync);
-    EXPECT_EQ(again.upToDate, 7) << kxvtest::FileBytes(again.report.ToUtf8());
+    EXPECT_EQ(again.upToDate, 14) << kxvtest::FileBytes(again.report.ToUtf8());
 }
 
 }  // namespace
