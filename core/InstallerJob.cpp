@@ -301,7 +301,9 @@ std::vector<std::string> AdministratorArguments(const std::vector<AdministratorC
     // number. A folder with an access control list is refused: its entries
     // may let the user write whatever its mode says. The copy goes to a new
     // folder of root's without the access control lists of the user's tree
-    // (ditto keeps them unless told, chown and chmod -R leave them), is made
+    // (ditto keeps them unless told, chown and chmod -R leave them; they go
+    // from the copy's non-links one by one, as a Mac's chmod -R -N would clear
+    // what a link leads to and fail on one that leads nowhere), is made
     // root's alone, proved against the tree the job proved while nobody else
     // may look into it, and only then renamed into place; whatever fails to
     // prove is removed, and the next copy goes on. Names and link targets
@@ -326,7 +328,8 @@ copy () (
   cd -P "${2%/*}" && [ "$(pwd -P)" = "${2%/*}" ] && guarded || exit 1
   name=${2##*/}
   tmp=$(mktemp -d "./$name.XXXXXX") || exit 1
-  if "$ditto" --noacl "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" && "$chmod" -R -N "$tmp" &&
+  if "$ditto" --noacl "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" &&
+     find "$tmp" ! -type l -exec "$chmod" -N {} + &&
      [ "$(tree "$tmp")" = "$3" ] &&
      chmod 755 "$tmp" && [ ! -e "$name" ] && [ ! -L "$name" ] && mv "$tmp" "$name"; then
     exit 0

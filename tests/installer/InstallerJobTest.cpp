@@ -145,8 +145,9 @@ protected:
     }
 
     // A release with a build for each Archicad version, its host version as
-    // given, and one for the running Archicad 30.
-    Release Make(std::vector<std::pair<int, std::string>> products)
+    // given, and one for the running Archicad 30; `more` adds to each bundle.
+    Release Make(std::vector<std::pair<int, std::string>> products,
+                 const std::function<void(const std::string& bundle)>& more = {})
     {
         products.emplace_back(30, "30");
         std::vector<std::pair<int, std::string>> bundles;
@@ -159,6 +160,8 @@ protected:
             WriteAt(path + "/Contents/Resources/Lisez-moi d'abord 100% \xC3\xA9t\xC3\xA9 $HOME.txt", product);
             fs::create_directories(path + "/Contents/Resources/empty");
             fs::create_directory_symlink("Resources", path + "/Contents/Shared");
+            if (more)
+                more(path);
             bundles.emplace_back(archicad, path);
         }
         return Package(bundles, kVersion);
@@ -504,6 +507,61 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
                 }
             }
         }
+    }
+}
+
+// Root's copy loses the access control lists of its own entries only: what
+// a link in it leads to keeps its list, and a link that leads nowhere (or to
+// a file root may not change) fails nothing, as a Mac's chmod would make it.
+TEST_F(InstallerJobTest, RootClearsTheAccessListsOfItsCopyAloneNeverWhatALinkLeadsTo)
+{
+    // The release itself holds a link that leads nowhere on this computer.
+    const Release release = Make({{29, "29"}}, [](const std::string& bundle) {
+        fs::create_symlink("/Library/Frameworks/KXVOptional.framework", bundle + "/Contents/Optional");
+    });
+    Serve(release);
+    const std::string a29 = Archicad("Archicad 29", false);
+    // A folder and a file of root's whose lists let another user write.
+    const TempDir& roots = rootsOwn_;
+    chmod(roots.Path().c_str(), 0755);
+    WriteAt(roots / "listed.txt", "root's");
+    ASSERT_TRUE(AllowWriting(roots.Path(), kUnprivileged + 1));
+    ASSERT_TRUE(AllowWriting(roots / "listed.txt", kUnprivileged + 1));
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const std::string refusal = "the administrator password was not given (or the copy failed)";
+    struct Case {
+        const char* name;
+        // Links the user plants in the unpacked bundle while the password dialog is open.
+        std::vector<std::pair<std::string, std::string>> planted;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"nothing planted", {}, true},
+        {"links to a folder and a file of root's",
+         {{"Contents/Resources/x", roots.Path()}, {"Contents/y", roots / "listed.txt"}},
+         false},
+        {"a link that leads nowhere", {{"Contents/Resources/gone", roots / "gone"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AsRoot([&] { fs::remove_all(a29 + "/KESTRIX-Vantor.bundle"); });
+        AdministratorAtHand([&c](std::vector<std::string>& argv) {
+            for (const std::string& arg : argv)
+                if (arg.rfind(Cache(), 0) == 0)
+                    for (const auto& [name, target] : c.planted)
+                        fs::create_symlink(target, arg + "/" + name);
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, c.installed ? Installer::kDone : Installer::kFailed);
+        EXPECT_EQ(status.message, c.installed ? "" : refusal);
+        if (c.installed) {
+            ExpectInstalled(release, 29, a29);
+            EXPECT_TRUE(fs::is_symlink(a29 + "/KESTRIX-Vantor.bundle/Contents/Optional"));
+        } else {
+            EXPECT_TRUE(fs::is_empty(a29));
+        }
+        for (const std::string& listed : {roots.Path(), roots / "listed.txt"})
+            EXPECT_GT(lgetxattr(listed.c_str(), kAccessList, nullptr, 0), 0) << listed;
     }
 }
 
