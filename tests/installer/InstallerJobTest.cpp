@@ -108,6 +108,22 @@ bool AllowWriting(const std::string& path, uid_t user)
     return setxattr(path.c_str(), kAccessList, value.data(), value.size(), 0) == 0;
 }
 
+// Gives the folder `path` a default access control list of the entries that
+// stand for the mode alone (owner, group, others): Linux's form of a Mac's
+// list whose entries were all removed. False when it could not.
+bool ListWithoutEntries(const std::string& path)
+{
+    const uint32_t header = 2;
+    const uint32_t anyone = 0xffffffff;
+    std::string value(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const auto& [tag, perm] : {std::pair<uint16_t, uint16_t>{0x01, 7}, {0x04, 5}, {0x20, 5}}) {
+        value.append(reinterpret_cast<const char*>(&tag), sizeof tag);
+        value.append(reinterpret_cast<const char*>(&perm), sizeof perm);
+        value.append(reinterpret_cast<const char*>(&anyone), sizeof anyone);
+    }
+    return setxattr(path.c_str(), "system.posix_acl_default", value.data(), value.size(), 0) == 0;
+}
+
 // Runs `body` with root's rights, from a test acting as an ordinary user.
 template <typename F> void AsRoot(F body)
 {
@@ -130,6 +146,10 @@ protected:
                               "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server_.Port()) + "\"}"));
         unsetenv("KXV_OSASCRIPT_PASSWORD");
         setenv("KXV_OSASCRIPT_RECORD", (records_ / "osascript.txt").c_str(), 1);
+        // Root's program reads ls's marks as a Mac's ls prints them.
+        const char* path = std::getenv("PATH");
+        path_ = path != nullptr ? path : "/usr/bin:/bin";
+        setenv("PATH", (std::string(KXV_SOURCE_DIR) + "/tests/support/macos-ls:" + path_).c_str(), 1);
     }
 
     void TearDown() override
@@ -142,6 +162,7 @@ protected:
         Core::Worker::WaitAtQuit();
         Seams::SetApplicationsFolder("");
         unsetenv("KXV_OSASCRIPT_RECORD");
+        setenv("PATH", path_.c_str(), 1);
     }
 
     // A release with a build for each Archicad version, its host version as
@@ -314,6 +335,7 @@ protected:
     SigningKey key_;
     // Made by a test that needs it; removed after TearDown, as root.
     std::optional<ListedGroup> listed_;
+    std::string path_;  // PATH before the test
 };
 
 }  // namespace
@@ -362,12 +384,15 @@ TEST_F(InstallerJobTest, CopiesWhereTheUserMayWriteAndAsksOnceForTheRest)
         recorded.rfind("prompt: KESTRIX Vantor wants to install itself in Archicad 29.\ncommand: '/bin/sh' '-c' '", 0),
         0u)
         << recorded;
-    // The source, its place and the digest of the tree proved before the prompt.
+    // The source, its place, the digest of the tree proved before the prompt
+    // and the Add-Ons folder's inode.
     const std::string digest = Core::TreeListingDigest(ReleaseTree(release, 29));
+    struct stat folder { };
+    ASSERT_EQ(stat(a29.c_str(), &folder), 0);
     EXPECT_NE(recorded.find(source + "' '" + apps_.Path() +
                             "/Kestrix'\\''s Apps/Archicad 29/Add-Ons/"
                             "KESTRIX-Vantor.bundle' '" +
-                            digest + "'\n"),
+                            digest + "' '" + std::to_string(folder.st_ino) + "'\n"),
               std::string::npos)
         << recorded;
     // The zip stays for the next job; the unpacked tree and any partial file do not.
@@ -642,6 +667,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
         std::vector<std::string> rootsFolder;  // what root's Add-Ons folder holds afterwards
         bool link = false;
         bool accessList = false;  // one that lets the user write
+        bool attribute = false;   // any extended attribute: a Mac's ls then shows @, not +
     };
     const Case cases[] = {
         {"the user's own folder swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0755, {}},
@@ -658,6 +684,15 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
          {},
          false,
          true},
+        {"a folder of root's with such a list and an extended attribute swapped in at the prompt",
+         true,
+         0,
+         0,
+         0755,
+         {},
+         false,
+         true,
+         true},
         {"the user's own folder swapped in once root is inside", false, 0, 0, 0, {"KESTRIX-Vantor.bundle"}},
     };
     for (const Case& c : cases) {
@@ -673,6 +708,9 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
                 chmod((a29 + ".swap").c_str(), c.mode);
                 if (c.accessList) {
                     ASSERT_TRUE(AllowWriting(a29 + ".swap", kUnprivileged));
+                }
+                if (c.attribute) {
+                    ASSERT_EQ(setxattr((a29 + ".swap").c_str(), "user.com.apple.FinderInfo", "0000", 4, 0), 0);
                 }
             }
         });
@@ -739,6 +777,38 @@ TEST_F(InstallerJobTest, AnAddOnsFolderThatIsALinkIsRefusedBeforeAnyPrompt)
         fs::remove(a29);
         fs::rename(a29 + ".real", a29);
     }
+}
+
+// The user owns the folder above "Archicad 29" and, while the zip unpacks,
+// puts a link to another Archicad-like folder of root's in its place: root's
+// copy goes into neither, and no password is asked for.
+TEST_F(InstallerJobTest, AnArchicadFolderRepointedAfterTheScanGetsNoCopy)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Graphisoft/Archicad 29", false);
+    chown((apps_ / "Graphisoft").c_str(), kUnprivileged, kUnprivileged);
+    const TempDir& roots = rootsOwn_;
+    chmod(roots.Path().c_str(), 0755);
+    fs::create_directories(roots / "Archicad 29/Add-Ons");
+    chmod((roots / "Archicad 29").c_str(), 0755);
+    chmod((roots / "Archicad 29/Add-Ons").c_str(), 0755);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const std::string archicad = apps_ / "Graphisoft/Archicad 29";
+    AdministratorAtHand({}, [&](const std::vector<std::string>& argv) {
+        if (argv[0] == Seams::ProgramPath(Seams::Program::Ditto) && argv.size() == 6) {
+            fs::rename(archicad, archicad + ".real");
+            fs::create_directory_symlink(roots / "Archicad 29", archicad);
+        }
+    });
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, Installer::kFailed);
+    EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
+    EXPECT_EQ(Outcome(), "Installer: 1.3.0.0 installed nowhere; " + status.message);
+    EXPECT_EQ(Recorded(), "");
+    EXPECT_TRUE(fs::is_empty(roots / "Archicad 29/Add-Ons"));
+    EXPECT_TRUE(fs::is_empty(archicad + ".real/Add-Ons"));
+    fs::remove(archicad);
+    fs::rename(archicad + ".real", archicad);
 }
 
 // The account database lists the user in a group the session does not carry
@@ -869,18 +939,24 @@ TEST_F(InstallerJobTest, RootsCopyChangedAfterItsDittoIsNotInstalled)
 }
 
 // A folder only an administrator may write by its mode, whose access control
-// list may let others write: refused before the prompt.
+// list may let others write: refused before the prompt. A list without
+// entries lets nobody write: root's copy goes in.
 TEST_F(InstallerJobTest, AnAddOnsFolderWithAnAccessListIsRefusedBeforeThePrompt)
 {
-    Serve(Make({{29, "29"}}));
+    const Release release = Make({{28, "28"}, {29, "29"}});
+    Serve(release);
+    const std::string a28 = Archicad("Archicad 28", false);
     const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_TRUE(ListWithoutEntries(a28));
     ASSERT_TRUE(AllowWriting(a29, kUnprivileged + 1));
     ASSERT_NO_FATAL_FAILURE(BecomeUser());
     AdministratorAtHand();
     const Installer::Status& status = Install();
-    EXPECT_EQ(status.state, Installer::kFailed);
+    EXPECT_EQ(status.state, Installer::kDone);
+    EXPECT_EQ(status.versions, std::vector<int>{28});
     EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 carries an access control list");
-    EXPECT_EQ(Recorded(), "");  // no password asked for
+    EXPECT_EQ(Recorded().rfind("prompt: KESTRIX Vantor wants to install itself in Archicad 28.\n", 0), 0u);
+    ExpectInstalled(release, 28, a28);
     EXPECT_TRUE(fs::is_empty(a29));
 }
 
@@ -1254,11 +1330,11 @@ TEST(InstallerJobArguments, CurlAndOsascript)
 
     // The script names argument positions only; every path is an argument.
     const std::vector<std::string> argv =
-        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111"}, {"/s/b", "/d/'b", "2222"}}, "Prompt.", 501,
-                                                  {20, 12, 61});
-    ASSERT_EQ(argv.size(), 23u);
+        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111", 77}, {"/s/b", "/d/'b", "2222", 88}},
+                                                  "Prompt.", 501, {20, 12, 61});
+    ASSERT_EQ(argv.size(), 25u);
     std::string command = "do shell script quoted form of (item 2 of argv)";
-    for (int item = 3; item <= 16; ++item)
+    for (int item = 3; item <= 18; ++item)
         command += " & \" \" & quoted form of (item " + std::to_string(item) + " of argv)";
     EXPECT_EQ(argv[4], command + " with prompt (item 1 of argv) with administrator privileges");
     EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 4),
@@ -1269,5 +1345,38 @@ TEST(InstallerJobArguments, CurlAndOsascript)
               (std::vector<std::string>{"sh", Seams::ProgramPath(Seams::Program::Ditto),
                                         Seams::ProgramPath(Seams::Program::Chmod),
                                         Seams::ProgramPath(Seams::Program::Shasum), "501", "20 12 61", "/s/a", "/d/a",
-                                        "1111", "/s/b", "/d/'b", "2222"}));
+                                        "1111", "77", "/s/b", "/d/'b", "2222", "88"}));
+}
+
+namespace {
+
+// getgrouplist as the account database answers it for an account in `gCount`
+// groups (1000, 1001, ...): glibc's says how many there are when they do
+// not fit; some macOS versions succeed with the list cut at the room given.
+int gCount = 0;
+template <bool kCuts> int GroupList(const char*, gid_t, gid_t* groups, int* count)
+{
+    const int room = *count;
+    for (int i = 0; i < std::min(room, gCount); ++i)
+        groups[i] = static_cast<gid_t>(1000 + i);
+    *count = kCuts ? std::min(room, gCount) : gCount;
+    return kCuts || gCount <= room ? 0 : -1;
+}
+
+}  // namespace
+
+TEST(InstallerJobGroups, EveryGroupOfTheAccountWhateverItsListCanHold)
+{
+    for (const int count : {1, 63, 64, 65, 256, 257, 5000}) {
+        for (const bool cuts : {false, true}) {
+            SCOPED_TRACE(std::to_string(count) + (cuts ? " groups, the list cut at its room" : " groups"));
+            gCount = count;
+            std::vector<unsigned> groups{20, 1000};  // the process's, one of them the account's too
+            Installer::Detail::AddAccountGroups(cuts ? GroupList<true> : GroupList<false>, "someone", 20, groups);
+            std::vector<unsigned> expected{20};
+            for (int i = 0; i < count; ++i)
+                expected.push_back(static_cast<unsigned>(1000 + i));
+            EXPECT_EQ(groups, expected);
+        }
+    }
 }

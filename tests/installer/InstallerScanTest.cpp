@@ -14,6 +14,7 @@
 #include "core/Worker.h"
 #include "macos/CFBundle.h"
 #include "seams/ApplicationsFolder.h"
+#include "seams/Spawn.h"
 #include "seams/TestKeys.h"
 #include "support/HttpTestServer.h"
 #include "support/LinkedAddOn.h"
@@ -146,6 +147,34 @@ TEST_F(InstallerTest, OnlyFoldersOfArchicad27To29AreTargets)
     const std::string a27 = Archicad("Archicad 27");
     Installer::Scan();
     EXPECT_EQ(Found(), (std::vector<std::pair<int, std::string>>{{27, a27}}));
+}
+
+// "Add-Ons" is the volume's to compare: where case counts, "Add-ons" is
+// another folder, and a link of the right name to it is still a link; where
+// case does not count (a Mac's usual volume), "Add-ons" is the folder.
+TEST_F(InstallerTest, TheAddOnsNameIsComparedAsTheVolumeDoes)
+{
+    const std::string linked = Archicad("Linked/Archicad 29");
+    std::filesystem::remove_all(linked + "/Add-Ons");
+    std::filesystem::create_directory(linked + "/Add-ons");
+    std::filesystem::create_directory_symlink("Add-ons", linked + "/Add-Ons");
+    const std::string other = Archicad("Other/Archicad 28");
+    std::filesystem::rename(other + "/Add-Ons", other + "/Add-ons");
+    Installer::Scan();
+    EXPECT_TRUE(Found().empty());
+
+    // A folder whose names ignore case, where this machine's volumes have one
+    // (Linux's casefold flag, set on an empty folder).
+    std::filesystem::create_directory(apps_ / "Casefold");
+    if (Seams::SpawnAndWait({"/usr/bin/chattr", "+F", apps_ / "Casefold"},
+                            {.workingFolder = {}, .quiet = true, .unsetVariables = {}}) != 0)
+        GTEST_SKIP() << "no volume here ignores case";
+    const std::string folded = apps_ / "Casefold/Archicad 27";
+    std::filesystem::create_directories(folded + "/Add-ons");
+    std::filesystem::create_directories(folded + "/Archicad 27.app/Contents");
+    Installer::Scan();
+    ASSERT_EQ(Found(), (std::vector<std::pair<int, std::string>>{{27, folded}}));
+    EXPECT_EQ(Installer::Missing()[0].addOnsFolder, folded + "/Add-Ons");
 }
 
 TEST_F(InstallerTest, AnAnswerAloneStartsNoJob)
