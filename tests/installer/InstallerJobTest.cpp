@@ -474,6 +474,8 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
              fs::create_directory_symlink("Resources\n" + line, b + "/Contents/Shared");
          },
          false},
+        {"a FIFO added", [](const std::string& b) { ASSERT_EQ(mkfifo((b + "/Contents/pipe").c_str(), 0644), 0); },
+         false},
         {"everything made writable by all",
          [](const std::string& b) {
              for (const auto& entry : fs::recursive_directory_iterator(b))
@@ -587,6 +589,67 @@ TEST_F(InstallerJobTest, RootClearsTheAccessListsOfItsCopyAloneNeverWhatALinkLea
         }
         for (const std::string& listed : {roots.Path(), roots / "listed.txt"})
             EXPECT_GT(lgetxattr(listed.c_str(), kAccessList, nullptr, 0), 0) << listed;
+    }
+}
+
+// The bundle's name in root's Add-Ons folder is taken while the password
+// dialog is open (another Archicad's installer, an administrator): root's copy
+// goes neither into nor through what holds the name.
+TEST_F(InstallerJobTest, RootsCopyTakesNoNameTakenAtThePrompt)
+{
+    const Release release = Make({{29, "29"}});
+    Serve(release);
+    const std::string a29 = Archicad("Archicad 29", false);
+    const TempDir& roots = rootsOwn_;
+    chmod(roots.Path().c_str(), 0755);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const std::string bundle = a29 + "/KESTRIX-Vantor.bundle";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& unpacked)> take;  // as root
+        const char* message;
+    };
+    const Case cases[] = {
+        {"by a copy of the same release",
+         [&](const std::string& unpacked) {
+             EXPECT_EQ(Seams::SpawnAndWait({"/bin/cp", "-a", unpacked, bundle}), 0);
+         },
+         ""},
+        {"by a link to a folder of root's",
+         [&](const std::string&) { fs::create_directory_symlink(roots.Path(), bundle); },
+         "the installed copy in Archicad 29 does not match"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AsRoot([&] {
+            fs::remove_all(bundle);
+            fs::remove_all(roots / "KESTRIX-Vantor.bundle");
+        });
+        std::vector<Core::TreeEntry> taken;
+        AdministratorAtHand([&](std::vector<std::string>& argv) {
+            const auto unpacked = std::find_if(argv.begin(), argv.end(),
+                                               [](const std::string& arg) { return arg.rfind(Cache(), 0) == 0; });
+            ASSERT_NE(unpacked, argv.end());
+            AsRoot([&] {
+                c.take(*unpacked);
+                taken.clear();
+                if (!fs::is_symlink(bundle)) {
+                    ASSERT_TRUE(Core::DigestTree(bundle, taken));
+                }
+            });
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.message, c.message);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(a29))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"KESTRIX-Vantor.bundle"});
+        EXPECT_TRUE(fs::is_empty(roots.Path()));
+        if (!fs::is_symlink(bundle)) {
+            std::vector<Core::TreeEntry> now;
+            ASSERT_TRUE(Core::DigestTree(bundle, now));
+            EXPECT_EQ(now, taken);  // nothing nested inside
+        }
     }
 }
 
