@@ -284,29 +284,27 @@ std::vector<std::string> CurlArguments(const Job& job)
 std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt,
                                                 unsigned user, const std::vector<unsigned>& groups)
 {
-    // Run as root: each copy enters its Add-Ons folder once, and goes on
-    // only when that is the folder the job judged before the prompt (its
-    // path as resolved, and its inode: no link nor other folder put in its
-    // place since, whatever marks ls shows) and the user who asked cannot
-    // change it;
+    // Run as root: each copy enters its Add-Ons folder once, and goes on only
+    // when that is the folder the job judged before the prompt (its path as
+    // resolved, and its inode: no link nor other folder put in its place
+    // since, whatever marks ls shows) and the user who asked cannot change it;
     // from then on it works with names inside it alone, so no folder of the
     // user's above it can send root elsewhere (cd -P throughout: a plain cd
     // goes by the path again). Owners and groups are compared as the numbers
-    // ls -n writes: find's -user and -group, and BSD find's -uid and -gid
-    // too, take a name first, and an account may be named by another's
-    // number. A folder with an access control list is refused: its entries
-    // may let the user write whatever its mode says (a Mac's ls shows the +
-    // only when the folder has no extended attribute, so this is the second
-    // line behind the inode). The copy goes to a new
-    // folder of root's without the access control lists of the user's tree
-    // (ditto keeps them unless told, chown and chmod -R leave them; they go
-    // from the copy's non-links one by one, as a Mac's chmod -R -N would clear
-    // what a link leads to and fail on one that leads nowhere), is made
-    // root's alone, proved against the tree the job proved while nobody else
-    // may look into it, and only then renamed into place; whatever fails to
-    // prove is removed, and the next copy goes on. Names and link targets
-    // with a line feed or a backslash, and anything but folders, files and
-    // links, make a tree that never proves.
+    // ls -n writes: find's -user and -group, and BSD find's -uid and -gid too,
+    // take a name first, and an account may be named by another's number. A
+    // folder with an access control list is refused: its entries may let the
+    // user write whatever its mode says (a Mac's ls shows the + only when the
+    // folder has no extended attribute, so this is the second line behind the
+    // inode). The copy goes to a new folder of root's without the access
+    // control lists of the user's tree (ditto keeps them unless told, chown
+    // and chmod -R leave them; they go from the copy's non-links one by one,
+    // as a Mac's chmod -R -N would clear what a link leads to and fail on one
+    // that leads nowhere), is made root's alone, proved against the tree the
+    // job proved while nobody else may look into it, and only then renamed
+    // into place; whatever fails to prove is removed, and the next copy goes
+    // on. Names and link targets with a line feed or a backslash, and anything
+    // but folders, files and links, make a tree that never proves.
     static const std::string kProgram = R"sh(ditto=$1 chmod=$2 shasum=$3 user=$4 groups=$5
 shift 5
 )sh" + TreeListingFunction("\"$shasum\"") +
