@@ -93,9 +93,17 @@ TEST_F(InstallerTest, ScanFindsArchicadsWithoutTheSuite)
     EXPECT_TRUE(Installer::Updatable().empty());
     EXPECT_EQ(Lines(), std::vector<std::string>{"Installer: other Archicads without KESTRIX Vantor: Archicad 28 at " +
                                                 a28 + ", Archicad 29 at " + a29});
-    // The same targets again: no line; one gone: the whole list again; none left: "none".
+    // The same targets again: no line; one moved: the whole list again; one
+    // gone: the whole list again; none left: "none".
     Installer::Scan();
     EXPECT_EQ(Lines().size(), 1u);
+    std::filesystem::create_directories(apps_ / "Moved");
+    std::filesystem::rename(a29, apps_ / "Moved/archicad 29");
+    Installer::Scan();
+    EXPECT_EQ(Lines().back(), "Installer: other Archicads without KESTRIX Vantor: Archicad 28 at " + a28 +
+                                  ", Archicad 29 at " + (apps_ / "Moved/archicad 29"));
+    std::filesystem::rename(apps_ / "Moved/archicad 29", a29);
+    Installer::Scan();
     std::filesystem::create_directories(a29 + "/Add-Ons/KESTRIX-Vantor.bundle");
     Installer::Scan();
     EXPECT_EQ(Lines().back(), "Installer: other Archicads without KESTRIX Vantor: Archicad 28 at " + a28);
@@ -409,6 +417,7 @@ TEST_F(InstallerAnswerTest, ASignedAnswerWithoutAReleaseToInstallRefusesTheJob)
     const Case cases[] = {
         {"no macOS entry", Offer("1.3.0.0", false, {}), noRelease},
         {"no newest version", Offer("", false, {}), noRelease},
+        {"no newest version, its macOS entry there", Offer("", true, {28, 29, 30}), noRelease},
         {"no macOS entry, and the newest withdrawn", Offer("1.3.0.0", false, {}, "[\"1.3.0.0\"]"), noRelease},
         {"the newest withdrawn", Offer("1.3.0.0", true, {27, 28, 29, 30}, "[\"1.3.0.0\"]"), withdrawn},
         {"an older one withdrawn", Offer("1.3.0.0", true, {28, 30}, "[\"1.2.0.0\"]"),
