@@ -874,6 +874,28 @@ TEST_F(InstallerJobTest, AnArchicadFolderRepointedAfterTheScanGetsNoCopy)
     fs::rename(archicad + ".real", archicad);
 }
 
+// The judged Add-Ons folder itself is opened to the user while the password
+// dialog is open: root's copy does not go in, and the job says why.
+TEST_F(InstallerJobTest, AnAddOnsFolderOpenedToTheUserAtThePromptGetsNoCopy)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"writable by all", [&] { chmod(a29.c_str(), 0777); }},
+        {"a list that lets the user write", [&] { EXPECT_TRUE(AllowWriting(a29, kUnprivileged)); }},
+    };
+    for (const auto& [name, open] : cases) {
+        SCOPED_TRACE(name);
+        AsRoot([&] {
+            removexattr(a29.c_str(), kAccessList);
+            chmod(a29.c_str(), 0755);
+        });
+        AdministratorAtHand([&open](std::vector<std::string>&) { AsRoot(open); });
+        ExpectRefusedAsChangeable(a29);
+    }
+}
+
 // The account database lists the user in a group the session does not carry
 // yet, which `sg` gives without a password: a folder that group may write is
 // the user's to change, there from the start or swapped in at the prompt.
