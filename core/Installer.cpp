@@ -223,6 +223,8 @@ void Start(Kind kind)
         for (const Target& t : gMissing)
             if (t.version == v)
                 item.addOnsFolder = t.addOnsFolder;
+        // The folder the scan found, which root's copy may go into alone.
+        Detail::Identify(item.addOnsFolder, item.device, item.inode);
         const UpdateModel::BundleEntry& entry = m.bundles.at(v);
         item.pathInZip = entry.path;
         item.binarySha256 = entry.binarySha256;

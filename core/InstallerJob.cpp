@@ -169,24 +169,32 @@ std::string Resolved(const std::string& folder)
     return path;
 }
 
-// Its entries may let others write whatever the mode bits say.
+// Its entries may let others write whatever the mode bits say. A list whose
+// entries were all removed stays on the file, and says nothing (nor does ls).
 bool HasAccessList(const std::string& path)
 {
     acl_t list = acl_get_link_np(path.c_str(), ACL_TYPE_EXTENDED);
     if (list == nullptr)
         return false;
+    acl_entry_t entry = nullptr;
+    const bool entries = acl_get_entry(list, ACL_FIRST_ENTRY, &entry) == 0;
     acl_free(list);
-    return true;
+    return entries;
 }
 
-bool Identify(const std::string& folder, dev_t& device, ino_t& inode)
+// The volume names `resolved` by the name "Add-Ons" in `archicad`: the same
+// entry, not a link, as a volume that ignores case (or the form of accents)
+// finds it under a name that differs in them.
+bool NamedAddOns(const std::string& resolved, const std::string& archicad)
 {
-    struct stat st { };
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    device = st.st_dev;
-    inode = st.st_ino;
-    return true;
+    const std::string named = Files::Join(archicad, "Add-Ons");
+    if (resolved == named)
+        return true;
+    struct stat byName { };
+    struct stat found { };
+    return Files::ParentOf(resolved) == archicad && lstat(named.c_str(), &byName) == 0 &&
+           lstat(resolved.c_str(), &found) == 0 && S_ISDIR(byName.st_mode) && byName.st_dev == found.st_dev &&
+           byName.st_ino == found.st_ino;
 }
 
 // The groups of the process that asks, its own first, by number.
@@ -200,30 +208,6 @@ std::vector<unsigned> ProcessGroups()
         if (std::find(groups.begin(), groups.end(), more[static_cast<size_t>(i)]) == groups.end())
             groups.push_back(more[static_cast<size_t>(i)]);
     return groups;
-}
-
-// Adds the account's groups in the account database to `groups`: the user
-// takes any of them without a password (sg), also one joined after the
-// session began or one the directory service grants beyond the process's
-// list. macOS's getgrouplist lists ints, glibc's gid_t: the type comes from
-// the call. macOS's does not say how many would fit, so the list grows until
-// all do.
-template <typename Id>
-void AddAccountGroups(int (*list)(const char*, Id, Id*, int*), const char* name, gid_t primary,
-                      std::vector<unsigned>& groups)
-{
-    for (int room = 64; room <= 65536; room *= 4) {
-        std::vector<Id> found(static_cast<size_t>(room));
-        int count = room;
-        if (list(name, static_cast<Id>(primary), found.data(), &count) < 0)
-            continue;
-        for (int i = 0; i < count && i < room; ++i) {
-            const unsigned group = static_cast<unsigned>(found[static_cast<size_t>(i)]);
-            if (std::find(groups.begin(), groups.end(), group) == groups.end())
-                groups.push_back(group);
-        }
-        return;
-    }
 }
 
 // Every group the user who asks may act in, by number: the process's, then
@@ -260,11 +244,21 @@ bool ChangeableByUser(const std::string& folder)
 
 int Run(const std::vector<std::string>& argv) { return Seams::SpawnAndWait(argv); }
 
+bool Identify(const std::string& folder, dev_t& device, ino_t& inode)
+{
+    struct stat st { };
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
 std::string ResolvedAddOns(const std::string& addOnsFolder, bool& elsewhere)
 {
     const std::string resolved = Resolved(addOnsFolder);
     const std::string archicad = Resolved(Files::ParentOf(addOnsFolder));
-    elsewhere = !resolved.empty() && (archicad.empty() || resolved != Files::Join(archicad, "Add-Ons"));
+    elsewhere = !resolved.empty() && (archicad.empty() || !NamedAddOns(resolved, archicad));
     return resolved;
 }
 
@@ -290,43 +284,49 @@ std::vector<std::string> CurlArguments(const Job& job)
 std::vector<std::string> AdministratorArguments(const std::vector<AdministratorCopy>& copies, const std::string& prompt,
                                                 unsigned user, const std::vector<unsigned>& groups)
 {
-    // Run as root: each copy enters its Add-Ons folder once, and goes on
-    // only when that is the folder the job resolved before the prompt (no
-    // link put in its place since) and the user who asked cannot change it;
+    // Run as root: each copy enters its Add-Ons folder once, and goes on only
+    // when that is the folder the job judged before the prompt (its path as
+    // resolved, and its inode: no link nor other folder put in its place
+    // since, whatever marks ls shows) and the user who asked cannot change it;
     // from then on it works with names inside it alone, so no folder of the
     // user's above it can send root elsewhere (cd -P throughout: a plain cd
     // goes by the path again). Owners and groups are compared as the numbers
-    // ls -n writes: find's -user and -group, and BSD find's -uid and -gid
-    // too, take a name first, and an account may be named by another's
-    // number. A folder with an access control list is refused: its entries
-    // may let the user write whatever its mode says. The copy goes to a new
-    // folder of root's without the access control lists of the user's tree
-    // (ditto keeps them unless told, chown and chmod -R leave them), is made
-    // root's alone, proved against the tree the job proved while nobody else
-    // may look into it, and only then renamed into place; whatever fails to
-    // prove is removed, and the next copy goes on. Names and link targets
-    // with a line feed or a backslash, and anything but folders, files and
-    // links, make a tree that never proves.
+    // ls -n writes: find's -user and -group, and BSD find's -uid and -gid too,
+    // take a name first, and an account may be named by another's number. A
+    // folder with an access control list is refused: its entries may let the
+    // user write whatever its mode says (a Mac's ls shows the + only when the
+    // folder has no extended attribute, so this is the second line behind the
+    // inode). The copy goes to a new folder of root's without the access
+    // control lists of the user's tree (ditto keeps them unless told, chown
+    // and chmod -R leave them; they go from the copy's non-links one by one,
+    // as a Mac's chmod -R -N would clear what a link leads to and fail on one
+    // that leads nowhere), is made root's alone, proved against the tree the
+    // job proved while nobody else may look into it, and only then renamed
+    // into place; whatever fails to prove is removed, and the next copy goes
+    // on. Names and link targets with a line feed or a backslash, and anything
+    // but folders, files and links, make a tree that never proves.
     static const std::string kProgram = R"sh(ditto=$1 chmod=$2 shasum=$3 user=$4 groups=$5
 shift 5
 )sh" + TreeListingFunction("\"$shasum\"") +
                                         R"sh(guarded () {
-  line=$(ls -ldn .) || return 1
+  line=$(ls -ldin .) || return 1
   set -f
   set -- $line
   set +f
-  [ -n "$4" ] && [ "$3" != "$user" ] || return 1
-  case $1 in
+  [ "$1" = "$inode" ] && [ -n "$5" ] && [ "$4" != "$user" ] || return 1
+  case $2 in
     *+) return 1 ;;
     ????????w*) return 1 ;;
-    ?????w*) for g in $groups; do [ "$4" != "$g" ] || return 1; done ;;
+    ?????w*) for g in $groups; do [ "$5" != "$g" ] || return 1; done ;;
   esac
 }
 copy () (
+  inode=$4
   cd -P "${2%/*}" && [ "$(pwd -P)" = "${2%/*}" ] && guarded || exit 1
   name=${2##*/}
   tmp=$(mktemp -d "./$name.XXXXXX") || exit 1
-  if "$ditto" --noacl "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" && "$chmod" -R -N "$tmp" &&
+  if "$ditto" --noacl "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" &&
+     find "$tmp" ! -type l -exec "$chmod" -N {} + &&
      [ "$(tree "$tmp")" = "$3" ] &&
      chmod 755 "$tmp" && [ ! -e "$name" ] && [ ! -L "$name" ] && mv "$tmp" "$name"; then
     exit 0
@@ -335,9 +335,9 @@ copy () (
   exit 1
 )
 failed=0
-while [ "$#" -ge 3 ]; do
-  copy "$1" "$2" "$3" || failed=1
-  shift 3
+while [ "$#" -ge 4 ]; do
+  copy "$1" "$2" "$3" "$4" || failed=1
+  shift 4
 done
 exit "$failed"
 )sh";
@@ -366,6 +366,7 @@ exit "$failed"
         argv.push_back(copy.source);
         argv.push_back(copy.destination);
         argv.push_back(copy.treeDigest);
+        argv.push_back(std::to_string(copy.folderInode));
     }
     std::string command;
     for (size_t item = 2; item + 7 <= argv.size(); ++item)
@@ -417,11 +418,12 @@ void Work(Job& job)
             if (Run({Seams::ProgramPath(Seams::Program::Ditto), src, dst}) != 0)
                 item.problem = "the copy failed";
         } else {
-            // Root copies only into the folder as resolved above, and its copy
-            // counts only when found in this same folder: a link put in its
-            // place at the prompt leads neither elsewhere.
+            // Root copies only into the folder as resolved above, which must be
+            // the one Start found at its place, judged here: a folder or link
+            // put at Add-Ons or above it since leads root nowhere else, and its
+            // copy counts only when found in this same folder.
             Waiting folder{&item};
-            if (resolved.empty() || !Identify(resolved, folder.device, folder.inode)) {
+            if (resolved.empty()) {
                 item.problem = "the copy failed";
                 continue;
             }
@@ -430,7 +432,14 @@ void Work(Job& job)
                                " carries an access control list";
                 continue;
             }
-            copies.push_back({src, Files::Join(resolved, Files::kBundleName), TreeListingDigest(trees[i])});
+            if (!Identify(resolved, folder.device, folder.inode) || folder.device != item.device ||
+                folder.inode != item.inode) {
+                item.problem = "the Add-Ons folder of Archicad " + std::to_string(item.version) +
+                               " can be changed without an administrator";
+                continue;
+            }
+            copies.push_back(
+                {src, Files::Join(resolved, Files::kBundleName), TreeListingDigest(trees[i]), folder.inode});
             waiting.push_back(folder);
             names +=
                 names.empty() ? "Archicad " + std::to_string(item.version) : " and " + std::to_string(item.version);

@@ -108,6 +108,22 @@ bool AllowWriting(const std::string& path, uid_t user)
     return setxattr(path.c_str(), kAccessList, value.data(), value.size(), 0) == 0;
 }
 
+// Gives the folder `path` a default access control list of the entries that
+// stand for the mode alone (owner, group, others): Linux's form of a Mac's
+// list whose entries were all removed. False when it could not.
+bool ListWithoutEntries(const std::string& path)
+{
+    const uint32_t header = 2;
+    const uint32_t anyone = 0xffffffff;
+    std::string value(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const auto& [tag, perm] : {std::pair<uint16_t, uint16_t>{0x01, 7}, {0x04, 5}, {0x20, 5}}) {
+        value.append(reinterpret_cast<const char*>(&tag), sizeof tag);
+        value.append(reinterpret_cast<const char*>(&perm), sizeof perm);
+        value.append(reinterpret_cast<const char*>(&anyone), sizeof anyone);
+    }
+    return setxattr(path.c_str(), "system.posix_acl_default", value.data(), value.size(), 0) == 0;
+}
+
 // Runs `body` with root's rights, from a test acting as an ordinary user.
 template <typename F> void AsRoot(F body)
 {
@@ -130,6 +146,10 @@ protected:
                               "{\"downloadServer\": \"http://127.0.0.1:" + std::to_string(server_.Port()) + "\"}"));
         unsetenv("KXV_OSASCRIPT_PASSWORD");
         setenv("KXV_OSASCRIPT_RECORD", (records_ / "osascript.txt").c_str(), 1);
+        // Root's program reads ls's marks as a Mac's ls prints them.
+        const char* path = std::getenv("PATH");
+        path_ = path != nullptr ? path : "/usr/bin:/bin";
+        setenv("PATH", (std::string(KXV_SOURCE_DIR) + "/tests/support/macos-ls:" + path_).c_str(), 1);
     }
 
     void TearDown() override
@@ -142,11 +162,13 @@ protected:
         Core::Worker::WaitAtQuit();
         Seams::SetApplicationsFolder("");
         unsetenv("KXV_OSASCRIPT_RECORD");
+        setenv("PATH", path_.c_str(), 1);
     }
 
     // A release with a build for each Archicad version, its host version as
-    // given, and one for the running Archicad 30.
-    Release Make(std::vector<std::pair<int, std::string>> products)
+    // given, and one for the running Archicad 30; `more` adds to each bundle.
+    Release Make(std::vector<std::pair<int, std::string>> products,
+                 const std::function<void(const std::string& bundle)>& more = {})
     {
         products.emplace_back(30, "30");
         std::vector<std::pair<int, std::string>> bundles;
@@ -159,6 +181,8 @@ protected:
             WriteAt(path + "/Contents/Resources/Lisez-moi d'abord 100% \xC3\xA9t\xC3\xA9 $HOME.txt", product);
             fs::create_directories(path + "/Contents/Resources/empty");
             fs::create_directory_symlink("Resources", path + "/Contents/Shared");
+            if (more)
+                more(path);
             bundles.emplace_back(archicad, path);
         }
         return Package(bundles, kVersion);
@@ -311,6 +335,7 @@ protected:
     SigningKey key_;
     // Made by a test that needs it; removed after TearDown, as root.
     std::optional<ListedGroup> listed_;
+    std::string path_;  // PATH before the test
 };
 
 }  // namespace
@@ -359,12 +384,15 @@ TEST_F(InstallerJobTest, CopiesWhereTheUserMayWriteAndAsksOnceForTheRest)
         recorded.rfind("prompt: KESTRIX Vantor wants to install itself in Archicad 29.\ncommand: '/bin/sh' '-c' '", 0),
         0u)
         << recorded;
-    // The source, its place and the digest of the tree proved before the prompt.
+    // The source, its place, the digest of the tree proved before the prompt
+    // and the Add-Ons folder's inode.
     const std::string digest = Core::TreeListingDigest(ReleaseTree(release, 29));
+    struct stat folder { };
+    ASSERT_EQ(stat(a29.c_str(), &folder), 0);
     EXPECT_NE(recorded.find(source + "' '" + apps_.Path() +
                             "/Kestrix'\\''s Apps/Archicad 29/Add-Ons/"
                             "KESTRIX-Vantor.bundle' '" +
-                            digest + "'\n"),
+                            digest + "' '" + std::to_string(folder.st_ino) + "'\n"),
               std::string::npos)
         << recorded;
     // The zip stays for the next job; the unpacked tree and any partial file do not.
@@ -446,6 +474,8 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
              fs::create_directory_symlink("Resources\n" + line, b + "/Contents/Shared");
          },
          false},
+        {"a FIFO added", [](const std::string& b) { ASSERT_EQ(mkfifo((b + "/Contents/pipe").c_str(), 0644), 0); },
+         false},
         {"everything made writable by all",
          [](const std::string& b) {
              for (const auto& entry : fs::recursive_directory_iterator(b))
@@ -503,6 +533,122 @@ TEST_F(InstallerJobTest, TheAdministratorInstallsExactlyTheProvedTreeOrNothing)
                     EXPECT_LT(lgetxattr(entry.path().c_str(), kAccessList, nullptr, 0), 0) << entry.path();
                 }
             }
+        }
+    }
+}
+
+// Root's copy loses the access control lists of its own entries only: what
+// a link in it leads to keeps its list, and a link that leads nowhere (or to
+// a file root may not change) fails nothing, as a Mac's chmod would make it.
+TEST_F(InstallerJobTest, RootClearsTheAccessListsOfItsCopyAloneNeverWhatALinkLeadsTo)
+{
+    // The release itself holds a link that leads nowhere on this computer.
+    const Release release = Make({{29, "29"}}, [](const std::string& bundle) {
+        fs::create_symlink("/Library/Frameworks/KXVOptional.framework", bundle + "/Contents/Optional");
+    });
+    Serve(release);
+    const std::string a29 = Archicad("Archicad 29", false);
+    // A folder and a file of root's whose lists let another user write.
+    const TempDir& roots = rootsOwn_;
+    chmod(roots.Path().c_str(), 0755);
+    WriteAt(roots / "listed.txt", "root's");
+    ASSERT_TRUE(AllowWriting(roots.Path(), kUnprivileged + 1));
+    ASSERT_TRUE(AllowWriting(roots / "listed.txt", kUnprivileged + 1));
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const std::string refusal = "the administrator password was not given (or the copy failed)";
+    struct Case {
+        const char* name;
+        // Links the user plants in the unpacked bundle while the password dialog is open.
+        std::vector<std::pair<std::string, std::string>> planted;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"nothing planted", {}, true},
+        {"links to a folder and a file of root's",
+         {{"Contents/Resources/x", roots.Path()}, {"Contents/y", roots / "listed.txt"}},
+         false},
+        {"a link that leads nowhere", {{"Contents/Resources/gone", roots / "gone"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AsRoot([&] { fs::remove_all(a29 + "/KESTRIX-Vantor.bundle"); });
+        AdministratorAtHand([&c](std::vector<std::string>& argv) {
+            for (const std::string& arg : argv)
+                if (arg.rfind(Cache(), 0) == 0)
+                    for (const auto& [name, target] : c.planted)
+                        fs::create_symlink(target, arg + "/" + name);
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.state, c.installed ? Installer::kDone : Installer::kFailed);
+        EXPECT_EQ(status.message, c.installed ? "" : refusal);
+        if (c.installed) {
+            ExpectInstalled(release, 29, a29);
+            EXPECT_TRUE(fs::is_symlink(a29 + "/KESTRIX-Vantor.bundle/Contents/Optional"));
+        } else {
+            EXPECT_TRUE(fs::is_empty(a29));
+        }
+        for (const std::string& listed : {roots.Path(), roots / "listed.txt"})
+            EXPECT_GT(lgetxattr(listed.c_str(), kAccessList, nullptr, 0), 0) << listed;
+    }
+}
+
+// The bundle's name in root's Add-Ons folder is taken while the password
+// dialog is open (another Archicad's installer, an administrator): root's copy
+// goes neither into nor through what holds the name.
+TEST_F(InstallerJobTest, RootsCopyTakesNoNameTakenAtThePrompt)
+{
+    const Release release = Make({{29, "29"}});
+    Serve(release);
+    const std::string a29 = Archicad("Archicad 29", false);
+    const TempDir& roots = rootsOwn_;
+    chmod(roots.Path().c_str(), 0755);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const std::string bundle = a29 + "/KESTRIX-Vantor.bundle";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& unpacked)> take;  // as root
+        const char* message;
+    };
+    const Case cases[] = {
+        {"by a copy of the same release",
+         [&](const std::string& unpacked) {
+             EXPECT_EQ(Seams::SpawnAndWait({"/bin/cp", "-a", unpacked, bundle}), 0);
+         },
+         ""},
+        {"by a link to a folder of root's",
+         [&](const std::string&) { fs::create_directory_symlink(roots.Path(), bundle); },
+         "the installed copy in Archicad 29 does not match"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AsRoot([&] {
+            fs::remove_all(bundle);
+            fs::remove_all(roots / "KESTRIX-Vantor.bundle");
+        });
+        std::vector<Core::TreeEntry> taken;
+        AdministratorAtHand([&](std::vector<std::string>& argv) {
+            const auto unpacked = std::find_if(argv.begin(), argv.end(),
+                                               [](const std::string& arg) { return arg.rfind(Cache(), 0) == 0; });
+            ASSERT_NE(unpacked, argv.end());
+            AsRoot([&] {
+                c.take(*unpacked);
+                taken.clear();
+                if (!fs::is_symlink(bundle)) {
+                    ASSERT_TRUE(Core::DigestTree(bundle, taken));
+                }
+            });
+        });
+        const Installer::Status& status = Install();
+        EXPECT_EQ(status.message, c.message);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(a29))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"KESTRIX-Vantor.bundle"});
+        EXPECT_TRUE(fs::is_empty(roots.Path()));
+        if (!fs::is_symlink(bundle)) {
+            std::vector<Core::TreeEntry> now;
+            ASSERT_TRUE(Core::DigestTree(bundle, now));
+            EXPECT_EQ(now, taken);  // nothing nested inside
         }
     }
 }
@@ -584,6 +730,7 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
         std::vector<std::string> rootsFolder;  // what root's Add-Ons folder holds afterwards
         bool link = false;
         bool accessList = false;  // one that lets the user write
+        bool attribute = false;   // any extended attribute: a Mac's ls then shows @, not +
     };
     const Case cases[] = {
         {"the user's own folder swapped in at the prompt", true, kUnprivileged, kUnprivileged, 0755, {}},
@@ -600,6 +747,15 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
          {},
          false,
          true},
+        {"a folder of root's with such a list and an extended attribute swapped in at the prompt",
+         true,
+         0,
+         0,
+         0755,
+         {},
+         false,
+         true,
+         true},
         {"the user's own folder swapped in once root is inside", false, 0, 0, 0, {"KESTRIX-Vantor.bundle"}},
     };
     for (const Case& c : cases) {
@@ -615,6 +771,9 @@ TEST_F(InstallerJobTest, TheAdministratorCopiesOnlyIntoTheAddOnsFolderItEntered)
                 chmod((a29 + ".swap").c_str(), c.mode);
                 if (c.accessList) {
                     ASSERT_TRUE(AllowWriting(a29 + ".swap", kUnprivileged));
+                }
+                if (c.attribute) {
+                    ASSERT_EQ(setxattr((a29 + ".swap").c_str(), "user.com.apple.FinderInfo", "0000", 4, 0), 0);
                 }
             }
         });
@@ -680,6 +839,60 @@ TEST_F(InstallerJobTest, AnAddOnsFolderThatIsALinkIsRefusedBeforeAnyPrompt)
         EXPECT_TRUE(fs::is_empty(target));
         fs::remove(a29);
         fs::rename(a29 + ".real", a29);
+    }
+}
+
+// The user owns the folder above "Archicad 29" and, while the zip unpacks,
+// puts a link to another Archicad-like folder of root's in its place: root's
+// copy goes into neither, and no password is asked for.
+TEST_F(InstallerJobTest, AnArchicadFolderRepointedAfterTheScanGetsNoCopy)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Graphisoft/Archicad 29", false);
+    chown((apps_ / "Graphisoft").c_str(), kUnprivileged, kUnprivileged);
+    const TempDir& roots = rootsOwn_;
+    chmod(roots.Path().c_str(), 0755);
+    fs::create_directories(roots / "Archicad 29/Add-Ons");
+    chmod((roots / "Archicad 29").c_str(), 0755);
+    chmod((roots / "Archicad 29/Add-Ons").c_str(), 0755);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const std::string archicad = apps_ / "Graphisoft/Archicad 29";
+    AdministratorAtHand({}, [&](const std::vector<std::string>& argv) {
+        if (argv[0] == Seams::ProgramPath(Seams::Program::Ditto) && argv.size() == 6) {
+            fs::rename(archicad, archicad + ".real");
+            fs::create_directory_symlink(roots / "Archicad 29", archicad);
+        }
+    });
+    const Installer::Status& status = Install();
+    EXPECT_EQ(status.state, Installer::kFailed);
+    EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 can be changed without an administrator");
+    EXPECT_EQ(Outcome(), "Installer: 1.3.0.0 installed nowhere; " + status.message);
+    EXPECT_EQ(Recorded(), "");
+    EXPECT_TRUE(fs::is_empty(roots / "Archicad 29/Add-Ons"));
+    EXPECT_TRUE(fs::is_empty(archicad + ".real/Add-Ons"));
+    fs::remove(archicad);
+    fs::rename(archicad + ".real", archicad);
+}
+
+// The judged Add-Ons folder itself is opened to the user while the password
+// dialog is open: root's copy does not go in, and the job says why.
+TEST_F(InstallerJobTest, AnAddOnsFolderOpenedToTheUserAtThePromptGetsNoCopy)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"writable by all", [&] { chmod(a29.c_str(), 0777); }},
+        {"a list that lets the user write", [&] { EXPECT_TRUE(AllowWriting(a29, kUnprivileged)); }},
+    };
+    for (const auto& [name, open] : cases) {
+        SCOPED_TRACE(name);
+        AsRoot([&] {
+            removexattr(a29.c_str(), kAccessList);
+            chmod(a29.c_str(), 0755);
+        });
+        AdministratorAtHand([&open](std::vector<std::string>&) { AsRoot(open); });
+        ExpectRefusedAsChangeable(a29);
     }
 }
 
@@ -811,18 +1024,24 @@ TEST_F(InstallerJobTest, RootsCopyChangedAfterItsDittoIsNotInstalled)
 }
 
 // A folder only an administrator may write by its mode, whose access control
-// list may let others write: refused before the prompt.
+// list may let others write: refused before the prompt. A list without
+// entries lets nobody write: root's copy goes in.
 TEST_F(InstallerJobTest, AnAddOnsFolderWithAnAccessListIsRefusedBeforeThePrompt)
 {
-    Serve(Make({{29, "29"}}));
+    const Release release = Make({{28, "28"}, {29, "29"}});
+    Serve(release);
+    const std::string a28 = Archicad("Archicad 28", false);
     const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_TRUE(ListWithoutEntries(a28));
     ASSERT_TRUE(AllowWriting(a29, kUnprivileged + 1));
     ASSERT_NO_FATAL_FAILURE(BecomeUser());
     AdministratorAtHand();
     const Installer::Status& status = Install();
-    EXPECT_EQ(status.state, Installer::kFailed);
+    EXPECT_EQ(status.state, Installer::kDone);
+    EXPECT_EQ(status.versions, std::vector<int>{28});
     EXPECT_EQ(status.message, "the Add-Ons folder of Archicad 29 carries an access control list");
-    EXPECT_EQ(Recorded(), "");  // no password asked for
+    EXPECT_EQ(Recorded().rfind("prompt: KESTRIX Vantor wants to install itself in Archicad 28.\n", 0), 0u);
+    ExpectInstalled(release, 28, a28);
     EXPECT_TRUE(fs::is_empty(a29));
 }
 
@@ -1196,11 +1415,11 @@ TEST(InstallerJobArguments, CurlAndOsascript)
 
     // The script names argument positions only; every path is an argument.
     const std::vector<std::string> argv =
-        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111"}, {"/s/b", "/d/'b", "2222"}}, "Prompt.", 501,
-                                                  {20, 12, 61});
-    ASSERT_EQ(argv.size(), 23u);
+        Installer::Detail::AdministratorArguments({{"/s/a", "/d/a", "1111", 77}, {"/s/b", "/d/'b", "2222", 88}},
+                                                  "Prompt.", 501, {20, 12, 61});
+    ASSERT_EQ(argv.size(), 25u);
     std::string command = "do shell script quoted form of (item 2 of argv)";
-    for (int item = 3; item <= 16; ++item)
+    for (int item = 3; item <= 18; ++item)
         command += " & \" \" & quoted form of (item " + std::to_string(item) + " of argv)";
     EXPECT_EQ(argv[4], command + " with prompt (item 1 of argv) with administrator privileges");
     EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 4),
@@ -1211,5 +1430,38 @@ TEST(InstallerJobArguments, CurlAndOsascript)
               (std::vector<std::string>{"sh", Seams::ProgramPath(Seams::Program::Ditto),
                                         Seams::ProgramPath(Seams::Program::Chmod),
                                         Seams::ProgramPath(Seams::Program::Shasum), "501", "20 12 61", "/s/a", "/d/a",
-                                        "1111", "/s/b", "/d/'b", "2222"}));
+                                        "1111", "77", "/s/b", "/d/'b", "2222", "88"}));
+}
+
+namespace {
+
+// getgrouplist as the account database answers it for an account in `gCount`
+// groups (1000, 1001, ...): glibc's says how many there are when they do
+// not fit; some macOS versions succeed with the list cut at the room given.
+int gCount = 0;
+template <bool kCuts> int GroupList(const char*, gid_t, gid_t* groups, int* count)
+{
+    const int room = *count;
+    for (int i = 0; i < std::min(room, gCount); ++i)
+        groups[i] = static_cast<gid_t>(1000 + i);
+    *count = kCuts ? std::min(room, gCount) : gCount;
+    return kCuts || gCount <= room ? 0 : -1;
+}
+
+}  // namespace
+
+TEST(InstallerJobGroups, EveryGroupOfTheAccountWhateverItsListCanHold)
+{
+    for (const int count : {1, 63, 64, 65, 256, 257, 5000}) {
+        for (const bool cuts : {false, true}) {
+            SCOPED_TRACE(std::to_string(count) + (cuts ? " groups, the list cut at its room" : " groups"));
+            gCount = count;
+            std::vector<unsigned> groups{20, 1000};  // the process's, one of them the account's too
+            Installer::Detail::AddAccountGroups(cuts ? GroupList<true> : GroupList<false>, "someone", 20, groups);
+            std::vector<unsigned> expected{20};
+            for (int i = 0; i < count; ++i)
+                expected.push_back(static_cast<unsigned>(1000 + i));
+            EXPECT_EQ(groups, expected);
+        }
+    }
 }

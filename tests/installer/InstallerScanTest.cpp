@@ -14,6 +14,7 @@
 #include "core/Worker.h"
 #include "macos/CFBundle.h"
 #include "seams/ApplicationsFolder.h"
+#include "seams/Spawn.h"
 #include "seams/TestKeys.h"
 #include "support/HttpTestServer.h"
 #include "support/LinkedAddOn.h"
@@ -92,9 +93,17 @@ TEST_F(InstallerTest, ScanFindsArchicadsWithoutTheSuite)
     EXPECT_TRUE(Installer::Updatable().empty());
     EXPECT_EQ(Lines(), std::vector<std::string>{"Installer: other Archicads without KESTRIX Vantor: Archicad 28 at " +
                                                 a28 + ", Archicad 29 at " + a29});
-    // The same targets again: no line; one gone: the whole list again; none left: "none".
+    // The same targets again: no line; one moved: the whole list again; one
+    // gone: the whole list again; none left: "none".
     Installer::Scan();
     EXPECT_EQ(Lines().size(), 1u);
+    std::filesystem::create_directories(apps_ / "Moved");
+    std::filesystem::rename(a29, apps_ / "Moved/archicad 29");
+    Installer::Scan();
+    EXPECT_EQ(Lines().back(), "Installer: other Archicads without KESTRIX Vantor: Archicad 28 at " + a28 +
+                                  ", Archicad 29 at " + (apps_ / "Moved/archicad 29"));
+    std::filesystem::rename(apps_ / "Moved/archicad 29", a29);
+    Installer::Scan();
     std::filesystem::create_directories(a29 + "/Add-Ons/KESTRIX-Vantor.bundle");
     Installer::Scan();
     EXPECT_EQ(Lines().back(), "Installer: other Archicads without KESTRIX Vantor: Archicad 28 at " + a28);
@@ -146,6 +155,34 @@ TEST_F(InstallerTest, OnlyFoldersOfArchicad27To29AreTargets)
     const std::string a27 = Archicad("Archicad 27");
     Installer::Scan();
     EXPECT_EQ(Found(), (std::vector<std::pair<int, std::string>>{{27, a27}}));
+}
+
+// "Add-Ons" is the volume's to compare: where case counts, "Add-ons" is
+// another folder, and a link of the right name to it is still a link; where
+// case does not count (a Mac's usual volume), "Add-ons" is the folder.
+TEST_F(InstallerTest, TheAddOnsNameIsComparedAsTheVolumeDoes)
+{
+    const std::string linked = Archicad("Linked/Archicad 29");
+    std::filesystem::remove_all(linked + "/Add-Ons");
+    std::filesystem::create_directory(linked + "/Add-ons");
+    std::filesystem::create_directory_symlink("Add-ons", linked + "/Add-Ons");
+    const std::string other = Archicad("Other/Archicad 28");
+    std::filesystem::rename(other + "/Add-Ons", other + "/Add-ons");
+    Installer::Scan();
+    EXPECT_TRUE(Found().empty());
+
+    // A folder whose names ignore case, where this machine's volumes have one
+    // (Linux's casefold flag, set on an empty folder).
+    std::filesystem::create_directory(apps_ / "Casefold");
+    if (Seams::SpawnAndWait({"/usr/bin/chattr", "+F", apps_ / "Casefold"},
+                            {.workingFolder = {}, .quiet = true, .unsetVariables = {}}) != 0)
+        GTEST_SKIP() << "no volume here ignores case";
+    const std::string folded = apps_ / "Casefold/Archicad 27";
+    std::filesystem::create_directories(folded + "/Add-ons");
+    std::filesystem::create_directories(folded + "/Archicad 27.app/Contents");
+    Installer::Scan();
+    ASSERT_EQ(Found(), (std::vector<std::pair<int, std::string>>{{27, folded}}));
+    EXPECT_EQ(Installer::Missing()[0].addOnsFolder, folded + "/Add-Ons");
 }
 
 TEST_F(InstallerTest, AnAnswerAloneStartsNoJob)
@@ -380,6 +417,7 @@ TEST_F(InstallerAnswerTest, ASignedAnswerWithoutAReleaseToInstallRefusesTheJob)
     const Case cases[] = {
         {"no macOS entry", Offer("1.3.0.0", false, {}), noRelease},
         {"no newest version", Offer("", false, {}), noRelease},
+        {"no newest version, its macOS entry there", Offer("", true, {28, 29, 30}), noRelease},
         {"no macOS entry, and the newest withdrawn", Offer("1.3.0.0", false, {}, "[\"1.3.0.0\"]"), noRelease},
         {"the newest withdrawn", Offer("1.3.0.0", true, {27, 28, 29, 30}, "[\"1.3.0.0\"]"), withdrawn},
         {"an older one withdrawn", Offer("1.3.0.0", true, {28, 30}, "[\"1.2.0.0\"]"),
