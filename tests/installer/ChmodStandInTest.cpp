@@ -2,12 +2,12 @@
 // what the administrator step relies on, and what its tests must meet.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "macos/LinuxXAttr.h"
 #include "seams/ProgramPaths.h"
 #include "seams/Spawn.h"
 #include "support/TempDir.h"
