@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "Drawn.h"
+#include "gfx/Raster.h"
+
 namespace {
 
 using NewDisplay::NativeContext;
@@ -119,4 +124,52 @@ TEST_F(PaletteArt, BarNotesNeedRoom)
     texts = Texts(tight);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Project Info");
+}
+
+// Every line the art strokes shows in the picture, in its colour over its
+// ground: the bars' arrows, the cards' marks and the messages' signs.
+TEST_F(PaletteArt, StrokedLinesShowInThePicture)
+{
+    namespace Art = Pvx::PaletteArt;
+    const Gfx::Color white(255, 255, 255);
+    const auto bar = [this](bool open) {
+        return [this, open](NativeContext& ctx) { Art::DrawSectionBar(ctx, 260, 26, light, "Info", "", open, false); };
+    };
+    const auto card = [this](int mark) {
+        return [this, mark](NativeContext& ctx) {
+            Art::DrawCard(ctx, 300, 64, light, {false, "Villa", "Project No. 7", "Synced today", mark});
+        };
+    };
+    const auto message = [this](Art::Severity severity) {
+        return
+            [this, severity](NativeContext& ctx) { Art::DrawMessage(ctx, 300, 30, light, severity, "Done.", false); };
+    };
+    const double o = 32 + 21 - 3.5;  // the card mark's middle
+    struct Case {
+        const char* what;
+        std::function<void(NativeContext&)> draw;
+        Gfx::Box box;  // where the lines lie
+        Gfx::Color ink, back;
+        int width, height;  // of the ink, at least
+    } cases[] = {
+        {"open bar's arrow", bar(true), {8, 8, 19, 18}, light.barText, light.bar, 6, 3},
+        {"folded bar's arrow", bar(false), {8, 8, 19, 18}, light.barText, light.bar, 3, 6},
+        {"card's tick", card(Art::CardContent::kCheckMark), {62, o - 5, 76, o + 5}, white, light.card, 8, 5},
+        {"card's warning", card(Art::CardContent::kWarningMark), {62, o - 6, 76, o + 6}, white, light.card, 9, 8},
+        // Inside the signs' rings, which are drawn as lines of their own.
+        {"information stem", message(Art::Info), {15, 14, 19, 19.5}, light.info, light.messageBack, 1, 3},
+        {"success tick", message(Art::Success), {13, 12, 21, 18.5}, light.success, light.messageBack, 5, 4},
+        {"warning triangle", message(Art::Warning), {9, 8, 25, 22}, light.warning, light.warningBack, 12, 10},
+        {"error cross", message(Art::Error), {13, 11, 21, 19}, white, light.error, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NativeContext ctx;
+        c.draw(ctx);
+        Gfx::Canvas picture(300, 64, Gfx::Color(0xEC, 0xEC, 0xEC));
+        picture.Paint(ctx, {0, 0, 300, 64});
+        const kxvtest::Ink ink = kxvtest::InkIn(picture, c.box, c.ink, c.back);
+        EXPECT_GE(ink.Width(), c.width);
+        EXPECT_GE(ink.Height(), c.height);
+    }
 }
