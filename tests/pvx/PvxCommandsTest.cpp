@@ -9,6 +9,7 @@
 #include "DialogRun.h"
 #include "DocxFixture.h"
 #include "Drawn.h"
+#include "WorkbookFixture.h"
 #include "app/Host.h"
 #include "core/MakerServer.h"
 #include "pvx/BatchNames.h"
@@ -264,6 +265,56 @@ TEST_F(PvxCommandsTest, ARefusedBatchLeavesThePreviousResultAndAProjectWithoutKe
     EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Generate").back(), "Pvx: Generate: nothing was done");
     EXPECT_EQ(Pvx::State().lastBatch.made, 3);
     EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "3 documents");
+}
+
+// Generate opened from the page marks the open project's columns, whichever
+// column the page shows, and Only This Project ticks the first of them.
+TEST_F(PvxCommandsTest, GenerateFromThePageMarksTheOpenProjectsColumns)
+{
+    const std::string twice = dir / "Twice.xlsx";
+    ASSERT_TRUE(
+        kxvtest::WorkbookBuilder()
+            .Sheet("Project Info", kxvtest::GridSheetXml({{"Field Name", "First", "Middle", "Last"},
+                                                          {"Project Number", "BL-2025-07", "X-1", "BL-2025-07"}}))
+            .Write(twice));
+    using Rows = std::vector<std::string>;
+    const struct {
+        std::string workbook;  // chosen on the page when not the first
+        short picked;          // the column chosen on the page, a pop-up entry
+        Rows marks;            // each row's column and its "Open project" mark
+        Rows ticked;           // after Only This Project: "+" ticked, "-" not
+    } cases[] = {
+        {workbook, 1, {"Villa Sol ", "Barn Loft Open project", "Harbour Office "}, {"-", "+", "-"}},
+        {twice, 2, {"First Open project", "Middle ", "Last Open project"}, {"+", "-", "-"}},
+    };
+    Pvx::PvxPage& page = Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.workbook);
+        if (c.workbook != workbook) {
+            // "Choose Workbook…", after the remembered one and a separator.
+            DG::Host::Script({DG::Host::Choose({c.workbook})});
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::WorkbookPopup, 3)));
+            DG::Host::ClearScript();
+        }
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::ColumnPopup, c.picked)));
+        ASSERT_TRUE(page.IsOtherProjectsColumn());
+        Rows marks, ticked;
+        Click(page, Pvx::PvxPage::GenerateButton,
+              {Check<G>([&marks](G& d) {
+                   for (short row = 1; row <= kxvtest::Rows(d, G::ProjectList); ++row) {
+                       const std::string mark = kxvtest::Cell(d, G::ProjectList, row, 4);
+                       marks.push_back(kxvtest::Cell(d, G::ProjectList, row, 2) + " " + mark);
+                       EXPECT_EQ(kxvtest::CellIcon(d, G::ProjectList, row, 4), mark.empty() ? 0 : 29122) << row;
+                   }
+               }),
+               DG::Host::Click(G::OnlyThisButton), Check<G>([&ticked](G& d) {
+                   for (short row = 1; row <= kxvtest::Rows(d, G::ProjectList); ++row)
+                       ticked.push_back(kxvtest::CellIcon(d, G::ProjectList, row, 1) == 29130 ? "+" : "-");
+               }),
+               DG::Host::Click(G::CancelButton)});
+        EXPECT_EQ(marks, c.marks);
+        EXPECT_EQ(ticked, c.ticked);
+    }
 }
 
 TEST_F(PvxCommandsTest, ACancelledDialogChangesNothing)
