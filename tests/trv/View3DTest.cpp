@@ -5,6 +5,7 @@
 #include "PreviewFixture.h"
 #include "support/Strokes.h"
 #include "trv/ui/LayerColor.h"
+#include "trv/ui/PreviewKit.h"
 #include "trv/ui/View3D.h"
 
 namespace {
@@ -237,6 +238,33 @@ TEST_F(View3DTest, OverASurfaceOnlyTheLitLayersPointsAreDrawn)
         for (const auto& s : Strokes(ctx))
             litRidge += std::fabs(s.width - 2) < 1e-6 && s.colour == Art::LayerColor(1, theme) ? 1 : 0;
         EXPECT_EQ(litRidge, 1);
+    }
+}
+
+TEST_F(View3DTest, WireframeDrawsTheLitLayerLargeOverTheFadedRest)
+{
+    const double z[4] = {1, 2, 3, 4};
+    Art::PreviewScene scene = Square(100, z);
+    scene.triangles.clear();
+    scene.layerNames = {"South", "North"};
+    Art::PreviewView view;
+    view.mode = Art::kWireframe;
+    const Art::LayerColours colours(scene, theme);
+    ASSERT_NE(colours.Faded(0), colours.Faded(1));
+    for (const int lit : {0, 1}) {
+        SCOPED_TRACE(lit);
+        view.highlightLayer = lit;
+        const NewDisplay::NativeContext ctx = Draw(scene, view);
+        // The other layer's two points small and faded, then the lit two large, last.
+        const auto small = Squares(ctx, 2.5);
+        const auto large = Squares(ctx, 3.5);
+        ASSERT_EQ(small.size(), 2u);
+        ASSERT_EQ(large.size(), 2u);
+        for (const NewDisplay::Op* op : small)
+            EXPECT_EQ(op->color, colours.Faded(1 - lit));
+        for (const NewDisplay::Op* op : large)
+            EXPECT_EQ(op->color, colours.Of(lit));
+        EXPECT_GT(large[0], small[1]);
     }
 }
 
