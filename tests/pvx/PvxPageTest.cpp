@@ -572,9 +572,17 @@ TEST_F(PvxPageTest, FoldingASectionResizesThePaletteToWhatItShows)
         short height;
     } clicks[] = {
         {P::ProjectBar, "Documentation only", 294},  // its 246 points are below the smallest
-        {P::DocumentationBar, "both bars only", 294}, {P::ProjectBar, "Project Info only", 318},
-        {P::DocumentationBar, "both sections", 486},  {P::DocumentationBar, "Project Info only again", 318},
+        {P::DocumentationBar, "both bars only", 294},      {P::ProjectBar, "Project Info only", 318},
+        {P::DocumentationBar, "both sections", 486},       {P::DocumentationBar, "Project Info only again", 318},
+        {P::DocumentationBar, "both sections again", 486},
     };
+    // Both sections open to begin with, however an earlier palette left them.
+    for (const short bar : {P::ProjectBar, P::DocumentationBar}) {
+        const Pvx::Settings& s = Pvx::Settings::Get();
+        if (!(bar == P::ProjectBar ? s.sectionProjectInfo : s.sectionDocumentation)) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(bar, 5, 5)));
+        }
+    }
     EXPECT_EQ(palette.GetClientHeight(), 486);
     for (const auto& click : clicks) {
         SCOPED_TRACE(click.shows);
@@ -621,24 +629,31 @@ TEST_F(PvxPageTest, TheBarsArrowsTurnAndTheMarksAreDrawn)
     using P = Pvx::PvxPage;
     HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
     Pvx::PvxPage& page = Open(kSample);
+    // A page that showed before this test reads the number as any change.
+    HostApp::RaiseProjectEvent(APINotify_ReceiveChanges);
     const Pvx::PaletteArt::Theme theme = Pvx::PaletteArt::CurrentTheme(page);
     // The arrow's box at the bar's left; an arrow down is wider than tall.
     const auto arrow = [&](short bar) {
         const double m = page.FindItem(bar)->rect.GetHeight() / 2.0;
         return InkOver(page, bar, {8, m - 5, 19, m + 5}, theme.barText, theme.bar);
     };
+    const auto pointsDown = [](const kxvtest::Ink& ink) { return ink.Width() >= 6 && ink.Height() <= 5; };
+    const auto pointsRight = [](const kxvtest::Ink& ink) { return ink.Height() >= 6 && ink.Width() <= 5; };
     for (const short bar : {P::ProjectBar, P::DocumentationBar}) {
         SCOPED_TRACE(bar);
-        kxvtest::Ink ink = arrow(bar);
-        EXPECT_GE(ink.Width(), 6);
-        EXPECT_LE(ink.Height(), 5);
-        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(bar, 5, 5)));
-        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseExit(bar)));
-        ink = arrow(bar);
-        EXPECT_GE(ink.Height(), 6);
-        EXPECT_LE(ink.Width(), 5);
-        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(bar, 5, 5)));
-        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseExit(bar)));
+        const Pvx::Settings& s = Pvx::Settings::Get();
+        bool open = bar == P::ProjectBar ? s.sectionProjectInfo : s.sectionDocumentation;
+        // Each click turns it; two leave the section as it was.
+        for (int click = 0; click < 3; ++click) {
+            const kxvtest::Ink ink = arrow(bar);
+            EXPECT_TRUE(open ? pointsDown(ink) : pointsRight(ink))
+                << (open ? "open" : "folded") << ", ink " << ink.Width() << " by " << ink.Height();
+            if (click == 2)
+                break;
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(bar, 5, 5)));
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseExit(bar)));
+            open = !open;
+        }
     }
     // The information sign: a ring around a dot and a stem; the stem is a
     // line of its own, below the dot.
