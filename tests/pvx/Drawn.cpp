@@ -54,10 +54,15 @@ Ink InkIn(const Gfx::Canvas& picture, const Gfx::Box& box, const Gfx::Color& ink
     for (int y = static_cast<int>(std::floor(box.top)); y < static_cast<int>(std::ceil(box.bottom)); ++y) {
         for (int x = static_cast<int>(std::floor(box.left)); x < static_cast<int>(std::ceil(box.right)); ++x) {
             const Gfx::Color pixel = picture.Pixel(x, y);
+            found.nearest = std::min(found.nearest, distance(pixel, ink));
             if (distance(pixel, ink) >= distance(pixel, back))
                 continue;
-            if (found.count++ == 0)
-                found = {1, x, y, x + 1, y + 1};
+            if (found.count++ == 0) {
+                found.left = x;
+                found.top = y;
+                found.right = x + 1;
+                found.bottom = y + 1;
+            }
             found.left = std::min(found.left, x);
             found.top = std::min(found.top, y);
             found.right = std::max(found.right, x + 1);

@@ -19,10 +19,12 @@ std::string Drawn(DG::Panel& panel, short item);
 Pvx::PaletteArt::Severity DrawnSeverity(DG::Panel& panel, short item);
 
 // The ink of one colour in a box of a picture: the pixels nearer to it than
-// to the background, their count and bounds (in whole pixels).
+// to the background, their count and bounds (in whole pixels), and how near
+// the nearest pixel comes (the sum of its channels' differences).
 struct Ink {
     int count = 0;
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom past the last pixel
+    int nearest = 3 * 255;
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
 };

@@ -317,6 +317,26 @@ TEST_F(PvxCommandsTest, GenerateFromThePageMarksTheOpenProjectsColumns)
     }
 }
 
+// Templates and folders chosen in Generate are remembered at once; the
+// page's pop-ups show them when the dialog closes, cancelled too.
+TEST_F(PvxCommandsTest, TemplatesAndFoldersChosenInGenerateShowOnThePage)
+{
+    const std::string reports = dir / "Reports";
+    fs::create_directory(reports);
+    Pvx::PvxPage& page = Open();
+    ASSERT_EQ(kxvtest::PopupItems(page, Pvx::PvxPage::TemplatesPopup),
+              (std::vector<std::string>{"No template", "-", "Choose Templates\xE2\x80\xA6"}));
+    // The dialog's folder pop-up: Letters, a separator, "Choose Folder…".
+    Click(page, Pvx::PvxPage::GenerateButton,
+          {DG::Host::Click(G::AddButton), DG::Host::Choose({kResources + "sample-template.docx"}),
+           DG::Host::Pick(G::FolderPopup, 3), DG::Host::Choose({reports}), DG::Host::Click(G::CancelButton)});
+    EXPECT_EQ(kxvtest::PopupItems(page, Pvx::PvxPage::TemplatesPopup),
+              (std::vector<std::string>{"sample-template.docx", "-", "sample-template.docx", "-",
+                                        "Choose Templates\xE2\x80\xA6"}));
+    EXPECT_EQ(kxvtest::PopupItems(page, Pvx::PvxPage::FolderPopup),
+              (std::vector<std::string>{"Reports", "Letters", "-", "Choose Folder\xE2\x80\xA6"}));
+}
+
 TEST_F(PvxCommandsTest, ACancelledDialogChangesNothing)
 {
     Pvx::PvxPage& page = Open();
@@ -491,6 +511,7 @@ TEST_F(PvxCommandsTest, SyncFindsAChosenColumnThatMovedByItsHeader)
     Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(2)});  // Cancel at the project check
     EXPECT_EQ(page.column, 2);
     EXPECT_EQ(Pvx::State().column, 2);
+    EXPECT_EQ(kxvtest::Selected(page, Pvx::PvxPage::ColumnPopup), "Villa Sol");
     EXPECT_EQ(HostApp::ReportLines().back().text,
               "Project Info sync cancelled: the open project is \"Barn Loft\" in the Excel, not \"Villa Sol\". "
               "Nothing was changed.");

@@ -604,6 +604,14 @@ TEST_F(PvxPageTest, FoldingASectionResizesThePaletteToWhatItShows)
                 itemBottom = std::max<int>(itemBottom, page.FindItem(id)->rect.GetBottom());
         EXPECT_LE(itemBottom, click.height);
     }
+    // A click on the page's other drawn items folds nothing.
+    for (const short item : {P::MessageLine, P::ResultLine}) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(item, 5, 5)));
+        EXPECT_EQ(palette.GetClientHeight(), 486);
+        EXPECT_TRUE(page.FindItem(P::SyncButton)->visible);
+        EXPECT_TRUE(page.FindItem(P::GenerateButton)->visible);
+    }
 }
 
 namespace {
