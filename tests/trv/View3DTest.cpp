@@ -268,6 +268,50 @@ TEST_F(View3DTest, WireframeDrawsTheLitLayerLargeOverTheFadedRest)
     }
 }
 
+// Over a surface its outer ring is outlined in the surface's ink, closed.
+TEST_F(View3DTest, OverASurfaceTheRingIsOutlinedInTheSurfaceInk)
+{
+    const double z[4] = {1, 2, 3, 4};
+    const Art::PreviewScene scene = Square(100, z);
+    for (const short mode : {Art::kShaded, Art::kHeightMap}) {
+        SCOPED_TRACE(mode);
+        Art::PreviewView view;
+        view.mode = mode;
+        const Gfx::Color ink = mode == Art::kHeightMap ? Gfx::Color(255, 255, 255) : Gfx::Color(0x26, 0x26, 0x26);
+        std::vector<kxvtest::Stroke> ring;
+        for (const auto& s : Strokes(Draw(scene, view)))
+            if (std::fabs(s.width - 1.5) < 1e-6 && s.colour == ink)
+                ring.push_back(s);
+        ASSERT_EQ(ring.size(), 4u);
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            EXPECT_EQ(ring[i].to, ring[(i + 1) % ring.size()].from) << i;
+    }
+}
+
+// Ridge lines are drawn each on its own: no stroke runs from one to the
+// next or from whatever was drawn before them.
+TEST_F(View3DTest, RidgeLinesAreDrawnApart)
+{
+    const double z[4] = {1, 2, 3, 4};
+    Art::PreviewScene scene = Square(100, z);
+    scene.ridgeLines = {{scene.points[0], scene.points[1]}, {scene.points[2], scene.points[3]}};
+    const Art::LayerColours colours(scene, theme);
+    Art::PreviewView view;
+    view.mode = Art::kWireframe;
+    std::vector<kxvtest::Stroke> ridges;
+    for (const auto& s : Strokes(Draw(scene, view)))
+        if (std::fabs(s.width - 1.2) < 1e-6 && (s.colour == colours.Of(0) || s.colour == colours.Of(1)))
+            ridges.push_back(s);
+    ASSERT_EQ(ridges.size(), 2u);
+    // Opposite edges of the square: four ends, none shared.
+    EXPECT_NE(ridges[0].from, ridges[0].to);
+    EXPECT_NE(ridges[1].from, ridges[1].to);
+    for (const NewDisplay::Point& end : {ridges[0].from, ridges[0].to}) {
+        EXPECT_NE(end, ridges[1].from);
+        EXPECT_NE(end, ridges[1].to);
+    }
+}
+
 TEST_F(View3DTest, FarTrianglesFirstAndFlatOnesLitFromAbove)
 {
     // Triangle 0 at the south edge, triangle 1 at the north edge, both flat.
