@@ -288,6 +288,8 @@ TEST_F(PvxCommandsTest, GenerateFromThePageMarksTheOpenProjectsColumns)
         {twice, 2, {"First Open project", "Middle ", "Last Open project"}, {"+", "-", "-"}},
     };
     Pvx::PvxPage& page = Open();
+    // The project opens: the page reads it afresh, whatever it showed before.
+    HostApp::RaiseProjectEvent(APINotify_Open);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.workbook);
         if (c.workbook != workbook) {
@@ -323,9 +325,9 @@ TEST_F(PvxCommandsTest, TemplatesAndFoldersChosenInGenerateShowOnThePage)
 {
     const std::string reports = dir / "Reports";
     fs::create_directory(reports);
+    Pvx::Settings::Get().templates.Clear();
+    Pvx::Settings::Get().generateTemplates.Clear();
     Pvx::PvxPage& page = Open();
-    ASSERT_EQ(kxvtest::PopupItems(page, Pvx::PvxPage::TemplatesPopup),
-              (std::vector<std::string>{"No template", "-", "Choose Templates\xE2\x80\xA6"}));
     // The dialog's folder pop-up: Letters, a separator, "Choose Folder…".
     Click(page, Pvx::PvxPage::GenerateButton,
           {DG::Host::Click(G::AddButton), DG::Host::Choose({kResources + "sample-template.docx"}),

@@ -637,8 +637,8 @@ TEST_F(PvxPageTest, TheBarsArrowsTurnAndTheMarksAreDrawn)
     using P = Pvx::PvxPage;
     HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
     Pvx::PvxPage& page = Open(kSample);
-    // A page that showed before this test reads the number as any change.
-    HostApp::RaiseProjectEvent(APINotify_ReceiveChanges);
+    // The project opens: the page reads it afresh, whatever it showed before.
+    HostApp::RaiseProjectEvent(APINotify_Open);
     const Pvx::PaletteArt::Theme theme = Pvx::PaletteArt::CurrentTheme(page);
     // The arrow's box at the bar's left; an arrow down is wider than tall.
     const auto arrow = [&](short bar) {
