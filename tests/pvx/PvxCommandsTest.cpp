@@ -319,9 +319,9 @@ TEST_F(PvxCommandsTest, GenerateFromThePageMarksTheOpenProjectsColumns)
     }
 }
 
-// Templates and folders chosen in Generate are remembered at once; the
-// page's pop-ups show them when the dialog closes, cancelled too.
-TEST_F(PvxCommandsTest, TemplatesAndFoldersChosenInGenerateShowOnThePage)
+// Templates and folders chosen in Generate or Re-sync are remembered at
+// once; the page's pop-ups show them when the dialog closes, cancelled too.
+TEST_F(PvxCommandsTest, TemplatesAndFoldersChosenInTheDialogsShowOnThePage)
 {
     const std::string reports = dir / "Reports";
     fs::create_directory(reports);
@@ -337,6 +337,14 @@ TEST_F(PvxCommandsTest, TemplatesAndFoldersChosenInGenerateShowOnThePage)
                                         "Choose Templates\xE2\x80\xA6"}));
     EXPECT_EQ(kxvtest::PopupItems(page, Pvx::PvxPage::FolderPopup),
               (std::vector<std::string>{"Reports", "Letters", "-", "Choose Folder\xE2\x80\xA6"}));
+    // Re-sync's folder for the copies joins the remembered ones after the first.
+    const std::string copies = dir / "Copies";
+    fs::create_directory(copies);
+    Click(page, Pvx::PvxPage::ResyncButton,
+          {DG::Host::Click(R::CopiesRadio), DG::Host::Pick(R::CopiesPopup, 4), DG::Host::Choose({copies}),
+           DG::Host::Click(R::CancelButton)});
+    EXPECT_EQ(kxvtest::PopupItems(page, Pvx::PvxPage::FolderPopup),
+              (std::vector<std::string>{"Reports", "Copies", "Letters", "-", "Choose Folder\xE2\x80\xA6"}));
 }
 
 TEST_F(PvxCommandsTest, ACancelledDialogChangesNothing)
