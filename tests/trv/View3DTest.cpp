@@ -337,6 +337,42 @@ TEST_F(View3DTest, FarTrianglesFirstAndFlatOnesLitFromAbove)
     }
 }
 
+// The depth order kept between redraws is the one a fresh drawing finds,
+// after a turn, a switch to the height map, to dark and back.
+TEST_F(View3DTest, TheKeptSurfaceOrderFollowsTheTurnTheModeAndTheTheme)
+{
+    Art::PreviewScene scene =
+        SceneOf({{0, 0, 0, 0}, {100, 0, 0, 0}, {50, 10, 0, 0}, {0, 90, 0, 0}, {100, 90, 0, 0}, {50, 100, 0, 0}});
+    scene.vertices = scene.points;
+    scene.triangles = {0, 1, 2, 3, 4, 5};
+    scene.revision = 1;  // a scene the cache may keep its order for
+    const auto drawn = [](const NewDisplay::NativeContext& ctx) {
+        std::vector<std::pair<double, Gfx::Color>> out;
+        for (const auto& t : Triangles(ctx))
+            out.emplace_back(t.points[0].y, t.fill.GetStartColor());
+        return out;
+    };
+    Art::View3DCache cache;
+    struct Step {
+        short mode;
+        int turn;
+        bool dark;
+    } steps[] = {{Art::kShaded, 0, false},   {Art::kShaded, 6, false}, {Art::kHeightMap, 6, false},
+                 {Art::kHeightMap, 6, true}, {Art::kShaded, 3, true},  {Art::kShaded, 0, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.mode) + " " + std::to_string(step.turn) + " " + std::to_string(step.dark));
+        Art::PreviewView view;
+        view.mode = step.mode;
+        view.turnSteps = step.turn;
+        theme = ThemeOf(step.dark);
+        NewDisplay::NativeContext kept;
+        Art::Draw3DView(kept, kW, kH, theme, scene, view, cache);
+        const auto fresh = drawn(Draw(scene, view));
+        ASSERT_EQ(fresh.size(), 2u);
+        EXPECT_EQ(drawn(kept), fresh);
+    }
+}
+
 TEST_F(View3DTest, TurnedToTheNorthTheArrowPointsDown)
 {
     const double z[4] = {1, 2, 3, 4};
