@@ -268,16 +268,19 @@ TEST_F(View3DTest, WireframeDrawsTheLitLayerLargeOverTheFadedRest)
     }
 }
 
-// Over a surface its outer ring is outlined in the surface's ink, closed.
-TEST_F(View3DTest, OverASurfaceTheRingIsOutlinedInTheSurfaceInk)
+// The survey's outline is drawn closed: over a surface its outer ring in
+// the surface's ink, in the wireframe its hull in the outline colour.
+TEST_F(View3DTest, TheOutlineIsDrawnClosedInEachMode)
 {
     const double z[4] = {1, 2, 3, 4};
     const Art::PreviewScene scene = Square(100, z);
-    for (const short mode : {Art::kShaded, Art::kHeightMap}) {
+    for (const short mode : {Art::kShaded, Art::kHeightMap, Art::kWireframe}) {
         SCOPED_TRACE(mode);
         Art::PreviewView view;
         view.mode = mode;
-        const Gfx::Color ink = mode == Art::kHeightMap ? Gfx::Color(255, 255, 255) : Gfx::Color(0x26, 0x26, 0x26);
+        const Gfx::Color ink = mode == Art::kWireframe   ? theme.outline
+                               : mode == Art::kHeightMap ? Gfx::Color(255, 255, 255)
+                                                         : Gfx::Color(0x26, 0x26, 0x26);
         std::vector<kxvtest::Stroke> ring;
         for (const auto& s : Strokes(Draw(scene, view)))
             if (std::fabs(s.width - 1.5) < 1e-6 && s.colour == ink)
