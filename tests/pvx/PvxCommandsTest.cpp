@@ -106,6 +106,14 @@ TEST_F(PvxCommandsTest, GenerateEditChangeTheWorkbookAndResyncFromThePage)
     EXPECT_FALSE(record->documentResynced);
     EXPECT_EQ(record->documentPath.ToUtf8(), letters);
     EXPECT_TRUE(fs::exists(record->documentReport.ToUtf8()));
+    // The settings file holds the result too, for the next Archicad session.
+    Pvx::Settings stored;
+    ASSERT_TRUE(stored.Load());
+    const Pvx::Settings::ProjectRecord* onDisk = stored.FindProject("number:BL-2025-07");
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_TRUE(onDisk->hasDocument);
+    EXPECT_EQ(onDisk->documentMade, 6);
+    EXPECT_EQ(onDisk->documentReport, record->documentReport);
     EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "6 documents");
     EXPECT_TRUE(kxvtest::Enabled(page, Pvx::PvxPage::ShowButton));
     const std::string villa = letters + "/Villa Sol - sample-template.docx";
