@@ -16,17 +16,7 @@ namespace Core {
 namespace {
 
 constexpr std::size_t kHashChunk = 65536;
-
-std::string Hex(const unsigned char (&digest)[CC_SHA256_DIGEST_LENGTH])
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 15];
-    }
-    return hex;
-}
+static_assert(CC_SHA256_DIGEST_LENGTH == 32);
 
 }  // namespace
 
@@ -56,14 +46,26 @@ std::string Sha256File(const std::string& path)
         return std::string();
     unsigned char digest[CC_SHA256_DIGEST_LENGTH];
     CC_SHA256_Final(digest, &context);
-    return Hex(digest);
+    return Sha256Hex(digest);
 }
 
 std::string Sha256Text(const std::string& bytes)
 {
     unsigned char digest[CC_SHA256_DIGEST_LENGTH];
     CC_SHA256(bytes.data(), static_cast<CC_LONG>(bytes.size()), digest);
-    return Hex(digest);
+    return Sha256Hex(digest);
+}
+
+std::string Sha256Hex(const unsigned char (&digest)[32])
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(64);
+    for (const unsigned char byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 15];
+    }
+    return hex;
 }
 
 bool DigestTree(const std::string& root, std::vector<TreeEntry>& entries)

@@ -12,6 +12,9 @@ std::string Sha256File(const std::string& path);
 // The SHA-256 of bytes in memory, in the same form.
 std::string Sha256Text(const std::string& bytes);
 
+// A finished SHA-256 digest (CC_SHA256_DIGEST_LENGTH bytes) in the same form.
+std::string Sha256Hex(const unsigned char (&digest)[32]);
+
 // One entry of a folder tree, by its path below the root.
 struct TreeEntry {
     std::string path;

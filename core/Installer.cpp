@@ -19,6 +19,7 @@
 #include "core/Settings.h"
 #include "core/UpdateCheck.h"
 #include "core/UpdateModel.h"
+#include "core/UpdaterFiles.h"
 #include "core/Version.h"
 #include "core/Worker.h"
 #include "seams/ApplicationsFolder.h"
@@ -52,11 +53,7 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Exists(const std::string& path)
-{
-    struct stat st { };
-    return lstat(path.c_str(), &st) == 0;
-}
+using Updater::Detail::Exists;
 
 // An Archicad 27 before Update 27.3.0 has a build number below 6000.
 bool Before2730(const std::string& application)

@@ -18,18 +18,18 @@ const char* const kNoProjectInfo =
     "database table is placed on a sheet named \"Project Info\" with a \"Field Name\" column "
     "header.";
 
-GS::UniString Trimmed(GS::UniString text)
-{
-    text.Trim();
-    return text;
-}
-
 bool SameNoCase(const GS::UniString& text, const char* word)
 {
     return text.IsEqual(GS::UniString(word), GS::CaseInsensitive);
 }
 
 }  // namespace
+
+GS::UniString Trimmed(GS::UniString text)
+{
+    text.Trim();
+    return text;
+}
 
 ExcelReader::~ExcelReader() { ReleaseBook(); }
 

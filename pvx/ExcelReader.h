@@ -9,6 +9,10 @@
 
 namespace Pvx {
 
+// The text without the blanks at its ends, as the reader gives names and
+// values and as they are matched.
+GS::UniString Trimmed(GS::UniString text);
+
 // One workbook row of one project column.
 struct ProjectInfoField {
     GS::UniString name;      // trimmed, never empty

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/FileHash.h"
+
 namespace Pvx::DocxXml {
 
 ValueDigest::ValueDigest() { CC_SHA256_Init(&context_); }
@@ -17,14 +19,7 @@ std::string ValueDigest::Hex() const
     CC_SHA256_CTX copy = context_;
     unsigned char digest[CC_SHA256_DIGEST_LENGTH];
     CC_SHA256_Final(digest, &copy);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(2 * CC_SHA256_DIGEST_LENGTH);
-    for (const unsigned char byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 15];
-    }
-    return hex;
+    return Core::Sha256Hex(digest);
 }
 
 std::string DigestOf(std::string_view text)

@@ -10,12 +10,6 @@ namespace Pvx {
 
 namespace {
 
-GS::UniString Trimmed(GS::UniString text)
-{
-    text.Trim();
-    return text;
-}
-
 // Looks for the open project's value in the row of that label.
 class ColumnFinder {
 public:

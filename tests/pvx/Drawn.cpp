@@ -1,5 +1,9 @@
 #include "Drawn.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "dg/DGHost.h"
 
 namespace kxvtest {
@@ -38,6 +42,34 @@ Pvx::PaletteArt::Severity DrawnSeverity(DG::Panel& panel, short item)
         if (op->color == theme.success)
             return Pvx::PaletteArt::Success;
     return Pvx::PaletteArt::Info;
+}
+
+Ink InkIn(const Gfx::Canvas& picture, const Gfx::Box& box, const Gfx::Color& ink, const Gfx::Color& back)
+{
+    const auto distance = [](const Gfx::Color& a, const Gfx::Color& b) {
+        return std::abs(a.GetRed() - b.GetRed()) + std::abs(a.GetGreen() - b.GetGreen()) +
+               std::abs(a.GetBlue() - b.GetBlue());
+    };
+    Ink found;
+    for (int y = static_cast<int>(std::floor(box.top)); y < static_cast<int>(std::ceil(box.bottom)); ++y) {
+        for (int x = static_cast<int>(std::floor(box.left)); x < static_cast<int>(std::ceil(box.right)); ++x) {
+            const Gfx::Color pixel = picture.Pixel(x, y);
+            found.nearest = std::min(found.nearest, distance(pixel, ink));
+            if (distance(pixel, ink) >= distance(pixel, back))
+                continue;
+            if (found.count++ == 0) {
+                found.left = x;
+                found.top = y;
+                found.right = x + 1;
+                found.bottom = y + 1;
+            }
+            found.left = std::min(found.left, x);
+            found.top = std::min(found.top, y);
+            found.right = std::max(found.right, x + 1);
+            found.bottom = std::max(found.bottom, y + 1);
+        }
+    }
+    return found;
 }
 
 }  // namespace kxvtest

@@ -9,6 +9,7 @@
 #include "DialogRun.h"
 #include "DocxFixture.h"
 #include "Drawn.h"
+#include "WorkbookFixture.h"
 #include "app/Host.h"
 #include "core/MakerServer.h"
 #include "pvx/BatchNames.h"
@@ -105,6 +106,14 @@ TEST_F(PvxCommandsTest, GenerateEditChangeTheWorkbookAndResyncFromThePage)
     EXPECT_FALSE(record->documentResynced);
     EXPECT_EQ(record->documentPath.ToUtf8(), letters);
     EXPECT_TRUE(fs::exists(record->documentReport.ToUtf8()));
+    // The settings file holds the result too, for the next Archicad session.
+    Pvx::Settings stored;
+    ASSERT_TRUE(stored.Load());
+    const Pvx::Settings::ProjectRecord* onDisk = stored.FindProject("number:BL-2025-07");
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_TRUE(onDisk->hasDocument);
+    EXPECT_EQ(onDisk->documentMade, 6);
+    EXPECT_EQ(onDisk->documentReport, record->documentReport);
     EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "6 documents");
     EXPECT_TRUE(kxvtest::Enabled(page, Pvx::PvxPage::ShowButton));
     const std::string villa = letters + "/Villa Sol - sample-template.docx";
@@ -264,6 +273,86 @@ TEST_F(PvxCommandsTest, ARefusedBatchLeavesThePreviousResultAndAProjectWithoutKe
     EXPECT_EQ(kxvtest::EventLogTexts("Pvx: Generate").back(), "Pvx: Generate: nothing was done");
     EXPECT_EQ(Pvx::State().lastBatch.made, 3);
     EXPECT_EQ(page.ResultContent().headline.ToUtf8(), "3 documents");
+}
+
+// Generate opened from the page marks the open project's columns, whichever
+// column the page shows, and Only This Project ticks the first of them.
+TEST_F(PvxCommandsTest, GenerateFromThePageMarksTheOpenProjectsColumns)
+{
+    const std::string twice = dir / "Twice.xlsx";
+    ASSERT_TRUE(
+        kxvtest::WorkbookBuilder()
+            .Sheet("Project Info", kxvtest::GridSheetXml({{"Field Name", "First", "Middle", "Last"},
+                                                          {"Project Number", "BL-2025-07", "X-1", "BL-2025-07"}}))
+            .Write(twice));
+    using Rows = std::vector<std::string>;
+    const struct {
+        std::string workbook;  // chosen on the page when not the first
+        short picked;          // the column chosen on the page, a pop-up entry
+        Rows marks;            // each row's column and its "Open project" mark
+        Rows ticked;           // after Only This Project: "+" ticked, "-" not
+    } cases[] = {
+        {workbook, 1, {"Villa Sol ", "Barn Loft Open project", "Harbour Office "}, {"-", "+", "-"}},
+        {twice, 2, {"First Open project", "Middle ", "Last Open project"}, {"+", "-", "-"}},
+    };
+    Pvx::PvxPage& page = Open();
+    // The project opens: the page reads it afresh, whatever it showed before.
+    HostApp::RaiseProjectEvent(APINotify_Open);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.workbook);
+        if (c.workbook != workbook) {
+            // "Choose Workbook…", after the remembered one and a separator.
+            DG::Host::Script({DG::Host::Choose({c.workbook})});
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::WorkbookPopup, 3)));
+            DG::Host::ClearScript();
+        }
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Pick(Pvx::PvxPage::ColumnPopup, c.picked)));
+        ASSERT_TRUE(page.IsOtherProjectsColumn());
+        Rows marks, ticked;
+        Click(page, Pvx::PvxPage::GenerateButton,
+              {Check<G>([&marks](G& d) {
+                   for (short row = 1; row <= kxvtest::Rows(d, G::ProjectList); ++row) {
+                       const std::string mark = kxvtest::Cell(d, G::ProjectList, row, 4);
+                       marks.push_back(kxvtest::Cell(d, G::ProjectList, row, 2) + " " + mark);
+                       EXPECT_EQ(kxvtest::CellIcon(d, G::ProjectList, row, 4), mark.empty() ? 0 : 29122) << row;
+                   }
+               }),
+               DG::Host::Click(G::OnlyThisButton), Check<G>([&ticked](G& d) {
+                   for (short row = 1; row <= kxvtest::Rows(d, G::ProjectList); ++row)
+                       ticked.push_back(kxvtest::CellIcon(d, G::ProjectList, row, 1) == 29130 ? "+" : "-");
+               }),
+               DG::Host::Click(G::CancelButton)});
+        EXPECT_EQ(marks, c.marks);
+        EXPECT_EQ(ticked, c.ticked);
+    }
+}
+
+// Templates and folders chosen in Generate or Re-sync are remembered at
+// once; the page's pop-ups show them when the dialog closes, cancelled too.
+TEST_F(PvxCommandsTest, TemplatesAndFoldersChosenInTheDialogsShowOnThePage)
+{
+    const std::string reports = dir / "Reports";
+    fs::create_directory(reports);
+    Pvx::Settings::Get().templates.Clear();
+    Pvx::Settings::Get().generateTemplates.Clear();
+    Pvx::PvxPage& page = Open();
+    // The dialog's folder pop-up: Letters, a separator, "Choose Folder…".
+    Click(page, Pvx::PvxPage::GenerateButton,
+          {DG::Host::Click(G::AddButton), DG::Host::Choose({kResources + "sample-template.docx"}),
+           DG::Host::Pick(G::FolderPopup, 3), DG::Host::Choose({reports}), DG::Host::Click(G::CancelButton)});
+    EXPECT_EQ(kxvtest::PopupItems(page, Pvx::PvxPage::TemplatesPopup),
+              (std::vector<std::string>{"sample-template.docx", "-", "sample-template.docx", "-",
+                                        "Choose Templates\xE2\x80\xA6"}));
+    EXPECT_EQ(kxvtest::PopupItems(page, Pvx::PvxPage::FolderPopup),
+              (std::vector<std::string>{"Reports", "Letters", "-", "Choose Folder\xE2\x80\xA6"}));
+    // Re-sync's folder for the copies joins the remembered ones after the first.
+    const std::string copies = dir / "Copies";
+    fs::create_directory(copies);
+    Click(page, Pvx::PvxPage::ResyncButton,
+          {DG::Host::Click(R::CopiesRadio), DG::Host::Pick(R::CopiesPopup, 4), DG::Host::Choose({copies}),
+           DG::Host::Click(R::CancelButton)});
+    EXPECT_EQ(kxvtest::PopupItems(page, Pvx::PvxPage::FolderPopup),
+              (std::vector<std::string>{"Reports", "Copies", "Letters", "-", "Choose Folder\xE2\x80\xA6"}));
 }
 
 TEST_F(PvxCommandsTest, ACancelledDialogChangesNothing)
@@ -440,6 +529,7 @@ TEST_F(PvxCommandsTest, SyncFindsAChosenColumnThatMovedByItsHeader)
     Click(page, Pvx::PvxPage::SyncButton, {DG::Host::AnswerAlert(2)});  // Cancel at the project check
     EXPECT_EQ(page.column, 2);
     EXPECT_EQ(Pvx::State().column, 2);
+    EXPECT_EQ(kxvtest::Selected(page, Pvx::PvxPage::ColumnPopup), "Villa Sol");
     EXPECT_EQ(HostApp::ReportLines().back().text,
               "Project Info sync cancelled: the open project is \"Barn Loft\" in the Excel, not \"Villa Sol\". "
               "Nothing was changed.");

@@ -10,6 +10,7 @@
 #include "api/ACAPinc.h"
 #include "app/Host.h"
 #include "dg/DGHost.h"
+#include "gfx/Raster.h"
 #include "pvx/Settings.h"
 #include "pvx/ui/PageState.h"
 #include "shell/VantorPalette.h"
@@ -534,4 +535,151 @@ TEST_F(PvxPageTest, ASectionBarShowsTheHoverLookOnlyWhileThePointerIsOverIt)
     // Moving to another item also leaves the bar.
     DG::Host::Apply(page, DG::Host::MouseMove(P::Card, 5, 5));
     EXPECT_EQ(BarFill(page, P::DocumentationBar), theme.bar);
+}
+
+namespace {
+
+// The floating palette as the user sees it, page and rail.
+std::unique_ptr<Gfx::Canvas> PalettePicture() { return DG::Host::Render(*Shell::VantorPalette::Instance()); }
+
+// The lowest row right of `left` that holds anything but the background
+// (the picture's bottom right corner); -1 for none.
+int LowestDrawnRow(const Gfx::Canvas& picture, int left)
+{
+    const Gfx::Color back = picture.Pixel(picture.Width() - 1, picture.Height() - 1);
+    for (int y = picture.Height() - 1; y >= 0; --y)
+        for (int x = left; x < picture.Width(); ++x)
+            if (picture.Pixel(x, y) != back)
+                return y;
+    return -1;
+}
+
+}  // namespace
+
+// Each click on a section bar folds or unfolds it, and the floating palette
+// takes the height of what shows: a fold leaves no empty space below, an
+// unfold cuts nothing off. It is never smaller than its smallest, 294.
+TEST_F(PvxPageTest, FoldingASectionResizesThePaletteToWhatItShows)
+{
+    using P = Pvx::PvxPage;
+    Pvx::PvxPage& page = Open(kSample);
+    const Shell::VantorPalette& palette = *Shell::VantorPalette::Instance();
+    ASSERT_FALSE(palette.IsDocked());
+    const int left = page.GetRect().GetLeft();
+    const struct {
+        short bar;
+        const char* shows;
+        short height;
+    } clicks[] = {
+        {P::ProjectBar, "Documentation only", 294},  // its 246 points are below the smallest
+        {P::DocumentationBar, "both bars only", 294},      {P::ProjectBar, "Project Info only", 318},
+        {P::DocumentationBar, "both sections", 486},       {P::DocumentationBar, "Project Info only again", 318},
+        {P::DocumentationBar, "both sections again", 486},
+    };
+    // Both sections open to begin with, however an earlier palette left them.
+    for (const short bar : {P::ProjectBar, P::DocumentationBar}) {
+        const Pvx::Settings& s = Pvx::Settings::Get();
+        if (!(bar == P::ProjectBar ? s.sectionProjectInfo : s.sectionDocumentation)) {
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(bar, 5, 5)));
+        }
+    }
+    EXPECT_EQ(palette.GetClientHeight(), 486);
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.shows);
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(click.bar, 5, 5)));
+        EXPECT_EQ(palette.GetClientHeight(), click.height);
+        EXPECT_EQ(page.GetRect().GetHeight(), click.height);
+        const std::unique_ptr<Gfx::Canvas> picture = PalettePicture();
+        ASSERT_EQ(picture->Height(), click.height);
+        // The lowest item shown ends inside the palette, a margin above its
+        // bottom, unless the palette is at its smallest.
+        const int lowest = LowestDrawnRow(*picture, left);
+        EXPECT_LT(lowest, click.height - 1);
+        if (click.height > 294) {
+            EXPECT_GE(lowest, click.height - 12);
+        }
+        int itemBottom = 0;
+        for (short id = 1; id <= 22; ++id)
+            if (page.FindItem(id)->visible)
+                itemBottom = std::max<int>(itemBottom, page.FindItem(id)->rect.GetBottom());
+        EXPECT_LE(itemBottom, click.height);
+    }
+    // A click on the page's other drawn items folds nothing.
+    for (const short item : {P::MessageLine, P::ResultLine}) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(item, 5, 5)));
+        EXPECT_EQ(palette.GetClientHeight(), 486);
+        EXPECT_TRUE(page.FindItem(P::SyncButton)->visible);
+        EXPECT_TRUE(page.FindItem(P::GenerateButton)->visible);
+    }
+}
+
+namespace {
+
+// The ink of `colour` in a box given relative to one of the page's items,
+// as the palette's picture shows it over `back`.
+kxvtest::Ink InkOver(Pvx::PvxPage& page, short item, const Gfx::Box& box, const Gfx::Color& colour,
+                     const Gfx::Color& back)
+{
+    const DG::Rect r = page.FindItem(item)->rect;
+    const double x = page.GetRect().GetLeft() + r.GetLeft(), y = page.GetRect().GetTop() + r.GetTop();
+    return kxvtest::InkIn(*PalettePicture(), {x + box.left, y + box.top, x + box.right, y + box.bottom}, colour, back);
+}
+
+}  // namespace
+
+// The drawn lines of the page as the palette shows them: each bar's arrow
+// points down while its section is open and right once folded, the message
+// line's icon has its stroke, and after a sync the card's mark and the
+// message's warning sign are drawn.
+TEST_F(PvxPageTest, TheBarsArrowsTurnAndTheMarksAreDrawn)
+{
+    using P = Pvx::PvxPage;
+    HostApp::SetProjectInfoValue("Project Number", "BL-2025-07");
+    Pvx::PvxPage& page = Open(kSample);
+    // The project opens: the page reads it afresh, whatever it showed before.
+    HostApp::RaiseProjectEvent(APINotify_Open);
+    const Pvx::PaletteArt::Theme theme = Pvx::PaletteArt::CurrentTheme(page);
+    // The arrow's box at the bar's left; an arrow down is wider than tall.
+    const auto arrow = [&](short bar) {
+        const double m = page.FindItem(bar)->rect.GetHeight() / 2.0;
+        return InkOver(page, bar, {8, m - 5, 19, m + 5}, theme.barText, theme.bar);
+    };
+    const auto pointsDown = [](const kxvtest::Ink& ink) { return ink.Width() >= 6 && ink.Height() <= 5; };
+    const auto pointsRight = [](const kxvtest::Ink& ink) { return ink.Height() >= 6 && ink.Width() <= 5; };
+    for (const short bar : {P::ProjectBar, P::DocumentationBar}) {
+        SCOPED_TRACE(bar);
+        const Pvx::Settings& s = Pvx::Settings::Get();
+        bool open = bar == P::ProjectBar ? s.sectionProjectInfo : s.sectionDocumentation;
+        // Each click turns it; two leave the section as it was.
+        for (int click = 0; click < 3; ++click) {
+            const kxvtest::Ink ink = arrow(bar);
+            EXPECT_TRUE(open ? pointsDown(ink) : pointsRight(ink))
+                << (open ? "open" : "folded") << ", ink " << ink.Width() << " by " << ink.Height();
+            if (click == 2)
+                break;
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseDown(bar, 5, 5)));
+            ASSERT_TRUE(DG::Host::Apply(page, DG::Host::MouseExit(bar)));
+            open = !open;
+        }
+    }
+    // The information sign: a ring around a dot and a stem; the stem is a
+    // line of its own, below the dot.
+    ASSERT_EQ(kxvtest::DrawnSeverity(page, P::MessageLine), Pvx::PaletteArt::Info);
+    const double m = page.FindItem(P::MessageLine)->rect.GetHeight() / 2.0;
+    EXPECT_GE(InkOver(page, P::MessageLine, {15, m - 1, 19, m + 4.5}, theme.info, theme.messageBack).Height(), 3);
+
+    DG::Host::Script({DG::Host::AnswerAlert(1), DG::Host::AnswerAlert(1)});  // Create, Clear
+    ASSERT_TRUE(DG::Host::Apply(page, DG::Host::Click(P::SyncButton)));
+    ASSERT_EQ(page.CardContent().mark, Pvx::PaletteArt::CardContent::kWarningMark);
+    ASSERT_EQ(kxvtest::DrawnSeverity(page, P::MessageLine), Pvx::PaletteArt::Warning);
+    // The card's warning mark, white lines left of the detail text.
+    const double c = page.FindItem(P::Card)->rect.GetHeight() / 2.0 + 21 - 3.5;
+    const kxvtest::Ink mark = InkOver(page, P::Card, {62, c - 6, 76, c + 6}, Gfx::Color(255, 255, 255), theme.card);
+    EXPECT_GE(mark.Width(), 9);
+    EXPECT_GE(mark.Height(), 8);
+    // The message's warning triangle, wider than the dot inside it.
+    const kxvtest::Ink sign = InkOver(page, P::MessageLine, {9, m - 7, 25, m + 7}, theme.warning, theme.warningBack);
+    EXPECT_GE(sign.Width(), 12);
+    EXPECT_GE(sign.Height(), 10);
 }

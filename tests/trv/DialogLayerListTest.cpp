@@ -163,15 +163,27 @@ TEST_F(DialogLayerList, TicksOfRowsCellsAndTheMasterTickFollowTheModel)
 
 TEST_F(DialogLayerList, AShowSwitchOrASymbolsCellTicksOnlyItsColumn)
 {
-    // ROAD has lines and polylines; only the lines' tick follows Show Lines.
+    // ROAD has lines and polylines; only the lines' tick follows Show Lines,
+    // only the polylines' Show Polylines, and the Top view drops them.
+    std::string shown;
     RunDialog(store, DialogSurvey("hill.dxf"),
-              {Host::Click(Dialog::kShowLines), Check([](Dialog& d) {
+              {Check([&shown](Dialog& d) { shown = Picture(d, Dialog::kTopView); }), Host::Click(Dialog::kShowLines),
+               Check([](Dialog& d) {
                    EXPECT_EQ(RowIcon(d, 3, 6), 31151);
                    EXPECT_EQ(RowIcon(d, 3, 8), 31150);
                }),
                Host::Click(Dialog::kShowLines), Check([](Dialog& d) {
                    EXPECT_EQ(RowIcon(d, 3, 6), 31150);
                    EXPECT_EQ(RowIcon(d, 3, 8), 31150);
+               }),
+               Host::Click(Dialog::kShowPolylines), Check([&shown](Dialog& d) {
+                   EXPECT_EQ(RowIcon(d, 3, 6), 31150);
+                   EXPECT_EQ(RowIcon(d, 3, 8), 31151);
+                   EXPECT_NE(Picture(d, Dialog::kTopView), shown);
+               }),
+               Host::Click(Dialog::kShowPolylines), Check([&shown](Dialog& d) {
+                   EXPECT_EQ(RowIcon(d, 3, 8), 31150);
+                   EXPECT_EQ(Picture(d, Dialog::kTopView), shown);
                }),
                // With symbols shown, BENCH's symbols cell ticks its symbols alone.
                Host::Click(Dialog::kShowSymbols), Check([](Dialog& d) { EXPECT_EQ(RowIcon(d, 4, 10), 31151); }),

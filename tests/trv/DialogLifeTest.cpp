@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "DialogRun.h"
 #include "api/Elements.h"
@@ -279,6 +280,20 @@ TEST_F(DialogLife, ViewButtonsStopAtTheirLimitsAndNeedAFile)
                   for (short item : {Dialog::kTopZoomIn, Dialog::kTurnLeft, Dialog::kViewMode, Dialog::kPickOrigin})
                       EXPECT_FALSE(ItemEnabled(d, item)) << item;
               })});
+}
+
+// A dialog that closed hears no more of the appearance: switching to dark
+// and back after it reaches nothing that is gone.
+TEST_F(DialogLife, AnAppearanceSwitchAfterTheDialogClosedReachesNothing)
+{
+    auto dialog = std::make_unique<Dialog>(store, DialogSurvey("hill.dxf"));
+    Host::Script({Host::Call([] { Host::SetDarkMode(true); }), Host::Click(Dialog::kCancel)});
+    EXPECT_FALSE(dialog->Invoke());
+    dialog.reset();
+    Host::SetDarkMode(false);
+    Host::SetDarkMode(true);
+    Host::SetDarkMode(false);
+    EXPECT_FALSE(Host::DarkMode());
 }
 
 TEST_F(DialogLife, TheGuideOpensInTheBrowser)

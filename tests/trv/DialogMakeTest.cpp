@@ -29,25 +29,33 @@ protected:
 
 TEST_F(DialogMake, AMadeMeshClosesTheDialogAndLeavesItsResultForThePage)
 {
-    // The survey lies near the origin and the Survey Point is at zero: nothing to confirm.
-    const bool accepted = RunDialog(store, DialogSurvey("hill.dxf"), {Host::Click(Dialog::kMakeMesh)});
-    EXPECT_TRUE(accepted);
-    EXPECT_TRUE(Host::Alerts().empty());
-    ASSERT_EQ(HostApp::Meshes().size(), 1u);
-    const std::vector<HostApp::ReportLine> report = HostApp::ReportLines();
-    ASSERT_FALSE(report.empty());
-    EXPECT_EQ(report.back().text.rfind("Terrivo: Mesh created on the layer", 0), 0u) << report.back().text;
-    const Trv::LastResult& last = store.lastResult;
-    EXPECT_GT(last.made, 0);
-    EXPECT_EQ(last.file, "hill.dxf");
-    EXPECT_EQ(last.layer, "Archicad Layer");
-    EXPECT_GT(last.points, 2);
-    EXPECT_EQ(last.placement, 0);
-    // Undo takes the Survey Point, then the mesh back.
-    EXPECT_EQ(HostApp::UndoSteps(), (std::vector<std::string>{"Terrivo - Create Mesh", "Terrivo - Set Survey Point"}));
-    EXPECT_TRUE(HostApp::Undo());
-    EXPECT_TRUE(HostApp::Undo());
-    EXPECT_TRUE(HostApp::Meshes().empty());
+    // The make-mesh button and Enter make the mesh alike.
+    for (const auto& [how, make] : {std::pair<const char*, Host::Action>{"the button", Host::Click(Dialog::kMakeMesh)},
+                                    {"Enter", Host::Enter()}}) {
+        SCOPED_TRACE(how);
+        BootForDialog();
+        Trv::Store store;
+        // The survey lies near the origin and the Survey Point is at zero: nothing to confirm.
+        const bool accepted = RunDialog(store, DialogSurvey("hill.dxf"), {make});
+        EXPECT_TRUE(accepted);
+        EXPECT_TRUE(Host::Alerts().empty());
+        ASSERT_EQ(HostApp::Meshes().size(), 1u);
+        const std::vector<HostApp::ReportLine> report = HostApp::ReportLines();
+        ASSERT_FALSE(report.empty());
+        EXPECT_EQ(report.back().text.rfind("Terrivo: Mesh created on the layer", 0), 0u) << report.back().text;
+        const Trv::LastResult& last = store.lastResult;
+        EXPECT_GT(last.made, 0);
+        EXPECT_EQ(last.file, "hill.dxf");
+        EXPECT_EQ(last.layer, "Archicad Layer");
+        EXPECT_GT(last.points, 2);
+        EXPECT_EQ(last.placement, 0);
+        // Undo takes the Survey Point, then the mesh back.
+        EXPECT_EQ(HostApp::UndoSteps(),
+                  (std::vector<std::string>{"Terrivo - Create Mesh", "Terrivo - Set Survey Point"}));
+        EXPECT_TRUE(HostApp::Undo());
+        EXPECT_TRUE(HostApp::Undo());
+        EXPECT_TRUE(HostApp::Meshes().empty());
+    }
 }
 
 TEST_F(DialogMake, TurningToProjectNorthAsksFirstAndCancelChangesNothing)

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "DialogRun.h"
 #include "support/TempDir.h"
 #include "trv/PreviewProjection.h"
+#include "trv/ui/PreviewKit.h"
 
 namespace {
 
@@ -128,6 +131,111 @@ TEST_F(DialogView, OtherDataRecentresAZoomedView)
     const Shown recentred = Fresh(centred);
     EXPECT_EQ(recentred, Fresh(plain));
     EXPECT_NE(recentred, Fresh(zoom));
+}
+
+// Every view button has both previews drawn again, and the view it works on
+// shows the change: zoomed in, out, back to the whole survey, turned.
+TEST_F(DialogView, EveryViewButtonRedrawsBothPreviews)
+{
+    const struct {
+        short button;
+        const char* what;
+        bool top, view3d;  // whose picture changes
+    } clicks[] = {
+        {Dialog::kTopZoomIn, "Top view zoomed in", true, false},
+        {Dialog::kTopZoomIn, "Top view zoomed in again", true, false},
+        {Dialog::kTopZoomOut, "Top view zoomed out", true, false},
+        {Dialog::kTopWhole, "whole Top view", true, false},
+        {Dialog::k3DZoomIn, "3D view zoomed in", false, true},
+        {Dialog::k3DZoomIn, "3D view zoomed in again", false, true},
+        {Dialog::k3DZoomOut, "3D view zoomed out", false, true},
+        {Dialog::k3DWhole, "whole 3D view", false, true},
+        {Dialog::kTurnLeft, "turned left", false, true},
+        {Dialog::kTurnRight, "turned back", false, true},
+    };
+    std::vector<Host::Action> steps;
+    std::size_t seen = 0;
+    for (const auto& click : clicks) {
+        auto before = std::make_shared<std::pair<Shown, std::vector<int>>>();
+        steps.push_back(Check([before](Dialog& d) {
+            *before = {ShownBy(d), {d.FindItem(Dialog::kTopView)->redraws, d.FindItem(Dialog::kView3D)->redraws}};
+        }));
+        steps.push_back(Host::Click(click.button));
+        steps.push_back(Check([before, click, &seen](Dialog& d) {
+            SCOPED_TRACE(click.what);
+            ++seen;
+            EXPECT_GT(d.FindItem(Dialog::kTopView)->redraws, before->second[0]);
+            EXPECT_GT(d.FindItem(Dialog::kView3D)->redraws, before->second[1]);
+            const Shown now = ShownBy(d);
+            EXPECT_EQ(now.top != before->first.top, click.top);
+            EXPECT_EQ(now.view3d != before->first.view3d, click.view3d);
+        }));
+    }
+    Trv::Store store;
+    RunDialog(store, small, steps);
+    EXPECT_EQ(seen, std::size(clicks));
+}
+
+// The points the wireframe 3D view draws in each layer's faded colour, as
+// plain squares of `side` points, by layer; those of the lit layer apart.
+std::map<int, int> FadedPointsBy(Dialog& d, double side)
+{
+    const Trv::DialogArt::LayerColours colours(d.Scene(), Trv::DialogArt::CurrentTheme(d));
+    std::map<int, int> drawn;
+    const NewDisplay::NativeContext& ctx = Host::DrawUserItem(d, Dialog::kView3D);
+    for (const NewDisplay::Op* op : ctx.OpsOf(NewDisplay::OpKind::FillRect)) {
+        if (std::fabs(op->v[2] - op->v[0] - side) > 1e-3 || std::fabs(op->v[3] - op->v[1] - side) > 1e-3)
+            continue;
+        for (int layer = 0; layer < static_cast<int>(d.Scene().layerNames.size()); ++layer)
+            if (op->color == colours.Faded(layer) && layer != d.View().highlightLayer)
+                ++drawn[layer];
+    }
+    return drawn;
+}
+
+// While a layer is lit, pinned by its name or pointed at, the wireframe 3D
+// view still shows every other layer's points, faded, with the lit ones over
+// them: the first row's layer and the last's.
+TEST_F(DialogView, WhileALayerIsLitThe3DViewShowsEveryLayer)
+{
+    std::vector<Host::Action> steps = {Host::Pick(Dialog::kViewMode, 1)};
+    std::size_t seen = 0;
+    const auto shows = [&seen](double side) {
+        return Check([&seen, side](Dialog& d) {
+            const int lit = d.View().highlightLayer;
+            SCOPED_TRACE(lit);
+            ASSERT_GE(lit, 0);
+            std::map<int, int> others;
+            for (const auto& p : d.Scene().points)
+                if (p.layerIndex != lit)
+                    ++others[p.layerIndex];
+            ASSERT_GE(others.size(), 2u);
+            EXPECT_EQ(FadedPointsBy(d, side), others);
+            ++seen;
+        });
+    };
+    steps.push_back(Check([](Dialog& d) { ASSERT_GE(d.FindItem(Dialog::kLayerList)->list.rows.size(), 3u); }));
+    // Pinned by a click on its name: the others as plain squares.
+    steps.push_back(Host::ListClick(Dialog::kLayerList, 1, 3));
+    steps.push_back(shows(2));
+    steps.push_back(Host::ListClick(Dialog::kLayerList, 1, 3));
+    steps.push_back(Host::Call([] {
+        Dialog& d = LiveDialog();
+        const short last = static_cast<short>(d.FindItem(Dialog::kLayerList)->list.rows.size());
+        EXPECT_TRUE(Host::Apply(d, Host::ListClick(Dialog::kLayerList, last, 3)));
+    }));
+    steps.push_back(shows(2));
+    steps.push_back(Host::Call([] {
+        Dialog& d = LiveDialog();
+        const short last = static_cast<short>(d.FindItem(Dialog::kLayerList)->list.rows.size());
+        EXPECT_TRUE(Host::Apply(d, Host::ListClick(Dialog::kLayerList, last, 3)));
+    }));
+    // Pointed at: the others as small markers.
+    steps.push_back(Host::MouseMove(Dialog::kLayerList, 100, 20 + 22 / 2));
+    steps.push_back(shows(2.5));
+    Trv::Store store;
+    RunDialog(store, DialogSurvey("hill.dxf"), steps);
+    EXPECT_EQ(seen, 3u);
 }
 
 TEST_F(DialogView, TheViewModePopUpDrawsThe3DViewAsChosen)

@@ -5,6 +5,7 @@
 #include "PreviewFixture.h"
 #include "support/Strokes.h"
 #include "trv/ui/LayerColor.h"
+#include "trv/ui/PreviewKit.h"
 #include "trv/ui/View3D.h"
 
 namespace {
@@ -240,6 +241,80 @@ TEST_F(View3DTest, OverASurfaceOnlyTheLitLayersPointsAreDrawn)
     }
 }
 
+TEST_F(View3DTest, WireframeDrawsTheLitLayerLargeOverTheFadedRest)
+{
+    const double z[4] = {1, 2, 3, 4};
+    Art::PreviewScene scene = Square(100, z);
+    scene.triangles.clear();
+    scene.layerNames = {"South", "North"};
+    Art::PreviewView view;
+    view.mode = Art::kWireframe;
+    const Art::LayerColours colours(scene, theme);
+    ASSERT_NE(colours.Faded(0), colours.Faded(1));
+    for (const int lit : {0, 1}) {
+        SCOPED_TRACE(lit);
+        view.highlightLayer = lit;
+        const NewDisplay::NativeContext ctx = Draw(scene, view);
+        // The other layer's two points small and faded, then the lit two large, last.
+        const auto small = Squares(ctx, 2.5);
+        const auto large = Squares(ctx, 3.5);
+        ASSERT_EQ(small.size(), 2u);
+        ASSERT_EQ(large.size(), 2u);
+        for (const NewDisplay::Op* op : small)
+            EXPECT_EQ(op->color, colours.Faded(1 - lit));
+        for (const NewDisplay::Op* op : large)
+            EXPECT_EQ(op->color, colours.Of(lit));
+        EXPECT_GT(large[0], small[1]);
+    }
+}
+
+// The survey's outline is drawn closed: over a surface its outer ring in
+// the surface's ink, in the wireframe its hull in the outline colour.
+TEST_F(View3DTest, TheOutlineIsDrawnClosedInEachMode)
+{
+    const double z[4] = {1, 2, 3, 4};
+    const Art::PreviewScene scene = Square(100, z);
+    for (const short mode : {Art::kShaded, Art::kHeightMap, Art::kWireframe}) {
+        SCOPED_TRACE(mode);
+        Art::PreviewView view;
+        view.mode = mode;
+        const Gfx::Color ink = mode == Art::kWireframe   ? theme.outline
+                               : mode == Art::kHeightMap ? Gfx::Color(255, 255, 255)
+                                                         : Gfx::Color(0x26, 0x26, 0x26);
+        std::vector<kxvtest::Stroke> ring;
+        for (const auto& s : Strokes(Draw(scene, view)))
+            if (std::fabs(s.width - 1.5) < 1e-6 && s.colour == ink)
+                ring.push_back(s);
+        ASSERT_EQ(ring.size(), 4u);
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            EXPECT_EQ(ring[i].to, ring[(i + 1) % ring.size()].from) << i;
+    }
+}
+
+// Ridge lines are drawn each on its own: no stroke runs from one to the
+// next or from whatever was drawn before them.
+TEST_F(View3DTest, RidgeLinesAreDrawnApart)
+{
+    const double z[4] = {1, 2, 3, 4};
+    Art::PreviewScene scene = Square(100, z);
+    scene.ridgeLines = {{scene.points[0], scene.points[1]}, {scene.points[2], scene.points[3]}};
+    const Art::LayerColours colours(scene, theme);
+    Art::PreviewView view;
+    view.mode = Art::kWireframe;
+    std::vector<kxvtest::Stroke> ridges;
+    for (const auto& s : Strokes(Draw(scene, view)))
+        if (std::fabs(s.width - 1.2) < 1e-6 && (s.colour == colours.Of(0) || s.colour == colours.Of(1)))
+            ridges.push_back(s);
+    ASSERT_EQ(ridges.size(), 2u);
+    // Opposite edges of the square: four ends, none shared.
+    EXPECT_NE(ridges[0].from, ridges[0].to);
+    EXPECT_NE(ridges[1].from, ridges[1].to);
+    for (const NewDisplay::Point& end : {ridges[0].from, ridges[0].to}) {
+        EXPECT_NE(end, ridges[1].from);
+        EXPECT_NE(end, ridges[1].to);
+    }
+}
+
 TEST_F(View3DTest, FarTrianglesFirstAndFlatOnesLitFromAbove)
 {
     // Triangle 0 at the south edge, triangle 1 at the north edge, both flat.
@@ -262,6 +337,42 @@ TEST_F(View3DTest, FarTrianglesFirstAndFlatOnesLitFromAbove)
             const std::uint8_t grey = dark ? 165 : 215;  // 0.3 + 0.7 x cos 45 degrees
             EXPECT_EQ(triangles[0].fill.GetStartColor(), Gfx::Color(grey, grey, grey)) << dark;
         }
+    }
+}
+
+// The depth order kept between redraws is the one a fresh drawing finds,
+// after a turn, a switch to the height map, to dark and back.
+TEST_F(View3DTest, TheKeptSurfaceOrderFollowsTheTurnTheModeAndTheTheme)
+{
+    Art::PreviewScene scene =
+        SceneOf({{0, 0, 0, 0}, {100, 0, 0, 0}, {50, 10, 0, 0}, {0, 90, 0, 0}, {100, 90, 0, 0}, {50, 100, 0, 0}});
+    scene.vertices = scene.points;
+    scene.triangles = {0, 1, 2, 3, 4, 5};
+    scene.revision = 1;  // a scene the cache may keep its order for
+    const auto drawn = [](const NewDisplay::NativeContext& ctx) {
+        std::vector<std::pair<double, Gfx::Color>> out;
+        for (const auto& t : Triangles(ctx))
+            out.emplace_back(t.points[0].y, t.fill.GetStartColor());
+        return out;
+    };
+    Art::View3DCache cache;
+    struct Step {
+        short mode;
+        int turn;
+        bool dark;
+    } steps[] = {{Art::kShaded, 0, false},   {Art::kShaded, 6, false}, {Art::kHeightMap, 6, false},
+                 {Art::kHeightMap, 6, true}, {Art::kShaded, 3, true},  {Art::kShaded, 0, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.mode) + " " + std::to_string(step.turn) + " " + std::to_string(step.dark));
+        Art::PreviewView view;
+        view.mode = step.mode;
+        view.turnSteps = step.turn;
+        theme = ThemeOf(step.dark);
+        NewDisplay::NativeContext kept;
+        Art::Draw3DView(kept, kW, kH, theme, scene, view, cache);
+        const auto fresh = drawn(Draw(scene, view));
+        ASSERT_EQ(fresh.size(), 2u);
+        EXPECT_EQ(drawn(kept), fresh);
     }
 }
 
