@@ -107,10 +107,7 @@ private:
     // of the lowest key counter-clockwise, and the one leaving the vertex of
     // the highest clockwise.
     std::pair<int, int> Extremes(int cw, bool turned) const;
-    int64_t Orient(int a, int b, int c) const
-    {
-        return (p_.Xi(b) - p_.Xi(a)) * (p_.Yi(c) - p_.Yi(a)) - (p_.Yi(b) - p_.Yi(a)) * (p_.Xi(c) - p_.Xi(a));
-    }
+    int64_t Orient(int a, int b, int c) const { return p_.Orient(a, b, c); }
     bool RightOf(int x, int e) const { return Orient(x, Dest(e), Org(e)) > 0; }
     bool LeftOf(int x, int e) const { return Orient(x, Org(e), Dest(e)) > 0; }
     bool InCircle(int a, int b, int c, int d) const { return p_.InCircle(a, b, c, d) == 1; }
@@ -186,7 +183,7 @@ int QuadEdges::Build(int lo, int hi, bool turned)
     const int mid = lo + n / 2;
     // The halves were split across this frame's axis; each was built in the
     // other frame, so its hull's ends along this axis are looked up.
-    auto [ldo, ldi] = Extremes(Build(lo, mid, !turned), turned);
+    int ldi = Extremes(Build(lo, mid, !turned), turned).second;
     auto [rdi, rdo] = Extremes(Build(mid, hi, !turned), turned);
 
     // The lower common tangent of the two hulls.
@@ -199,8 +196,6 @@ int QuadEdges::Build(int lo, int hi, bool turned)
             break;
     }
     int basel = Connect(Sym(rdi), ldi);
-    if (Org(ldi) == Org(ldo))
-        ldo = Sym(basel);
     if (Org(rdi) == Org(rdo))
         rdo = basel;
 
@@ -277,9 +272,7 @@ void DivideAndConquer(const Plane& plane, int n, std::vector<int>& triangles, st
             continue;
         const int e1 = q.Lnext(e), e2 = q.Lnext(e1);
         const int a = q.Org(e), b = q.Org(e1), c = q.Org(e2);
-        if (q.Lnext(e2) == e && (ordered.Xi(b) - ordered.Xi(a)) * (ordered.Yi(c) - ordered.Yi(a)) -
-                                        (ordered.Yi(b) - ordered.Yi(a)) * (ordered.Xi(c) - ordered.Xi(a)) >
-                                    0) {
+        if (q.Lnext(e2) == e && ordered.Orient(a, b, c) > 0) {
             const int t = static_cast<int>(triangles.size());
             triangles.push_back(label[static_cast<size_t>(a)]);
             triangles.push_back(label[static_cast<size_t>(b)]);
