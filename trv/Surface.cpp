@@ -963,8 +963,9 @@ Surface Triangulate(const MeshPlan& plan, Route route, RouteTaken* taken)
     if (taken != nullptr)
         taken->divided = !swept;
     if (!swept) {
-        Tin::DivideAndConquer(plane, n, w.triangles, w.halfedges, w.hull);
-        Tin::SettleCocircularCells(plane, relabelled.i0, relabelled.i1, relabelled.i2, w.triangles, w.halfedges);
+        std::vector<int> ties;
+        Tin::DivideAndConquer(plane, n, w.triangles, w.halfedges, w.hull, ties);
+        Tin::SettleCocircularCells(ties, relabelled.i0, relabelled.i1, relabelled.i2, w.triangles, w.halfedges);
     }
 
     // The line stages read the sweep's positions too.
