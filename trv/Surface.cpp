@@ -50,7 +50,10 @@ namespace {
 // of a doubling apart, the sweep projects the rest of its work from the last
 // doubling's work per vertex, growing at each later doubling by as much as it
 // grew over the last one, and gives up when that projection costs more than
-// divide and conquer of the whole survey would. Both costs are in in-circle
+// divide and conquer of the whole survey would. The first few thousand
+// vertices say little about how the work grows (it climbs on every survey
+// while the hull is small), so until kGrowthFrom vertices the projection
+// keeps the last doubling's work per vertex: enough to see a curve early. Both costs are in in-circle
 // tests: divide and conquer costs about kDivideWork per vertex and per
 // doubling of the vertex count, and a vertex the sweep inserts costs about
 // kSweepVertex besides its tests and steps (measured on surveys of 100,000 and
@@ -58,7 +61,8 @@ namespace {
 // met has 3,749 points).
 constexpr double kDivideWork = 5.0;
 constexpr double kSweepVertex = 30.0;
-constexpr int kFirstStage = 1024;
+constexpr int kFirstStage = 128;
+constexpr int kGrowthFrom = 4096;
 constexpr int kStagesPerDoubling = 8;
 constexpr int kAlwaysSwept = 4096;
 
@@ -366,7 +370,7 @@ bool Sweep::WorthGoingOn(int inserted)
     };
     const double last = rate(s - kStagesPerDoubling, s);
     const double before = rate(s - 2 * kStagesPerDoubling, s - kStagesPerDoubling);
-    const double growth = before > 0 ? std::clamp(last / before, 1.0, 2.0) : 2.0;
+    const double growth = inserted < kGrowthFrom ? 1.0 : before > 0 ? std::clamp(last / before, 1.0, 2.0) : 2.0;
     double perVertex = std::max(last, rate(s - 1, s));
     const double n = n_;
     double rest = 0;

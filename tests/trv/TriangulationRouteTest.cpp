@@ -304,8 +304,9 @@ TEST(TriangulationRoute, SweepIsLeftOnlyWhereItWouldCostMore)
         cases.push_back(c);
     }
     {
-        // Each point's work in proportion to the points before it.
-        Case c{"one convex curve", {}, 0.75};
+        // Each point's work in proportion to the points before it: the sweep
+        // of a few thousand of them already costs more than the other route.
+        Case c{"one convex curve", {}, 0.25};
         c.plan.singles = Curve(6000);
         cases.push_back(c);
     }
