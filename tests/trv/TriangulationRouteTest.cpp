@@ -311,8 +311,9 @@ TEST(TriangulationRoute, SweepIsLeftOnlyWhereItWouldCostMore)
         cases.push_back(c);
     }
     {
-        // The work per point grows by a third at every doubling.
-        Case c{"contour rings 2 m apart, a vertex every 0.5 m, waving", {}, 0.125};
+        // The work per point grows by a third at every doubling: seen at the
+        // first stage that measures growth (4,096 points).
+        Case c{"contour rings 2 m apart, a vertex every 0.5 m, waving", {}, 0.075};
         c.plan.singles = WavyRings(60000);
         cases.push_back(c);
     }
