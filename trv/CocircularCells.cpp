@@ -22,16 +22,10 @@ struct Corner {
 
 }  // namespace
 
-void SettleCocircularCells(const Plane& plane, int s0, int s1, int s2, std::vector<int>& triangles,
+void SettleCocircularCells(const std::vector<int>& ties, int s0, int s1, int s2, std::vector<int>& triangles,
                            std::vector<int>& halfedges)
 {
     const int count = static_cast<int>(halfedges.size());
-    std::vector<int> ties;
-    for (int h = 0; h < count; ++h) {
-        const int o = halfedges[static_cast<size_t>(h)];
-        if (o > h && plane.InCircle(triangles[h], triangles[Next(h)], triangles[Prev(h)], triangles[Prev(o)]) == 0)
-            ties.push_back(h);
-    }
     if (ties.empty())
         return;
 

@@ -13,9 +13,10 @@
 namespace Trv::Terrain::Tin {
 
 // The sweep inserts the seed triangle's vertices s0, s1, s2 first and then
-// every other vertex in increasing index. Changes only the triangles of such
-// polygons, in their own slots.
-void SettleCocircularCells(const Plane& plane, int s0, int s1, int s2, std::vector<int>& triangles,
+// every other vertex in increasing index. ties: the interior edges whose four
+// vertices lie on one circle, one half-edge each (as DivideAndConquer gives
+// them). Changes only the triangles of such polygons, in their own slots.
+void SettleCocircularCells(const std::vector<int>& ties, int s0, int s1, int s2, std::vector<int>& triangles,
                            std::vector<int>& halfedges);
 
 }  // namespace Trv::Terrain::Tin

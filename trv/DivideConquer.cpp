@@ -30,51 +30,50 @@ public:
         // A planar graph on n vertices has at most 3n - 6 edges; deleted
         // edges are reused.
         const size_t records = 4 * (3 * static_cast<size_t>(n) + 6);
-        next_.reserve(records);
-        org_.reserve(records);
+        rec_.reserve(2 * records);
     }
 
     static int Rot(int e) { return (e & ~3) | ((e + 1) & 3); }
     static int Sym(int e) { return e ^ 2; }
     static int InvRot(int e) { return (e & ~3) | ((e + 3) & 3); }
-    int Onext(int e) const { return next_[static_cast<size_t>(e)]; }
+    int Onext(int e) const { return rec_[2 * static_cast<size_t>(e)]; }
     int Oprev(int e) const { return Rot(Onext(Rot(e))); }
     int Lnext(int e) const { return Rot(Onext(InvRot(e))); }
     int Rprev(int e) const { return Onext(Sym(e)); }
-    int Org(int e) const { return org_[static_cast<size_t>(e)]; }
-    int Dest(int e) const { return org_[static_cast<size_t>(Sym(e))]; }
+    int Org(int e) const { return rec_[2 * static_cast<size_t>(e) + 1]; }
+    int Dest(int e) const { return Org(Sym(e)); }
     // A record of an edge that has been deleted and not reused.
-    bool Dead(int e) const { return org_[static_cast<size_t>((e & ~3) + 1)] == kNone; }
-    int Records() const { return static_cast<int>(next_.size()); }
+    bool Dead(int e) const { return Org((e & ~3) + 1) == kNone; }
+    int Records() const { return static_cast<int>(rec_.size() / 2); }
 
     int Make(int a, int b)
     {
         int e = 0;
         if (free_ != kNone) {
             e = free_;
-            free_ = next_[static_cast<size_t>(e)];
+            free_ = Onext(e);
         } else {
-            e = static_cast<int>(next_.size());
-            next_.resize(next_.size() + 4);
-            org_.resize(org_.size() + 4);
+            e = Records();
+            rec_.resize(rec_.size() + 8);
         }
         const auto q = static_cast<size_t>(e);
-        next_[q] = e;
-        next_[q + 1] = e + 3;
-        next_[q + 2] = e + 2;
-        next_[q + 3] = e + 1;
-        org_[q] = a;
-        org_[q + 1] = 0;
-        org_[q + 2] = b;
-        org_[q + 3] = 0;
+        int* const r = &rec_[2 * q];
+        r[0] = e;
+        r[1] = a;
+        r[2] = e + 3;
+        r[3] = 0;
+        r[4] = e + 2;
+        r[5] = b;
+        r[6] = e + 1;
+        r[7] = 0;
         return e;
     }
 
     void Splice(int a, int b)
     {
         const int alpha = Rot(Onext(a)), beta = Rot(Onext(b));
-        std::swap(next_[static_cast<size_t>(a)], next_[static_cast<size_t>(b)]);
-        std::swap(next_[static_cast<size_t>(alpha)], next_[static_cast<size_t>(beta)]);
+        std::swap(rec_[2 * static_cast<size_t>(a)], rec_[2 * static_cast<size_t>(b)]);
+        std::swap(rec_[2 * static_cast<size_t>(alpha)], rec_[2 * static_cast<size_t>(beta)]);
     }
 
     // A new edge from the end of a to the start of b.
@@ -91,8 +90,8 @@ public:
         Splice(e, Oprev(e));
         Splice(Sym(e), Oprev(Sym(e)));
         const int q = e & ~3;
-        org_[static_cast<size_t>(q + 1)] = kNone;
-        next_[static_cast<size_t>(q)] = free_;
+        rec_[2 * static_cast<size_t>(q + 1) + 1] = kNone;
+        rec_[2 * static_cast<size_t>(q)] = free_;
         free_ = q;
     }
 
@@ -107,16 +106,15 @@ private:
     // of the lowest key counter-clockwise, and the one leaving the vertex of
     // the highest clockwise.
     std::pair<int, int> Extremes(int cw, bool turned) const;
-    int64_t Orient(int a, int b, int c) const
-    {
-        return (p_.Xi(b) - p_.Xi(a)) * (p_.Yi(c) - p_.Yi(a)) - (p_.Yi(b) - p_.Yi(a)) * (p_.Xi(c) - p_.Xi(a));
-    }
+    int64_t Orient(int a, int b, int c) const { return p_.Orient(a, b, c); }
     bool RightOf(int x, int e) const { return Orient(x, Dest(e), Org(e)) > 0; }
     bool LeftOf(int x, int e) const { return Orient(x, Org(e), Dest(e)) > 0; }
     bool InCircle(int a, int b, int c, int d) const { return p_.InCircle(a, b, c, d) == 1; }
 
     const Plane& p_;
-    std::vector<int> next_, org_;
+    // Per record its Onext and its origin side by side: an edge's four fill
+    // one cache line.
+    std::vector<int> rec_;
     int free_ = kNone;
 };
 
@@ -127,18 +125,25 @@ struct Item {
     int label;
 };
 
+// AxisKey's order on the points as they are: x then y, or y then -x.
+template <bool kTurned> bool Before(const Item& a, const Item& b)
+{
+    if constexpr (kTurned)
+        return a.y < b.y || (a.y == b.y && a.x > b.x);
+    else
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
 // Splits each range in halves across the axis of its level, x at the top,
 // as Build takes them.
-void Partition(Item* items, int lo, int hi, bool turned)
+template <bool kTurned> void Partition(Item* items, int lo, int hi)
 {
     if (hi - lo <= 3)
         return;
     const int mid = lo + (hi - lo) / 2;
-    std::nth_element(items + lo, items + mid, items + hi, [turned](const Item& a, const Item& b) {
-        return AxisKey(a.x, a.y, turned) < AxisKey(b.x, b.y, turned);
-    });
-    Partition(items, lo, mid, !turned);
-    Partition(items, mid, hi, !turned);
+    std::nth_element(items + lo, items + mid, items + hi, Before<kTurned>);
+    Partition<!kTurned>(items, lo, mid);
+    Partition<!kTurned>(items, mid, hi);
 }
 
 std::pair<int, int> QuadEdges::Extremes(int cw, bool turned) const
@@ -186,7 +191,7 @@ int QuadEdges::Build(int lo, int hi, bool turned)
     const int mid = lo + n / 2;
     // The halves were split across this frame's axis; each was built in the
     // other frame, so its hull's ends along this axis are looked up.
-    auto [ldo, ldi] = Extremes(Build(lo, mid, !turned), turned);
+    int ldi = Extremes(Build(lo, mid, !turned), turned).second;
     auto [rdi, rdo] = Extremes(Build(mid, hi, !turned), turned);
 
     // The lower common tangent of the two hulls.
@@ -199,8 +204,6 @@ int QuadEdges::Build(int lo, int hi, bool turned)
             break;
     }
     int basel = Connect(Sym(rdi), ldi);
-    if (Org(ldi) == Org(ldo))
-        ldo = Sym(basel);
     if (Org(rdi) == Org(rdo))
         rdo = basel;
 
@@ -239,7 +242,7 @@ int QuadEdges::Build(int lo, int hi, bool turned)
 }  // namespace
 
 void DivideAndConquer(const Plane& plane, int n, std::vector<int>& triangles, std::vector<int>& halfedges,
-                      std::vector<int>& hull)
+                      std::vector<int>& hull, std::vector<int>& ties)
 {
     // Split in halves across x and y in turn (Dwyer's cuts): the halves
     // stay about as wide as high, so the merges meet few edges.
@@ -249,7 +252,7 @@ void DivideAndConquer(const Plane& plane, int n, std::vector<int>& triangles, st
         const auto v = static_cast<int>(i);
         items[i] = {static_cast<int32_t>(plane.Xi(v)), static_cast<int32_t>(plane.Yi(v)), v};
     }
-    Partition(items.data(), 0, n, false);
+    Partition<false>(items.data(), 0, n);
     std::vector<int32_t> xy(2 * count);
     std::vector<int> label(count);
     for (size_t i = 0; i < count; ++i) {
@@ -277,13 +280,11 @@ void DivideAndConquer(const Plane& plane, int n, std::vector<int>& triangles, st
             continue;
         const int e1 = q.Lnext(e), e2 = q.Lnext(e1);
         const int a = q.Org(e), b = q.Org(e1), c = q.Org(e2);
-        if (q.Lnext(e2) == e && (ordered.Xi(b) - ordered.Xi(a)) * (ordered.Yi(c) - ordered.Yi(a)) -
-                                        (ordered.Yi(b) - ordered.Yi(a)) * (ordered.Xi(c) - ordered.Xi(a)) >
-                                    0) {
+        if (q.Lnext(e2) == e && ordered.Orient(a, b, c) > 0) {
             const int t = static_cast<int>(triangles.size());
-            triangles.push_back(label[static_cast<size_t>(a)]);
-            triangles.push_back(label[static_cast<size_t>(b)]);
-            triangles.push_back(label[static_cast<size_t>(c)]);
+            triangles.push_back(a);
+            triangles.push_back(b);
+            triangles.push_back(c);
             slot[slotOf(e)] = t;
             slot[slotOf(e1)] = t + 1;
             slot[slotOf(e2)] = t + 2;
@@ -304,6 +305,19 @@ void DivideAndConquer(const Plane& plane, int n, std::vector<int>& triangles, st
         if (h >= 0)
             halfedges[static_cast<size_t>(h)] = slot[slotOf(QuadEdges::Sym(e))];
     }
+    // Ties are found while the vertices are still in the merge's order, in
+    // which a triangle's neighbours lie close by in memory.
+    ties.clear();
+    const int slots = static_cast<int>(halfedges.size());
+    for (int h = 0; h < slots; ++h) {
+        const int o = halfedges[static_cast<size_t>(h)];
+        if (o > h &&
+            ordered.InCircle(triangles[static_cast<size_t>(h)], triangles[static_cast<size_t>(Next(h))],
+                             triangles[static_cast<size_t>(Prev(h))], triangles[static_cast<size_t>(Prev(o))]) == 0)
+            ties.push_back(h);
+    }
+    for (int& v : triangles)
+        v = label[static_cast<size_t>(v)];
     // The outer face runs clockwise: its origins reversed are the hull.
     hull.clear();
     int f = outer;

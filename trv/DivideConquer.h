@@ -13,8 +13,9 @@ namespace Trv::Terrain::Tin {
 
 // Vertices 0 .. n-1 of the plane: n >= 3, distinct, not all on one line.
 // Triangles counter-clockwise, half-edges linked both ways (kNone on the
-// hull), the hull counter-clockwise.
+// hull), the hull counter-clockwise; ties the interior edges, each at its
+// lower half-edge in increasing order, whose two triangles share one circle.
 void DivideAndConquer(const Plane& plane, int n, std::vector<int>& triangles, std::vector<int>& halfedges,
-                      std::vector<int>& hull);
+                      std::vector<int>& hull, std::vector<int>& ties);
 
 }  // namespace Trv::Terrain::Tin

@@ -42,19 +42,28 @@ bool Surface::CanTrim() const { return triangulated && triangles.size() >= 6 && 
 
 namespace {
 
-// The sweep's work (its in-circle tests, each edge it checks whether it
-// flips or not, and the steps of its walks along the hull to the edges a
-// vertex sees) may grow by this much per vertex inserted and per doubling of
-// the vertex count, beyond a small allowance, before the sweep gives up.
-// Surveys spread over an area stay below 1.25 per level at every stage
-// (regular grids come closest). Along a curve the work of each vertex grows
-// with the vertices before it; nested level lines pass 1.6 within their
-// first 16,000 vertices and keep growing. The tests are counted rather than
-// the flips alone: level lines check about two edges per flip, and flip
-// little more per level than a grid walks and flips. Small surveys always
-// finish the sweep (the worst file met has 3,749 points).
-constexpr double kWorkPerLevel = 1.6;
-constexpr int64_t kFreeWork = int64_t{1} << 14;
+// The sweep's work: its in-circle tests (each edge it checks whether it flips
+// or not) and the steps of its walks along the hull to the edges a vertex
+// sees. Surveys spread over an area do about the same work for every vertex,
+// a little more at each doubling of the vertices inserted; along a curve the
+// work of each vertex grows with the vertices before it. At stages an eighth
+// of a doubling apart, the sweep projects the rest of its work from the last
+// doubling's work per vertex, growing at each later doubling by as much as it
+// grew over the last one, and gives up when that projection costs more than
+// divide and conquer of the whole survey would. The first few thousand
+// vertices say little about how the work grows (it climbs on every survey
+// while the hull is small), so until kGrowthFrom vertices the projection
+// keeps the last doubling's work per vertex: enough to see a curve early. Both costs are in in-circle
+// tests: divide and conquer costs about kDivideWork per vertex and per
+// doubling of the vertex count, and a vertex the sweep inserts costs about
+// kSweepVertex besides its tests and steps (measured on surveys of 100,000 and
+// 1,000,000 points). Small surveys always finish the sweep (the worst file
+// met has 3,749 points).
+constexpr double kDivideWork = 5.0;
+constexpr double kSweepVertex = 30.0;
+constexpr int kFirstStage = 128;
+constexpr int kGrowthFrom = 4096;
+constexpr int kStagesPerDoubling = 8;
 constexpr int kAlwaysSwept = 4096;
 
 struct Seed {
@@ -268,6 +277,7 @@ public:
     std::vector<int> halfedges;
     std::vector<int> hull;
     int skipped = 0;
+    int gaveUpAt = 0;  // vertices inserted when it gave up
 
 private:
     bool Right(int p, int a, int b) const { return plane_.Right(p, a, b); }
@@ -275,10 +285,15 @@ private:
     int AddTriangle(int i0, int i1, int i2, int a, int b, int c);
     int Legalize(int a);
 
+    bool WorthGoingOn(int inserted);
+
     const Plane& plane_;
     int n_;
     bool budgeted_;
     int64_t work_ = 0;
+    // The work done when the vertices inserted reached each stage.
+    std::vector<int64_t> stageWork_;
+    int nextStage_ = kFirstStage;
     // Per vertex on the hull: its neighbours along the hull and the triangle
     // of its outgoing hull edge, side by side as the hull walk reads them. A
     // vertex's entry is written when it joins the hull, before any read.
@@ -325,6 +340,46 @@ int Sweep::AddTriangle(int i0, int i1, int i2, int a, int b, int c)
             halfedges[static_cast<size_t>(o)] = t + k;
     }
     return t;
+}
+
+// Stage s: kFirstStage vertices inserted, and then an eighth of a doubling
+// more at each.
+int64_t StageAt(size_t s)
+{
+    const auto doublings = static_cast<int>(s / kStagesPerDoubling);
+    const auto eighths = static_cast<int64_t>(s % kStagesPerDoubling);
+    return (int64_t{kFirstStage} << doublings) * (kStagesPerDoubling + eighths) / kStagesPerDoubling;
+}
+
+// Records the stage just reached; false when the sweep's projected rest costs
+// more than divide and conquer would. The last doubling's work per vertex, or
+// the last stage's where that is more (work that starts late, with the
+// outermost vertices), grows at each later doubling by the factor it grew by
+// over the last one, between 1 and 2 (2: each vertex's work in proportion to
+// the vertices before it).
+bool Sweep::WorthGoingOn(int inserted)
+{
+    stageWork_.push_back(work_);
+    const size_t s = stageWork_.size() - 1;
+    nextStage_ = static_cast<int>(std::min<int64_t>(StageAt(s + 1), n_));
+    if (s < 2 * kStagesPerDoubling)
+        return true;
+    auto rate = [&](size_t from, size_t to) {
+        return static_cast<double>(stageWork_[to] - stageWork_[from]) /
+               static_cast<double>(StageAt(to) - StageAt(from));
+    };
+    const double last = rate(s - kStagesPerDoubling, s);
+    const double before = rate(s - 2 * kStagesPerDoubling, s - kStagesPerDoubling);
+    const double growth = inserted < kGrowthFrom ? 1.0 : before > 0 ? std::clamp(last / before, 1.0, 2.0) : 2.0;
+    double perVertex = std::max(last, rate(s - 1, s));
+    const double n = n_;
+    double rest = 0;
+    for (double at = inserted; at < n; at *= 2) {
+        perVertex *= growth;
+        rest += perVertex * (std::min(2 * at, n) - at);
+    }
+    const double divide = n * kDivideWork * std::log2(n);
+    return rest + kSweepVertex * (n - inserted) <= divide;
 }
 
 // Half-edges within their triangle without a division per step: r is h % 3.
@@ -402,7 +457,6 @@ bool Sweep::Run(const Seed& seed)
     halfedges.reserve(maxTriangles * 3);
     hashSize_ = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
     hullHash_.assign(static_cast<size_t>(hashSize_), kNone);
-    const double workPerVertex = kWorkPerLevel * std::ceil(std::log2(static_cast<double>(n) + 1));
     links_.reset(new HullLink[static_cast<size_t>(n)]);
 
     hullStart_ = i0;
@@ -480,8 +534,10 @@ bool Sweep::Run(const Seed& seed)
         links_[i].next = nx;
         hullHash_[HashKey(i)] = i;
         hullHash_[HashKey(e)] = e;
-        if (budgeted_ && static_cast<double>(work_ - kFreeWork) > workPerVertex * i)
+        if (budgeted_ && i + 1 >= nextStage_ && !WorthGoingOn(i + 1)) {
+            gaveUpAt = i + 1;
             return false;
+        }
     }
 
     hull.resize(static_cast<size_t>(hullSize_));
@@ -824,7 +880,7 @@ bool SeedCircleHoldsVertex(const Plane& plane, int n, const Seed& seed)
 
 Surface Triangulate(const MeshPlan& plan) { return Triangulate(plan, Route::kChosen); }
 
-Surface Triangulate(const MeshPlan& plan, Route route)
+Surface Triangulate(const MeshPlan& plan, Route route, RouteTaken* taken)
 {
     Surface s;
     size_t total = plan.singles.size();
@@ -894,8 +950,11 @@ Surface Triangulate(const MeshPlan& plan, Route route)
     // The sweep's hull lists go as soon as it ends.
     auto sweep = [&](bool budgeted) {
         Sweep run(plane, n, budgeted);
-        if (!run.Run(relabelled))
+        if (!run.Run(relabelled)) {
+            if (taken != nullptr)
+                taken->sweptBeforeLeaving = run.gaveUpAt;
             return false;
+        }
         w.triangles = std::move(run.triangles);
         w.halfedges = std::move(run.halfedges);
         w.hull = std::move(run.hull);
@@ -905,9 +964,12 @@ Surface Triangulate(const MeshPlan& plan, Route route)
     bool swept = route != Route::kDivide && sweep(route == Route::kChosen && n > kAlwaysSwept);
     if (!swept && route == Route::kChosen && SeedCircleHoldsVertex(plane, n, relabelled))
         swept = sweep(false);
+    if (taken != nullptr)
+        taken->divided = !swept;
     if (!swept) {
-        Tin::DivideAndConquer(plane, n, w.triangles, w.halfedges, w.hull);
-        Tin::SettleCocircularCells(plane, relabelled.i0, relabelled.i1, relabelled.i2, w.triangles, w.halfedges);
+        std::vector<int> ties;
+        Tin::DivideAndConquer(plane, n, w.triangles, w.halfedges, w.hull, ties);
+        Tin::SettleCocircularCells(ties, relabelled.i0, relabelled.i1, relabelled.i2, w.triangles, w.halfedges);
     }
 
     // The line stages read the sweep's positions too.

@@ -37,7 +37,10 @@ struct Surface {
 // Reads the plan's ridgeLines, singles and drawnLines. A survey that cannot be
 // triangulated (fewer than 3 distinct positions, coordinates beyond 2^28 mm of
 // the first vertex, two positions on one millimetre, all on one line) comes
-// back with `triangulated` false and no failure text.
+// back with `triangulated` false and no failure text. The sweep builds the
+// triangles; a survey whose sweep would cost more than divide and conquer
+// gets the same triangles from that instead, in another order of slots
+// (TriangulationRoute.h).
 Surface Triangulate(const MeshPlan& plan);
 
 }  // namespace Trv::Terrain

@@ -38,6 +38,13 @@ inline uint64_t EdgeKey(int a, int b)
 // from zero; false when the result leaves [-2^28, 2^28] or is not a number.
 bool ToGrid(double metres, int64_t& mm);
 
+// cross(b - a, p - a): positive when p lies left of a -> b, 0 on its line.
+// Every orientation test of the triangulation is this one.
+inline int64_t Orient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t px, int64_t py)
+{
+    return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
 // The in-circle determinant of d against the counter-clockwise triangle a, b,
 // c, exactly: 1 inside, 0 on the circle, -1 outside.
 inline int InCircleExact(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy, int64_t xd, int64_t yd)
@@ -66,8 +73,7 @@ struct Grid {
     int64_t X(int i) const { return x[i]; }
     int64_t Y(int i) const { return y[i]; }
 
-    // cross(b - a, p - a): positive when p is left of a -> b.
-    int64_t Orient(int a, int b, int p) const { return (X(b) - X(a)) * (Y(p) - Y(a)) - (Y(b) - Y(a)) * (X(p) - X(a)); }
+    int64_t Orient(int a, int b, int p) const { return Tin::Orient(X(a), Y(a), X(b), Y(b), X(p), Y(p)); }
 };
 
 // The vertices of the surface being built, x and y side by side as 32-bit
@@ -81,11 +87,9 @@ struct Plane {
     double X(int i) const { return static_cast<double>(Xi(i)); }
     double Y(int i) const { return static_cast<double>(Yi(i)); }
 
+    int64_t Orient(int a, int b, int p) const { return Tin::Orient(Xi(a), Yi(a), Xi(b), Yi(b), Xi(p), Yi(p)); }
     // p strictly right of a -> b.
-    bool Right(int p, int a, int b) const
-    {
-        return (Xi(b) - Xi(a)) * (Yi(p) - Yi(a)) - (Yi(b) - Yi(a)) * (Xi(p) - Xi(a)) < 0;
-    }
+    bool Right(int p, int a, int b) const { return Orient(a, b, p) < 0; }
 
     // 1 when d lies strictly inside the circle through the counter-clockwise
     // triangle a, b, c; 0 on the circle; -1 outside. Exact: on the grid the

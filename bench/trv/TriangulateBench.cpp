@@ -3,11 +3,16 @@
 // 10,000 ridge segments, up to a million points; uniform and road surveys of
 // 4 M points, with and without the ridge segments; surveys along curves (one
 // convex curve, two parallel curves, nested closed level lines) from 10 k to
-// 1 M points.
+// 4 M points; and the surveys whose sweep work creeps up with their size
+// (dense open contour lines, wavy contour rings, a levelling grid of 1 m x 3 m
+// cells, rings with a curve outside them) up to 4 M. CGAL gets the whole
+// millimetres from the first vertex that our triangulation decides on.
 // Counters: cgal_ms, the reference's time per run, and ratio, our time over
 // CGAL's (below 1: we are faster); spread and cgal_spread, each side's range
 // of run times over its median; faults and cgal_faults, each side's first
-// touches of fresh pages per run. Times are the thread's CPU time. The trim
+// touches of fresh pages per run; divided and swept, the route taken; digest,
+// a hash of our surface's slots, to compare two builds row by row. Times are
+// the thread's CPU time. The trim
 // benchmarks report the trim's time over one triangulation of the same
 // survey, and the re-plan benchmarks the time of the dialog's whole update. The build
 // benchmark runs the whole Make Mesh (plan, triangulate, trim, outline check,
@@ -35,6 +40,7 @@
 #include "trv/DxfParser.h"
 #include "trv/MeshBuild.h"
 #include "trv/Surface.h"
+#include "trv/TriangulationRoute.h"
 #include "trv/Trim.h"
 
 namespace {
@@ -43,11 +49,24 @@ using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Dt = CGAL::Delaunay_triangulation_2<K>;
 using Cdt = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
 
-enum Kind { kUniform, kRoads, kGrid, kCurve, kTwoCurves, kContours };
+enum Kind {
+    kUniform,
+    kRoads,
+    kGrid,
+    kCurve,
+    kTwoCurves,
+    kContours,
+    kDenseLines,
+    kWavyRings,
+    kLevelGrid,
+    kRingsAndCurve
+};
 
 struct Survey {
     Trv::MeshPlan plan;
-    std::vector<K::Point_2> singles;  // metres, as the plan
+    // Whole millimetres from the first vertex, as our triangulation decides on
+    // them: the plan's metres are seldom exact doubles.
+    std::vector<K::Point_2> singles;
     std::vector<K::Point_2> ridgePoints;
     std::vector<std::pair<size_t, size_t>> ridgeSegments;  // indices into ridgePoints
 };
@@ -119,6 +138,47 @@ Survey MakeSurvey(Kind kind, int n, bool ridges)
                 add(rr * std::cos(a), rr * std::sin(a));
             }
         }
+    } else if (kind == kDenseLines) {
+        // Open contour lines 1 m apart, as many as each has vertices, a vertex
+        // every 25 cm, each waving a little in its own phase.
+        const int lines = static_cast<int>(std::sqrt(static_cast<double>(n)));
+        for (int j = 0; j < lines; ++j)
+            for (int k = 0; k < lines; ++k) {
+                const double x = k * 0.25;
+                add(x, j + 0.35 * std::sin(x / 6 + 0.2 * j) + 0.1 * std::sin(x / 1.7 - j));
+            }
+    } else if (kind == kWavyRings || kind == kRingsAndCurve) {
+        // Closed contour rings 2 m apart, a vertex every 0.5 m, waving by less
+        // than their spacing. With a curve: a road's edge round most of the
+        // hill outside the rings, a fiftieth of the points (one every 10 to
+        // 20 cm), the last in the sweep's order.
+        const int inRings = kind == kWavyRings ? n : n - n / 50;
+        double outer = 0;
+        for (int ring = 1; static_cast<int>(s.plan.singles.size()) < inRings; ++ring) {
+            const double r = 2.0 * ring, phase = ring * 0.7;
+            const int m = static_cast<int>(2 * kPi * r / 0.5);
+            for (int k = 0; k < m && static_cast<int>(s.plan.singles.size()) < inRings; ++k) {
+                const double a = 2 * kPi * k / m;
+                const double rr = r + 0.6 * std::sin(5 * a + phase) + 0.25 * std::sin(11 * a - phase);
+                add(rr * std::cos(a), rr * std::sin(a));
+            }
+            outer = r + 1;
+        }
+        if (kind == kRingsAndCurve) {
+            // 300 degrees of a circle well outside, its gap towards +x.
+            const double r = 1.4 * outer + 20;
+            const int m = n - inRings;
+            for (int k = 0; k < m; ++k) {
+                const double a = kPi / 6 + (5 * kPi / 3) * k / std::max(1, m - 1);
+                add(r * std::cos(a), r * std::sin(a));
+            }
+        }
+    } else if (kind == kLevelGrid) {
+        // A levelling grid of 1 m x 3 m cells, as many points along each side.
+        const int m = static_cast<int>(std::sqrt(static_cast<double>(n)));
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < m; ++j)
+                add(i * 1.0, j * 3.0);
     } else {
         const int m = static_cast<int>(std::sqrt(static_cast<double>(n)));
         for (int i = 0; i < m; ++i)
@@ -134,17 +194,24 @@ Survey MakeSurvey(Kind kind, int n, bool ridges)
                 const double x = (k + 0.013) * side / 100.5;
                 pts.push_back(Pt(x, y0 + std::sin(k * 0.7) * side / 800 + 0.0137, 1));
             }
-            const size_t base = s.ridgePoints.size();
-            for (size_t k = 0; k < pts.size(); ++k) {
-                s.ridgePoints.push_back(K::Point_2(pts[k].x, pts[k].y));
-                if (k > 0)
-                    s.ridgeSegments.push_back({base + k - 1, base + k});
-            }
             s.plan.ridgeLines.push_back(std::move(pts));
         }
     }
+    // Vertex 0 is the first ridge vertex, else the first single point.
+    const Trv::MeshPoint& first = s.plan.ridgeLines.empty() ? s.plan.singles[0] : s.plan.ridgeLines[0][0];
+    auto grid = [&first](const Trv::MeshPoint& p) {
+        return K::Point_2(std::round((p.x - first.x) * 1000), std::round((p.y - first.y) * 1000));
+    };
+    for (const auto& line : s.plan.ridgeLines) {
+        const size_t base = s.ridgePoints.size();
+        for (size_t k = 0; k < line.size(); ++k) {
+            s.ridgePoints.push_back(grid(line[k]));
+            if (k > 0)
+                s.ridgeSegments.push_back({base + k - 1, base + k});
+        }
+    }
     for (const auto& p : s.plan.singles)
-        s.singles.push_back(K::Point_2(p.x, p.y));
+        s.singles.push_back(grid(p));
     return s;
 }
 
@@ -204,6 +271,36 @@ double OursSeconds(const Survey& s, bool& clean)
     return Seconds(start);
 }
 
+// The chosen surface's triangles, half-edges and hull, hashed (FNV-1a) to 48
+// bits, which a counter shows exactly: two builds compared row by row.
+double Digest(const Trv::Terrain::Surface& surface)
+{
+    uint64_t h = 0xcbf29ce484222325ULL;
+    auto add = [&h](const std::vector<int>& v) {
+        for (const int x : v)
+            for (int k = 0; k < 4; ++k)
+                h = (h ^ ((static_cast<uint32_t>(x) >> (8 * k)) & 0xff)) * 0x100000001b3ULL;
+        h = (h ^ v.size()) * 0x100000001b3ULL;
+    };
+    add(surface.triangles);
+    add(surface.halfedges);
+    add(surface.hull);
+    return static_cast<double>(h >> 16);
+}
+
+// Which route the survey took: divided 1 for divide and conquer, swept the
+// share of the points the sweep inserted before it left (1: it finished).
+void RouteCounters(benchmark::State& state, const Survey& s)
+{
+    Trv::Terrain::RouteTaken taken;
+    const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan, Trv::Terrain::Route::kChosen, &taken);
+    state.counters["divided"] = taken.divided ? 1 : 0;
+    state.counters["swept"] =
+        taken.divided ? static_cast<double>(taken.sweptBeforeLeaving) / static_cast<double>(surface.vertices.size())
+                      : 1;
+    state.counters["digest"] = Digest(surface);
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -257,6 +354,7 @@ void BM_Triangulate(benchmark::State& state)
     double load[1] = {0};
     if (getloadavg(load, 1) == 1)
         state.counters["load"] = load[0];
+    RouteCounters(state, s);
 }
 
 // Trim of the stored surface against one triangulation of the same survey.
@@ -438,6 +536,28 @@ BENCHMARK(BM_Triangulate)
     ->Args({kContours, 40000, 0})
     ->Args({kContours, 160000, 0})
     ->Args({kContours, 1000000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+// The surveys whose sweep work creeps up with their size, and the largest
+// grid and curves: five runs each up to 4 M points.
+BENCHMARK(BM_Triangulate)
+    ->ArgNames({"kind", "n", "ridges"})
+    ->Args({kDenseLines, 100000, 0})
+    ->Args({kDenseLines, 400000, 0})
+    ->Args({kDenseLines, 1000000, 0})
+    ->Args({kDenseLines, 4000000, 0})
+    ->Args({kWavyRings, 1000000, 0})
+    ->Args({kWavyRings, 4000000, 0})
+    ->Args({kLevelGrid, 1000000, 0})
+    ->Args({kLevelGrid, 4000000, 0})
+    ->Args({kRingsAndCurve, 1000000, 0})
+    ->Args({kRingsAndCurve, 4000000, 0})
+    ->Args({kGrid, 4000000, 0})
+    ->Args({kGrid, 4000000, 1})
+    ->Args({kCurve, 4000000, 0})
+    ->Args({kTwoCurves, 4000000, 0})
+    ->Args({kContours, 4000000, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -216,6 +216,12 @@ TEST(Triangulate, EdgeStatisticsAndSliderEnds)
     EXPECT_DOUBLE_EQ(square.maxEdge, 1.0);
     EXPECT_FALSE(square.CanTrim());
 
+    // Two triangles are enough to trim: a kite whose far corner makes two
+    // long outline edges.
+    const Surface kite = Triangulate(Singles({Pt(0, 0), Pt(1, 0), Pt(10, 10), Pt(0, 1)}));
+    ASSERT_EQ(kite.triangles.size(), 6u);
+    EXPECT_TRUE(kite.CanTrim());
+
     struct Case {
         double median, hullEdge, autoEdge;
     };

@@ -1,8 +1,9 @@
 // The divide-and-conquer route against the sweep it stands in for: the same
 // triangles, marks and figures, and the same triangles kept by trimming, on
 // surveys along curves, on points tied on circles and with ridge lines. And
-// the choice between the two: a survey within the sweep's budget keeps the
-// sweep's output to the half-edge; a survey beyond it gets the other route's.
+// the choice between the two: a survey the sweep finishes cheaper keeps its
+// output to the half-edge; the others leave it early and get the other
+// route's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +131,40 @@ std::vector<MeshPoint> Line(double x0, double y0, double x1, double y1, int n)
 
 double Mm(double v) { return std::round(v * 1000) / 1000; }
 
+// Closed level lines 5 m apart round a hilltop, a point every metre or so,
+// each wavy in its own way.
+std::vector<MeshPoint> Levels(size_t n)
+{
+    std::vector<MeshPoint> out;
+    for (int ring = 1; out.size() < n; ++ring) {
+        const double r = 5.0 * ring, phase = ring * 0.7;
+        const int m = static_cast<int>(2 * kPi * r);
+        for (int k = 0; k < m; ++k) {
+            const double a = 2 * kPi * k / m;
+            const double rr = r * (1 + 0.08 * std::sin(3 * a + phase) + 0.03 * std::sin(7 * a - phase));
+            out.push_back(Pt(Mm(rr * std::cos(a)), Mm(rr * std::sin(a)), ring));
+        }
+    }
+    return out;
+}
+
+// Closed contour rings 2 m apart, a vertex every 0.5 m, waving by less than
+// their spacing.
+std::vector<MeshPoint> WavyRings(size_t n)
+{
+    std::vector<MeshPoint> out;
+    for (int ring = 1; out.size() < n; ++ring) {
+        const double r = 2.0 * ring;
+        const int m = static_cast<int>(2 * kPi * r / 0.5);
+        for (int k = 0; k < m; ++k) {
+            const double a = 2 * kPi * k / m;
+            const double rr = r + 0.6 * std::sin(5 * a + ring * 0.7) + 0.25 * std::sin(11 * a - ring * 0.7);
+            out.push_back(Pt(Mm(rr * std::cos(a)), Mm(rr * std::sin(a)), ring));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(TriangulationRoute, DivideAndConquerGivesTheSweepsSurface)
@@ -213,30 +248,116 @@ TEST(TriangulationRoute, DivideAndConquerGivesTheSweepsSurface)
     }
 }
 
-TEST(TriangulationRoute, SweepIsLeftOnlyBeyondItsBudget)
+TEST(TriangulationRoute, SweepIsLeftOnlyWhereItWouldCostMore)
 {
-    // Within: the corpus file whose sweep flips most for its size.
-    Trv::DxfParser parser;
-    ASSERT_TRUE(parser.Parse(std::string(KXV_CORPUS_DIR) + "/dxf/autocad_r14_example_crlf_cp1252.dxf"));
-    const MeshPlan file = Trv::MeshBuilder::Plan(parser.entities, Trv::MeshBuildParams{});
-    const Surface fileSweep = Triangulate(file, Route::kSweep);
-    const Surface fileChosen = Triangulate(file);
-    ASSERT_TRUE(fileSweep.triangulated);
-    EXPECT_EQ(fileChosen.triangles, fileSweep.triangles);
-    EXPECT_EQ(fileChosen.halfedges, fileSweep.halfedges);
-    EXPECT_EQ(fileChosen.hull, fileSweep.hull);
+    // When: the share of the points the sweep may insert before it leaves (1
+    // where it must finish, so that the surface is the sweep's to the
+    // half-edge).
+    struct Case {
+        std::string name;
+        MeshPlan plan;
+        double leavesBy;
+        double leavesAfter = 0;
+    };
+    std::vector<Case> cases;
+    {
+        // The corpus file whose sweep works most for its size, with its lines
+        // as ridges.
+        Trv::DxfParser parser;
+        ASSERT_TRUE(parser.Parse(std::string(KXV_CORPUS_DIR) + "/dxf/autocad_r14_example_crlf_cp1252.dxf"));
+        Trv::MeshBuildParams params;
+        params.ridgeLayers = parser.layers;
+        cases.push_back({"corpus file", Trv::MeshBuilder::Plan(parser.entities, params), 1});
+    }
+    {
+        // Nested level lines: a little more work per point at each doubling,
+        // which at this size costs less than the other route.
+        Case c{"nested closed level lines", {}, 1};
+        c.plan.singles = Levels(10000);
+        cases.push_back(c);
+    }
+    {
+        // The sweep's most work among surveys spread over an area.
+        Case c{"regular grid", {}, 1};
+        for (int i = 0; i < 316; ++i)
+            for (int j = 0; j < 316; ++j)
+                c.plan.singles.push_back(Pt(i * 2.0, j * 2.0));
+        cases.push_back(c);
+    }
+    {
+        // Its work per point grows at every doubling, and most at the end,
+        // with the corners: the old budget was passed there, after the whole
+        // sweep was paid.
+        Case c{"levelling grid of 1 m x 3 m cells", {}, 1};
+        for (int i = 0; i < 300; ++i)
+            for (int j = 0; j < 300; ++j)
+                c.plan.singles.push_back(Pt(i * 1.0, j * 3.0));
+        cases.push_back(c);
+    }
+    {
+        Case c{"contour lines 1 m apart, a vertex every 25 cm", {}, 1};
+        for (int j = 0; j < 300; ++j)
+            for (int k = 0; k < 300; ++k) {
+                const double x = k * 0.25;
+                c.plan.singles.push_back(Pt(Mm(x), Mm(j + 0.35 * std::sin(x / 6 + 0.2 * j)), j));
+            }
+        cases.push_back(c);
+    }
+    {
+        // Each point's work in proportion to the points before it: the sweep
+        // of a few thousand of them already costs more than the other route.
+        Case c{"one convex curve", {}, 0.25};
+        c.plan.singles = Curve(6000);
+        cases.push_back(c);
+    }
+    {
+        // The work per point grows by a third at every doubling: seen at the
+        // first stage that measures growth (4,096 points).
+        Case c{"contour rings 2 m apart, a vertex every 0.5 m, waving", {}, 0.075};
+        c.plan.singles = WavyRings(60000);
+        cases.push_back(c);
+    }
+    {
+        // A grid the sweep finishes cheaply, then a curve round it that the
+        // sweep reaches last: it leaves soon after the curve begins.
+        Case c{"grid with a curve outside it, last in the sweep's order", {}, 0};
+        for (int i = 0; i < 200; ++i)
+            for (int j = 0; j < 200; ++j)
+                c.plan.singles.push_back(Pt(i * 2.0 - 199, j * 2.0 - 199));
+        const size_t inside = c.plan.singles.size();
+        // A spiral, farther out at every point.
+        for (int k = 0; k < 20000; ++k) {
+            const double a = 1.8 * kPi * k / 20000, r = 400 + 40.0 * k / 20000;
+            c.plan.singles.push_back(Pt(Mm(r * std::cos(a)), Mm(r * std::sin(a))));
+        }
+        c.leavesAfter = static_cast<double>(inside) / static_cast<double>(c.plan.singles.size());
+        c.leavesBy = (static_cast<double>(inside) + 8000) / static_cast<double>(c.plan.singles.size());
+        cases.push_back(c);
+    }
 
-    // Within as well: a regular grid, whose sweep walks and tests most of the
-    // surveys spread over an area.
-    MeshPlan grid;
-    for (int i = 0; i < 316; ++i)
-        for (int j = 0; j < 316; ++j)
-            grid.singles.push_back(Pt(i * 2.0, j * 2.0));
-    const Surface gridSweep = Triangulate(grid, Route::kSweep);
-    const Surface gridChosen = Triangulate(grid);
-    EXPECT_EQ(gridChosen.triangles, gridSweep.triangles);
-    EXPECT_EQ(gridChosen.halfedges, gridSweep.halfedges);
+    for (const Case& c : cases) {
+        Trv::Terrain::RouteTaken taken;
+        const Surface chosen = Triangulate(c.plan, Route::kChosen, &taken);
+        ASSERT_TRUE(chosen.triangulated) << c.name;
+        if (c.leavesBy >= 1) {
+            const Surface sweep = Triangulate(c.plan, Route::kSweep);
+            EXPECT_FALSE(taken.divided) << c.name;
+            EXPECT_EQ(chosen.triangles, sweep.triangles) << c.name;
+            EXPECT_EQ(chosen.halfedges, sweep.halfedges) << c.name;
+            EXPECT_EQ(chosen.hull, sweep.hull) << c.name;
+            continue;
+        }
+        const double share =
+            static_cast<double>(taken.sweptBeforeLeaving) / static_cast<double>(chosen.vertices.size());
+        EXPECT_TRUE(taken.divided) << c.name;
+        EXPECT_GT(share, c.leavesAfter) << c.name;
+        EXPECT_LE(share, c.leavesBy) << c.name;
+        EXPECT_EQ(chosen.halfedges, Triangulate(c.plan, Route::kDivide).halfedges) << c.name;
+    }
+}
 
+TEST(TriangulationRoute, SurveysBeyondTheSweepGetTheSweepsTriangles)
+{
     // Beyond: a curve whose sweep flips millions of edges.
     MeshPlan curve;
     curve.singles = Curve(6000);
@@ -248,18 +369,10 @@ TEST(TriangulationRoute, SweepIsLeftOnlyBeyondItsBudget)
     EXPECT_NE(chosen.halfedges, sweep.halfedges);
     EXPECT_TRUE(SameSurface(sweep, chosen, true));
 
-    // Beyond as well: nested level lines, whose sweep flips a little more per
-    // point at every doubling and checks about two edges per flip.
+    // Beyond as well: contour rings, whose work per point grows by a third at
+    // every doubling.
     MeshPlan levels;
-    for (int ring = 1; levels.singles.size() < 10000; ++ring) {
-        const double r = 5.0 * ring, phase = ring * 0.7;
-        const int m = static_cast<int>(2 * kPi * r);
-        for (int k = 0; k < m; ++k) {
-            const double a = 2 * kPi * k / m;
-            const double rr = r * (1 + 0.08 * std::sin(3 * a + phase) + 0.03 * std::sin(7 * a - phase));
-            levels.singles.push_back(Pt(Mm(rr * std::cos(a)), Mm(rr * std::sin(a)), ring));
-        }
-    }
+    levels.singles = WavyRings(60000);
     const Surface levelsSweep = Triangulate(levels, Route::kSweep);
     const Surface levelsChosen = Triangulate(levels);
     ASSERT_TRUE(levelsSweep.triangulated);
