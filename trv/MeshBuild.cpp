@@ -16,6 +16,7 @@
 #include "trv/PositionTable.h"
 #include "trv/Surface.h"
 #include "trv/SurveyFrame.h"
+#include "trv/Tin.h"
 #include "trv/Trim.h"
 
 namespace Trv {
@@ -129,7 +130,7 @@ std::vector<int> HullOf(const Joined& at)
         return {};
     auto cross = [&at](int a, int b, int p) {
         const MeshPoint &A = at(a), &B = at(b), &P = at(p);
-        return (B.x - A.x) * (P.y - A.y) - (B.y - A.y) * (P.x - A.x);
+        return Terrain::Tin::Orient(A.x, A.y, B.x, B.y, P.x, P.y);
     };
 
     // Points well inside the octagon of the extreme points in eight

@@ -39,8 +39,9 @@ inline uint64_t EdgeKey(int a, int b)
 bool ToGrid(double metres, int64_t& mm);
 
 // cross(b - a, p - a): positive when p lies left of a -> b, 0 on its line.
-// Every orientation test of the triangulation is this one.
-inline int64_t Orient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t px, int64_t py)
+// Every orientation test of the triangulation is this one, exact on the
+// millimetre grid; in metres it only sorts points out for the quick hull.
+template <typename T> inline T Orient(T ax, T ay, T bx, T by, T px, T py)
 {
     return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
