@@ -28,8 +28,20 @@ namespace {
 // At the moment W_FAULT names they act once; otherwise they run the system's
 // own. W_ADDONS, W_RETIRED, W_STAGED, W_OWN, W_OUTSIDE and W_OLD (the running
 // copy's build text) say where things are; W_MARKS keeps what happened.
+//
+// With W_KILL set to n, the n-th of these calls kills the whole helper, as a
+// power cut would: before the tool runs, or after it when W_AFTER is set.
 constexpr const char* kWrapper = R"sh(#!/bin/sh
 tool=${0##*/}
+if [ -n "$W_KILL" ]; then
+  n=$(($(/bin/cat "$W_MARKS/calls" 2>/dev/null || echo 0) + 1))
+  echo "$n" > "$W_MARKS/calls"
+  if [ "$n" = "$W_KILL" ]; then
+    [ -n "$W_AFTER" ] && "/bin/$tool" "$@"
+    : > "$W_MARKS/killed"
+    kill -KILL 0
+  fi
+fi
 for a; do src=$dst; dst=$a; done
 under () { case $1 in "$2"|"$2"/*) return 0 ;; esac; return 1; }
 fault () { case " $W_FAULT " in *" $1 "*) mkdir "$W_MARKS/$1" 2>/dev/null ;; *) return 1 ;; esac; }
@@ -181,6 +193,44 @@ public:
 
     bool Acted(const std::string& fault) const { return fs::is_directory(marks / fault); }
 
+    // The helper in a session of its own, as Archicad starts it, so that a
+    // kill reaches all of it; its exit status, or -1 when it was killed.
+    static int RunAlone(const std::vector<std::string>& argv)
+    {
+        const pid_t helper = Seams::SpawnDetached(argv);
+        int status = 0;
+        if (helper <= 0 || waitpid(helper, &status, 0) != helper)
+            return -2;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Which copy is where Archicad loads the suite: "old", "new", or what is there.
+    std::string AtOwn() const
+    {
+        const std::string tree = Tree(world.ownBundle);
+        if (tree == Tree(refOld / "KESTRIX-Vantor.bundle"))
+            return "old";
+        if (tree == Tree(refNew / "KESTRIX-Vantor.bundle"))
+            return "new";
+        return tree;
+    }
+
+    // Whether the Retired folder holds the old copy whole.
+    bool OldRetired() const
+    {
+        for (const std::string& folder : Names(world.retired))
+            if (Tree(world.retired + "/" + folder + "/KESTRIX-Vantor.bundle") == Tree(refOld / "KESTRIX-Vantor.bundle"))
+                return true;
+        return false;
+    }
+
+    // The last swap's line, read by a start or not.
+    std::string LastLine() const
+    {
+        const std::string line = ReadFile(world.updates + "/last-swap.txt");
+        return line.empty() ? ReadFile(world.updates + "/last-swap.shown.txt") : line;
+    }
+
     // After a swap that installed the new copy, or did not: one whole copy
     // where Archicad loads it, the other where it belongs, nothing half made.
     void ExpectOneWholeCopy(bool installed) const
@@ -237,7 +287,9 @@ TEST(UpdaterSwapFaults, AFaultAtAnyMomentLeavesOneWholeCopy)
         {"in-stuck", "", {}},
         {"take-own-folder", movedIn, {}},
         {"take-own-link", movedIn, {}},
-        {"take-incoming", movedOut, {}},
+        // The name of the work folder taken once a leftover there is gone:
+        // the folder made meanwhile is not the helper's, and stays.
+        {"take-incoming", movedOut, {".KESTRIX-Vantor.bundle.incoming"}},
         // An earlier swap stopped half way, its copy left under the hidden name.
         {"left-incoming", "", {}},
         // A name the proof cannot read (shasum writes it in another form).
@@ -251,7 +303,7 @@ TEST(UpdaterSwapFaults, AFaultAtAnyMomentLeavesOneWholeCopy)
             for (const std::string& copy : {swap.world.staged, swap.refNew / "KESTRIX-Vantor.bundle"})
                 WriteAt(copy + "/Contents/Resources/a\\b.txt", "a name");
         const std::string script = swap.Quit("swap.sh");
-        if (moments == "left-incoming")
+        if (moments == "left-incoming" || moments == "take-incoming")
             MakeSuite(swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming/Contents", "1.1.0.0");
         ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, moments)), 0);
         // The first moment must come; a later one may find nothing to act on.
@@ -304,6 +356,59 @@ TEST(UpdaterSwapFaults, TwoHelpersAtOnceInstallOnce)
         EXPECT_EQ(installed, 1);
         swap.ExpectOneWholeCopy(true);
         EXPECT_EQ(Names(swap.world.addOns), std::vector<std::string>{"KESTRIX-Vantor.bundle"});
+    }
+}
+
+// The helper killed at each of its steps in turn, before the step and just
+// after it, as a power cut or a logout ends it. The next start of Archicad
+// finds a whole suite to load (the start puts back an old copy a stopped
+// swap left beside its place), and the next helper takes over the lock the
+// killed one left and ends with one whole copy where Archicad loads it and
+// the other kept.
+TEST(UpdaterSwapFaults, AHelperKilledAtAnyStepLeavesAWholeSuite)
+{
+    for (const bool after : {false, true}) {
+        int killed = 0;
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE((after ? "killed after step " : "killed before step ") + std::to_string(step));
+            CrossingSwap swap;
+            const std::string script = swap.Quit("swap.sh");
+            std::vector<std::string> more = {"W_KILL=" + std::to_string(step)};
+            if (after)
+                more.push_back("W_AFTER=1");
+            const int status = CrossingSwap::RunAlone(swap.Helper(script, "", more));
+            if (!fs::exists(swap.marks / "killed")) {
+                // The helper ended before this step: every step has been tried.
+                EXPECT_EQ(status, 0);
+                break;
+            }
+            ++killed;
+            EXPECT_EQ(swap.world.Session(nullptr, false), 0);
+            const std::string atStart = swap.AtOwn();
+            EXPECT_TRUE(atStart == "old" || atStart == "new") << atStart;
+            EXPECT_EQ(swap.world.LoadableSuites(), 1);
+            if (atStart == "new") {
+                EXPECT_TRUE(swap.OldRetired());
+            }
+
+            ASSERT_EQ(CrossingSwap::RunAlone(swap.Helper(script, "")), 0);
+            const std::string atEnd = swap.AtOwn();
+            const std::string line = swap.LastLine();
+            if (line.starts_with("helper|")) {
+                EXPECT_EQ(atEnd, "new") << line;
+            } else {
+                EXPECT_EQ(atEnd, atStart) << line;
+            }
+            if (atEnd == "new") {
+                EXPECT_TRUE(swap.OldRetired());
+            }
+            EXPECT_EQ(swap.world.LoadableSuites(), 1);
+            EXPECT_EQ(Names(swap.world.addOns), std::vector<std::string>{"KESTRIX-Vantor.bundle"});
+            for (const std::string& name : Names(swap.world.updates))
+                EXPECT_FALSE(name.starts_with(".swap-lock")) << name;
+        }
+        // The steps of a swap that crosses volumes both ways.
+        EXPECT_GT(killed, 10);
     }
 }
 
