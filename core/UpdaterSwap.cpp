@@ -87,7 +87,8 @@ discard () {
 // renames (a power cut, a logout) left a running copy's name empty, its old
 // copy beside it: it goes back, proved against the journal of that swap,
 // whichever Archicad's it was. A leftover of an earlier swap is removed, or
-// set aside under a name of its own when it cannot be. A running copy moved
+// set aside under a name of its own when it cannot be (and tried again at the
+// next swap). A running copy moved
 // out by an older script and not back is put back from this swap's Retired
 // place by a copy, so that the retired copy stays until its copy is whole in
 // the Add-Ons folder; a link found in its place is not.
@@ -106,6 +107,7 @@ constexpr const char* kPutBack =
     fi
   fi
 fi
+for aside in "$WORK".??????; do [ -d "$aside" ] && [ ! -L "$aside" ] && rm -rf "$aside" 2>/dev/null; done
 if [ ! -f "$JOURNAL" ] && { [ -e "$WORK" ] || [ -L "$WORK" ]; } && ! discard "$WORK"; then
   aside=$(mktemp -d "$WORK.XXXXXX") && mv "$WORK" "$aside/" && say "set it aside as ${aside##*/}"
 fi
