@@ -86,7 +86,7 @@ mv | cp)
   ;;
 rm)
   for a; do
-    if under "$a" "$incoming" && always incoming-stuck; then echo "rm: $a: Operation not permitted" >&2; exit 1; fi
+    if under "$a" "$incoming" && [ -e "$a" ] && always incoming-stuck; then echo "rm: $a: Operation not permitted" >&2; exit 1; fi
     # Of two waiters that both found the lock left over, the second to remove
     # it waits until the first has taken it afresh.
     if [ -n "$W_SYNC" ] && [ "$a" = "$W_LOCK" ] && ! mkdir "$W_SYNC/unlocked" 2>/dev/null; then
