@@ -148,7 +148,7 @@ constexpr const char* kUndo = R"sh(undo () {
     if [ ! -e "$STAGED" ] && [ ! -L "$STAGED" ]; then mv "$MOVING" "$STAGED"; else rm -rf "$MOVING"; fi
   fi
   if [ -z "$back" ]; then
-    unjournal
+    [ -z "$moved" ] || unjournal
     [ -z "$made" ] || rm -rf "$WORK"
   fi
   put "$RESULT" "failed|$OLDV|$NEWV|$(stamp)|$1$back"

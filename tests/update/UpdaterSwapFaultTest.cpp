@@ -82,7 +82,9 @@ mv | cp)
   if [ "$dst" = "$W_OWN" ] && under "$src" "$incoming"; then
     fault take-own-folder && mkdir "$W_OWN"
     fault take-own-link && ln -s "$W_OUTSIDE" "$W_OWN"
+    fault take-own-file && echo "not a suite" > "$W_OWN"
   fi
+  under "$src" "$incoming" && [ "$dst" = "$W_STAGED.installing" ] && fault take-staged && mkdir "$W_STAGED"
   ;;
 rm)
   for a; do
@@ -604,6 +606,69 @@ TEST(UpdaterSwapFaults, AStagedCopyAnotherArchicadInstalledKeepsItsLine)
     EXPECT_EQ(ReadFile(swap.world.updates + "/last-swap.txt"), line);
     EXPECT_TRUE(Logged("Helper: 1.2.0.0 is not staged any more: nothing swapped"));
     EXPECT_EQ(swap.AtOwn(), "old");
+}
+
+// The new copy cannot be moved in, and what was at the old copy's place or
+// the staged copy's place is taken meanwhile: every copy that cannot go back
+// stays whole where it lies, and the next helper leaves it there.
+TEST(UpdaterSwapFaults, AnUndoThatCannotPutBackKeepsEveryCopy)
+{
+    {
+        SCOPED_TRACE("the running copy's name taken by a file");
+        CrossingSwap swap;
+        const std::string script = swap.Quit("swap.sh");
+        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "take-own-file")), 0);
+        EXPECT_TRUE(swap.Acted("take-own-file"));
+        const std::string work = swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming";
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run == 0 ? "the helper that undid" : "the next helper");
+            EXPECT_TRUE(swap.LastLine().ends_with(run == 0 ? "|the new copy could not be moved in; the old copy could "
+                                                             "not be put back\n"
+                                                           : "|the running copy could not be moved out\n"))
+                << swap.LastLine();
+            EXPECT_TRUE(swap.OldRetired());
+            EXPECT_EQ(Tree(work + "/old"), Tree(swap.refOld / "KESTRIX-Vantor.bundle"));
+            EXPECT_EQ(Tree(swap.world.staged), Tree(swap.refNew / "KESTRIX-Vantor.bundle"));
+            ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "")), 0);
+        }
+        // The file taken away, the next start puts the old copy back.
+        fs::remove(swap.world.ownBundle);
+        EXPECT_EQ(swap.world.Session(nullptr, false), 0);
+        EXPECT_EQ(swap.AtOwn(), "old");
+        EXPECT_TRUE(
+            Logged("Updater: put back the running copy in " + swap.world.addOns + " left by a swap that stopped"));
+    }
+    {
+        SCOPED_TRACE("the staged copy's name taken during the undo");
+        CrossingSwap swap;
+        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(swap.Quit("swap.sh"), "take-own-folder take-staged")), 0);
+        EXPECT_TRUE(swap.Acted("take-staged"));
+        EXPECT_TRUE(swap.LastLine().ends_with("|the new copy could not be moved in\n")) << swap.LastLine();
+        EXPECT_EQ(swap.AtOwn(), "old");
+        // The folder that took the name holds nothing of the swap's.
+        EXPECT_EQ(Names(swap.world.staged), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(swap.world.staged + ".installing"));
+        EXPECT_FALSE(swap.OldRetired());
+    }
+}
+
+// A running copy that an older helper moved into the Retired folder and not
+// back goes back by a copy: when its name is taken meanwhile, the copy in
+// the Retired folder is still there.
+TEST(UpdaterSwapFaults, ARunningCopyLeftInRetiredStaysWhenItCannotGoBack)
+{
+    CrossingSwap swap;
+    const std::string script = swap.Quit("swap.sh");
+    ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "")), 0);
+    ASSERT_EQ(swap.AtOwn(), "new");
+    RemoveTree(swap.world.ownBundle);
+    MakeCopy(swap.world.staged, "1.2.0.0");
+    ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "take-own-folder")), 1);
+    EXPECT_TRUE(swap.Acted("take-own-folder"));
+    EXPECT_TRUE(swap.LastLine().ends_with("|the old copy could not be put back\n")) << swap.LastLine();
+    EXPECT_TRUE(Logged("Helper: FAILED to put back 1.3.0.0"));
+    EXPECT_TRUE(swap.OldRetired());
+    EXPECT_EQ(Names(swap.world.addOns), std::vector<std::string>{"KESTRIX-Vantor.bundle"});
 }
 
 }  // namespace
