@@ -186,4 +186,55 @@ TEST_F(UpdaterQuit, ARetireLeftToTheScriptRunsWhenTheStagedCopyStaysOrGoes)
     }
 }
 
+// A standalone add-on whose retire cannot rename (every name for it in the
+// Retired folder taken) goes to the script whatever the swap at quit did
+// with the staged copy: installed it by renames, or removed it as unusable.
+// The script then holds the retire and no swap.
+TEST_F(UpdaterQuit, ARetireLeftToTheScriptAfterTheStagedCopyWasDealtWith)
+{
+    const Case cases[] = {
+        {"installed by renames", Answer::Signed, "1.3.0.0", "[]", "release", "", Outcome::Installed, ""},
+        {"unusable, removed", Answer::Signed, "1.3.0.0", "[]", "built for 29", "", Outcome::Removed,
+         "staged 1.3.0.0 removed: built for Archicad 29"},
+        {"kept", Answer::Unsigned, "1.3.0.0", "[]", "release", "", Outcome::Kept,
+         "staged 1.3.0.0 kept, not installed (no signed answer to check it against)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedHome home;
+        UpdaterWorld world;
+        MakeSuite(world.ownBundle, "1.2.0.0");
+        MakeAddOn(world.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
+        WriteAt(world.retired + "/Terrivo 2.4.1", "taken");
+        for (int n = 2; n <= 99; ++n)
+            WriteAt(world.retired + "/Terrivo 2.4.1 (" + std::to_string(n) + ")", "taken");
+        CacheAnswer(world, c);
+        if (c.staged == "built for 29") {
+            SuiteBundle older;
+            older.version = "1.3.0.0";
+            older.product = "29";
+            MakeSuite(world.staged, older);
+        } else {
+            Stage(world, c);
+        }
+        EXPECT_EQ(world.Session([] {
+            Core::Updater::SetRetire(Core::LegacyTool::Terrivo, true);
+            return 0;
+        }),
+                  0);
+        EXPECT_TRUE(Logged("Updater: rename failed for Trv 2.4.1 (Not a directory); the helper does it"));
+        if (c.outcome == Outcome::Installed)
+            EXPECT_TRUE(Logged("Updater: installed 1.3.0.0 by rename at quit; 1.2.0.0 retired to " + world.retired +
+                               "/KESTRIX-Vantor 1.2.0.0"));
+        else
+            EXPECT_TRUE(Logged("Updater: " + c.line));
+        EXPECT_TRUE(Logged("Updater: helper started (pid 4242), script " + world.updates + "/swap-helper.sh"));
+        const std::string script = ReadFile(world.updates + "/swap-helper.sh");
+        EXPECT_NE(script.find("FAILED to retire Trv 2.4.1"), std::string::npos);
+        EXPECT_EQ(script.find("LOCK="), std::string::npos);
+        EXPECT_EQ(VersionAt(world.ownBundle), c.outcome == Outcome::Installed ? "1.3.0.0" : "1.2.0.0");
+        EXPECT_EQ(world.LoadableSuites(), 1);
+    }
+}
+
 }  // namespace
