@@ -14,4 +14,43 @@ std::string LockLines(const std::string& giveUp)
            "done\n";
 }
 
+std::string HeldLockLines(const std::string& giveUp)
+{
+    // ln puts the link inside a folder found at the name: the lock is held
+    // only when the name itself reads back as this holder. A mark left by a
+    // waiter that died during its few steps goes after 15 minutes.
+    return R"sh(started () { LC_ALL=C TZ=UTC ps -o lstart= -p "$1" 2>/dev/null; }
+HOLDER="$$ $(started $$)"
+gone () {
+  case $1 in '' | *[!0-9]*) return 1 ;; esac
+  now=$(started "$1")
+  [ -z "$now" ] || { [ -n "$2" ] && [ "$now" != "$2" ]; }
+}
+unlock () { [ "$(readlink "$LOCK" 2>/dev/null)" = "$HOLDER" ] && rm -f "$LOCK"; }
+unhold () {
+  mark="$LOCK.${1%% *}.break"
+  if ! mkdir "$mark" 2>/dev/null; then
+    [ -n "$(find "$mark" -maxdepth 0 -mmin +15 2>/dev/null)" ] && rmdir "$mark" 2>/dev/null
+    return 1
+  fi
+  [ "$(readlink "$LOCK" 2>/dev/null)" = "$1" ] && rm -f "$LOCK"
+  rmdir "$mark"
+}
+waited=0
+until ln -s "$HOLDER" "$LOCK" 2>/dev/null && [ "$(readlink "$LOCK" 2>/dev/null)" = "$HOLDER" ]; do
+  [ -d "$LOCK" ] && [ ! -L "$LOCK" ] && rm -f "$LOCK/$HOLDER"
+  if held=$(readlink "$LOCK" 2>/dev/null); then
+    gone "${held%% *}" "${held#* }" && unhold "$held" && continue
+  elif [ ! -e "$LOCK" ]; then
+    continue
+  elif [ -n "$(find "$LOCK" -maxdepth 0 -mmin +15 2>/dev/null)" ]; then
+    rmdir "$LOCK" 2>/dev/null && continue
+  fi
+  waited=$((waited + 1)); [ "$waited" -gt 900 ] && )sh" +
+           giveUp + R"sh(; sleep 1
+done
+trap unlock EXIT
+)sh";
+}
+
 }  // namespace Core

@@ -1,7 +1,7 @@
 #pragma once
-// The lock folder the suite's shell scripts take, one script at a time:
-// creating a folder is the atomic test-and-set a shell has on macOS, which
-// has no flock command.
+// The locks the suite's shell scripts take, one script at a time. A shell on
+// macOS has no flock command; creating a folder, or a symbolic link, is the
+// atomic test-and-set it has.
 #include <string>
 
 namespace Core {
@@ -11,5 +11,18 @@ namespace Core {
 // taken over; after 900 waits the command `giveUp` runs, which must end the
 // script.
 std::string LockLines(const std::string& giveUp);
+
+// Lines for /bin/sh that take the lock named by $LOCK for this shell, and
+// give it back when the shell exits. The lock is a symbolic link whose
+// target names its holder: the process id and that process's start time as
+// ps prints it (in C and UTC, so that any user's shell reads the same text),
+// which tells a reused process id apart. A lock counts as left over only
+// when its holder is gone, however old it is; a lock folder of an older
+// script only after 15 minutes. Each waiter breaks a left lock only while it
+// holds the break mark of that holder ("$LOCK.{pid}.break"), so that two
+// waiters never both remove it and one of them a lock taken meanwhile. One
+// try a second; after 900 waits the command `giveUp` runs, which must end
+// the script.
+std::string HeldLockLines(const std::string& giveUp);
 
 }  // namespace Core

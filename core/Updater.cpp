@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "core/BundleInfo.h"
 #include "core/EventLog.h"
+#include "core/FileHash.h"
 #include "core/SupportFolder.h"
+#include "core/TreeListing.h"
 #include "core/UpdaterFiles.h"
 #include "core/Version.h"
 
@@ -65,6 +68,34 @@ void LogSummary()
 
 }  // namespace
 
+// No lock is taken here: a swap that still runs holds its old copy only for
+// the moment between its renames, and a rename never lands on a folder that
+// holds something, so a put-back that comes too late fails and changes
+// nothing.
+void Detail::PutBackStoppedSwap()
+{
+    std::string line;
+    constexpr std::size_t kDigest = 64;
+    if (gUpdatesFolder.empty() || !ReadFirstLine(Join(gUpdatesFolder, kJournalName), line) ||
+        line.size() <= kDigest + 1 || line[kDigest] != ' ')
+        return;
+    const std::string own = line.substr(kDigest + 1);
+    if (own.front() != '/' || FileNameOf(own) != kBundleName || Exists(own))
+        return;
+    const std::string old = Join(Join(ParentOf(own), "." + FileNameOf(own) + kIncomingSuffix), "old");
+    std::vector<TreeEntry> tree;
+    std::error_code ec;
+    if (!IsLink(old) && std::filesystem::is_directory(old, ec) && DigestTree(old, tree) &&
+        TreeListingDigest(tree) == line.substr(0, kDigest)) {
+        std::filesystem::rename(old, own, ec);
+        WriteEventLog("Updater: put back the running copy in " + ParentOf(own) + " left by a swap that stopped" +
+                      (ec ? " FAILED: " + ec.message() : std::string()));
+    } else {
+        WriteEventLog("Updater: a swap that stopped left no suite in " + ParentOf(own) +
+                      ", and no whole old copy to put back");
+    }
+}
+
 void Init()
 {
     // Retire flags and the Quit mark belong to one run of the add-on.
@@ -79,6 +110,7 @@ void Init()
     gUpdatesFolder = support.empty() ? std::string() : Join(Join(support, "Updates"), "Archicad " + major);
     gRetiredFolder = support.empty() ? std::string() : Join(Join(ParentOf(support), "Retired"), "Archicad " + major);
 
+    PutBackStoppedSwap();
     ReadLastSwap();
     gSkipVersion = ReadLine(SkipPath());
     gPendingGoBack = ReadLine(GoBackPath());

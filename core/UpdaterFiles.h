@@ -15,6 +15,12 @@ namespace Core::Updater::Detail {
 constexpr const char* kBundleName = "KESTRIX-Vantor.bundle";
 constexpr const char* kBundleId = "com.kestrix.KESTRIXVantor";
 constexpr const char* kRetiredPrefix = "KESTRIX-Vantor ";
+// In the Updates folder while the swap script renames: the digest of the
+// running copy's tree, a blank and the running copy's path. Its old copy lies
+// meanwhile in "old" of the folder named as the copy with a dot before and
+// kIncomingSuffix after, beside it.
+constexpr const char* kJournalName = "swap-journal.txt";
+constexpr const char* kIncomingSuffix = ".incoming";
 
 // All empty or false until Init.
 extern std::string gOwnBundlePath;   // Core::OwnBundlePath
@@ -80,6 +86,9 @@ bool IsRealBundle(const std::string& bundle);
 std::string UniqueDir(const std::string& name);
 
 SwapReport ParseSwap(const std::string& line);
+// Where a swap that stopped between its renames left the running copy's
+// name empty, the old copy goes back, proved whole against the journal.
+void PutBackStoppedSwap();
 void InspectStaged();
 void FindGoBackCandidate();
 // Retired own copies (real folders, not links), newest first.

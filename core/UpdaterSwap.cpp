@@ -35,8 +35,9 @@ namespace {
 // The names the swap script moves copies through: beside the staged copy, and
 // on the other volume, beside the running copy and beside its retired place.
 constexpr const char* kMovingSuffix = ".installing";
-constexpr const char* kIncomingSuffix = ".incoming";
-// The lock folder in the Updates folder that one swap holds at a time.
+// The lock in the Updates folder that one swap holds at a time, and the
+// journal that says, while a swap renames, where the running copy's old copy
+// lies.
 constexpr const char* kSwapLock = ".swap-lock";
 
 // A value printed inside double quotes: the shell prints it as it is, and no
@@ -52,152 +53,208 @@ std::string InDoubleQuotes(const std::string& text)
     return out;
 }
 
+// The swap's shell functions: the tree proof, and the rename that proves
+// where its folder landed.
 std::string SwapFunctions()
 {
     return TreeListingFunction(ShellQuote(Seams::ProgramPath(Seams::Program::Shasum))) +
-           // A real folder holding the tree the digest names.
-           "whole () { [ -d \"$1\" ] && [ ! -L \"$1\" ] && [ -n \"$2\" ] && [ \"$(tree \"$1\")\" = \"$2\" ]; }\n"
-           // Renames the folder $1 onto the name $2 beside it, only while
-           // nothing holds that name, and proves that it arrived there itself
-           // and whole ($3): mv puts a folder inside a folder, or where a link
-           // leads, made there meanwhile. What went elsewhere comes back to $1.
-           "settle () {\n"
-           "  if [ ! -e \"$2\" ] && [ ! -L \"$2\" ] && mv \"$1\" \"$2\" && whole \"$2\" \"$3\"; then return 0; fi\n"
-           "  if [ ! -e \"$1\" ] && [ ! -L \"$1\" ]; then\n"
-           "    if [ -e \"$2/${1##*/}\" ] || [ -L \"$2/${1##*/}\" ]; then mv \"$2/${1##*/}\" \"$1\"; else mv \"$2\" "
-           "\"$1\"; fi\n"
-           "  fi\n"
-           "  return 1\n"
-           "}\n";
+           R"sh(# A real folder holding the tree the digest names.
+whole () { [ -d "$1" ] && [ ! -L "$1" ] && [ -n "$2" ] && [ "$(tree "$1")" = "$2" ]; }
+# Renames the folder $1 onto the name $2 beside it, only while nothing holds
+# that name, and proves that it arrived there itself and whole ($3): mv puts
+# a folder inside a folder, or where a link leads, made there meanwhile. What
+# went elsewhere comes back to $1.
+settle () {
+  if [ ! -e "$2" ] && [ ! -L "$2" ] && mv "$1" "$2" && whole "$2" "$3"; then return 0; fi
+  if [ ! -e "$1" ] && [ ! -L "$1" ]; then
+    if [ -e "$2/${1##*/}" ] || [ -L "$2/${1##*/}" ]; then mv "$2/${1##*/}" "$1"; else mv "$2" "$1"; fi
+  fi
+  return 1
 }
+unjournal () { [ -z "$JOURNAL" ] || rm -f "$JOURNAL"; }
+# Removes a folder this swap is done with; what cannot be removed is logged
+# with rm's own words and stays, and the next swap goes on beside it.
+discard () {
+  why=$(rm -rf "$1" 2>&1) && return 0
+  why=$(printf '%s\n' "$why" | sed -n 1p)
+  say "could not remove ${1##*/}${why:+ ($why)}"
+  return 1
+}
+)sh";
+}
+
+// Before anything else, under the lock. A swap stopped between its two
+// renames (a power cut, a logout) left a running copy's name empty, its old
+// copy beside it: it goes back, proved against the journal of that swap,
+// whichever Archicad's it was. A leftover of an earlier swap is removed, or
+// set aside under a name of its own when it cannot be (and tried again at the
+// next swap). A running copy moved
+// out by an older script and not back is put back from this swap's Retired
+// place by a copy, so that the retired copy stays until its copy is whole in
+// the Add-Ons folder; a link found in its place is not.
+constexpr const char* kPutBack =
+    R"sh(if [ -f "$JOURNAL" ] && [ ! -L "$JOURNAL" ] && IFS= read -r left 2>/dev/null < "$JOURNAL"; then
+  sum=${left%% *}
+  own=${left#* }
+  if [ -d "$own" ] && [ ! -L "$own" ]; then
+    unjournal
+  elif [ ! -e "$own" ] && [ ! -L "$own" ]; then
+    if settle "${own%/*}/.${own##*/}.incoming/old" "$own" "$sum"; then
+      unjournal
+      say "put back the running copy in ${own%/*}"
+    else
+      say "FAILED to put back the running copy in ${own%/*}"
+    fi
+  fi
+fi
+for aside in "$WORK".??????; do [ -d "$aside" ] && [ ! -L "$aside" ] && rm -rf "$aside" 2>/dev/null; done
+if [ ! -f "$JOURNAL" ] && { [ -e "$WORK" ] || [ -L "$WORK" ]; } && ! discard "$WORK"; then
+  aside=$(mktemp -d "$WORK.XXXXXX") && mv "$WORK" "$aside/" && say "set it aside as ${aside##*/}"
+fi
+if [ ! -e "$OWN" ] && [ ! -L "$OWN" ] && [ -d "$RETIRED" ] && [ ! -L "$RETIRED" ]; then
+  BACK=$(tree "$RETIRED")
+  made=''
+  if [ ! -e "$WORK" ] && [ ! -L "$WORK" ] && mkdir "$WORK" && made=1 && cp -PRp "$RETIRED" "$WORK/old" &&
+     settle "$WORK/old" "$OWN" "$BACK"; then
+    rm -rf "$RETIRED" "$WORK"
+    say "put back $OLDV"
+  else
+    [ -z "$made" ] || rm -rf "$WORK"
+    put "$RESULT" "failed|$OLDV|$NEWV|$(stamp)|the old copy could not be put back"
+    say "FAILED to put back $OLDV"
+    exit 1
+  fi
+fi
+)sh";
+
+// The swap undone from wherever it stopped, $1 the reason: the running copy
+// back at its name (a link or an empty folder made there meanwhile removed
+// first); the new copy, once it had crossed whole, back in its staged place
+// when it gets there whole too and the name is free, else nowhere. While the
+// old copy is not back, its retired copy, its place beside the Add-Ons folder
+// and the journal stay for the next helper or start to put it back.
+constexpr const char* kUndo = R"sh(undo () {
+  back=''
+  if [ -n "$moved" ]; then
+    if [ -L "$OWN" ]; then rm -f "$OWN"; elif [ -d "$OWN" ]; then rmdir "$OWN" 2>/dev/null; fi
+    settle "$WORK/old" "$OWN" "$OLD" || back='; the old copy could not be put back'
+  fi
+  [ -n "$made" ] && rm -rf "$RETIRING"
+  [ -n "$retired" ] && [ -z "$back" ] && rm -rf "$RETIRED"
+  if [ -n "$crossed" ] && [ -d "$WORK/new" ] && rm -rf "$MOVING"; then
+    mv "$WORK/new" "$MOVING"; whole "$MOVING" "$NEW" || rm -rf "$MOVING"
+  fi
+  if [ -d "$MOVING" ] && [ ! -L "$MOVING" ]; then
+    if [ ! -e "$STAGED" ] && [ ! -L "$STAGED" ]; then mv "$MOVING" "$STAGED"; else rm -rf "$MOVING"; fi
+  fi
+  if [ -z "$back" ]; then
+    [ -z "$moved" ] || unjournal
+    [ -z "$made" ] || rm -rf "$WORK"
+  fi
+  put "$RESULT" "failed|$OLDV|$NEWV|$(stamp)|$1$back"
+}
+)sh";
+
+// The swap. The new copy first leaves the name a second Archicad would
+// judge (and remove, half moved) for one beside it. Both copies are made
+// while the running copy keeps its name: the running copy into the Retired
+// folder through its hidden name there, the new copy across to a folder
+// made for it beside the running copy; each is proved where it lands. Then
+// the two renames follow back to back on one volume, the journal naming
+// where the old copy lies until the new one is in. Only real folders move:
+// the running copy never into a linked Retired folder, and never a link in
+// as the new copy. A staged copy whose tree cannot be read whole never
+// proves: it stays.
+constexpr const char* kMoves = R"sh(retired=''
+crossed=''
+moved=''
+made=''
+OLD=''
+[ -d "$OWN" ] && [ ! -L "$OWN" ] && OLD=$(tree "$OWN")
+if [ -n "$NEW" ] && [ "$OLD" = "$NEW" ]; then
+  say "$NEWV already installed"
+elif [ ! -e "$STAGED" ] && [ ! -L "$STAGED" ]; then
+  say "$NEWV is not staged any more: nothing swapped"
+elif [ -n "$NEW" ] && [ -d "$STAGED" ] && [ ! -L "$STAGED" ] && rm -rf "$MOVING" && mv "$STAGED" "$MOVING"; then
+  if [ ! -L "$RETIREDTOP" ] && [ ! -L "$RETIREDS" ] && mkdir -p "$DIR" && [ ! -L "$DIR" ] && [ -n "$OLD" ] &&
+     [ ! -e "$WORK" ] && [ ! -L "$WORK" ] && mkdir "$WORK"; then
+    made=1
+    if rm -rf "$RETIRING" && cp -PRp "$OWN" "$RETIRING" && settle "$RETIRING" "$RETIRED" "$OLD"; then
+      retired=1
+      # Across volumes mv copies, then removes: a copy that arrived whole
+      # goes on even when the removal failed part way.
+      mv "$MOVING" "$WORK/new"
+      whole "$WORK/new" "$NEW" && crossed=1 && rm -rf "$MOVING"
+      if [ -z "$crossed" ]; then
+        undo 'the new copy could not be moved in'
+      elif [ -n "$JOURNAL" ] && put "$JOURNAL" "$OLD $OWN" && mv "$OWN" "$WORK/old"; then
+        moved=1
+        if settle "$WORK/new" "$OWN" "$NEW"; then
+          unjournal
+          put "$RESULT" "helper|$OLDV|$NEWV|$(stamp)"
+          say "installed $NEWV, $OLDV retired"
+          discard "$WORK" || :
+        else
+          undo 'the new copy could not be moved in'
+        fi
+      else
+        undo 'the running copy could not be moved out'
+      fi
+    else
+      undo 'the running copy could not be moved out'
+    fi
+  else
+    undo 'the running copy could not be moved out'
+  fi
+else
+  put "$RESULT" "failed|$OLDV|$NEWV|$(stamp)|the new copy could not be moved in"
+fi
+)sh";
+
+// A value for the script's variables, one line of the log whatever it holds.
+std::string Value(const std::string& text) { return ShellQuote(WithoutControlBytes(text)); }
 
 std::string ScriptText(const std::vector<Move>& pending, const std::optional<Move>& out, const std::optional<Move>& in,
                        const std::string& oldVersion, const std::string& newVersion, const std::string& newTree)
 {
-    const std::string prefix = "[AC" + std::to_string(ArchicadVersion()) + "] Helper: ";
-    const std::string log = ShellQuote(EventLogPath());
-    const std::string result = ShellQuote(ResultPath());
-    // Lines of the event log and of "last-swap.txt"; the texts go inside double quotes.
-    const auto logged = [&](const std::string& text) { return "add " + log + " \"$(stamp) " + prefix + text + "\""; };
-    const auto reported = [&](const std::string& line) { return "put " + result + " \"" + line + "\""; };
-    std::string s;
-    s += "#!/bin/sh\n";
-    s += "# KESTRIX Vantor swap helper, written " + Now() + ". Waits for Archicad to exit.\n";
-    s += "PID=" + std::to_string(getpid()) + "\n";
-    s += "while kill -0 \"$PID\" 2>/dev/null; do sleep 0.5; done\n";
-    s += "stamp () { date '+%Y-%m-%d %H:%M:%S'; }\n";
-    s += ScriptWriteFunctions();
-    const std::string oldText = InDoubleQuotes(oldVersion);
-    const std::string newText = InDoubleQuotes(newVersion);
-    const std::string failed = "failed|" + oldText + "|" + newText + "|$(stamp)|";
+    std::string s = "#!/bin/sh\n"
+                    "# KESTRIX Vantor swap helper, written " +
+                    Now() +
+                    ". Waits for Archicad to exit.\n"
+                    "PID=" +
+                    std::to_string(getpid()) +
+                    "\n"
+                    "while kill -0 \"$PID\" 2>/dev/null; do sleep 0.5; done\n"
+                    "stamp () { date '+%Y-%m-%d %H:%M:%S'; }\n" +
+                    ScriptWriteFunctions() + "LOG=" + ShellQuote(EventLogPath()) + "\n" +
+                    "P=" + ShellQuote("[AC" + std::to_string(ArchicadVersion()) + "] Helper: ") + "\n" +
+                    "say () { add \"$LOG\" \"$(stamp) $P$1\"; }\n";
     if (out && in) {
+        // The journal is one line: a path with a line feed has no place in it.
+        const std::string journal = out->from.find('\n') == std::string::npos ? Join(gUpdatesFolder, kJournalName) : "";
+        s += "RESULT=" + ShellQuote(ResultPath()) + "\n" + "OLDV=" + Value(oldVersion) + "\n" +
+             "NEWV=" + Value(newVersion) + "\n" + "JOURNAL=" + ShellQuote(journal) + "\n" +
+             "OWN=" + ShellQuote(out->from) + "\n" +
+             "WORK=" + ShellQuote(Join(ParentOf(in->to), "." + FileNameOf(in->to) + kIncomingSuffix)) + "\n" +
+             "STAGED=" + ShellQuote(in->from) + "\n" + "MOVING=" + ShellQuote(in->from + kMovingSuffix) + "\n" +
+             "RETIRED=" + ShellQuote(out->to) + "\n" +
+             "RETIRING=" + ShellQuote(Join(ParentOf(out->to), "." + FileNameOf(out->to) + kIncomingSuffix)) + "\n" +
+             "DIR=" + ShellQuote(ParentOf(out->to)) + "\n" + "RETIREDS=" + ShellQuote(gRetiredFolder) + "\n" +
+             "RETIREDTOP=" + ShellQuote(ParentOf(gRetiredFolder)) + "\n" + "NEW=" + ShellQuote(newTree) + "\n" +
+             SwapFunctions();
         // One swap at a time: the helper of a second Archicad that quit
-        // meanwhile waits here; a lock left by a helper that died is taken
-        // over after 15 minutes.
-        s += "LOCK=" + ShellQuote(Join(gUpdatesFolder, kSwapLock)) + "\n";
-        s += LockLines("{ " + reported(failed + "another swap did not finish") + "; exit 1; }");
-        s += "trap 'rmdir \"$LOCK\" 2>/dev/null' EXIT\n";
-        // The new copy first leaves the name a second Archicad would judge
-        // (and remove, half moved) for one beside it. Each copy crosses to
-        // a hidden name on the other volume, in a folder made for it or
-        // under a name checked free, and is proved there before its last
-        // rename; the running copy stays on its volume, under a hidden name
-        // beside its own, until the new copy is in.
-        s += "OWN=" + ShellQuote(out->from) + "\n";
-        s += "WORK=" + ShellQuote(Join(ParentOf(in->to), "." + FileNameOf(in->to) + kIncomingSuffix)) + "\n";
-        s += "STAGED=" + ShellQuote(in->from) + "\n";
-        s += "MOVING=" + ShellQuote(in->from + kMovingSuffix) + "\n";
-        s += "RETIRED=" + ShellQuote(out->to) + "\n";
-        s += "RETIRING=" + ShellQuote(Join(ParentOf(out->to), "." + FileNameOf(out->to) + kIncomingSuffix)) + "\n";
-        s += "NEW=" + ShellQuote(newTree) + "\n";
-        s += SwapFunctions();
-        // A running copy that was moved out and not back is put back first;
-        // a link found in its place is not. It goes back by a copy, so that
-        // the retired copy stays until its copy is whole in the Add-Ons folder.
-        s += "if [ ! -e \"$OWN\" ] && [ ! -L \"$OWN\" ] && [ -d \"$RETIRED\" ] && [ ! -L \"$RETIRED\" ]; then\n";
-        s += "  BACK=$(tree \"$RETIRED\")\n";
-        s += "  if rm -rf \"$WORK\" && mkdir \"$WORK\" && cp -PRp \"$RETIRED\" \"$WORK/old\" && settle \"$WORK/old\" "
-             "\"$OWN\" \"$BACK\"; then\n";
-        s += "    rm -rf \"$RETIRED\" \"$WORK\"; " + logged("put back " + oldText) + "\n";
-        s += "  else\n";
-        s += "    rm -rf \"$WORK\"\n";
-        s += "    " + reported(failed + "the old copy could not be put back") + "\n";
-        s += "    " + logged("FAILED to put back " + oldText) + "\n";
-        s += "    exit 1\n";
-        s += "  fi\n";
-        s += "fi\n";
+        // meanwhile waits here.
+        s += "LOCK=" + ShellQuote(Join(gUpdatesFolder, kSwapLock)) + "\n" +
+             HeldLockLines("{ put \"$RESULT\" \"failed|$OLDV|$NEWV|$(stamp)|another swap did not finish\"; exit 1; }") +
+             kPutBack;
     }
     for (const Move& move : pending) {
         const std::string label = InDoubleQuotes(move.label);
         s += "mkdir -p " + ShellQuote(ParentOf(move.to)) + " && mv " + ShellQuote(move.from) + " " +
-             ShellQuote(move.to) + " && " + logged("retired " + label) + " || " + logged("FAILED to retire " + label) +
-             "\n";
+             ShellQuote(move.to) + " && say \"retired " + label + "\" || say \"FAILED to retire " + label + "\"\n";
     }
-    if (out && in) {
-        const std::string dir = ShellQuote(ParentOf(out->to));
-        // The swap undone from wherever it stopped, $1 the reason: the running
-        // copy back at its name (a link or an empty folder made there
-        // meanwhile removed first); the new copy, once it had crossed whole,
-        // back in its staged place when it gets there whole too, else
-        // nowhere; no copy of this script's left in Retired or, once the
-        // running copy is back, under the hidden names.
-        s += "undo () {\n";
-        s += "  back=''\n";
-        s += "  if [ -d \"$WORK/old\" ] && [ ! -L \"$WORK/old\" ]; then\n";
-        s += "    if [ -L \"$OWN\" ]; then rm -f \"$OWN\"; elif [ -d \"$OWN\" ]; then rmdir \"$OWN\" 2>/dev/null; fi\n";
-        s += "    settle \"$WORK/old\" \"$OWN\" \"$OLD\" || back='; the old copy could not be put back'\n";
-        s += "  fi\n";
-        s += "  [ -n \"$retiring\" ] && rm -rf \"$RETIRING\"\n";
-        s += "  [ -n \"$retired\" ] && [ -z \"$back\" ] && rm -rf \"$RETIRED\"\n";
-        s += "  if [ -n \"$crossed\" ] && [ -d \"$WORK/new\" ] && rm -rf \"$MOVING\"; then\n";
-        s += "    mv \"$WORK/new\" \"$MOVING\"; whole \"$MOVING\" \"$NEW\" || rm -rf \"$MOVING\"\n";
-        s += "  fi\n";
-        s += "  [ -d \"$MOVING\" ] && [ ! -L \"$MOVING\" ] && [ ! -e \"$STAGED\" ] && [ ! -L \"$STAGED\" ] && mv "
-             "\"$MOVING\" \"$STAGED\"\n";
-        s += "  [ -n \"$back\" ] || rm -rf \"$WORK\"\n";
-        s += "  " + reported(failed + "$1$back") + "\n";
-        s += "}\n";
-        s += "retiring=''\n";
-        s += "retired=''\n";
-        s += "crossed=''\n";
-        s += "OLD=''\n";
-        s += "[ -d \"$OWN\" ] && [ ! -L \"$OWN\" ] && OLD=$(tree \"$OWN\")\n";
-        s += "if [ -n \"$NEW\" ] && [ \"$OLD\" = \"$NEW\" ]; then\n";
-        // The helper of another Archicad that quit has installed it.
-        s += "  " + logged(newText + " already installed") + "\n";
-        // A staged copy whose tree cannot be read whole never proves: it stays.
-        s += "elif [ -n \"$NEW\" ] && [ -d \"$STAGED\" ] && [ ! -L \"$STAGED\" ] && rm -rf \"$MOVING\" && mv "
-             "\"$STAGED\" \"$MOVING\"; then\n";
-        // Only real folders move: the running copy never into a linked
-        // Retired folder, and never a link in as the new copy.
-        s += "  if [ ! -L " + ShellQuote(ParentOf(gRetiredFolder)) + " ] && [ ! -L " + ShellQuote(gRetiredFolder) +
-             " ] && mkdir -p " + dir + " && [ ! -L " + dir +
-             " ] && [ -n \"$OLD\" ] && rm -rf \"$WORK\" && mkdir \"$WORK\" && mv \"$OWN\" \"$WORK/old\"; then\n";
-        s += "    retiring=1\n";
-        s += "    if rm -rf \"$RETIRING\" && cp -PRp \"$WORK/old\" \"$RETIRING\" && settle \"$RETIRING\" \"$RETIRED\" "
-             "\"$OLD\"; then\n";
-        s += "      retired=1\n";
-        s += "      mv \"$MOVING\" \"$WORK/new\"\n";
-        // Across volumes mv copies, then removes: a copy that arrived whole
-        // goes on even when the removal failed part way.
-        s += "      whole \"$WORK/new\" \"$NEW\" && crossed=1 && rm -rf \"$MOVING\"\n";
-        s += "      if [ -n \"$crossed\" ] && settle \"$WORK/new\" \"$OWN\" \"$NEW\"; then\n";
-        s += "        rm -rf \"$WORK\"\n";
-        s += "        " + reported("helper|" + oldText + "|" + newText + "|$(stamp)") + "\n";
-        s += "        " + logged("installed " + newText + ", " + oldText + " retired") + "\n";
-        s += "      else\n";
-        s += "        undo 'the new copy could not be moved in'\n";
-        s += "      fi\n";
-        s += "    else\n";
-        s += "      undo 'the running copy could not be moved out'\n";
-        s += "    fi\n";
-        s += "  else\n";
-        s += "    undo 'the running copy could not be moved out'\n";
-        s += "  fi\n";
-        s += "else\n";
-        s += "  " + reported(failed + "the new copy could not be moved in") + "\n";
-        s += "fi\n";
-    }
+    if (out && in)
+        s += std::string(kUndo) + kMoves;
     return s;
 }
 

@@ -186,4 +186,67 @@ TEST_F(UpdaterQuit, ARetireLeftToTheScriptRunsWhenTheStagedCopyStaysOrGoes)
     }
 }
 
+// A standalone add-on whose retire cannot rename (every name for it in the
+// Retired folder taken) goes to the script whatever the swap at quit did
+// with the staged copy: installed it by renames, removed it as unusable,
+// kept it, or left the swap to the script too when a rename failed. The
+// script holds the retire, and the swap only when the swap is left to it;
+// an add-on found but not flagged stays where it is.
+TEST_F(UpdaterQuit, ARetireLeftToTheScriptAfterTheStagedCopyWasDealtWith)
+{
+    const Case cases[] = {
+        {"installed by renames", Answer::Signed, "1.3.0.0", "[]", "release", "", Outcome::Installed, ""},
+        {"unusable, removed", Answer::Signed, "1.3.0.0", "[]", "built for 29", "", Outcome::Removed,
+         "staged 1.3.0.0 removed: built for Archicad 29"},
+        {"kept", Answer::Unsigned, "1.3.0.0", "[]", "release", "", Outcome::Kept,
+         "staged 1.3.0.0 kept, not installed (no signed answer to check it against)"},
+        {"left to the script", Answer::Signed, "1.3.0.0", "[]", "release on another device", "", Outcome::Kept,
+         "moving the new copy in failed (Invalid cross-device link); old copy put back; the helper tries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedHome home;
+        UpdaterWorld world;
+        TempDir shm("/dev/shm");
+        if (c.staged == "release on another device") {
+            fs::create_directories(fs::path(world.updates).parent_path());
+            fs::create_directory_symlink(shm.Path(), world.updates);
+        }
+        MakeSuite(world.ownBundle, "1.2.0.0");
+        MakeAddOn(world.addOns + "/Terrivo.bundle", "com.kestrix.terrivo", "2.4.1");
+        MakeAddOn(world.addOns + "/Pavox.bundle", "com.kestrix.pavox", "3.0");
+        WriteAt(world.retired + "/Terrivo 2.4.1", "taken");
+        for (int n = 2; n <= 99; ++n)
+            WriteAt(world.retired + "/Terrivo 2.4.1 (" + std::to_string(n) + ")", "taken");
+        CacheAnswer(world, c);
+        if (c.staged == "built for 29") {
+            SuiteBundle older;
+            older.version = "1.3.0.0";
+            older.product = "29";
+            MakeSuite(world.staged, older);
+        } else {
+            Stage(world, {c.name, c.answer, c.latest, c.withdrawn, "release", c.skip, c.outcome, c.line});
+        }
+        EXPECT_EQ(world.Session([] {
+            Core::Updater::SetRetire(Core::LegacyTool::Terrivo, true);
+            return 0;
+        }),
+                  0);
+        EXPECT_TRUE(Logged("Updater: rename failed for Trv 2.4.1 (Not a directory); the helper does it"));
+        if (c.outcome == Outcome::Installed)
+            EXPECT_TRUE(Logged("Updater: installed 1.3.0.0 by rename at quit; 1.2.0.0 retired to " + world.retired +
+                               "/KESTRIX-Vantor 1.2.0.0"));
+        else
+            EXPECT_TRUE(Logged("Updater: " + c.line));
+        EXPECT_TRUE(Logged("Updater: helper started (pid 4242), script " + world.updates + "/swap-helper.sh"));
+        const std::string script = ReadFile(world.updates + "/swap-helper.sh");
+        EXPECT_NE(script.find("FAILED to retire Trv 2.4.1"), std::string::npos);
+        EXPECT_EQ(script.find("LOCK=") != std::string::npos, c.staged == "release on another device");
+        EXPECT_EQ(script.find("Pavox"), std::string::npos);
+        EXPECT_TRUE(fs::exists(world.addOns + "/Pavox.bundle"));
+        EXPECT_EQ(VersionAt(world.ownBundle), c.outcome == Outcome::Installed ? "1.3.0.0" : "1.2.0.0");
+        EXPECT_EQ(world.LoadableSuites(), 1);
+    }
+}
+
 }  // namespace

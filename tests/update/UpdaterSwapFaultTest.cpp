@@ -5,7 +5,9 @@
 // helpers of two Archicads run at once. After each, Archicad finds one whole
 // copy of the suite, and "last-swap.txt" tells which.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UpdaterFixture.h"
@@ -24,15 +27,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The swap script's mv, cp, rm and sleep, by the name they are called by.
+// The swap script's mv, cp, rm, sleep and ps, by the name they are called by.
 // At the moment W_FAULT names they act once; otherwise they run the system's
 // own. W_ADDONS, W_RETIRED, W_STAGED, W_OWN, W_OUTSIDE and W_OLD (the running
 // copy's build text) say where things are; W_MARKS keeps what happened.
+//
+// With W_KILL set to n, the n-th of these calls kills the whole helper, as a
+// power cut would: before the tool runs, or after it when W_AFTER is set.
 constexpr const char* kWrapper = R"sh(#!/bin/sh
 tool=${0##*/}
+if [ -n "$W_KILL" ]; then
+  n=$(($(/bin/cat "$W_MARKS/calls" 2>/dev/null || echo 0) + 1))
+  echo "$n" > "$W_MARKS/calls"
+  if [ "$n" = "$W_KILL" ]; then
+    [ -n "$W_AFTER" ] && "/bin/$tool" "$@"
+    : > "$W_MARKS/killed"
+    kill -KILL 0
+  fi
+fi
 for a; do src=$dst; dst=$a; done
 under () { case $1 in "$2"|"$2"/*) return 0 ;; esac; return 1; }
 fault () { case " $W_FAULT " in *" $1 "*) mkdir "$W_MARKS/$1" 2>/dev/null ;; *) return 1 ;; esac; }
+# A fault that acts every time.
+always () { case " $W_FAULT " in *" $1 "*) mkdir -p "$W_MARKS/$1" ;; *) return 1 ;; esac; }
 # What a full volume leaves: a copy without its resources, the source kept.
 half () { /bin/cp -PR "$src" "$dst" && /bin/rm -rf "$dst/Contents/Resources"; exit 1; }
 # A file that cannot be removed: the source left with its Info.plist.
@@ -48,6 +65,8 @@ stuck () {
 seen () { for e; do [ -e "$W_SYNC/$W_OTHER.$e" ] && return 0; done; return 1; }
 await () { until seen "$@"; do /bin/sleep 0.01; done; }
 incoming=$W_ADDONS/.KESTRIX-Vantor.bundle.incoming
+# Who holds the swap's lock (W_LOCK) at each move, a line a move.
+[ -n "$W_LOCK" ] && case $tool in mv | cp) /bin/readlink "$W_LOCK" >> "$W_MARKS/holders.$W_ME" ;; esac
 case $tool in
 mv | cp)
   if under "$src" "$W_ADDONS" && under "$dst" "$W_RETIRED"; then
@@ -63,10 +82,18 @@ mv | cp)
   if [ "$dst" = "$W_OWN" ] && under "$src" "$incoming"; then
     fault take-own-folder && mkdir "$W_OWN"
     fault take-own-link && ln -s "$W_OUTSIDE" "$W_OWN"
+    fault take-own-file && echo "not a suite" > "$W_OWN"
   fi
+  under "$src" "$incoming" && [ "$dst" = "$W_STAGED.installing" ] && fault take-staged && mkdir "$W_STAGED"
   ;;
 rm)
   for a; do
+    if under "$a" "$incoming" && [ -e "$a" ] && always incoming-stuck; then echo "rm: $a: Operation not permitted" >&2; exit 1; fi
+    # Of two waiters that both found the lock left over, the second to remove
+    # it waits until the first has taken it afresh.
+    if [ -n "$W_SYNC" ] && [ "$a" = "$W_LOCK" ] && ! mkdir "$W_SYNC/unlocked" 2>/dev/null; then
+      until { [ -L "$W_LOCK" ] && [ "$(/bin/readlink "$W_LOCK")" != "$W_LEFT" ]; } || seen done; do /bin/sleep 0.01; done
+    fi
     if under "$a" "$W_ADDONS" && [ -d "$a" ] && grep -rqs "build $W_OLD" "$a" && fault out-stuck; then stuck "$a"; fi
     if [ -n "$W_SYNC" ] && [ "$a" = "$W_STAGED.installing" ] && mkdir "$W_SYNC/$W_ME.took" 2>/dev/null; then
       if mkdir "$W_SYNC/first" 2>/dev/null; then : > "$W_SYNC/$W_ME.first"; await took waiting done; else await crossing waiting done; fi
@@ -78,6 +105,16 @@ rm)
   ;;
 sleep)
   [ -n "$W_SYNC" ] && : > "$W_SYNC/$W_ME.waiting" && await done && exit 0
+  # A lock's holder that lives for W_LIVES waits, then ends.
+  if [ -n "$W_HOLDER" ] && [ "$1" = 1 ]; then
+    echo x >> "$W_MARKS/waits"
+    [ "$(/bin/cat "$W_MARKS/waits" | /usr/bin/wc -l)" -ge "$W_LIVES" ] && kill -KILL "$W_HOLDER"
+    exit 0
+  fi
+  ;;
+ps)
+  # Two waiters judge the left lock's holder gone together.
+  case " $* " in *" $W_LEFTPID "*) [ -n "$W_SYNC" ] && : > "$W_SYNC/$W_ME.judged" && await judged waiting done ;; esac
   ;;
 esac
 exec "/bin/$tool" "$@"
@@ -138,7 +175,7 @@ public:
         MakeCopy(world.ownBundle, "1.3.0.0");
         MakeCopy(world.staged, "1.2.0.0");
         WriteAt(world.updates + "/go-back.txt", "1.2.0.0\n");
-        for (const char* tool : {"mv", "cp", "rm", "sleep"}) {
+        for (const char* tool : {"mv", "cp", "rm", "sleep", "ps"}) {
             WriteAt(wrap / tool, kWrapper);
             chmod((wrap / tool).c_str(), 0755);
         }
@@ -180,6 +217,44 @@ public:
     }
 
     bool Acted(const std::string& fault) const { return fs::is_directory(marks / fault); }
+
+    // The helper in a session of its own, as Archicad starts it, so that a
+    // kill reaches all of it; its exit status, or -1 when it was killed.
+    static int RunAlone(const std::vector<std::string>& argv)
+    {
+        const pid_t helper = Seams::SpawnDetached(argv);
+        int status = 0;
+        if (helper <= 0 || waitpid(helper, &status, 0) != helper)
+            return -2;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Which copy is where Archicad loads the suite: "old", "new", or what is there.
+    std::string AtOwn() const
+    {
+        const std::string tree = Tree(world.ownBundle);
+        if (tree == Tree(refOld / "KESTRIX-Vantor.bundle"))
+            return "old";
+        if (tree == Tree(refNew / "KESTRIX-Vantor.bundle"))
+            return "new";
+        return tree;
+    }
+
+    // Whether the Retired folder holds the old copy whole.
+    bool OldRetired() const
+    {
+        for (const std::string& folder : Names(world.retired))
+            if (Tree(world.retired + "/" + folder + "/KESTRIX-Vantor.bundle") == Tree(refOld / "KESTRIX-Vantor.bundle"))
+                return true;
+        return false;
+    }
+
+    // The last swap's line, read by a start or not.
+    std::string LastLine() const
+    {
+        const std::string line = ReadFile(world.updates + "/last-swap.txt");
+        return line.empty() ? ReadFile(world.updates + "/last-swap.shown.txt") : line;
+    }
 
     // After a swap that installed the new copy, or did not: one whole copy
     // where Archicad loads it, the other where it belongs, nothing half made.
@@ -237,7 +312,9 @@ TEST(UpdaterSwapFaults, AFaultAtAnyMomentLeavesOneWholeCopy)
         {"in-stuck", "", {}},
         {"take-own-folder", movedIn, {}},
         {"take-own-link", movedIn, {}},
-        {"take-incoming", movedOut, {}},
+        // The name of the work folder taken once a leftover there is gone:
+        // the folder made meanwhile is not the helper's, and stays.
+        {"take-incoming", movedOut, {".KESTRIX-Vantor.bundle.incoming"}},
         // An earlier swap stopped half way, its copy left under the hidden name.
         {"left-incoming", "", {}},
         // A name the proof cannot read (shasum writes it in another form).
@@ -251,7 +328,7 @@ TEST(UpdaterSwapFaults, AFaultAtAnyMomentLeavesOneWholeCopy)
             for (const std::string& copy : {swap.world.staged, swap.refNew / "KESTRIX-Vantor.bundle"})
                 WriteAt(copy + "/Contents/Resources/a\\b.txt", "a name");
         const std::string script = swap.Quit("swap.sh");
-        if (moments == "left-incoming")
+        if (moments == "left-incoming" || moments == "take-incoming")
             MakeSuite(swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming/Contents", "1.1.0.0");
         ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, moments)), 0);
         // The first moment must come; a later one may find nothing to act on.
@@ -305,6 +382,293 @@ TEST(UpdaterSwapFaults, TwoHelpersAtOnceInstallOnce)
         swap.ExpectOneWholeCopy(true);
         EXPECT_EQ(Names(swap.world.addOns), std::vector<std::string>{"KESTRIX-Vantor.bundle"});
     }
+}
+
+// The helper killed at each of its steps in turn, before the step and just
+// after it, as a power cut or a logout ends it. The next start of Archicad
+// finds a whole suite to load (the start puts back an old copy a stopped
+// swap left beside its place), and the next helper takes over the lock the
+// killed one left and ends with one whole copy where Archicad loads it and
+// the other kept.
+TEST(UpdaterSwapFaults, AHelperKilledAtAnyStepLeavesAWholeSuite)
+{
+    for (const bool after : {false, true}) {
+        int killed = 0;
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE((after ? "killed after step " : "killed before step ") + std::to_string(step));
+            CrossingSwap swap;
+            const std::string script = swap.Quit("swap.sh");
+            std::vector<std::string> more = {"W_KILL=" + std::to_string(step)};
+            if (after)
+                more.push_back("W_AFTER=1");
+            const int status = CrossingSwap::RunAlone(swap.Helper(script, "", more));
+            if (!fs::exists(swap.marks / "killed")) {
+                // The helper ended before this step: every step has been tried.
+                EXPECT_EQ(status, 0);
+                break;
+            }
+            ++killed;
+            EXPECT_EQ(swap.world.Session(nullptr, false), 0);
+            const std::string atStart = swap.AtOwn();
+            EXPECT_TRUE(atStart == "old" || atStart == "new") << atStart;
+            EXPECT_EQ(swap.world.LoadableSuites(), 1);
+            if (atStart == "new") {
+                EXPECT_TRUE(swap.OldRetired());
+            }
+
+            ASSERT_EQ(CrossingSwap::RunAlone(swap.Helper(script, "")), 0);
+            const std::string atEnd = swap.AtOwn();
+            const std::string line = swap.LastLine();
+            if (line.starts_with("helper|")) {
+                EXPECT_EQ(atEnd, "new") << line;
+            } else {
+                EXPECT_EQ(atEnd, atStart) << line;
+            }
+            if (atEnd == "new") {
+                EXPECT_TRUE(swap.OldRetired());
+            }
+            EXPECT_EQ(swap.world.LoadableSuites(), 1);
+            EXPECT_EQ(Names(swap.world.addOns), std::vector<std::string>{"KESTRIX-Vantor.bundle"});
+            for (const std::string& name : Names(swap.world.updates))
+                EXPECT_FALSE(name.starts_with(".swap-lock")) << name;
+        }
+        // The steps of a swap that crosses volumes both ways.
+        EXPECT_GT(killed, 10);
+    }
+}
+
+// An entry of the old copy that cannot be removed: the swap that made the
+// leftover says why, and the next swap sets it aside and goes on.
+TEST(UpdaterSwapFaults, ALeftoverThatCannotBeRemovedStaysBesideTheNextSwap)
+{
+    CrossingSwap swap;
+    const std::string work = swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming";
+    ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(swap.Quit("1.sh"), "incoming-stuck")), 0);
+    EXPECT_EQ(swap.LastLine().substr(0, 23), "helper|1.3.0.0|1.2.0.0|");
+    EXPECT_TRUE(
+        Logged("Helper: could not remove .KESTRIX-Vantor.bundle.incoming (rm: " + work + ": Operation not permitted)"));
+    EXPECT_EQ(swap.AtOwn(), "new");
+
+    // A Go Back to the version just replaced, with the leftover in place.
+    MakeCopy(swap.world.staged, "1.3.0.0");
+    WriteAt(swap.world.updates + "/go-back.txt", "1.3.0.0\n");
+    ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(swap.Quit("2.sh"), "incoming-stuck")), 0);
+    const std::string line = swap.LastLine();
+    EXPECT_EQ(line.substr(0, 23), "helper|1.2.0.0|1.3.0.0|") << line;
+    EXPECT_EQ(swap.AtOwn(), "old");
+    EXPECT_EQ(swap.world.LoadableSuites(), 1);
+    int asides = 0;
+    for (const std::string& text : UpdaterLog())
+        asides += text.starts_with("Helper: set it aside as .KESTRIX-Vantor.bundle.incoming.");
+    EXPECT_EQ(asides, 1);
+}
+
+// A process of the test's that holds the swap's lock until it is killed,
+// and is reaped the moment it ends, as its parent would.
+class LockHolder {
+public:
+    LockHolder() : pid_(Seams::SpawnDetached({"/bin/sleep", "600"})), reaper_([this] { waitpid(pid_, nullptr, 0); }) { }
+    ~LockHolder()
+    {
+        kill(pid_, SIGKILL);
+        reaper_.join();
+    }
+    pid_t Pid() const { return pid_; }
+    // Its start time as the lock writes it.
+    std::string Started() const
+    {
+        std::string text;
+        Seams::SpawnAndRead({"/usr/bin/env", "LC_ALL=C", "TZ=UTC", "/bin/ps", "-o", "lstart=", "-p",
+                             std::to_string(pid_)},
+                            [&](const char* data, std::size_t size) {
+                                text.append(data, size);
+                                return true;
+                            });
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+
+private:
+    pid_t pid_;
+    std::thread reaper_;
+};
+
+// The lock a helper finds, as another helper left it an hour ago.
+void LeaveLock(const std::string& lock, const std::string& holder)
+{
+    fs::create_symlink(holder, lock);
+    const timeval hourAgo{time(nullptr) - 3600, 0};
+    const timeval times[2] = {hourAgo, hourAgo};
+    lutimes(lock.c_str(), times);
+}
+
+// The lock names its holder: however old, it is waited for while its holder
+// lives, and taken at once when its holder is gone, or when its process id
+// now belongs to another process.
+TEST(UpdaterSwapFaults, TheLockIsLeftOverOnlyWhenItsHolderIsGone)
+{
+    pid_t gone = Seams::SpawnDetached({"/bin/true"});
+    waitpid(gone, nullptr, 0);
+    struct Case {
+        const char* name;
+        bool live;     // the holder is the test's living process
+        bool started;  // with its own start time
+        int waits;     // one-second waits before the helper took the lock
+    };
+    const Case cases[] = {
+        {"a holder that lives three waits more", true, true, 3},
+        {"a process id taken by another process", true, false, 0},
+        {"a holder that is gone", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CrossingSwap swap;
+        const std::string script = swap.Quit("swap.sh");
+        LockHolder holder;
+        const std::string lock = swap.world.updates + "/.swap-lock";
+        const pid_t pid = c.live ? holder.Pid() : gone;
+        LeaveLock(lock, std::to_string(pid) + " " + (c.started ? holder.Started() : "Thu Jan  1 00:00:00 1970"));
+        ASSERT_EQ(CrossingSwap::RunAlone(
+                      swap.Helper(script, "", {"W_HOLDER=" + std::to_string(holder.Pid()), "W_LIVES=3"})),
+                  0);
+        const std::string waits = ReadFile(swap.marks / "waits");
+        EXPECT_EQ(std::count(waits.begin(), waits.end(), '\n'), c.waits);
+        EXPECT_EQ(swap.LastLine().substr(0, 23), "helper|1.3.0.0|1.2.0.0|");
+        swap.ExpectOneWholeCopy(true);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+    }
+}
+
+// Two helpers find the lock of a helper that died, judge it left over at the
+// same moment, and one removes it only once the other has taken it afresh:
+// still each swap holds the lock alone from its first move to its last.
+TEST(UpdaterSwapFaults, TwoWaitersOnALeftLockTakeItInTurn)
+{
+    pid_t gone = Seams::SpawnDetached({"/bin/true"});
+    waitpid(gone, nullptr, 0);
+    const std::string left = std::to_string(gone) + " Thu Jan  1 00:00:00 1970";
+    CrossingSwap swap;
+    const std::string scripts[] = {swap.Quit("1.sh"), swap.Quit("2.sh")};
+    const std::string lock = swap.world.updates + "/.swap-lock";
+    LeaveLock(lock, left);
+    TempDir meet;
+    std::vector<pid_t> helpers;
+    for (int me = 1; me <= 2; ++me) {
+        std::vector<std::string> argv = {"/bin/sh", "-c", "\"$@\"; s=$?; : > \"$0\"; exit $s",
+                                         meet / (std::to_string(me) + ".done")};
+        for (const std::string& arg :
+             swap.Helper(scripts[me - 1], "",
+                         {"W_SYNC=" + meet.Path(), "W_ME=" + std::to_string(me), "W_OTHER=" + std::to_string(3 - me),
+                          "W_LOCK=" + lock, "W_LEFT=" + left, "W_LEFTPID=" + std::to_string(gone)}))
+            argv.push_back(arg);
+        helpers.push_back(Seams::SpawnDetached(argv));
+    }
+    for (const pid_t helper : helpers) {
+        int status = -1;
+        ASSERT_EQ(waitpid(helper, &status, 0), helper);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_TRUE(fs::exists(meet / "1.judged") && fs::exists(meet / "2.judged"));
+    // The helper that comes second finds the swap done and moves nothing.
+    std::vector<std::string> holders;
+    for (const char* me : {"1", "2"}) {
+        std::string text = ReadFile(swap.marks / (std::string("holders.") + me));
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; (at = text.find('\n')) != std::string::npos; text.erase(0, at + 1))
+            lines.push_back(text.substr(0, at));
+        for (const std::string& line : lines)
+            EXPECT_EQ(line, lines.front()) << "helper " << me << " lost its lock";
+        if (!lines.empty())
+            holders.push_back(lines.front());
+    }
+    ASSERT_FALSE(holders.empty());
+    EXPECT_TRUE(holders.size() == 1 || holders[0] != holders[1]);
+    EXPECT_NE(holders[0], left);
+    int installed = 0;
+    for (const std::string& line : UpdaterLog())
+        installed += line == "Helper: installed 1.2.0.0, 1.3.0.0 retired";
+    EXPECT_EQ(installed, 1);
+    swap.ExpectOneWholeCopy(true);
+}
+
+// Two Archicad 30s share one Updates folder: when the other has installed
+// the staged copy by its own renames meanwhile, this helper leaves that
+// swap's line as it is.
+TEST(UpdaterSwapFaults, AStagedCopyAnotherArchicadInstalledKeepsItsLine)
+{
+    CrossingSwap swap;
+    const std::string script = swap.Quit("swap.sh");
+    RemoveTree(swap.world.staged);
+    const std::string line = "rename|1.3.0.0|1.2.0.0|2026-12-25 10:00:00\n";
+    WriteAt(swap.world.updates + "/last-swap.txt", line);
+    ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "")), 0);
+    EXPECT_EQ(ReadFile(swap.world.updates + "/last-swap.txt"), line);
+    EXPECT_TRUE(Logged("Helper: 1.2.0.0 is not staged any more: nothing swapped"));
+    EXPECT_EQ(swap.AtOwn(), "old");
+}
+
+// The new copy cannot be moved in, and what was at the old copy's place or
+// the staged copy's place is taken meanwhile: every copy that cannot go back
+// stays whole where it lies, and the next helper leaves it there.
+TEST(UpdaterSwapFaults, AnUndoThatCannotPutBackKeepsEveryCopy)
+{
+    {
+        SCOPED_TRACE("the running copy's name taken by a file");
+        CrossingSwap swap;
+        const std::string script = swap.Quit("swap.sh");
+        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "take-own-file")), 0);
+        EXPECT_TRUE(swap.Acted("take-own-file"));
+        const std::string work = swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming";
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run == 0 ? "the helper that undid" : "the next helper");
+            EXPECT_TRUE(swap.LastLine().ends_with(run == 0 ? "|the new copy could not be moved in; the old copy could "
+                                                             "not be put back\n"
+                                                           : "|the running copy could not be moved out\n"))
+                << swap.LastLine();
+            EXPECT_TRUE(swap.OldRetired());
+            EXPECT_EQ(Tree(work + "/old"), Tree(swap.refOld / "KESTRIX-Vantor.bundle"));
+            EXPECT_EQ(Tree(swap.world.staged), Tree(swap.refNew / "KESTRIX-Vantor.bundle"));
+            ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "")), 0);
+        }
+        // The file taken away, the next start puts the old copy back.
+        fs::remove(swap.world.ownBundle);
+        EXPECT_EQ(swap.world.Session(nullptr, false), 0);
+        EXPECT_EQ(swap.AtOwn(), "old");
+        EXPECT_TRUE(
+            Logged("Updater: put back the running copy in " + swap.world.addOns + " left by a swap that stopped"));
+    }
+    {
+        SCOPED_TRACE("the staged copy's name taken during the undo");
+        CrossingSwap swap;
+        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(swap.Quit("swap.sh"), "take-own-folder take-staged")), 0);
+        EXPECT_TRUE(swap.Acted("take-staged"));
+        EXPECT_TRUE(swap.LastLine().ends_with("|the new copy could not be moved in\n")) << swap.LastLine();
+        EXPECT_EQ(swap.AtOwn(), "old");
+        // The folder that took the name holds nothing of the swap's.
+        EXPECT_EQ(Names(swap.world.staged), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(swap.world.staged + ".installing"));
+        EXPECT_FALSE(swap.OldRetired());
+    }
+}
+
+// A running copy that an older helper moved into the Retired folder and not
+// back goes back by a copy: when its name is taken meanwhile, the copy in
+// the Retired folder is still there.
+TEST(UpdaterSwapFaults, ARunningCopyLeftInRetiredStaysWhenItCannotGoBack)
+{
+    CrossingSwap swap;
+    const std::string script = swap.Quit("swap.sh");
+    ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "")), 0);
+    ASSERT_EQ(swap.AtOwn(), "new");
+    RemoveTree(swap.world.ownBundle);
+    MakeCopy(swap.world.staged, "1.2.0.0");
+    ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "take-own-folder")), 1);
+    EXPECT_TRUE(swap.Acted("take-own-folder"));
+    EXPECT_TRUE(swap.LastLine().ends_with("|the old copy could not be put back\n")) << swap.LastLine();
+    EXPECT_TRUE(Logged("Helper: FAILED to put back 1.3.0.0"));
+    EXPECT_TRUE(swap.OldRetired());
+    EXPECT_EQ(Names(swap.world.addOns), std::vector<std::string>{"KESTRIX-Vantor.bundle"});
 }
 
 }  // namespace

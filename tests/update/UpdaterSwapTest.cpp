@@ -244,8 +244,8 @@ TEST(UpdaterSwap, TheScriptFirstPutsBackARunningCopyLeftInRetired)
 
 // The copy of the new copy across volumes is the one step that takes time: a
 // second Archicad started meanwhile must find no staged copy to judge (it
-// would remove a half-moved one), and a copy that stops half way leaves no
-// half suite in the Add-Ons folder. `mv` is wrapped to see and to stop it.
+// would remove a half-moved one) and the running copy still at its name, and
+// a copy that stops half way leaves no half suite in the Add-Ons folder. `mv` is wrapped to see and to stop it.
 TEST(UpdaterSwap, TheCopyAcrossVolumesLandsWholeOrNotAtAll)
 {
     Seams::SetSpawnHook([](const std::vector<std::string>&, bool detached) -> std::optional<int> {
@@ -276,7 +276,8 @@ TEST(UpdaterSwap, TheCopyAcrossVolumesLandsWholeOrNotAtAll)
                                        std::string("FAIL=") + (copyFails ? "1" : "0"), "/bin/sh",
                                        place.updates + "/swap-helper.sh"}),
                   0);
-        EXPECT_EQ(ReadFile(seen), "");  // neither a staged copy nor a suite to load
+        // No staged copy to judge, and the running copy whole at its name.
+        EXPECT_EQ(ReadFile(seen), "running\n");
         const std::string result = ReadFile(place.updates + "/last-swap.txt");
         EXPECT_EQ(result.substr(0, 23), copyFails ? "failed|1.3.0.0|1.2.0.0|" : "helper|1.3.0.0|1.2.0.0|");
         EXPECT_EQ(ReadFile(place.ownBundle + "/Contents/MacOS/KESTRIX-Vantor").substr(8),
