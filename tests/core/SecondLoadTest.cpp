@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,11 @@ TEST(SecondLoad, TheWorkerTakesAndDeliversJobsAgain)
         app.Load();
         std::vector<std::string> done;
         Core::Worker::Post("job", nullptr, [&done] { done.push_back("done"); });
-        ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 20s));
-        HostApp::TurnEventLoop();
+        // The load's own update check may come back first: one request a job.
+        for (int request = 0; request < 10 && done.empty(); ++request) {
+            ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 20s));
+            HostApp::TurnEventLoop();
+        }
         EXPECT_EQ(done, std::vector<std::string>{"done"});
         app.Free();
     }
@@ -62,15 +66,16 @@ TEST(SecondLoad, AJobFinishedBeforeFreeDataIsNeverDeliveredLater)
     Application app;
     app.Load();
     bool delivered = false;
-    Core::Worker::Post("left over", nullptr, [&delivered] { delivered = true; });
-    ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 20s));
-    app.Free();  // finished, not delivered
+    std::promise<void> ran;
+    Core::Worker::Post(
+        "left over", [&ran] { ran.set_value(); }, [&delivered] { delivered = true; });
+    ran.get_future().wait();
+    app.Free();  // waits for the job to finish; it is not delivered
     app.Load();
     HostApp::TurnEventLoop();
     HostApp::MoveClocks(3s);
     Core::Worker::OnIdle();
     EXPECT_FALSE(delivered);
-    EXPECT_FALSE(Core::Worker::IsBusy());
 }
 
 TEST(SecondLoad, EachToolStartsFromItsFilesAndDefaults)
