@@ -305,6 +305,14 @@ std::vector<int> Updatable() { return {}; }
 
 const Status& Current() { return gStatus; }
 
+void EndRun()
+{
+    gMissing.clear();
+    gStatus = Status();
+    gPending = false;
+    gPendingKind = kInstall;
+}
+
 std::string Names(const std::vector<int>& versions)
 {
     std::string text;

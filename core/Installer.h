@@ -38,6 +38,9 @@ struct Target {
 void SetOnChange(std::function<void()> callback);
 // Searches the Applications folder and one level below it again.
 void Scan();
+// FreeData, after the change callback is cleared: forgets this load's
+// state, so that a later load in the same process starts as the first did.
+void EndRun();
 const std::vector<Target>& Missing();
 std::vector<int> Installable();
 // Always empty: the scan records no copy of the suite in another Archicad.

@@ -275,6 +275,10 @@ int DisableCount() { return gDisableCount; }
 void DetectLegacy()
 {
     const auto started = std::chrono::steady_clock::now();
+    // Every start scans afresh: a tool found at an earlier start of the add-on
+    // in this process may be gone, or another copy may be in its place.
+    gTableFilled = false;
+    gTable = {};
     auto& table = Table();
 
     const std::string addOns = HostAddOnFolder();

@@ -275,6 +275,18 @@ void Start()
     AdoptCache();
 }
 
+void EndRun()
+{
+    gStatus = Status();
+    gLanguage = "ro";
+    gFeed = Feed();
+    gEnvelope.clear();
+    gState = MessagesModel::State();
+    gAttemptAt = 0;
+    gHighestSequence = 0;
+    gDailyTested = gDailyStarted = gDailyPending = false;
+}
+
 void OnIdle()
 {
     if (gDailyStarted)

@@ -31,6 +31,9 @@ struct Status {
 void SetOnChange(std::function<void()> callback);
 // Language, signature self-test, state file and cached feed; no network, no callback.
 void Start();
+// FreeData, after the change callback is cleared: forgets this load's
+// state, so that a later load in the same process starts as the first did.
+void EndRun();
 // The palette's idle step: the automatic check, decided once per run.
 void OnIdle();
 // Starts a check named after `reason`; nothing while one runs.

@@ -245,6 +245,14 @@ bool ReadCache(CachedAnswer& cached)
 
 void SetOnChange(std::function<void()> callback) { gOnChange = std::move(callback); }
 
+void EndRun()
+{
+    gStatus = Status();
+    gLastManifest = Manifest();
+    gHighestSequence = 0;
+    gLastEnvelope.clear();
+}
+
 void Start()
 {
     CachedAnswer cached;

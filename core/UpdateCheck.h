@@ -35,6 +35,9 @@ void SetOnChange(std::function<void()> callback);
 // Applies the cached answer when usable and starts the "daily" check when
 // there is none or it is 86400 s old or older. Called once at start-up.
 void Start();
+// FreeData, after the change callback is cleared: forgets this load's
+// state, so that a later load in the same process starts as the first did.
+void EndRun();
 
 // Starts a network check named after `reason`; does nothing while one runs.
 void CheckNow(const std::string& reason);

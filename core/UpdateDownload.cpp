@@ -179,6 +179,14 @@ void Poll()
 
 const Status& Current() { return gStatus; }
 
+void EndRun()
+{
+    gStatus = Status();
+    gScriptPid = 0;
+    gScriptVersion.clear();
+    gLastPoll = {};
+}
+
 std::string StagedProblem() { return CheckStaged(UpdateCheck::LastManifest()); }
 
 bool OffersManualDownload()

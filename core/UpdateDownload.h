@@ -30,6 +30,9 @@ void SetOnChange(std::function<void()> callback);
 // The download decision: after each answer of the update check and each of
 // the user's update choices.
 void Consider();
+// FreeData, after the change callback is cleared: forgets this load's
+// state, so that a later load in the same process starts as the first did.
+void EndRun();
 // From the palette's idle pump: reaps the script and takes its line, at most
 // once a second and only while a download runs.
 void Poll();

@@ -138,6 +138,11 @@ void RegisterInterface()
 
 void Install()
 {
+    // A start after an earlier FreeData (the add-on loaded again in the same
+    // process) begins with a worker of its own: the old quit mark would drop
+    // every job of the new start without a word.
+    if (!gThread.thread.joinable())
+        gQuitting.store(false);
     const GSErrCode err =
         ACAPI_AddOnIntegration_InstallModulCommandHandler(kResultCommand, kResultCommandVersion, ResultCommandHandler);
     if (err != NoError)
@@ -202,6 +207,14 @@ void WaitAtQuit()
         return;
     const Clock::time_point start = Clock::now();
     gThread.thread.join();
+    // Finished jobs are never delivered now; their done functions point into
+    // what FreeData ends, so none may wait for a later start to deliver it.
+    std::deque<Job> undelivered;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        undelivered.swap(gFinished);
+    }
+    undelivered.clear();
     const std::int64_t waited = WholeMs(Clock::now() - start);
     if (!wasRunning && dropped == 0)
         return;

@@ -19,7 +19,8 @@ constexpr Int32 kResultCommandVersion = 1;
 
 // Registers the "KxNr" service (RegisterInterface).
 void RegisterInterface();
-// Installs the "KxNr" command handler (Initialize).
+// Installs the "KxNr" command handler (Initialize). After a FreeData's
+// WaitAtQuit it also clears the quit mark: a new start takes jobs again.
 void Install();
 
 // Main thread. `work` runs on the worker thread and may throw (the exception
@@ -33,7 +34,7 @@ void OnIdle();
 // No new jobs, no deliveries from now on (the host's Quit event).
 void MarkQuitting();
 // FreeData: drops waiting jobs, waits for the running one and ends the thread;
-// finished jobs not yet delivered are never delivered.
+// finished jobs not yet delivered are dropped, never delivered.
 void WaitAtQuit();
 
 }  // namespace Core::Worker

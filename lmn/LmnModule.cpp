@@ -88,6 +88,8 @@ public:
         for (Int32 id : ids_)
             Core::Hub::Unsubscribe(id);
         ids_.clear();
+        // Folds and the pick belong to one load of the add-on.
+        gState = ToolState();
     }
     bool IsPaused() const override { return paused_; }
     Shell::Page* CreatePage(Shell::PageHost& host, const DG::TabControl& tabs, short tabItem) override

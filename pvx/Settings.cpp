@@ -237,13 +237,22 @@ private:
 
 }  // namespace
 
+namespace {
+bool gLoaded = false;
+}  // namespace
+
 Settings& Settings::Get()
 {
     static Settings settings;
-    static const bool loaded = settings.Load();
-    (void)loaded;
+    if (!gLoaded) {
+        gLoaded = true;
+        settings = Settings();
+        settings.Load();
+    }
     return settings;
 }
+
+void Settings::ForgetRun() { gLoaded = false; }
 
 std::string Settings::FilePath()
 {

@@ -53,6 +53,9 @@ public:
 
     // The run's one object, loaded on the first call.
     static Settings& Get();
+    // The module's Stop (FreeData): the next Get starts a new run from the
+    // file, with nothing touched.
+    static void ForgetRun();
 
     // True when the file was read and its root is an object; otherwise the
     // fields keep their values.

@@ -88,6 +88,12 @@ void Page::ApplyPlacement(const Placement& p)
     p.item->SetRect(DG::Rect(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)));
 }
 
+void ForgetLoggedOffset()
+{
+    gLoggedOffsetX = kNothingLogged;
+    gLoggedOffsetY = kNothingLogged;
+}
+
 void Page::MeasureOffset()
 {
     offsetX = 0;

@@ -12,6 +12,10 @@
 
 namespace Shell {
 
+// The layout offset is logged when it changes; the palette's end (FreeData)
+// forgets the last one, so the next load logs its first offset again.
+void ForgetLoggedOffset();
+
 class Page : public DG::TabPage {
 public:
     struct Placement {

@@ -112,6 +112,7 @@ void VantorPalette::Destroy()
 {
     delete sInstance;
     sInstance = nullptr;
+    ForgetLoggedOffset();
 }
 
 // ---- construction and destruction ------------------------------------------------

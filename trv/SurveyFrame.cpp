@@ -92,6 +92,8 @@ std::string SurveyPointText(double x, double y, double z)
     return "X " + Meters(x) + ", Y " + Meters(y) + ", Z " + Meters(z);
 }
 
+void ForgetReports() { gLastReport.clear(); }
+
 void ReportOnce(const std::string& message)
 {
     if (message == gLastReport)

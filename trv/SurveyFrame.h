@@ -70,5 +70,7 @@ std::string SurveyPointText(double x, double y, double z);
 // Writes the line to the host's report window unless it equals the last line
 // written this way, so re-planning on every change does not repeat it.
 void ReportOnce(const std::string& message);
+// Forgets that last line (the module's Stop): the next load reports afresh.
+void ForgetReports();
 
 }  // namespace Trv

@@ -6,6 +6,7 @@
 #include "api/Undo.h"
 #include "api/UndoScope.h"
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct Walk {
 
 // The one draw-order walk the host allows at a time.
 Walk gWalk;
+const bool gRestartable = HostApp::AtRestart([] { gWalk = {}; });
 
 struct Placement {
     UInt32 index;

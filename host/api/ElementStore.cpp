@@ -9,6 +9,7 @@
 #include "api/Undo.h"
 #include "api/UndoScope.h"
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace HostApp::Store {
 
@@ -17,6 +18,7 @@ Data& TheData()
     static Data data;
     return data;
 }
+const bool gRestartable = HostApp::AtRestart([] { TheData() = {}; });
 
 Element* Find(const API_Guid& guid)
 {

@@ -9,6 +9,7 @@
 #include "api/Undo.h"
 #include "api/UndoScope.h"
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct ElementState {
 // The open project's elements, tool defaults, stories and layers; scenarios
 // change them through the HostApp controls below.
 ElementState gProject;
+const bool gRestartable = HostApp::AtRestart([] { gProject = {}; });
 
 API_Element MeshDefaults()
 {

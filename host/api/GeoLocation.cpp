@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/HostState.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct GeoState {
 // Set by tests and scenarios through HostApp::SetGeoLocation and the
 // transformation override; the add-on only reads it.
 GeoState gGeo;
+const bool gRestartable = HostApp::AtRestart([] { gGeo = {}; });
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "api/ElementStoreData.h"
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ struct MepState {
 
 // MEP parts of the store's type-150 elements.
 MepState gMep;
+const bool gRestartable = HostApp::AtRestart([] { gMep = {}; });
 
 bool Decode(const API_Guid& classID, int& system, int& kind)
 {

@@ -7,6 +7,7 @@
 
 #include "api/ElementStoreData.h"
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct NavigatorState {
 
 // The navigator's view settings; scenarios set them through HostApp.
 NavigatorState gNav;
+const bool gRestartable = HostApp::AtRestart([] { gNav = {}; });
 
 void Apply(const HostApp::LayerCombination* comb)
 {

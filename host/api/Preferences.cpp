@@ -7,6 +7,7 @@
 
 #include "api/Elements.h"
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ struct PreferenceState {
 
 // The open project's preferences; scenarios set them through HostApp.
 PreferenceState gPrefs;
+const bool gRestartable = HostApp::AtRestart([] { gPrefs = {}; });
 
 constexpr double kDefaultCutPlane = 1.1;
 constexpr double kTopStoryHeight = 10.0;

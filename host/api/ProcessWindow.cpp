@@ -1,6 +1,7 @@
 #include "api/ProcessWindow.h"
 
 #include "app/HostState.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ Windows& TheWindows()
     static Windows windows;
     return windows;
 }
+const bool gRestartable = HostApp::AtRestart([] { TheWindows() = {}; });
 
 HostApp::ProcessWindowRecord* OpenWindow()
 {

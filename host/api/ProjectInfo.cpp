@@ -5,6 +5,7 @@
 #include "api/Undo.h"
 #include "api/UndoScope.h"
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ ProjectState& State()
     static ProjectState state;
     return state;
 }
+const bool gRestartable = HostApp::AtRestart([] { State() = {}; });
 
 const API_Guid kProjectInfoSet = APIGuidFromString("7D3E1A52-4C8B-4F0E-9B61-2E5A9C0D7F14");
 

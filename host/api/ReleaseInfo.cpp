@@ -3,11 +3,16 @@
 #include <mutex>
 
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
 std::mutex gMutex;
 std::string gLanguage = "INT";
+const bool gRestartable = HostApp::AtRestart([] {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLanguage = "INT";
+});
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "api/Renovation.h"
 
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ struct RenovationState {
 
 // The project's renovation filters; scenarios set them through HostApp.
 RenovationState gRenovation;
+const bool gRestartable = HostApp::AtRestart([] { gRenovation = {}; });
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "api/ElementStoreData.h"
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ struct SelectionState {
 
 // What the user or the add-on selected last.
 SelectionState gSelection;
+const bool gRestartable = HostApp::AtRestart([] { gSelection = {}; });
 
 void Notify()
 {

@@ -5,12 +5,14 @@
 #include "api/Undo.h"
 #include "api/UndoScope.h"
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
 // The lock the user sets in Location Settings; scenarios set it through
 // HostApp::LockSurveyPoint.
 bool gLocked = false;
+const bool gRestartable = HostApp::AtRestart([] { gLocked = false; });
 
 std::string Values(const API_GeoLocation& g)
 {

@@ -2,6 +2,7 @@
 
 #include "api/UndoScope.h"
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ struct UndoState {
 
 // The project's undo history; written only by ACAPI_CallUndoableCommand.
 UndoState gUndo;
+const bool gRestartable = HostApp::AtRestart([] { gUndo = {}; });
 
 }  // namespace
 

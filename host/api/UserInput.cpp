@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "app/Host.h"
+#include "app/Restart.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ struct PointInput {
 
 // Scripted clicks; a test or a session step fills them.
 PointInput gInput;
+const bool gRestartable = HostApp::AtRestart([] { gInput = {}; });
 
 }  // namespace
 

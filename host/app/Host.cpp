@@ -8,6 +8,7 @@
 
 #include <rapidjson/document.h>
 
+#include "app/Restart.h"
 #include "macos/CFBundle.h"
 #include "seams/Clock.h"
 
@@ -26,6 +27,34 @@ const bool gMainThreadNoted = [] {
     TheState().mainThread = std::this_thread::get_id();
     return true;
 }();
+
+// Everything but the main thread, which stays the process's.
+void ResetState()
+{
+    State& s = TheState();
+    s.entries = {};
+    s.loaded = false;
+    s.bundlePath.clear();
+    s.resModule = InvalidResModule;
+    s.ownModulID = {};
+    s.menus.clear();
+    s.menuHandlers.clear();
+    s.modeless.clear();
+    s.catchers = {};
+    s.services.clear();
+    s.commandHandlers.clear();
+    s.foreignModules.clear();
+    s.idleListeners.clear();
+    s.nextIdleListener = 1;
+    s.report.clear();
+    s.debugLines.clear();
+    s.debugPartial.clear();
+    s.journal.clear();
+    std::lock_guard<std::mutex> lock(s.lock);
+    s.requests.clear();
+    s.failures.clear();
+}
+const bool gRestartable = AtRestart(ResetState) && AtRestart(Seams::ResetClocks);
 
 void ReadModulID(State& s)
 {
@@ -129,6 +158,8 @@ GSErrCode Unload()
 }
 
 bool IsLoaded() { return TheState().loaded; }
+
+AddOnEntries Entries() { return TheState().entries; }
 
 // ---- actions -----------------------------------------------------------------------------
 

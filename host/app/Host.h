@@ -51,6 +51,8 @@ GSErrCode Quit();
 // FreeData alone.
 GSErrCode Unload();
 bool IsLoaded();
+// The entry points of the add-on booted last; none before a Boot.
+AddOnEntries Entries();
 
 // Lays out an application under `root`: "Archicad 30.app" with its
 // Info.plist and an empty "Add-Ons" folder beside it. Returns the Config of an

@@ -1,5 +1,6 @@
 #include "dg/DGCalls.h"
 
+#include "app/Restart.h"
 #include "dg/DGHost.h"
 
 #include <map>
@@ -14,6 +15,10 @@ struct Foreign {
 // Dialogs of other add-ons, added by tests and scenarios.
 std::map<short, Foreign> gForeign;
 short gNextForeign = 30000;
+const bool gRestartable = HostApp::AtRestart([] {
+    gForeign.clear();
+    gNextForeign = 30000;
+});
 
 DG::Detail::ItemState* Find(short dialId, short item)
 {

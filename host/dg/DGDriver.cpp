@@ -1,6 +1,7 @@
 #include "dg/DGHost.h"
 
 #include "app/Host.h"
+#include "app/Restart.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -721,5 +722,9 @@ void Reset()
     gFailAppendTab = false;
     gPointerPanel = gPointerItem = 0;
 }
+
+namespace {
+const bool gRestartable = HostApp::AtRestart(Reset);
+}  // namespace
 
 }  // namespace DG::Host

@@ -1,6 +1,7 @@
 #include "ftm/FileTypeManager.h"
 
 #include "app/Host.h"
+#include "app/Restart.h"
 
 #include <map>
 
@@ -12,6 +13,11 @@ namespace {
 std::map<GroupID, std::vector<std::string>> gGroups;
 GroupID gNextGroup = 1;
 TypeID gNextType = 1;
+const bool gRestartable = HostApp::AtRestart([] {
+    gGroups.clear();
+    gNextGroup = 1;
+    gNextType = 1;
+});
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "app/Restart.h"
+
 namespace TE {
 
 TextEngine textEngine;
@@ -13,6 +15,7 @@ namespace {
 
 // Set by tests through TestHooks::SetFixedMetrics.
 bool gFixedMetrics = false;
+const bool gRestartable = HostApp::AtRestart([] { gFixedMetrics = false; });
 
 struct Measurer {
     cairo_surface_t* surface = nullptr;

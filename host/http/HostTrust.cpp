@@ -2,12 +2,18 @@
 
 #include <mutex>
 
+#include "app/Restart.h"
+
 namespace HTTPClient::HostTrust {
 
 namespace {
 
 std::mutex gMutex;
 std::string gCAFile;
+const bool gRestartable = HostApp::AtRestart([] {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gCAFile.clear();
+});
 
 }  // namespace
 

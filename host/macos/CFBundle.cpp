@@ -171,6 +171,8 @@ CFBundleRef CFBundleGetMainBundle()
     static std::mutex mutex;
     static CFBundleRef main = nullptr;
     static std::string mainPath;
+    // Held past static destruction, so that the leak check finds them held.
+    static auto* const earlier = new std::vector<CFBundleRef>;
     std::lock_guard<std::mutex> lock(mutex);
     if (main == nullptr || mainPath != MainBundlePath()) {
         auto* bundle = new __CFBundle;
@@ -183,6 +185,8 @@ CFBundleRef CFBundleGetMainBundle()
             HostCF::Release(info);
             bundle->info = new __CFDictionary;
         }
+        if (main != nullptr)
+            earlier->push_back(main);
         main = bundle;  // an earlier main bundle stays alive: callers may still hold it
         mainPath = MainBundlePath();
     }

@@ -14,6 +14,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/uchar.h>
 
+#include "app/Restart.h"
 #include "macos/CFObject.h"
 
 namespace {
@@ -29,6 +30,11 @@ __CFString gShortWeekdayKey("kCFDateFormatterShortWeekdaySymbolsKey", true);
 std::mutex gMutex;
 std::optional<std::string> gCurrent;
 bool gNoCurrent = false;
+const bool gRestartable = HostApp::AtRestart([] {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gCurrent.reset();
+    gNoCurrent = false;
+});
 
 std::string ToUtf8(const icu::UnicodeString& text)
 {

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "app/Restart.h"
 #include "macos/CFObject.h"
 
 namespace {
@@ -29,6 +30,12 @@ struct DomainCache : std::map<std::string, Domain> {
 
 std::mutex gLock;
 DomainCache gDomains;
+const bool gRestartable = HostApp::AtRestart([] {
+    std::lock_guard<std::mutex> lock(gLock);
+    for (auto& entry : gDomains)
+        HostCF::Release(entry.second.root);
+    gDomains.clear();
+});
 
 std::string PreferencesFolder()
 {

@@ -4,12 +4,17 @@
 #include <mutex>
 #include <optional>
 
+#include "app/Restart.h"
 #include "macos/CFObject.h"
 
 namespace {
 
 std::mutex gMutex;
 std::optional<std::vector<std::string>> gLanguages;  // set by tests and the driver
+const bool gRestartable = HostApp::AtRestart([] {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLanguages.reset();
+});
 
 // "hu_HU.UTF-8" -> "hu-HU"; "C" and "POSIX" name no language.
 std::string TagFromLocaleName(std::string name)

@@ -1,5 +1,7 @@
 #include "macos/MainMenu.h"
 
+#include "app/Restart.h"
+
 namespace HostApp {
 
 namespace {
@@ -12,6 +14,7 @@ struct MenuState {
 
 // The application's menu bar and what was performed from it.
 MenuState gMenus;
+const bool gRestartable = HostApp::AtRestart([] { gMenus = {}; });
 
 void Build()
 {

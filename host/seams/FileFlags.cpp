@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "app/Restart.h"
+
 namespace Seams {
 
 #if defined(__APPLE__)
@@ -30,6 +32,10 @@ namespace {
 std::mutex gLock;
 // Flags set by scenarios, by path; every other file has none.
 std::map<std::string, std::uint32_t> gFlags;
+const bool gRestartable = HostApp::AtRestart([] {
+    std::lock_guard<std::mutex> lock(gLock);
+    gFlags.clear();
+});
 
 }  // namespace
 

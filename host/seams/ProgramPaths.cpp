@@ -3,11 +3,17 @@
 #include <map>
 #include <mutex>
 
+#include "app/Restart.h"
+
 namespace Seams {
 namespace {
 
 std::mutex gMutex;
 std::map<Program, std::string> gOverrides;  // set by tests through SetProgramPath
+const bool gRestartable = HostApp::AtRestart([] {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gOverrides.clear();
+});
 
 std::string DefaultPath(Program program)
 {

@@ -3,11 +3,17 @@
 #include <map>
 #include <mutex>
 
+#include "app/Restart.h"
+
 namespace Seams {
 namespace {
 
 std::mutex gMutex;
 std::map<std::string, KeyTable> gTables;  // set by tests through SetTestKeys
+const bool gRestartable = HostApp::AtRestart([] {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gTables.clear();
+});
 
 }  // namespace
 

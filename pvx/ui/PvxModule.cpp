@@ -5,6 +5,7 @@
 #include "api/ACAPinc.h"
 #include "core/EventLog.h"
 #include "core/NotificationHub.h"
+#include "pvx/Settings.h"
 #include "pvx/ui/IconIds.h"
 #include "pvx/ui/PageState.h"
 #include "pvx/ui/PvxPage.h"
@@ -82,6 +83,10 @@ public:
         for (Int32 id : gSubscriptions)
             Core::Hub::Unsubscribe(id);
         gSubscriptions.clear();
+        // What the page remembers belongs to one load of the add-on: what
+        // was synced before FreeData is not synced in the next load.
+        State() = PageState();
+        Settings::ForgetRun();
     }
     bool IsPaused() const override { return gPaused; }
     Shell::Page* CreatePage(Shell::PageHost& host, const DG::TabControl& tabs, short tabItem) override

@@ -142,6 +142,12 @@ GSErrCode FreeData(void)
     ACAPI_UnregisterModelessWindow(Shell::VantorPalette::RefId());
     Shell::VantorPalette::Destroy();
     Core::Updater::SwapAtQuit();
+    // Last, as the swap reads the update check's answer: a later load in this
+    // process starts from the files alone, as the first did.
+    Core::UpdateCheck::EndRun();
+    Core::UpdateDownload::EndRun();
+    Core::Installer::EndRun();
+    Core::Messages::EndRun();
     Core::WriteEventLog("--- KESTRIX Vantor stopped (FreeData)");
     return NoError;
 }

@@ -179,19 +179,19 @@ TEST_F(HubTest, SubscriptionIdsAndChangesDuringDispatch)
             late = Core::Hub::Subscribe(Core::HubLockChange, 0, "Late",
                                         [&](const Core::HubEvent&) { calls.push_back("Late"); });
     });
-    EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 2);
+    // Ids count on through the process (earlier tests took some), never reused.
+    EXPECT_EQ(b, a + 1);
     HostApp::RaiseLockChange(APINULLGuid, 0);
     HostApp::RaiseLockChange(APINULLGuid, 0);
-    EXPECT_EQ(late, 3);
+    EXPECT_EQ(late, a + 2);
     EXPECT_EQ(calls, (std::vector<std::string>{"A", "B", "B", "Late"}));
     EXPECT_EQ(HubLines(), (std::vector<std::string>{"Hub: lock change -> A, ?", "Hub: lock change -> ?, Late"}));
     Core::Hub::Unsubscribe(99);
     Core::Hub::Unsubscribe(late);
-    EXPECT_EQ(Core::Hub::Subscribe(Core::HubLockChange, 0, "D", nullptr), 4);
+    EXPECT_EQ(Core::Hub::Subscribe(Core::HubLockChange, 0, "D", nullptr), a + 3);
     Core::Hub::Uninstall();
     Core::Hub::Install();
-    EXPECT_EQ(Core::Hub::Subscribe(Core::HubLockChange, 0, "E", nullptr), 5);  // never reused
+    EXPECT_EQ(Core::Hub::Subscribe(Core::HubLockChange, 0, "E", nullptr), a + 4);  // never reused
 }
 
 TEST_F(HubTest, NestedDispatchCompletesFirst)

@@ -541,8 +541,8 @@ TEST_F(DownloadTest, NothingReachesTheSuiteAfterFreeData)
     HostApp::Quit();
     WriteAt(world.updates + "/download-result.txt", "failed|1.3.0.0|2026-03-01 18:00:05\n");
     HostApp::MoveClocks(2s);
-    Download::Poll();
-    EXPECT_EQ(Download::Current().state, Download::Failed);
+    Download::Poll();  // the load has ended: its download is no longer followed
+    EXPECT_EQ(Download::Current().state, Download::NothingToDo);
     Core::UpdateCheck::CheckNow("late");
     EXPECT_EQ(Core::UpdateCheck::Current().state, Core::UpdateCheck::kChecking);
     Core::Messages::CheckNow("late");

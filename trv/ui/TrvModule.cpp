@@ -3,6 +3,7 @@
 #include "core/EventLog.h"
 #include "core/Settings.h"
 #include "shell/ModalScope.h"
+#include "trv/SurveyFrame.h"
 #include "trv/ui/TerrivoDialog.h"
 #include "trv/ui/TrvPage.h"
 
@@ -23,6 +24,9 @@ public:
     {
         return new TrvPage(host, tabs, tabItem);
     }
+    // The next load of the add-on reads settings.json again, as the first
+    // did: the store must not carry the last load's files past FreeData.
+    void Stop() override;
     void MenuCommand() override
     {
         if (IsPaused())
@@ -36,6 +40,13 @@ Store gStore;
 bool gStoreRead = false;
 bool gDialogRunning = false;
 TrvPage* gLivePage = nullptr;
+
+void ModuleImpl::Stop()
+{
+    gStore = Store();
+    gStoreRead = false;
+    ForgetReports();
+}
 
 std::string SettingsPath()
 {
