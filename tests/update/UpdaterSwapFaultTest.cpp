@@ -389,13 +389,21 @@ TEST(UpdaterSwapFaults, TwoHelpersAtOnceInstallOnce)
 // finds a whole suite to load (the start puts back an old copy a stopped
 // swap left beside its place), and the next helper takes over the lock the
 // killed one left and ends with one whole copy where Archicad loads it and
-// the other kept.
+// the other kept. Without a start in between, the next helper puts the old
+// copy back itself.
 TEST(UpdaterSwapFaults, AHelperKilledAtAnyStepLeavesAWholeSuite)
 {
-    for (const bool after : {false, true}) {
+    struct Kill {
+        bool after;
+        bool startFirst;
+    };
+    for (const Kill kill : {Kill{false, true}, Kill{true, true}, Kill{false, false}}) {
+        const bool after = kill.after;
         int killed = 0;
+        bool putBack = false;
         for (int step = 1;; ++step) {
-            SCOPED_TRACE((after ? "killed after step " : "killed before step ") + std::to_string(step));
+            SCOPED_TRACE((after ? "killed after step " : "killed before step ") + std::to_string(step) +
+                         (kill.startFirst ? ", then a start" : ", then the next helper"));
             CrossingSwap swap;
             const std::string script = swap.Quit("swap.sh");
             std::vector<std::string> more = {"W_KILL=" + std::to_string(step)};
@@ -408,12 +416,18 @@ TEST(UpdaterSwapFaults, AHelperKilledAtAnyStepLeavesAWholeSuite)
                 break;
             }
             ++killed;
-            EXPECT_EQ(swap.world.Session(nullptr, false), 0);
-            const std::string atStart = swap.AtOwn();
-            EXPECT_TRUE(atStart == "old" || atStart == "new") << atStart;
-            EXPECT_EQ(swap.world.LoadableSuites(), 1);
-            if (atStart == "new") {
-                EXPECT_TRUE(swap.OldRetired());
+            const bool empty = !fs::exists(swap.world.ownBundle);
+            std::string atStart = "old";
+            if (kill.startFirst) {
+                EXPECT_EQ(swap.world.Session(nullptr, false), 0);
+                atStart = swap.AtOwn();
+                EXPECT_TRUE(atStart == "old" || atStart == "new") << atStart;
+                EXPECT_EQ(swap.world.LoadableSuites(), 1);
+                if (atStart == "new") {
+                    EXPECT_TRUE(swap.OldRetired());
+                }
+            } else if (!empty) {
+                atStart = swap.AtOwn();
             }
 
             ASSERT_EQ(CrossingSwap::RunAlone(swap.Helper(script, "")), 0);
@@ -424,6 +438,10 @@ TEST(UpdaterSwapFaults, AHelperKilledAtAnyStepLeavesAWholeSuite)
             } else {
                 EXPECT_EQ(atEnd, atStart) << line;
             }
+            if (!kill.startFirst && empty) {
+                putBack = true;
+                EXPECT_TRUE(Logged("Helper: put back the running copy in " + swap.world.addOns));
+            }
             if (atEnd == "new") {
                 EXPECT_TRUE(swap.OldRetired());
             }
@@ -432,8 +450,10 @@ TEST(UpdaterSwapFaults, AHelperKilledAtAnyStepLeavesAWholeSuite)
             for (const std::string& name : Names(swap.world.updates))
                 EXPECT_FALSE(name.starts_with(".swap-lock")) << name;
         }
-        // The steps of a swap that crosses volumes both ways.
+        // The steps of a swap that crosses volumes both ways, one of them
+        // between the renames.
         EXPECT_GT(killed, 10);
+        EXPECT_EQ(putBack, !kill.startFirst);
     }
 }
 
