@@ -1,9 +1,13 @@
 // Test entry. Each test starts as it would in a process of its own, so that a
 // program run whole (all its tests in one process) passes as each test does
 // alone: a fresh HOME, removed after the test, and a host that starts again.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -45,11 +49,35 @@ class EachTestAsANewProcess : public testing::EmptyTestEventListener {
     std::string locale_;
 };
 
+// Run as root, some tests become user 65534, who must enter TMPDIR: one
+// closed to others (mktemp -d, libpam-tmpdir) fails them in ways that do not
+// say why, so the program says it first.
+void SayWhenTheOtherUserCannotEnterTmpdir()
+{
+    if (geteuid() != 0)
+        return;
+    const char* env = std::getenv("TMPDIR");
+    const std::string tmp = env != nullptr && *env != '\0' ? env : "/tmp";
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool ok = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 &&
+                        access(tmp.c_str(), W_OK | X_OK) == 0;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        std::fprintf(stderr,
+                     "test: user 65534, whom some tests become, cannot enter TMPDIR (%s); those tests fail. Set "
+                     "TMPDIR to a folder every user may enter, as /tmp is, or run scripts/test.sh.\n",
+                     tmp.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    SayWhenTheOtherUserCannotEnterTmpdir();
     // Code that runs before the first test (static start-up, test listing)
     // still finds a HOME of its own.
     kxvtest::ScopedHome home;
