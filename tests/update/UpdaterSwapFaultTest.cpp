@@ -218,6 +218,29 @@ public:
 
     bool Acted(const std::string& fault) const { return fs::is_directory(marks / fault); }
 
+    // The two scripts run side by side, each told of the other through the
+    // folder `meet` (where each leaves "N.done" when it ends); both must end
+    // with 0.
+    void TwoHelpers(const std::string (&scripts)[2], const TempDir& meet, const std::vector<std::string>& more = {})
+    {
+        std::vector<pid_t> helpers;
+        for (int me = 1; me <= 2; ++me) {
+            std::vector<std::string> argv = {"/bin/sh", "-c", "\"$@\"; s=$?; : > \"$0\"; exit $s",
+                                             meet / (std::to_string(me) + ".done")};
+            std::vector<std::string> env = {"W_SYNC=" + meet.Path(), "W_ME=" + std::to_string(me),
+                                            "W_OTHER=" + std::to_string(3 - me)};
+            env.insert(env.end(), more.begin(), more.end());
+            for (const std::string& arg : Helper(scripts[me - 1], "", env))
+                argv.push_back(arg);
+            helpers.push_back(Seams::SpawnDetached(argv));
+        }
+        for (const pid_t helper : helpers) {
+            int status = -1;
+            ASSERT_EQ(waitpid(helper, &status, 0), helper);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+    }
+
     // The helper in a session of its own, as Archicad starts it, so that a
     // kill reaches all of it; its exit status, or -1 when it was killed.
     static int RunAlone(const std::vector<std::string>& argv)
@@ -356,21 +379,7 @@ TEST(UpdaterSwapFaults, TwoHelpersAtOnceInstallOnce)
         CrossingSwap swap;
         const std::string scripts[] = {swap.Quit("1.sh"), swap.Quit("2.sh")};
         TempDir meet;
-        std::vector<pid_t> helpers;
-        for (int me = 1; me <= 2; ++me) {
-            std::vector<std::string> argv = {"/bin/sh", "-c", "\"$@\"; s=$?; : > \"$0\"; exit $s",
-                                             meet / (std::to_string(me) + ".done")};
-            for (const std::string& arg : swap.Helper(scripts[me - 1], "",
-                                                      {"W_SYNC=" + meet.Path(), "W_ME=" + std::to_string(me),
-                                                       "W_OTHER=" + std::to_string(3 - me)}))
-                argv.push_back(arg);
-            helpers.push_back(Seams::SpawnDetached(argv));
-        }
-        for (const pid_t helper : helpers) {
-            int status = -1;
-            ASSERT_EQ(waitpid(helper, &status, 0), helper);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        }
+        swap.TwoHelpers(scripts, meet);
         EXPECT_TRUE(fs::exists(meet / "1.took") || fs::exists(meet / "2.took"));
 
         const std::string result = ReadFile(swap.world.updates + "/last-swap.txt");
@@ -573,22 +582,7 @@ TEST(UpdaterSwapFaults, TwoWaitersOnALeftLockTakeItInTurn)
     const std::string lock = swap.world.updates + "/.swap-lock";
     LeaveLock(lock, left);
     TempDir meet;
-    std::vector<pid_t> helpers;
-    for (int me = 1; me <= 2; ++me) {
-        std::vector<std::string> argv = {"/bin/sh", "-c", "\"$@\"; s=$?; : > \"$0\"; exit $s",
-                                         meet / (std::to_string(me) + ".done")};
-        for (const std::string& arg :
-             swap.Helper(scripts[me - 1], "",
-                         {"W_SYNC=" + meet.Path(), "W_ME=" + std::to_string(me), "W_OTHER=" + std::to_string(3 - me),
-                          "W_LOCK=" + lock, "W_LEFT=" + left, "W_LEFTPID=" + std::to_string(gone)}))
-            argv.push_back(arg);
-        helpers.push_back(Seams::SpawnDetached(argv));
-    }
-    for (const pid_t helper : helpers) {
-        int status = -1;
-        ASSERT_EQ(waitpid(helper, &status, 0), helper);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    swap.TwoHelpers(scripts, meet, {"W_LOCK=" + lock, "W_LEFT=" + left, "W_LEFTPID=" + std::to_string(gone)});
     EXPECT_TRUE(fs::exists(meet / "1.judged") && fs::exists(meet / "2.judged"));
     // The helper that comes second finds the swap done and moves nothing.
     std::vector<std::string> holders;
