@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/Installer.h"
 #include "core/LegacyDetector.h"
 #include "core/Settings.h"
+#include "core/Updater.h"
 #include "core/Worker.h"
 #include "lmn/LmnModule.h"
 #include "pvx/Settings.h"
@@ -118,6 +120,22 @@ TEST(SecondLoad, AStandaloneToolRemovedBetweenLoadsIsNotFound)
     app.Load();
     EXPECT_FALSE(Core::Legacy(Core::LegacyTool::Terrivo).found);
     EXPECT_EQ(Core::Legacy(Core::LegacyTool::Terrivo).path, "");
+}
+
+// A standalone tool the user asked to retire in a load that ended without
+// quitting Archicad is not retired by a later load's quit.
+TEST(SecondLoad, ARetireAskedInALoadThatDidNotQuitIsForgotten)
+{
+    Application app;
+    const std::string terrivo = app.addOns + "/Terrivo.bundle";
+    kxvtest::MakeAddOn(terrivo, "com.kestrix.terrivo", "2.4.1");
+    app.Load();
+    ASSERT_TRUE(Core::Legacy(Core::LegacyTool::Terrivo).found);
+    Core::Updater::SetRetire(Core::LegacyTool::Terrivo, true);
+    app.Free();
+    app.Load();
+    ASSERT_EQ(HostApp::Quit(), NoError);
+    EXPECT_TRUE(std::filesystem::is_directory(terrivo));
 }
 
 TEST(SecondLoad, AnInstallerRefusalIsNotShownAgain)
