@@ -20,6 +20,7 @@
 
 #include "UpdaterFixture.h"
 #include "core/FileHash.h"
+#include "core/TreeListing.h"
 #include "seams/Spawn.h"
 
 using namespace kxvtest;
@@ -683,6 +684,36 @@ TEST(UpdaterSwapFaults, ARunningCopyLeftInRetiredStaysWhenItCannotGoBack)
     EXPECT_TRUE(Logged("Helper: FAILED to put back 1.3.0.0"));
     EXPECT_TRUE(swap.OldRetired());
     EXPECT_EQ(Names(swap.world.addOns), std::vector<std::string>{"KESTRIX-Vantor.bundle"});
+}
+
+// The old copy a stopped swap left beside its place goes back only whole:
+// one changed since the journal named its tree stays where it lies, and the
+// next start or helper says that it did not put it back.
+TEST(UpdaterSwapFaults, AStoppedSwapsOldCopyGoesBackOnlyWhole)
+{
+    for (const bool start : {true, false}) {
+        SCOPED_TRACE(start ? "the next start" : "the next helper");
+        CrossingSwap swap;
+        const std::string script = swap.Quit("swap.sh");
+        const std::string old = swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming/old";
+        std::vector<Core::TreeEntry> tree;
+        ASSERT_TRUE(Core::DigestTree(swap.world.ownBundle, tree));
+        WriteAt(swap.world.updates + "/swap-journal.txt",
+                Core::TreeListingDigest(tree) + " " + swap.world.ownBundle + "\n");
+        fs::create_directories(fs::path(old).parent_path());
+        fs::rename(swap.world.ownBundle, old);
+        WriteAt(old + "/Contents/Resources/half", "x");
+        if (start) {
+            EXPECT_EQ(swap.world.Session(nullptr, false), 0);
+            EXPECT_TRUE(Logged("Updater: a swap that stopped left no suite in " + swap.world.addOns +
+                               ", and no whole old copy to put back"));
+        } else {
+            CrossingSwap::RunAlone(swap.Helper(script, ""));
+            EXPECT_TRUE(Logged("Helper: FAILED to put back the running copy in " + swap.world.addOns));
+        }
+        EXPECT_FALSE(fs::exists(swap.world.ownBundle));
+        EXPECT_TRUE(fs::exists(old + "/Contents/Resources/half"));
+    }
 }
 
 }  // namespace
