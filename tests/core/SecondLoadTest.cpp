@@ -83,7 +83,16 @@ TEST(SecondLoad, AJobFinishedBeforeFreeDataIsNeverDeliveredLater)
 TEST(SecondLoad, EachToolStartsFromItsFilesAndDefaults)
 {
     Application app;
+    const auto writePavox = [](const char* folder) {
+        Pvx::Settings pavox;
+        pavox.folders.Push(GS::UniString(folder));
+        ASSERT_FALSE(Pvx::Settings::FilePath().empty());
+        ASSERT_TRUE(kxvtest::WriteFile(Pvx::Settings::FilePath(), pavox.ToJson()));
+    };
+    writePavox("/Users/anna/Letters");
     app.Load();
+    ASSERT_EQ(Pvx::Settings::Get().folders.GetSize(), 1u);
+    EXPECT_EQ(Pvx::Settings::Get().folders[0].ToUtf8(), "/Users/anna/Letters");
     // The first load: Terrivo's store read, Pavox's run state and Lumeno's
     // folds and pick changed.
     Trv::GetStore().showSymbols = true;
@@ -99,11 +108,16 @@ TEST(SecondLoad, EachToolStartsFromItsFilesAndDefaults)
     const std::string trvFolder = Core::Settings::ToolFolder(Core::Terrivo);
     ASSERT_FALSE(trvFolder.empty());
     ASSERT_TRUE(kxvtest::WriteFile(trvFolder + "/settings.json", Trv::StoreToJson(written)));
+    // And Pavox's: the documents folder a copy chose.
+    writePavox("/Users/anna/Archive");
 
     app.Load();
     EXPECT_EQ(Trv::GetStore().offsetX, "12.5");
     EXPECT_FALSE(Trv::GetStore().showSymbols);
     EXPECT_TRUE(Pvx::Settings::Get().touched.empty());
+    ASSERT_EQ(Pvx::Settings::Get().folders.GetSize(), 1u);
+    EXPECT_EQ(Pvx::Settings::Get().folders[0].ToUtf8(), "/Users/anna/Archive");
+    EXPECT_EQ(Pvx::Settings::Get().FindProject(GS::UniString("first load's project")), nullptr);
     EXPECT_TRUE(Pvx::State().syncedKeys.empty());
     EXPECT_FALSE(Lmn::State()->pickOn);
     EXPECT_TRUE(Lmn::State()->sectionOpen[0]);
