@@ -233,6 +233,8 @@ GS::UniString ElemTypeName(const API_ElemType& type)
     return name;
 }
 
+void ForgetTypeNames() { TypeNameCache().Clear(); }
+
 int StackLevel(const API_Guid& guid)
 {
     API_Elem_Head head{};

@@ -33,6 +33,8 @@ GS::Array<StackItem> GetStack();
 bool ReadStackIfChanged(const GS::Array<StackItem>& shown, GS::Array<StackItem>& stack);
 ElementInfo GetInfo(const API_Guid& guid);
 GS::UniString ElemTypeName(const API_ElemType& type);
+// Forgets the names asked of the host; the next load of the add-on asks again.
+void ForgetTypeNames();
 // The element's draw level 1 to 14, or 0.
 int StackLevel(const API_Guid& guid);
 

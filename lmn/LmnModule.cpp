@@ -4,6 +4,7 @@
 
 #include "core/EventLog.h"
 #include "core/NotificationHub.h"
+#include "lmn/DrawOrderUtils.h"
 #include "lmn/LmnPage.h"
 
 namespace Lmn {
@@ -88,8 +89,10 @@ public:
         for (Int32 id : ids_)
             Core::Hub::Unsubscribe(id);
         ids_.clear();
-        // Folds and the pick belong to one load of the add-on.
+        // Folds, the pick and the host's type names belong to one load of
+        // the add-on.
         gState = ToolState();
+        DrawOrderUtils::ForgetTypeNames();
     }
     bool IsPaused() const override { return paused_; }
     Shell::Page* CreatePage(Shell::PageHost& host, const DG::TabControl& tabs, short tabItem) override

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/Restart.h"
 #include "gs/ResModule.h"
 #include "macos/MainMenu.h"
 
@@ -24,6 +25,12 @@ AddOn& TheAddOn()
     static AddOn* addOn = new AddOn;
     return *addOn;
 }
+
+// A new process finds the add-on not loaded yet.
+const bool gRestartable = AtRestart([] {
+    TheAddOn().stamps.reset();
+    TheAddOn().palette.reset();
+});
 
 GSResModule Resources() { return RS::OpenModule(std::string(KXV_HOST_PROGRAMS_DIR) + "/../app/skribo"); }
 
