@@ -591,6 +591,21 @@ TEST_F(LmnPageTest, HostEventsQueueOneRefresh)
     EXPECT_EQ(switches(), 2);
 }
 
+// Opening a view (a saved view, a layout) reads the stack again at the next
+// idle: the list shows the new view's stack.
+TEST_F(LmnPageTest, AnOpenedViewListsItsStack)
+{
+    LmnPage& page = Open();
+    HostApp::TickIdle();
+    const DG::Detail::ListModel& list = page.FindItem(13)->list;
+    const std::size_t before = list.rows.size();
+    kxvtest::Put(API_WallID);
+    HostApp::RaiseViewEvent(APINotifyView_Opened, API_PublicViewMap, APINULLGuid);
+    HostApp::TickIdle();
+    EXPECT_EQ(list.rows.size(), before + 1);
+    EXPECT_EQ(page.BarNote(12), GS::UniString(std::to_string(before + 1).c_str()));
+}
+
 // A drawing action rebuilds the list: the card counts the new stack and the
 // selected element's row has its tint again.
 TEST_F(LmnPageTest, ADrawingActionRecountsTheCardAndTintsTheSelectedRowAgain)
