@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
@@ -15,26 +16,31 @@ HostApp::Config TestConfig()
     return config;
 }
 
-int gMenuCalls = 0;
-API_MenuItemRef gLastMenu;
+// What the handlers below were called with; each test that installs them
+// starts from none, so that a repeated run counts only its own calls.
+struct Calls {
+    int menus = 0;
+    API_MenuItemRef lastMenu{};
+    int commands = 0;
+    std::vector<API_NotifyEventID> projectEvents;
+} gCalls;
+
 GSErrCode OnMenu(const API_MenuParams* params)
 {
-    ++gMenuCalls;
-    gLastMenu = params->menuItemRef;
+    ++gCalls.menus;
+    gCalls.lastMenu = params->menuItemRef;
     return NoError;
 }
 
-int gCommandCalls = 0;
 GSErrCode OnCommand(GSHandle, GSPtr, bool)
 {
-    ++gCommandCalls;
+    ++gCalls.commands;
     return NoError;
 }
 
-std::vector<API_NotifyEventID> gProjectEvents;
 GSErrCode OnProject(API_NotifyEventID id, Int32)
 {
-    gProjectEvents.push_back(id);
+    gCalls.projectEvents.push_back(id);
     return NoError;
 }
 
@@ -74,6 +80,7 @@ TEST(HostModel, ResourcesIdentityAndReports)
 
 TEST(HostModel, MenusAndInjectedFailures)
 {
+    gCalls = {};
     HostApp::Boot({}, TestConfig());
     HostApp::FailCall("ACAPI_MenuItem_RegisterMenu", APIERR_GENERAL, {.subject = "32501", .skip = 0, .times = -1});
     EXPECT_EQ(ACAPI_MenuItem_RegisterMenu(32500, 0, MenuCode_UserDef, 0), NoError);
@@ -84,9 +91,9 @@ TEST(HostModel, MenusAndInjectedFailures)
     EXPECT_EQ(HostApp::ClickMenu(32500, 1), APIERR_BADID);  // no handler yet
     ASSERT_EQ(ACAPI_MenuItem_InstallMenuHandler(32500, OnMenu), NoError);
     EXPECT_EQ(HostApp::ClickMenu(32500, 4), NoError);
-    EXPECT_EQ(gMenuCalls, 1);
-    EXPECT_EQ(gLastMenu.menuResID, 32500);
-    EXPECT_EQ(gLastMenu.itemIndex, 4);
+    EXPECT_EQ(gCalls.menus, 1);
+    EXPECT_EQ(gCalls.lastMenu.menuResID, 32500);
+    EXPECT_EQ(gCalls.lastMenu.itemIndex, 4);
 
     API_MenuItemRef item{32500, 1};
     EXPECT_EQ(ACAPI_MenuItem_SetMenuItemText(&item, "Hide KESTRIX Vantor"), NoError);
@@ -108,6 +115,7 @@ TEST(HostModel, MenusAndInjectedFailures)
 
 TEST(HostModel, ProjectEventsOnlyInsideTheMask)
 {
+    gCalls = {};
     HostApp::Boot({}, TestConfig());
     EXPECT_FALSE(HostApp::RaiseProjectEvent(APINotify_Open));
     ACAPI_ProjectOperation_CatchProjectEvent(APINotify_Open | APINotify_Quit, OnProject);
@@ -116,11 +124,12 @@ TEST(HostModel, ProjectEventsOnlyInsideTheMask)
     EXPECT_TRUE(HostApp::RaiseProjectEvent(APINotify_Quit));
     ACAPI_ProjectOperation_CatchProjectEvent(APINotify_Open, nullptr);
     EXPECT_FALSE(HostApp::RaiseProjectEvent(APINotify_Open));
-    EXPECT_EQ(gProjectEvents, (std::vector<API_NotifyEventID>{APINotify_Open, APINotify_Quit}));
+    EXPECT_EQ(gCalls.projectEvents, (std::vector<API_NotifyEventID>{APINotify_Open, APINotify_Quit}));
 }
 
 TEST(HostModel, EventLoopDeliversOnlyTheOwnModulesCommands)
 {
+    gCalls = {};
     HostApp::Boot({}, TestConfig());
     const GSType cmd = GSTypeFromChars("KxNr");
     EXPECT_EQ(ACAPI_AddOnIntegration_InstallModulCommandHandler(cmd, 1, OnCommand), APIERR_MODULCMDNOTSUPPORTED);
@@ -137,9 +146,9 @@ TEST(HostModel, EventLoopDeliversOnlyTheOwnModulesCommands)
     });
     ASSERT_TRUE(HostApp::WaitForEventLoopRequests(3, std::chrono::seconds(10)));
     worker.join();
-    EXPECT_EQ(gCommandCalls, 0);  // nothing happens before the loop turns
+    EXPECT_EQ(gCalls.commands, 0);  // nothing happens before the loop turns
     EXPECT_EQ(HostApp::TurnEventLoop(), 1);
-    EXPECT_EQ(gCommandCalls, 1);
+    EXPECT_EQ(gCalls.commands, 1);
     EXPECT_EQ(HostApp::PendingEventLoopRequests(), 0u);
 
     HostApp::AddForeignModule({7, 8}, GSTypeFromChars("KxVt"), 1);
