@@ -5,6 +5,13 @@
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
+#include "app/Restart.h"
+#include "seams/ApplicationsFolder.h"
+#include "seams/Clock.h"
+#include "seams/FileFlags.h"
+#include "seams/ProgramPaths.h"
+#include "seams/Spawn.h"
+#include "seams/TestKeys.h"
 
 namespace {
 
@@ -158,6 +165,34 @@ TEST(HostModel, EventLoopDeliversOnlyTheOwnModulesCommands)
               APIERR_MODULCMDVERSNOTSUPPORTED);
     EXPECT_EQ(ACAPI_AddOnAddOnCommunication_Test(&foreign, GSTypeFromChars("Xxxx"), 1), APIERR_MODULCMDNOTSUPPORTED);
     EXPECT_EQ(ACAPI_AddOnAddOnCommunication_Test(&absent, GSTypeFromChars("KxVt"), 1), APIERR_MODULNOTINSTALLED);
+}
+
+// The seams register nothing themselves (they are the Mac's code): the host
+// puts back what a test set through them before the next test starts.
+TEST(HostModel, ARestartPutsEverySeamBack)
+{
+    const std::string ditto = Seams::ProgramPath(Seams::Program::Ditto);
+    Seams::SetProgramPath(Seams::Program::Ditto, "/elsewhere/ditto");
+    Seams::SetFileFlags("/", Seams::kDatalessFlag);
+    Seams::SetTestKeys("releases", {{"r1", "a key"}});
+    Seams::SetApplicationsFolder("/elsewhere/Applications");
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) { return std::optional<int>(7); });
+    Seams::FreezeClocks();
+    Seams::MoveClocks(std::chrono::hours(48));
+
+    HostApp::Restart();
+    EXPECT_EQ(Seams::ProgramPath(Seams::Program::Ditto), ditto);
+    std::uint32_t flags = 1;
+    ASSERT_TRUE(Seams::StatFlags("/", &flags));
+    EXPECT_EQ(flags, 0u);
+    const std::string* key = nullptr;
+    EXPECT_FALSE(Seams::FindTestKey("releases", "r1", key));
+    EXPECT_EQ(Seams::ApplicationsFolder(), "/Applications");
+    EXPECT_EQ(Seams::SpawnAndWait({"/bin/true"}), 0);
+    // Real time again: a day is far more than the test takes.
+    EXPECT_LT(std::abs(Seams::WallNow() - std::time(nullptr)), 86400);
+    const auto steady = Seams::SteadyNow();
+    EXPECT_LT(steady - std::chrono::steady_clock::now(), std::chrono::hours(24));
 }
 
 TEST(HostModelDeathTest, HostCallsFromOtherThreadsEndTheProcess)
