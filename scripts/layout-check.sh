@@ -3,8 +3,8 @@
 # code is built along: a tool's engine (trv/, pvx/ outside ui/; lmn/ and
 # skribo/ but their page's files) sees no dialog, drawing or shell header;
 # core/ sees only the platform; shell/ no tool, a tool no other tool; no
-# add-on file sees the stand-in application (app/, dg/DGHost.h); host/ sees
-# no add-on code. An include is judged by the file the compiler takes: a
+# file of the Mac's code (the add-on, host/seams/) sees the stand-in
+# application (app/, dg/DGHost.h); host/ sees no add-on code. An include is judged by the file the compiler takes: a
 # quoted name that names a file beside the includer ("ui/TrvPage.h" from
 # trv/, "../shell/Art.h") is that file.
 set -euo pipefail
@@ -89,8 +89,10 @@ check "Lumeno's engine includes no dialog, drawing, shell or page header (they b
 # Skribo's page is its module and page; its menu search is its engine.
 check "Skribo's engine includes no dialog, drawing, shell or page header (they belong to its page's files)" \
   skribo '!skribo/SkriboModule.*' '!skribo/SkriboPage.*' -- 'dg/|gfx/|shell/|skribo/(SkriboModule|SkriboPage)\.'
-check "the add-on never includes the stand-in application" \
-  src core shell trv pvx lmn skribo -- 'app/|dg/DGHost\.h'
+# The Mac's own code: a Mac build has the add-on and host/seams, and none of
+# the stand-in application.
+check "the Mac's code never includes the stand-in application" \
+  src core shell trv pvx lmn skribo host/seams -- 'app/|dg/DGHost\.h'
 check "core/ includes no shell or tool header" core -- 'shell/|trv/|pvx/|lmn/|skribo/|src/'
 check "shell/ includes no tool header" shell -- 'trv/|pvx/|lmn/|skribo/|src/'
 check "Terrivo includes no other tool" trv -- 'pvx/|lmn/|skribo/'

@@ -3,7 +3,8 @@
 # this machine can: clang with LLVM's C++ library, every add-on translation
 # unit syntax-checked with warnings as errors after a prelude of the macros
 # macOS defines and Linux does not, and a scan for calls macOS lacks outside
-# the branches chosen for Linux. host/'s stand-ins are not read.
+# the branches chosen for Linux. host/'s stand-ins are not read; host/seams/,
+# the Mac's code too, is read with nothing else of host/ in reach.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/args.sh

@@ -10,7 +10,12 @@
 
 #include "app/Restart.h"
 #include "macos/CFBundle.h"
+#include "seams/ApplicationsFolder.h"
 #include "seams/Clock.h"
+#include "seams/FileFlags.h"
+#include "seams/ProgramPaths.h"
+#include "seams/Spawn.h"
+#include "seams/TestKeys.h"
 
 namespace HostApp {
 
@@ -54,7 +59,18 @@ void ResetState()
     s.requests.clear();
     s.failures.clear();
 }
-const bool gRestartable = AtRestart(ResetState) && AtRestart(Seams::ResetClocks);
+// The seams are the Mac's code, which knows nothing of the stand-in
+// application: the host puts back what tests set through them.
+void ResetSeams()
+{
+    Seams::ResetClocks();
+    Seams::SetApplicationsFolder("");
+    Seams::ResetFileFlags();
+    Seams::ResetProgramPaths();
+    Seams::SetSpawnHook({});
+    Seams::ResetTestKeys();
+}
+const bool gRestartable = AtRestart(ResetState) && AtRestart(ResetSeams);
 
 void ReadModulID(State& s)
 {

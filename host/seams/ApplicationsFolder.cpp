@@ -2,18 +2,12 @@
 
 #include <mutex>
 
-#include "app/Restart.h"
-
 namespace Seams {
 
 namespace {
 
 std::mutex gMutex;
 std::string gFolder;  // set by tests and the stand-in run through SetApplicationsFolder
-const bool gRestartable = HostApp::AtRestart([] {
-    std::lock_guard<std::mutex> lock(gMutex);
-    gFolder.clear();
-});
 
 }  // namespace
 

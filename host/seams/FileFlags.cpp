@@ -5,8 +5,6 @@
 #include <map>
 #include <mutex>
 
-#include "app/Restart.h"
-
 namespace Seams {
 
 #if defined(__APPLE__)
@@ -25,6 +23,8 @@ bool StatFlags(const std::string& path, std::uint32_t* flags)
 
 void SetFileFlags(const std::string&, std::uint32_t) { }
 
+void ResetFileFlags() { }
+
 #else
 
 namespace {
@@ -32,10 +32,6 @@ namespace {
 std::mutex gLock;
 // Flags set by scenarios, by path; every other file has none.
 std::map<std::string, std::uint32_t> gFlags;
-const bool gRestartable = HostApp::AtRestart([] {
-    std::lock_guard<std::mutex> lock(gLock);
-    gFlags.clear();
-});
 
 }  // namespace
 
@@ -55,6 +51,12 @@ void SetFileFlags(const std::string& path, std::uint32_t flags)
 {
     std::lock_guard<std::mutex> lock(gLock);
     gFlags[path] = flags;
+}
+
+void ResetFileFlags()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    gFlags.clear();
 }
 
 #endif

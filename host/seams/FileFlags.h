@@ -18,5 +18,7 @@ bool StatFlags(const std::string& path, std::uint32_t* flags);
 // Stand-in control: the flags stat reports for that path from now on (no
 // effect in a Mac build, where the file system keeps them).
 void SetFileFlags(const std::string& path, std::uint32_t flags);
+// Stand-in control: forgets every SetFileFlags (no effect in a Mac build).
+void ResetFileFlags();
 
 }  // namespace Seams

@@ -3,17 +3,11 @@
 #include <map>
 #include <mutex>
 
-#include "app/Restart.h"
-
 namespace Seams {
 namespace {
 
 std::mutex gMutex;
 std::map<Program, std::string> gOverrides;  // set by tests through SetProgramPath
-const bool gRestartable = HostApp::AtRestart([] {
-    std::lock_guard<std::mutex> lock(gMutex);
-    gOverrides.clear();
-});
 
 std::string DefaultPath(Program program)
 {
@@ -66,6 +60,12 @@ void SetProgramPath(Program program, const std::string& path)
 {
     std::lock_guard<std::mutex> lock(gMutex);
     gOverrides[program] = path;
+}
+
+void ResetProgramPaths()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gOverrides.clear();
 }
 
 }  // namespace Seams

@@ -11,5 +11,7 @@ enum class Program { Open, Sh, Curl, Shasum, Ditto, Unzip, Zip, Osascript, Stat,
 
 std::string ProgramPath(Program program);
 void SetProgramPath(Program program, const std::string& path);
+// Every program back at its own path.
+void ResetProgramPaths();
 
 }  // namespace Seams

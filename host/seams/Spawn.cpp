@@ -10,8 +10,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/Restart.h"
-
 #if defined(__APPLE__)
 #include <crt_externs.h>
 #else
@@ -23,10 +21,6 @@ namespace {
 
 std::mutex gHookMutex;
 SpawnHook gHook;  // set by tests through SetSpawnHook
-const bool gRestartable = HostApp::AtRestart([] {
-    std::lock_guard<std::mutex> lock(gHookMutex);
-    gHook = {};
-});
 // Held by every start while its pipe is made and marked close-on-exec and
 // the program starts: no start of another thread finds the pipe open.
 std::mutex gStartMutex;

@@ -3,17 +3,11 @@
 #include <map>
 #include <mutex>
 
-#include "app/Restart.h"
-
 namespace Seams {
 namespace {
 
 std::mutex gMutex;
 std::map<std::string, KeyTable> gTables;  // set by tests through SetTestKeys
-const bool gRestartable = HostApp::AtRestart([] {
-    std::lock_guard<std::mutex> lock(gMutex);
-    gTables.clear();
-});
 
 }  // namespace
 
@@ -21,6 +15,12 @@ void SetTestKeys(const std::string& table, KeyTable keys)
 {
     std::lock_guard<std::mutex> lock(gMutex);
     gTables[table] = std::move(keys);
+}
+
+void ResetTestKeys()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gTables.clear();
 }
 
 bool FindTestKey(const std::string& table, const std::string& keyId, const std::string*& key)

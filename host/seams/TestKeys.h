@@ -12,6 +12,8 @@ using KeyTable = std::vector<std::pair<std::string, std::string>>;  // key id, B
 
 // Replaces the table named `table` for the rest of the process.
 void SetTestKeys(const std::string& table, KeyTable keys);
+// Every table back to the built-in one.
+void ResetTestKeys();
 // True when tests replaced the table; `key` then points at the key with this
 // id, or is null when the replaced table has none. The pointer stays valid
 // until the table is replaced again.

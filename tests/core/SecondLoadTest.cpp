@@ -12,7 +12,9 @@
 #include "app/Host.h"
 #include "core/Installer.h"
 #include "core/LegacyDetector.h"
+#include "core/Messages.h"
 #include "core/Settings.h"
+#include "core/UpdateCheck.h"
 #include "core/Updater.h"
 #include "core/Worker.h"
 #include "lmn/LmnModule.h"
@@ -41,6 +43,15 @@ struct Application {
         ASSERT_TRUE(HostApp::Boot(kxvtest::LinkedEntries(), config).initialized);
     }
     void Free() { HostApp::Unload(); }
+    // Every job of this load delivered, those the deliveries post too.
+    void DeliverJobs()
+    {
+        for (int request = 0; request < 10 && Core::Worker::IsBusy(); ++request) {
+            ASSERT_TRUE(HostApp::WaitForEventLoopRequests(1, 30s));
+            HostApp::TurnEventLoop();
+        }
+        ASSERT_FALSE(Core::Worker::IsBusy());
+    }
 };
 
 }  // namespace
@@ -163,4 +174,35 @@ TEST(SecondLoad, AnInstallerRefusalIsNotShownAgain)
     app.Load();
     EXPECT_EQ(Core::Installer::Current().state, Core::Installer::kIdle);
     EXPECT_EQ(Core::Installer::Current().message, "");
+}
+
+// Nothing answers at the built-in server: each check the load starts fails.
+TEST(SecondLoad, AnUpdateCheckRunningAtFreeDataIsStartedAgain)
+{
+    Application app;
+    app.Load();
+    ASSERT_EQ(Core::UpdateCheck::Current().state, Core::UpdateCheck::kChecking);
+    app.Free();
+    app.Load();
+    app.DeliverJobs();
+    EXPECT_EQ(Core::UpdateCheck::Current().state, Core::UpdateCheck::kFailed);
+}
+
+// The second load comes a day after the first checked, when the feed is due again.
+TEST(SecondLoad, TheMessagesAreCheckedAgain)
+{
+    Application app;
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        app.Load();
+        HostApp::ClickMenu(32500, 1);
+        app.DeliverJobs();  // the start-up update check
+        ASSERT_EQ(Core::Messages::Current().state, Core::Messages::kIdle);
+        HostApp::TickIdle();
+        EXPECT_EQ(Core::Messages::Current().state, Core::Messages::kChecking);
+        app.DeliverJobs();
+        EXPECT_EQ(Core::Messages::Current().state, Core::Messages::kFailed);
+        app.Free();
+        HostApp::MoveClocks(24h);
+    }
 }

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "api/ACAPinc.h"
 #include "app/Host.h"
+#include "app/Restart.h"
+#include "seams/ApplicationsFolder.h"
+#include "seams/Clock.h"
+#include "seams/FileFlags.h"
+#include "seams/ProgramPaths.h"
+#include "seams/Spawn.h"
+#include "seams/TestKeys.h"
 
 namespace {
 
@@ -15,26 +23,31 @@ HostApp::Config TestConfig()
     return config;
 }
 
-int gMenuCalls = 0;
-API_MenuItemRef gLastMenu;
+// What the handlers below were called with; each test that installs them
+// starts from none, so that a repeated run counts only its own calls.
+struct Calls {
+    int menus = 0;
+    API_MenuItemRef lastMenu{};
+    int commands = 0;
+    std::vector<API_NotifyEventID> projectEvents;
+} gCalls;
+
 GSErrCode OnMenu(const API_MenuParams* params)
 {
-    ++gMenuCalls;
-    gLastMenu = params->menuItemRef;
+    ++gCalls.menus;
+    gCalls.lastMenu = params->menuItemRef;
     return NoError;
 }
 
-int gCommandCalls = 0;
 GSErrCode OnCommand(GSHandle, GSPtr, bool)
 {
-    ++gCommandCalls;
+    ++gCalls.commands;
     return NoError;
 }
 
-std::vector<API_NotifyEventID> gProjectEvents;
 GSErrCode OnProject(API_NotifyEventID id, Int32)
 {
-    gProjectEvents.push_back(id);
+    gCalls.projectEvents.push_back(id);
     return NoError;
 }
 
@@ -74,6 +87,7 @@ TEST(HostModel, ResourcesIdentityAndReports)
 
 TEST(HostModel, MenusAndInjectedFailures)
 {
+    gCalls = {};
     HostApp::Boot({}, TestConfig());
     HostApp::FailCall("ACAPI_MenuItem_RegisterMenu", APIERR_GENERAL, {.subject = "32501", .skip = 0, .times = -1});
     EXPECT_EQ(ACAPI_MenuItem_RegisterMenu(32500, 0, MenuCode_UserDef, 0), NoError);
@@ -84,9 +98,9 @@ TEST(HostModel, MenusAndInjectedFailures)
     EXPECT_EQ(HostApp::ClickMenu(32500, 1), APIERR_BADID);  // no handler yet
     ASSERT_EQ(ACAPI_MenuItem_InstallMenuHandler(32500, OnMenu), NoError);
     EXPECT_EQ(HostApp::ClickMenu(32500, 4), NoError);
-    EXPECT_EQ(gMenuCalls, 1);
-    EXPECT_EQ(gLastMenu.menuResID, 32500);
-    EXPECT_EQ(gLastMenu.itemIndex, 4);
+    EXPECT_EQ(gCalls.menus, 1);
+    EXPECT_EQ(gCalls.lastMenu.menuResID, 32500);
+    EXPECT_EQ(gCalls.lastMenu.itemIndex, 4);
 
     API_MenuItemRef item{32500, 1};
     EXPECT_EQ(ACAPI_MenuItem_SetMenuItemText(&item, "Hide KESTRIX Vantor"), NoError);
@@ -108,6 +122,7 @@ TEST(HostModel, MenusAndInjectedFailures)
 
 TEST(HostModel, ProjectEventsOnlyInsideTheMask)
 {
+    gCalls = {};
     HostApp::Boot({}, TestConfig());
     EXPECT_FALSE(HostApp::RaiseProjectEvent(APINotify_Open));
     ACAPI_ProjectOperation_CatchProjectEvent(APINotify_Open | APINotify_Quit, OnProject);
@@ -116,11 +131,12 @@ TEST(HostModel, ProjectEventsOnlyInsideTheMask)
     EXPECT_TRUE(HostApp::RaiseProjectEvent(APINotify_Quit));
     ACAPI_ProjectOperation_CatchProjectEvent(APINotify_Open, nullptr);
     EXPECT_FALSE(HostApp::RaiseProjectEvent(APINotify_Open));
-    EXPECT_EQ(gProjectEvents, (std::vector<API_NotifyEventID>{APINotify_Open, APINotify_Quit}));
+    EXPECT_EQ(gCalls.projectEvents, (std::vector<API_NotifyEventID>{APINotify_Open, APINotify_Quit}));
 }
 
 TEST(HostModel, EventLoopDeliversOnlyTheOwnModulesCommands)
 {
+    gCalls = {};
     HostApp::Boot({}, TestConfig());
     const GSType cmd = GSTypeFromChars("KxNr");
     EXPECT_EQ(ACAPI_AddOnIntegration_InstallModulCommandHandler(cmd, 1, OnCommand), APIERR_MODULCMDNOTSUPPORTED);
@@ -137,9 +153,9 @@ TEST(HostModel, EventLoopDeliversOnlyTheOwnModulesCommands)
     });
     ASSERT_TRUE(HostApp::WaitForEventLoopRequests(3, std::chrono::seconds(10)));
     worker.join();
-    EXPECT_EQ(gCommandCalls, 0);  // nothing happens before the loop turns
+    EXPECT_EQ(gCalls.commands, 0);  // nothing happens before the loop turns
     EXPECT_EQ(HostApp::TurnEventLoop(), 1);
-    EXPECT_EQ(gCommandCalls, 1);
+    EXPECT_EQ(gCalls.commands, 1);
     EXPECT_EQ(HostApp::PendingEventLoopRequests(), 0u);
 
     HostApp::AddForeignModule({7, 8}, GSTypeFromChars("KxVt"), 1);
@@ -149,6 +165,34 @@ TEST(HostModel, EventLoopDeliversOnlyTheOwnModulesCommands)
               APIERR_MODULCMDVERSNOTSUPPORTED);
     EXPECT_EQ(ACAPI_AddOnAddOnCommunication_Test(&foreign, GSTypeFromChars("Xxxx"), 1), APIERR_MODULCMDNOTSUPPORTED);
     EXPECT_EQ(ACAPI_AddOnAddOnCommunication_Test(&absent, GSTypeFromChars("KxVt"), 1), APIERR_MODULNOTINSTALLED);
+}
+
+// The seams register nothing themselves (they are the Mac's code): the host
+// puts back what a test set through them before the next test starts.
+TEST(HostModel, ARestartPutsEverySeamBack)
+{
+    const std::string ditto = Seams::ProgramPath(Seams::Program::Ditto);
+    Seams::SetProgramPath(Seams::Program::Ditto, "/elsewhere/ditto");
+    Seams::SetFileFlags("/", Seams::kDatalessFlag);
+    Seams::SetTestKeys("releases", {{"r1", "a key"}});
+    Seams::SetApplicationsFolder("/elsewhere/Applications");
+    Seams::SetSpawnHook([](const std::vector<std::string>&, bool) { return std::optional<int>(7); });
+    Seams::FreezeClocks();
+    Seams::MoveClocks(std::chrono::hours(48));
+
+    HostApp::Restart();
+    EXPECT_EQ(Seams::ProgramPath(Seams::Program::Ditto), ditto);
+    std::uint32_t flags = 1;
+    ASSERT_TRUE(Seams::StatFlags("/", &flags));
+    EXPECT_EQ(flags, 0u);
+    const std::string* key = nullptr;
+    EXPECT_FALSE(Seams::FindTestKey("releases", "r1", key));
+    EXPECT_EQ(Seams::ApplicationsFolder(), "/Applications");
+    EXPECT_EQ(Seams::SpawnAndWait({"/bin/true"}), 0);
+    // Real time again: a day is far more than the test takes.
+    EXPECT_LT(std::abs(Seams::WallNow() - std::time(nullptr)), 86400);
+    const auto steady = Seams::SteadyNow();
+    EXPECT_LT(steady - std::chrono::steady_clock::now(), std::chrono::hours(24));
 }
 
 TEST(HostModelDeathTest, HostCallsFromOtherThreadsEndTheProcess)

@@ -52,6 +52,10 @@ extern "C" int pipe2(int fds[2], int flags) noexcept
 
 TEST(SpawnPipe, IsClosedOnExecFromTheMomentItIsMade)
 {
+    // What a run before this one in the process saw is not this run's.
+    gMade = 0;
+    gReadEnd = -1;
+    gOtherStatus = -2;
     std::string out;
     gWatching = true;
     // The other start is waited for while the read end is surely open: in

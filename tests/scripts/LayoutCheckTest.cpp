@@ -53,7 +53,8 @@ TEST(LayoutCheck, RelativeIncludesAreJudgedAsTheFileTheyName)
     const std::map<std::string, std::string> headers = {
         {"trv/ui/TrvPage.h", ""},    {"trv/Mesh.h", ""},       {"lmn/LmnPage.h", ""},  {"lmn/StackAtPoint.h", ""},
         {"skribo/SkriboPage.h", ""}, {"shell/Art.h", ""},      {"core/Links.h", ""},   {"host/dg/DG.h", ""},
-        {"host/dg/DGPanel.h", ""},   {"host/dg/DGHost.h", ""}, {"pvx/Settings.h", ""},
+        {"host/dg/DGPanel.h", ""},   {"host/dg/DGHost.h", ""}, {"pvx/Settings.h", ""}, {"host/app/Restart.h", ""},
+        {"host/seams/Spawn.h", ""},
     };
     struct Case {
         const char* file;
@@ -69,7 +70,12 @@ TEST(LayoutCheck, RelativeIncludesAreJudgedAsTheFileTheyName)
         {"skribo/SkriboMenu.cpp", "\"shell/Art.h\"", "\"shell/Art.h\": Skribo's engine"},
         {"host/dg/DGItems.cpp", "\"../../core/Links.h\"", "(that is core/Links.h): host/ includes no add-on code"},
         {"host/dg/DGItems.cpp", "\"../core/Links.h\"", "(that is core/Links.h): host/ includes no add-on code"},
-        {"core/Worker.cpp", "\"../host/dg/DGHost.h\"", "(that is dg/DGHost.h): the add-on never includes the stand-in"},
+        {"core/Worker.cpp", "\"../host/dg/DGHost.h\"",
+         "(that is dg/DGHost.h): the Mac's code never includes the stand-in"},
+        // host/seams/ is the Mac's code too.
+        {"host/seams/Spawn.cpp", "\"app/Restart.h\"", "\"app/Restart.h\": the Mac's code never includes the stand-in"},
+        {"host/seams/Spawn.cpp", "\"../app/Restart.h\"", "(that is app/Restart.h): the Mac's code never includes"},
+        {"host/seams/Spawn.cpp", "\"dg/DGHost.h\"", "\"dg/DGHost.h\": the Mac's code never includes the stand-in"},
         {"trv/Mesh.cpp", "<trv/ui/TrvPage.h>", "<trv/ui/TrvPage.h>: the engine"},
         // What the lines allow: a page's own files, the engine's own headers,
         // the platform's, and names that are no file beside the includer.
@@ -79,6 +85,8 @@ TEST(LayoutCheck, RelativeIncludesAreJudgedAsTheFileTheyName)
         {"skribo/SkriboPage.cpp", "\"../shell/Art.h\"", ""},
         {"pvx/Fill.cpp", "\"Settings.h\"", ""},
         {"host/dg/DGItems.cpp", "\"DGPanel.h\"", ""},
+        {"host/seams/Spawn.cpp", "\"seams/Spawn.h\"", ""},
+        {"host/app/Host.cpp", "\"seams/Spawn.h\"", ""},
         {"shell/Art.cpp", "\"dg/DG.h\"", ""},
         {"trv/Mesh.cpp", "\"ui/Gone.h\"", ""},
         {"trv/Mesh.cpp", "<ui/TrvPage.h>", ""},

@@ -6,9 +6,13 @@
 // Home page. Each attack ends with exactly one loadable suite in the Add-Ons
 // folder.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/pidfd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -37,6 +41,24 @@ public:
         fs::copy_file(KXV_BINARY_DIR "/vantor-host", app_ / "vantor-host");
         fs::copy(kBuiltBundle, world_.ownBundle, fs::copy_options::recursive);
         keys_ = "r1:" + key.PublicBase64();
+    }
+
+    // The swap helpers the sessions started outlive them: each has ended
+    // before the road's folders go, or it would still be moving copies in
+    // folders being removed (and leave some behind).
+    ~Road()
+    {
+        const std::string log = Log();
+        const std::string started = "] Updater: helper started (pid ";
+        for (auto at = log.find(started); at != std::string::npos; at = log.find(started, at + 1)) {
+            const auto pid = at + started.size();
+            const auto script = log.find("), script ", pid);
+            if (script == std::string::npos)
+                continue;
+            const std::string path = log.substr(script + 10, log.find('\n', script) - script - 10);
+            EXPECT_TRUE(AwaitHelper(std::stoi(log.substr(pid)), path))
+                << "the swap helper " << path << " was still running a minute after the test; killed";
+        }
     }
 
     UpdaterWorld& World() { return world_; }
@@ -118,6 +140,30 @@ public:
     }
 
 private:
+    // True when the helper process `pid` running `script` has ended, or ends
+    // within a minute; false when it had to be killed.
+    static bool AwaitHelper(pid_t pid, const std::string& script)
+    {
+        // Not a child of this process: its end is seen through a descriptor of it.
+        const int process = pidfd_open(pid, 0);
+        if (process < 0)
+            return true;
+        // The helper runs as "sh SCRIPT"; another program under its number means it ended.
+        std::string command = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        bool ended = command.find(" " + script + " ") == std::string::npos;
+        pollfd gone{process, POLLIN, 0};
+        if (!ended)
+            ended = poll(&gone, 1, 60000) == 1;
+        if (!ended) {
+            // With what it runs: its own session, whose leader it is.
+            kill(-pid, SIGKILL);
+            poll(&gone, 1, -1);
+        }
+        close(process);
+        return ended;
+    }
+
     // vantor-host's session shows the feed from a server of its own and
     // leaves that in the setting: each start gets this road's server again.
     void Restore() const
