@@ -39,6 +39,21 @@ public:
         keys_ = "r1:" + key.PublicBase64();
     }
 
+    // The swap helpers its sessions started end before its folders go: a
+    // test leaves none running.
+    ~Road()
+    {
+        const std::string log = Log();
+        const std::string started = "] Updater: helper started (pid ";
+        for (auto at = log.find(started); at != std::string::npos; at = log.find(started, at + 1)) {
+            const pid_t helper = std::stoi(log.substr(at + started.size()));
+            if (!HelperEnds(helper, 60s)) {
+                ADD_FAILURE() << "the swap helper " << helper << " still runs";
+                kill(-helper, SIGKILL);
+            }
+        }
+    }
+
     UpdaterWorld& World() { return world_; }
     std::string Home() const { return home_.Path(); }
     std::string Support() const { return home_.Path() + "/Library/Application Support/KESTRIX/KESTRIX Vantor"; }
@@ -118,6 +133,22 @@ public:
     }
 
 private:
+    // Whether the helper `pid` (a session of its own) has ended within the
+    // time: no process of that id is a swap helper any more.
+    static bool HelperEnds(pid_t pid, std::chrono::seconds timeout)
+    {
+        for (const auto until = std::chrono::steady_clock::now() + timeout;; std::this_thread::sleep_for(50ms)) {
+            const std::string proc = "/proc/" + std::to_string(pid);
+            const std::string stat = ReadFile(proc + "/stat");
+            const auto state = stat.rfind(") ");
+            if (ReadFile(proc + "/cmdline").find("swap-helper.sh") == std::string::npos ||
+                (state != std::string::npos && stat.compare(state, 3, ") Z") == 0))
+                return true;
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+        }
+    }
+
     // vantor-host's session shows the feed from a server of its own and
     // leaves that in the setting: each start gets this road's server again.
     void Restore() const
