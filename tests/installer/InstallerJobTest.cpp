@@ -1074,6 +1074,43 @@ TEST_F(InstallerJobTest, RootsCopyLosesAnyAccessListBeforeItsProof)
               0);
 }
 
+// The user marks the unpacked tree for quarantine while the password dialog
+// is open: root's copy leaves the marks out, as ditto does when told, and
+// the install goes through.
+TEST_F(InstallerJobTest, RootsCopyLeavesOutQuarantineMarksPutAtThePrompt)
+{
+    const Release release = Make({{29, "29"}});
+    Serve(release);
+    const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const auto marked = [](const std::string& path) {
+        return getxattr(path.c_str(), "com.apple.quarantine", nullptr, 0, 0, XATTR_NOFOLLOW) >= 0;
+    };
+    int marks = 0;
+    AdministratorAtHand([&](std::vector<std::string>& argv) {
+        for (const std::string& arg : argv) {
+            if (arg.rfind(Cache(), 0) != 0)
+                continue;
+            std::vector<std::string> paths{arg};
+            for (const auto& entry : fs::recursive_directory_iterator(arg))
+                if (!entry.is_symlink())
+                    paths.push_back(entry.path().string());
+            for (const std::string& path : paths)
+                marks +=
+                    setxattr(path.c_str(), "com.apple.quarantine", "0081;", 5, 0, XATTR_NOFOLLOW) == 0 && marked(path);
+        }
+    });
+    const Installer::Status& status = Install();
+    EXPECT_GT(marks, 5);
+    EXPECT_EQ(status.state, Installer::kDone);
+    EXPECT_EQ(status.message, "");
+    ExpectInstalled(release, 29, a29);
+    const std::string bundle = a29 + "/KESTRIX-Vantor.bundle";
+    EXPECT_FALSE(marked(bundle));
+    for (const auto& entry : fs::recursive_directory_iterator(bundle))
+        EXPECT_FALSE(marked(entry.path().string())) << entry.path();
+}
+
 // A name that the administrator's listing cannot hold is refused before any
 // copy, as the administrator's copy refuses it.
 TEST_F(InstallerJobTest, ANameWithALineFeedOrABackslashIsNotTheExpectedBundle)
