@@ -24,8 +24,9 @@ namespace {
 // links tried. At sleep T_REMOVE the lock's folder T_FOLDER goes; at sleep
 // T_STOP the waiter is ended, still waiting. T_REFUSE makes ln fail as in a
 // folder the user may not write, T_PS_FAILS makes ps answer nothing, as one
-// missing from PATH or refused a process does. A waiter that tries 50 times
-// without a sleep is ended as spinning.
+// missing from PATH or refused a process does, and T_RACE makes a folder at
+// the lock's name just before the link, as an older script would. A waiter
+// that tries 50 times without a sleep is ended as spinning.
 constexpr const char* kStandIn = R"sh(#!/bin/sh
 count () { n=$(($(/bin/cat "$T/$1" 2>/dev/null || echo 0) + 1)); echo "$n" > "$T/$1"; }
 stop () { echo "$1" > "$T/out"; kill -KILL 0; }
@@ -38,6 +39,7 @@ sleep)
 ln)
   count tries; [ "$n" -gt 50 ] && stop spinning
   count links
+  [ -n "$T_RACE" ] && /bin/mkdir -p "$3"
   [ -n "$T_REFUSE" ] && { echo "ln: $3: Permission denied" >&2; exit 1; } ;;
 ps)
   [ -n "$T_PS_FAILS" ] && exit 1 ;;
@@ -67,7 +69,8 @@ protected:
             WriteAt(tools / tool, kStandIn);
             chmod((tools / tool).c_str(), 0755);
         }
-        WriteAt(script, "LOCK='" + lock + "'\n" + Core::HeldLockLines("{ echo 'gave up' > \"$T/out\"; exit 3; }") +
+        WriteAt(script, "LOCK='" + lock + "'\n" +
+                            Core::HeldLockLines("{ echo \"gave up after $waited\" > \"$T/out\"; exit 3; }") +
                             "echo \"in $(readlink \"$LOCK\")\" > \"$T/out\"\n");
         fs::create_directories(folder);
     }
@@ -110,7 +113,7 @@ TEST_F(SwapLock, ALeftLockIsTakenOverOnlyWhenItsHolderIsKnownGone)
     waitpid(gone, nullptr, 0);
     const pid_t live = Seams::SpawnDetached({"/bin/sleep", "600"});
     ASSERT_GT(live, 0);
-    enum class Lock { Live, Gone, First, Folder };
+    enum class Lock { Live, Unstarted, Gone, First, Junk, Folder };
     struct Case {
         const char* name;
         Lock lock;
@@ -120,6 +123,9 @@ TEST_F(SwapLock, ALeftLockIsTakenOverOnlyWhenItsHolderIsKnownGone)
     };
     const Case cases[] = {
         {"a live holder, ps failing", Lock::Live, 0, true, false},
+        // Its own ps failed when it took the lock.
+        {"a live holder without its start time", Lock::Unstarted, 0, false, false},
+        {"a lock that names no process id", Lock::Junk, 0, false, false},
         {"a holder that is gone", Lock::Gone, 0, false, true},
         {"a holder that is gone, ps failing", Lock::Gone, 0, true, false},
         // Another user's process, unless the test runs as root: kill fails.
@@ -138,8 +144,11 @@ TEST_F(SwapLock, ALeftLockIsTakenOverOnlyWhenItsHolderIsKnownGone)
             fs::create_directory(lock);
             SetAge(lock, c.age);
         } else {
-            const pid_t pid = c.lock == Lock::Live ? live : c.lock == Lock::Gone ? gone : 1;
-            holder = std::to_string(pid) + " " + (c.lock == Lock::Gone ? "Thu Jan  1 00:00:00 1970" : Started(pid));
+            const pid_t pid = c.lock == Lock::Gone ? gone : c.lock == Lock::First ? 1 : live;
+            holder = c.lock == Lock::Junk        ? " " + Started(live)
+                     : c.lock == Lock::Unstarted ? std::to_string(pid) + " "
+                     : c.lock == Lock::Gone      ? std::to_string(pid) + " Thu Jan  1 00:00:00 1970"
+                                                 : std::to_string(pid) + " " + Started(pid);
             fs::create_symlink(holder, lock);
         }
         const auto before = fs::last_write_time(lock, ec);
@@ -182,12 +191,15 @@ TEST_F(SwapLock, EveryTrySleepsAndAGoneFolderEndsTheWait)
         int status;
         const char* out;
         int sleeps;
-        int links;  // links tried
+        int links;         // links tried
+        bool emptyFolder;  // the lock's name holds an empty folder at the end
     };
     const Case cases[] = {
-        {"the folder refuses the link", false, {"T_REFUSE=1", "T_STOP=3"}, -1, "waiting\n", 3, 3},
-        {"the folder removed while a holder has the lock", true, {"T_REMOVE=2"}, 3, "gave up\n", 2, 3},
-        {"the folder gone from the start", false, {}, 3, "gave up\n", 0, 1},
+        {"the folder refuses the link", false, {"T_REFUSE=1", "T_STOP=3"}, -1, "waiting\n", 3, 3, false},
+        {"the folder removed while a holder has the lock", true, {"T_REMOVE=2"}, 3, "gave up after 2\n", 2, 3, false},
+        {"the folder gone from the start", false, {}, 3, "gave up after 0\n", 0, 1, false},
+        // The link went inside it: taken out, and the folder waited for.
+        {"an older script's folder made as the link is", false, {"T_RACE=1", "T_STOP=2"}, -1, "waiting\n", 2, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +217,7 @@ TEST_F(SwapLock, EveryTrySleepsAndAGoneFolderEndsTheWait)
         EXPECT_EQ(ReadFile(marks / "out"), c.out);
         EXPECT_EQ(Count("sleeps"), c.sleeps);
         EXPECT_EQ(Count("links"), c.links);
+        EXPECT_EQ(fs::is_directory(fs::symlink_status(lock)) && fs::is_empty(lock), c.emptyFolder);
     }
     kill(live, SIGKILL);
     waitpid(live, nullptr, 0);
