@@ -1,7 +1,8 @@
-// The swap's lock lines alone, run by /bin/sh with stand-ins for sleep, ln
-// and ps on PATH: which lock a waiter takes over, which it waits for, and
-// that every try of its loop counts and sleeps. The stand-in sleep returns at
-// once and can end the waiter at a given try, so no case waits on time.
+// The swap's lock lines alone (and the download's), run by /bin/sh with
+// stand-ins for sleep, ln, mkdir and ps on PATH: which lock a waiter takes
+// over, which it waits for, and that every try of its loop counts and sleeps.
+// The stand-in sleep returns at once and can end the waiter at a given try,
+// so no case waits on time.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,11 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// T is the marks folder: T/sleeps and T/tries count the sleeps and the
-// links tried. At sleep T_REMOVE the lock's folder T_FOLDER goes; at sleep
-// T_STOP the waiter is ended, still waiting. T_REFUSE makes ln fail as in a
-// folder the user may not write, T_PS_FAILS makes ps answer nothing, as one
-// missing from PATH or refused a process does, and T_RACE makes a folder at
+// T is the marks folder: T/sleeps counts the sleeps, T/links the links
+// tried, T/tries the links and folders tried since the last sleep. At sleep T_REMOVE the lock's folder T_FOLDER goes;
+// at sleep T_STOP the waiter is ended, still waiting. T_REFUSE makes ln fail as in a folder the user may not write,
+// T_PS_FAILS makes ps answer nothing, as one missing from PATH or refused a process does, and T_RACE makes a folder at
 // the lock's name just before the link, as an older script would. A waiter
 // that tries 50 times without a sleep is ended as spinning.
 constexpr const char* kStandIn = R"sh(#!/bin/sh
@@ -36,8 +36,9 @@ sleep)
   [ "$n" = "$T_REMOVE" ] && /bin/rm -rf "$T_FOLDER"
   [ "$n" = "$T_STOP" ] && stop waiting
   exit 0 ;;
-ln)
+ln | mkdir)
   count tries; [ "$n" -gt 50 ] && stop spinning
+  [ "${0##*/}" = mkdir ] && exec /bin/mkdir "$@"
   count links
   [ -n "$T_RACE" ] && /bin/mkdir -p "$3"
   [ -n "$T_REFUSE" ] && { echo "ln: $3: Permission denied" >&2; exit 1; } ;;
@@ -61,16 +62,17 @@ std::string Started(pid_t pid)
     return text;
 }
 
+constexpr const char* kGiveUp = "{ echo \"gave up after $waited\" > \"$T/out\"; exit 3; }";
+
 class SwapLock : public testing::Test {
 protected:
     SwapLock()
     {
-        for (const char* tool : {"sleep", "ln", "ps"}) {
+        for (const char* tool : {"sleep", "ln", "mkdir", "ps"}) {
             WriteAt(tools / tool, kStandIn);
             chmod((tools / tool).c_str(), 0755);
         }
-        WriteAt(script, "LOCK='" + lock + "'\n" +
-                            Core::HeldLockLines("{ echo \"gave up after $waited\" > \"$T/out\"; exit 3; }") +
+        WriteAt(script, "LOCK='" + lock + "'\n" + Core::HeldLockLines(kGiveUp) +
                             "echo \"in $(readlink \"$LOCK\")\" > \"$T/out\"\n");
         fs::create_directories(folder);
     }
@@ -221,6 +223,20 @@ TEST_F(SwapLock, EveryTrySleepsAndAGoneFolderEndsTheWait)
     }
     kill(live, SIGKILL);
     waitpid(live, nullptr, 0);
+}
+
+// The download's lock, a folder: one left over that cannot be removed (it
+// holds a file) is waited for, a try a second, as a live one is.
+TEST_F(SwapLock, TheDownloadsLockFolderThatCannotGoIsWaitedFor)
+{
+    WriteAt(script, "LOCK='" + lock + "'\n" + Core::LockLines(kGiveUp) + "echo in > \"$T/out\"\n");
+    WriteAt(lock + "/kept.txt", "not the lock's");
+    SetAge(lock, 20 * 60);
+    pid_t waiter = 0;
+    EXPECT_EQ(Wait({"T_STOP=2"}, waiter), -1);
+    EXPECT_EQ(ReadFile(marks / "out"), "waiting\n");
+    EXPECT_EQ(Count("sleeps"), 2);
+    EXPECT_EQ(ReadFile(lock + "/kept.txt"), "not the lock's");
 }
 
 }  // namespace
