@@ -134,15 +134,13 @@ public:
 
 private:
     // Whether the helper `pid` (a session of its own) has ended within the
-    // time: no process of that id is a swap helper any more.
+    // time: no process of that id runs a swap helper any more (an ended one
+    // not yet reaped shows no command line).
     static bool HelperEnds(pid_t pid, std::chrono::seconds timeout)
     {
+        const std::string commandLine = "/proc/" + std::to_string(pid) + "/cmdline";
         for (const auto until = std::chrono::steady_clock::now() + timeout;; std::this_thread::sleep_for(50ms)) {
-            const std::string proc = "/proc/" + std::to_string(pid);
-            const std::string stat = ReadFile(proc + "/stat");
-            const auto state = stat.rfind(") ");
-            if (ReadFile(proc + "/cmdline").find("swap-helper.sh") == std::string::npos ||
-                (state != std::string::npos && stat.compare(state, 3, ") Z") == 0))
+            if (ReadFile(commandLine).find("swap-helper.sh") == std::string::npos)
                 return true;
             if (std::chrono::steady_clock::now() > until)
                 return false;
