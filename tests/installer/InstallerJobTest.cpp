@@ -822,7 +822,10 @@ TEST_F(InstallerJobTest, AnAddOnsFolderThatIsALinkIsRefusedBeforeAnyPrompt)
     ASSERT_NO_FATAL_FAILURE(BecomeUser());
     const std::string mine = records_ / "mine";
     fs::create_directory(mine);
-    for (const std::string& target : {roots.Path(), mine}) {
+    // Beside Add-Ons, in the same Archicad folder.
+    const std::string beside = apps_ / "Archicad 29/Other";
+    fs::create_directory(beside);
+    for (const std::string& target : {roots.Path(), mine, beside}) {
         SCOPED_TRACE(target);
         // The link is made once the job has begun, after its scan; an
         // administrator is at hand.
@@ -935,6 +938,23 @@ TEST_F(InstallerJobTest, AGroupTheAccountIsListedInIsTheUsersToo)
     });
     AdministratorAtHand();
     EXPECT_EQ(Install().versions, std::vector<int>{29});
+}
+
+// A group the session holds, which no account database lists, is the
+// user's too: root's copy goes into no folder that group was given the
+// right to write while the password dialog was open.
+TEST_F(InstallerJobTest, AGroupOfTheSessionIsTheUsersToo)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    AdministratorAtHand([&](std::vector<std::string>&) {
+        AsRoot([&] {
+            chown(a29.c_str(), 0, kOtherGroup);
+            chmod(a29.c_str(), 0775);
+        });
+    });
+    ExpectRefusedAsChangeable(a29);
 }
 
 // Account and group names that are numbers of other ids mean nothing to the
