@@ -300,11 +300,13 @@ std::vector<std::string> AdministratorArguments(const std::vector<AdministratorC
     // control lists of the user's tree (ditto keeps them unless told, chown
     // and chmod -R leave them; they go from the copy's non-links one by one,
     // as a Mac's chmod -R -N would clear what a link leads to and fail on one
-    // that leads nowhere), is made root's alone, proved against the tree the
-    // job proved while nobody else may look into it, and only then renamed
-    // into place; whatever fails to prove is removed, and the next copy goes
-    // on. Names and link targets with a line feed or a backslash, and anything
-    // but folders, files and links, make a tree that never proves.
+    // that leads nowhere) and without the quarantine marks the user may put
+    // on that tree during the prompt (ditto keeps those too unless told), is
+    // made root's alone, proved against the tree the job proved while nobody
+    // else may look into it, and only then renamed into place; whatever fails
+    // to prove is removed, and the next copy goes on. Names and link targets
+    // with a line feed or a backslash, and anything but folders, files and
+    // links, make a tree that never proves.
     static const std::string kProgram = R"sh(ditto=$1 chmod=$2 shasum=$3 user=$4 groups=$5
 shift 5
 )sh" + TreeListingFunction("\"$shasum\"") +
@@ -325,7 +327,7 @@ copy () (
   cd -P "${2%/*}" && [ "$(pwd -P)" = "${2%/*}" ] && guarded || exit 1
   name=${2##*/}
   tmp=$(mktemp -d "./$name.XXXXXX") || exit 1
-  if "$ditto" --noacl "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" &&
+  if "$ditto" --noacl --noqtn "$1" "$tmp" && chown -R 0:0 "$tmp" && chmod -R go-w,ug-s "$tmp" &&
      find "$tmp" ! -type l -exec "$chmod" -N {} + &&
      [ "$(tree "$tmp")" = "$3" ] &&
      chmod 755 "$tmp" && [ ! -e "$name" ] && [ ! -L "$name" ] && mv "$tmp" "$name"; then

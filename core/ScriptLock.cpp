@@ -6,7 +6,7 @@ std::string LockLines(const std::string& giveUp)
 {
     return "waited=0\n"
            "until mkdir \"$LOCK\" 2>/dev/null; do\n"
-           "  if [ -n \"$(find \"$LOCK\" -maxdepth 0 -mmin +15 2>/dev/null)\" ]; then rmdir \"$LOCK\" 2>/dev/null; "
+           "  if [ -n \"$(find \"$LOCK\" -maxdepth 0 -mmin +15 2>/dev/null)\" ]; then rmdir \"$LOCK\" 2>/dev/null && "
            "continue; fi\n"
            "  waited=$((waited + 1)); [ \"$waited\" -gt 900 ] && " +
            giveUp +
@@ -24,7 +24,15 @@ HOLDER="$$ $(started $$)"
 gone () {
   case $1 in '' | *[!0-9]*) return 1 ;; esac
   now=$(started "$1")
-  [ -z "$now" ] || { [ -n "$2" ] && [ "$now" != "$2" ]; }
+  if [ -n "$now" ]; then
+    [ -n "$2" ] && [ "$now" != "$2" ]
+    return
+  fi
+  # No answer: gone only when no process has that id, as kill and a ps that
+  # lists this shell in the same answer both say.
+  ! kill -0 "$1" 2>/dev/null || return 1
+  set -- $(ps -o pid= -p "$1,$$" 2>/dev/null)
+  [ "$*" = "$$" ]
 }
 unlock () { [ "$(readlink "$LOCK" 2>/dev/null)" = "$HOLDER" ] && rm -f "$LOCK"; }
 unhold () {
@@ -36,16 +44,29 @@ unhold () {
   [ "$(readlink "$LOCK" 2>/dev/null)" = "$1" ] && rm -f "$LOCK"
   rmdir "$mark"
 }
-waited=0
-until ln -s "$HOLDER" "$LOCK" 2>/dev/null && [ "$(readlink "$LOCK" 2>/dev/null)" = "$HOLDER" ]; do
-  [ -d "$LOCK" ] && [ ! -L "$LOCK" ] && rm -f "$LOCK/$HOLDER"
-  if held=$(readlink "$LOCK" 2>/dev/null); then
-    gone "${held%% *}" "${held#* }" && unhold "$held" && continue
-  elif [ ! -e "$LOCK" ]; then
-    continue
-  elif [ -n "$(find "$LOCK" -maxdepth 0 -mmin +15 2>/dev/null)" ]; then
-    rmdir "$LOCK" 2>/dev/null && continue
+take () { ln -s "$HOLDER" "$LOCK" 2>/dev/null && [ "$(readlink "$LOCK" 2>/dev/null)" = "$HOLDER" ]; }
+# One try: the lock taken, or else a left one broken and taken, or false.
+try_lock () {
+  if [ -d "$LOCK" ] && [ ! -L "$LOCK" ]; then
+    # An older script's lock folder, judged by its own time: no waiter
+    # writes into it.
+    [ -n "$(find "$LOCK" -maxdepth 0 -mmin +15 2>/dev/null)" ] && rmdir "$LOCK" 2>/dev/null && take
+  elif take; then
+    return 0
+  elif held=$(readlink "$LOCK" 2>/dev/null); then
+    gone "${held%% *}" "${held#* }" && unhold "$held" && take
+  elif [ -d "$LOCK" ]; then
+    # Made by an older script since the test above.
+    rm -f "$LOCK/$HOLDER"
+    return 1
+  else
+    [ -d "${LOCK%/*}" ] || )sh" +
+           giveUp + R"sh(
+    return 1
   fi
+}
+waited=0
+until try_lock; do
   waited=$((waited + 1)); [ "$waited" -gt 900 ] && )sh" +
            giveUp + R"sh(; sleep 1
 done

@@ -17,12 +17,15 @@ std::string LockLines(const std::string& giveUp);
 // target names its holder: the process id and that process's start time as
 // ps prints it (in C and UTC, so that any user's shell reads the same text),
 // which tells a reused process id apart. A lock counts as left over only
-// when its holder is gone, however old it is; a lock folder of an older
-// script only after 15 minutes. Each waiter breaks a left lock only while it
-// holds the break mark of that holder ("$LOCK.{pid}.break"), so that two
-// waiters never both remove it and one of them a lock taken meanwhile. One
-// try a second; after 900 waits the command `giveUp` runs, which must end
-// the script.
+// when its holder is known to be gone, however old it is: while ps gives no
+// answer, a holder that kill cannot reach may be another user's and is
+// waited for. A lock folder of an older script is left over after 15
+// minutes by its own time, which no waiter changes. Each waiter breaks a
+// left lock only while it holds the break mark of that holder
+// ("$LOCK.{pid}.break"), so that two waiters never both remove it and one of
+// them a lock taken meanwhile. One try a second, each counted; after 900
+// waits, or at once when the lock's folder is gone, the command `giveUp`
+// runs, which must end the script.
 std::string HeldLockLines(const std::string& giveUp);
 
 }  // namespace Core

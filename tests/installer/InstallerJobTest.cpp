@@ -822,7 +822,10 @@ TEST_F(InstallerJobTest, AnAddOnsFolderThatIsALinkIsRefusedBeforeAnyPrompt)
     ASSERT_NO_FATAL_FAILURE(BecomeUser());
     const std::string mine = records_ / "mine";
     fs::create_directory(mine);
-    for (const std::string& target : {roots.Path(), mine}) {
+    // Beside Add-Ons, in the same Archicad folder.
+    const std::string beside = apps_ / "Archicad 29/Other";
+    fs::create_directory(beside);
+    for (const std::string& target : {roots.Path(), mine, beside}) {
         SCOPED_TRACE(target);
         // The link is made once the job has begun, after its scan; an
         // administrator is at hand.
@@ -935,6 +938,23 @@ TEST_F(InstallerJobTest, AGroupTheAccountIsListedInIsTheUsersToo)
     });
     AdministratorAtHand();
     EXPECT_EQ(Install().versions, std::vector<int>{29});
+}
+
+// A group the session holds, which no account database lists, is the
+// user's too: root's copy goes into no folder that group was given the
+// right to write while the password dialog was open.
+TEST_F(InstallerJobTest, AGroupOfTheSessionIsTheUsersToo)
+{
+    Serve(Make({{29, "29"}}));
+    const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    AdministratorAtHand([&](std::vector<std::string>&) {
+        AsRoot([&] {
+            chown(a29.c_str(), 0, kOtherGroup);
+            chmod(a29.c_str(), 0775);
+        });
+    });
+    ExpectRefusedAsChangeable(a29);
 }
 
 // Account and group names that are numbers of other ids mean nothing to the
@@ -1072,6 +1092,43 @@ TEST_F(InstallerJobTest, RootsCopyLosesAnyAccessListBeforeItsProof)
     EXPECT_LT(lgetxattr((a29 + "/KESTRIX-Vantor.bundle/Contents/Resources/strings.txt").c_str(), kAccessList, nullptr,
                         0),
               0);
+}
+
+// The user marks the unpacked tree for quarantine while the password dialog
+// is open: root's copy leaves the marks out, as ditto does when told, and
+// the install goes through.
+TEST_F(InstallerJobTest, RootsCopyLeavesOutQuarantineMarksPutAtThePrompt)
+{
+    const Release release = Make({{29, "29"}});
+    Serve(release);
+    const std::string a29 = Archicad("Archicad 29", false);
+    ASSERT_NO_FATAL_FAILURE(BecomeUser());
+    const auto marked = [](const std::string& path) {
+        return getxattr(path.c_str(), "com.apple.quarantine", nullptr, 0, 0, XATTR_NOFOLLOW) >= 0;
+    };
+    int marks = 0;
+    AdministratorAtHand([&](std::vector<std::string>& argv) {
+        for (const std::string& arg : argv) {
+            if (arg.rfind(Cache(), 0) != 0)
+                continue;
+            std::vector<std::string> paths{arg};
+            for (const auto& entry : fs::recursive_directory_iterator(arg))
+                if (!entry.is_symlink())
+                    paths.push_back(entry.path().string());
+            for (const std::string& path : paths)
+                marks +=
+                    setxattr(path.c_str(), "com.apple.quarantine", "0081;", 5, 0, XATTR_NOFOLLOW) == 0 && marked(path);
+        }
+    });
+    const Installer::Status& status = Install();
+    EXPECT_GT(marks, 5);
+    EXPECT_EQ(status.state, Installer::kDone);
+    EXPECT_EQ(status.message, "");
+    ExpectInstalled(release, 29, a29);
+    const std::string bundle = a29 + "/KESTRIX-Vantor.bundle";
+    EXPECT_FALSE(marked(bundle));
+    for (const auto& entry : fs::recursive_directory_iterator(bundle))
+        EXPECT_FALSE(marked(entry.path().string())) << entry.path();
 }
 
 // A name that the administrator's listing cannot hold is refused before any
