@@ -33,6 +33,8 @@ struct Skip {
     std::string fieldName;  // for FitsSeveralFields: every candidate, joined by " / "
     SkipReason reason = MoreThanText;
     std::string other;  // Overlaps: the other field; FitsSeveralFields: the bookmark's name
+    // Overlaps: the document records that a version before 1.2.0.0 made it.
+    bool earlierVersion = false;
 };
 
 // What filling or re-syncing did to one document, gathered over its parts.

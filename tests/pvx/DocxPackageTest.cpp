@@ -195,14 +195,17 @@ TEST_F(DocxPackageTest, LettersRecordTheDigestOfEveryValueTheyHold)
     };
     std::map<std::string, std::string> made = properties();
     EXPECT_EQ(made["Checked by"], "Eva");
-    EXPECT_EQ(made["Pvx Digest Project_Number__1"], DocxXml::RecordOf("P-7"));
-    EXPECT_EQ(made["Pvx Digest Client_Name__2"], DocxXml::RecordOf("ACME & Sons"));
+    // Each with what followed it in its paragraph: nothing, and ", welcome".
+    EXPECT_EQ(made["Pvx Digest Project_Number__1"], DocxXml::RecordOf("P-7", "", DocxXml::FollowerEnd::Enclosing));
+    EXPECT_EQ(made["Pvx Digest Client_Name__2"],
+              DocxXml::RecordOf("ACME & Sons", ", welcome", DocxXml::FollowerEnd::Enclosing));
     EXPECT_EQ(made.size(), 7u);
     EXPECT_NE(ReadPart(At("Offer.docx"), "docProps/custom.xml").find(userProperty), std::string::npos);
 
     ASSERT_TRUE(Resync(At("Offer.docx"), At("Offer.docx"), {{"Project Number", "P-8"}, {"Client Name", "ACME & Sons"}})
                     .written);
-    EXPECT_EQ(properties()["Pvx Digest Project_Number__1"], DocxXml::RecordOf("P-8"));
+    EXPECT_EQ(properties()["Pvx Digest Project_Number__1"],
+              DocxXml::RecordOf("P-8", "", DocxXml::FollowerEnd::Enclosing));
 
     ASSERT_TRUE(
         kxvtest::ReplaceInPart(At("Offer.docx"), "word/document.xml", "ACME &amp; Sons", "ACME &amp; Daughters"));
@@ -214,7 +217,8 @@ TEST_F(DocxPackageTest, LettersRecordTheDigestOfEveryValueTheyHold)
     EXPECT_EQ(DocxXml::Describe(kept.outcome.skips[0]),
               "Client Name: the bookmark's text was changed since Pavox wrote it");
     ExpectPythonDocxText(At("Offer.docx"), {"Project: P-9", "Dear ACME & Daughters, welcome"});
-    EXPECT_EQ(properties()["Pvx Digest Client_Name__2"], DocxXml::RecordOf("ACME & Sons"));
+    EXPECT_EQ(properties()["Pvx Digest Client_Name__2"],
+              DocxXml::RecordOf("ACME & Sons", ", welcome", DocxXml::FollowerEnd::Enclosing));
 }
 
 TEST_F(DocxPackageTest, UnchangedResyncInPlaceWritesNothing)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "DocxFixture.h"
 #include "pvx/BatchRunners.h"
@@ -21,7 +22,9 @@ namespace fs = std::filesystem;
 // first section's footer. Saved by LibreOffice, the body's field bookmark
 // loses a last character of its value per save (with the section break in
 // an empty paragraph of its own, from the second save on); Re-sync then
-// writes the whole new value and nothing of the old one is left.
+// writes the whole new value and nothing of the old one is left. Letters
+// whose records keep nothing of what followed the value get it only where
+// the moved rest ends its paragraph (the footer).
 TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewValue)
 {
     if (kxvtest::FindSoffice().empty())
@@ -83,26 +86,28 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
         {"s2/Python.docx", "Python twice"}, {"s1/Saved.docx", "Saved once"}, {"s2/Saved.docx", "Saved twice"},
         {"back/Word.docx", "Word odt"},
     };
-    // Each letter also as letters made before the value's length was
-    // recorded keep it: the digest alone.
+    // Each letter also as earlier letters keep their records: the digest
+    // and the length, or the digest alone, without what followed the value.
     std::vector<std::pair<std::string, std::string>> letters;
     for (const auto& [saved, name] : saves) {
         letters.emplace_back(saved, name + std::string(".docx"));
+        letters.emplace_back(saved, name + std::string(", length.docx"));
         letters.emplace_back(saved, name + std::string(", digest alone.docx"));
     }
     const std::string made = "Kundin & Co <GmbH> \xE2\x80\x93 Gen\xC3\xA8ve";
     fs::create_directory(dir / "Letters");
     ResyncSetup resync;
     resync.workbook = GS::UniString(workbook.c_str());
+    std::map<std::string, std::string> moved;  // earlier letters whose body's bookmark LibreOffice moved
     for (const auto& [saved, name] : letters) {
         const std::string path = dir / ("Letters/" + name);
         fs::copy_file(dir / saved, path);
-        if (name.find("digest alone") != std::string::npos) {
-            int records = 0;
-            while (kxvtest::ReplaceInPart(path, "docProps/custom.xml", DocxXml::RecordOf(made) + "<",
-                                          DocxXml::DigestOf(made) + "<"))
-                ++records;
-            ASSERT_GE(records, 2) << name;  // the body's bookmark and the footer's
+        const bool length = name.find(", length") != std::string::npos;
+        if (length || name.find("digest alone") != std::string::npos) {
+            ASSERT_GE(kxvtest::AsEarlierRecords(path, made, length), 2) << name;  // the body's and the footer's
+            const std::string body = kxvtest::ReadPart(path, "word/document.xml");
+            if (DocxXml::BookmarkText(body, "Client Full Name") != made)
+                moved[name] = body;
         }
         resync.documents.push_back({path, name, "Villa Sol", "", false});
     }
@@ -114,17 +119,32 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
     ASSERT_TRUE(
         kxvtest::ReplaceInWorkbook(workbook, "Kundin &amp; Co &lt;GmbH&gt; \xE2\x80\x93 Gen\xC3\xA8ve", "Neue Kundin"));
     const BatchSummary summary = RunResyncBatch(resync);
-    EXPECT_EQ(summary.done, 14);
+    EXPECT_EQ(summary.done, 21);
     const std::string report = kxvtest::FileBytes(summary.report.ToUtf8());
     for (const auto& [saved, name] : letters) {
         const std::string text = kxvtest::PythonText(dir / ("Letters/" + name));
-        EXPECT_EQ(text.substr(0, text.find('\n')), "Page one for Neue Kundin.") << name << ":\n" << text;
-        EXPECT_EQ(text.find("Gen"), std::string::npos) << name << ":\n" << text;
         EXPECT_NE(report.find(name + " \xC2\xB7 1 updated, 0 unchanged"), std::string::npos) << name << ":\n" << report;
+        EXPECT_NE(text.find("Client: Neue Kundin"), std::string::npos) << name << ":\n" << text;
+        const auto earlier = moved.find(name);
+        if (earlier == moved.end()) {
+            EXPECT_EQ(text.substr(0, text.find('\n')), "Page one for Neue Kundin.") << name << ":\n" << text;
+            EXPECT_EQ(text.find("Gen"), std::string::npos) << name << ":\n" << text;
+            continue;
+        }
+        // An earlier record can't tell LibreOffice's move from the user's
+        // typing where text follows the value: the paragraph is left alone.
+        const std::string body = kxvtest::ReadPart(dir / ("Letters/" + name), "word/document.xml");
+        const auto paragraph = [](const std::string& xml) { return xml.substr(0, xml.find("</w:p>")); };
+        EXPECT_EQ(paragraph(body), paragraph(earlier->second)) << name;
+        EXPECT_NE(report.find("not updated: Client Full Name: the bookmark's text was changed since Pavox wrote it"),
+                  std::string::npos)
+            << name << ":\n"
+            << report;
     }
+    EXPECT_EQ(moved.count("Word twice, length.docx"), 1u);
     // The letters remember the new value: a second re-sync finds nothing to do.
     const BatchSummary again = RunResyncBatch(resync);
-    EXPECT_EQ(again.upToDate, 14) << kxvtest::FileBytes(again.report.ToUtf8());
+    EXPECT_EQ(again.upToDate, 21) << kxvtest::FileBytes(again.report.ToUtf8());
 }
 
 }  // namespace
