@@ -157,6 +157,20 @@ bool ReplaceInPart(const std::string& package, const std::string& part, const st
            Pvx::ProcessRunner::Run({"/usr/bin/zip", "-X", "-r", "-q", package, "."}, staging.Path()) == 0;
 }
 
+std::string CutShort(const std::string& xml, const std::string& kept, const std::string& typed)
+{
+    const size_t start = xml.find("<w:bookmarkStart ");
+    const size_t text = start == std::string::npos ? start : xml.find("<w:t", start);
+    const size_t from = text == std::string::npos ? text : xml.find('>', text) + 1;
+    const size_t to = from == std::string::npos ? from : xml.find("</w:t>", from);
+    const size_t end = to == std::string::npos ? to : xml.find("<w:bookmarkEnd ", to);
+    if (end == std::string::npos)
+        return "";
+    const size_t after = xml.find("/>", end) + 2;
+    return xml.substr(0, from) + kept + xml.substr(to, after - to) + "<w:r><w:t xml:space=\"preserve\">" + typed +
+           "</w:t></w:r>" + xml.substr(after);
+}
+
 int AsEarlierRecords(const std::string& package, const std::string& value, bool withLength)
 {
     const std::string part = "docProps/custom.xml";

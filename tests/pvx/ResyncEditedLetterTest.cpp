@@ -47,23 +47,6 @@ bool HasLine(const std::string& text, const std::string& line)
     return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
 }
 
-// The part with the end of the client's value cut, the bookmark keeping
-// `kept` (as the part holds it), and `typed` written in a run of its own
-// right after the bookmark's end.
-std::string CutShort(const std::string& xml, const std::string& kept, const std::string& typed)
-{
-    const size_t start = xml.find("<w:bookmarkStart ");
-    const size_t text = start == std::string::npos ? start : xml.find("<w:t", start);
-    const size_t from = text == std::string::npos ? text : xml.find('>', text) + 1;
-    const size_t to = from == std::string::npos ? from : xml.find("</w:t>", from);
-    const size_t end = to == std::string::npos ? to : xml.find("<w:bookmarkEnd ", to);
-    if (end == std::string::npos)
-        return "";
-    const size_t after = xml.find("/>", end) + 2;
-    return xml.substr(0, from) + kept + xml.substr(to, after - to) + "<w:r><w:t xml:space=\"preserve\">" + typed +
-           "</w:t></w:r>" + xml.substr(after);
-}
-
 // The user deleted the end of the value (not all of it) and typed a longer
 // text after the bookmark that begins with the deleted characters: what the
 // bookmark holds and what follows it complete the old value as LibreOffice's
@@ -134,7 +117,7 @@ TEST(ResyncEditedLetter, AValueCutShortAndRetypedLongerKeepsTheUsersParagraph)
             ASSERT_EQ(kxvtest::AsEarlierRecords(letter, c.old, c.record == Length), 1);
         }
         const std::string made = kxvtest::ReadPart(letter, part);
-        const std::string edited = CutShort(made, c.kept, c.typed);
+        const std::string edited = kxvtest::CutShort(made, c.kept, c.typed);
         ASSERT_FALSE(edited.empty()) << made;
         ASSERT_TRUE(kxvtest::ReplaceInPart(letter, part, made, edited));
         const std::string shown = kxvtest::PythonText(letter);

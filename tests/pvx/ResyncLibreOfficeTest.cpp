@@ -147,5 +147,99 @@ TEST(ResyncLibreOffice, ALetterWhoseBookmarkLibreOfficeShortenedGetsTheWholeNewV
     EXPECT_EQ(again.upToDate, 21) << kxvtest::FileBytes(again.report.ToUtf8());
 }
 
+// Two fields that touch, "{{Client Full Name}}{{Site City}}.": saved by
+// LibreOffice, the second one's start stands before the first one's end.
+// Re-sync writes both new values, each in its own bookmark. Beside them a
+// letter whose client the user cut short and retyped longer after the
+// bookmark, then saved in LibreOffice: it is left as the user left it.
+TEST(ResyncLibreOffice, TwoFieldsThatTouchBothGetTheirNewValues)
+{
+    if (kxvtest::FindSoffice().empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    kxvtest::TempDir dir;
+    const std::string workbook = dir / "Projects.xlsx";
+    fs::copy_file(std::string(KXV_RESOURCES_DIR) + "/pavox/sample-workbook.xlsx", workbook);
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, "Ana Moreau", "Bauherrin Alt"));
+
+    const std::string document = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                                 "main\"><w:body>";
+    fs::create_directories(dir / "t");
+    ASSERT_TRUE(kxvtest::MakeDocx(
+        dir / "t/Touching.docx",
+        kxvtest::MinimalDocx(document +
+                             "<w:p><w:r><w:t xml:space=\"preserve\">Page one for {{Client Full Name}}{{Site City}}."
+                             "</w:t></w:r></w:p></w:body></w:document>")));
+    ASSERT_TRUE(kxvtest::MakeDocx(
+        dir / "t/Owner.docx",
+        kxvtest::MinimalDocx(document +
+                             "<w:p><w:r><w:t xml:space=\"preserve\">Owner: {{Client Full Name}} (owner)</w:t></w:r>"
+                             "</w:p></w:body></w:document>")));
+    GenerateSetup generate;
+    generate.workbook = GS::UniString(workbook.c_str());
+    generate.templates = {{dir / "t/Touching.docx", "Touching"}, {dir / "t/Owner.docx", "Owner"}};
+    generate.projects = {"Villa Sol"};
+    generate.folder = dir / "s0";
+    fs::create_directory(generate.folder);
+    generate.pattern = "{template}";
+    ASSERT_EQ(RunGenerateBatch(generate).done, 2);
+    // The owner's letter: "Bauherrin " left in the bookmark, "Altmann" typed after it.
+    const std::string owner = dir / "s0/Owner.docx";
+    const std::string made = kxvtest::ReadPart(owner, "word/document.xml");
+    ASSERT_TRUE(
+        kxvtest::ReplaceInPart(owner, "word/document.xml", made, kxvtest::CutShort(made, "Bauherrin ", "Altmann")));
+
+    // Saved once, twice, and through .odt and back.
+    ASSERT_TRUE(kxvtest::RunSoffice({"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "s1",
+                                     dir / "s0/Touching.docx", owner},
+                                    {dir / "s1/Touching.docx", dir / "s1/Owner.docx"}));
+    ASSERT_TRUE(
+        kxvtest::RunSoffice({"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "s2", dir / "s1/Touching.docx"},
+                            {dir / "s2/Touching.docx"}));
+    ASSERT_TRUE(kxvtest::RunSoffice({"--convert-to", "odt", "--outdir", dir / "odt", dir / "s0/Touching.docx"},
+                                    {dir / "odt/Touching.odt"}));
+    ASSERT_TRUE(kxvtest::RunSoffice({"--convert-to", "docx:MS Word 2007 XML", "--outdir", dir / "back",
+                                     dir / "odt/Touching.odt"},
+                                    {dir / "back/Touching.docx"}));
+
+    const std::pair<const char*, const char*> saves[] = {
+        {"s0/Touching.docx", "As made.docx"}, {"s1/Touching.docx", "Once.docx"}, {"s2/Touching.docx", "Twice.docx"},
+        {"back/Touching.docx", "Odt.docx"},   {"s1/Owner.docx", "Owner.docx"},
+    };
+    fs::create_directory(dir / "Letters");
+    ResyncSetup resync;
+    resync.workbook = GS::UniString(workbook.c_str());
+    for (const auto& [saved, name] : saves) {
+        fs::copy_file(dir / saved, dir / ("Letters/" + std::string(name)));
+        resync.documents.push_back({dir / ("Letters/" + std::string(name)), name, "Villa Sol", "", false});
+    }
+    const std::string ownerBefore = kxvtest::ReadPart(dir / "Letters/Owner.docx", "word/document.xml");
+    const std::string shown = kxvtest::PythonText(dir / "Letters/Owner.docx");
+    ASSERT_EQ(shown.substr(0, shown.find('\n')), "Owner: Bauherrin Altmann (owner)");
+
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, "Bauherrin Alt", "Neue Bauherrin"));
+    ASSERT_TRUE(kxvtest::ReplaceInWorkbook(workbook, "Lausanne", "Basel"));
+    const BatchSummary summary = RunResyncBatch(resync);
+    EXPECT_EQ(summary.done, 4);
+    const std::string report = kxvtest::FileBytes(summary.report.ToUtf8());
+    for (const auto& [saved, name] : saves) {
+        if (name == std::string("Owner.docx"))
+            continue;
+        const std::string text = kxvtest::PythonText(dir / ("Letters/" + std::string(name)));
+        EXPECT_EQ(text.substr(0, text.find('\n')), "Page one for Neue BauherrinBasel.") << name << ":\n" << text;
+        EXPECT_NE(report.find(name + std::string(" \xC2\xB7 2 updated, 0 unchanged")), std::string::npos)
+            << name << ":\n"
+            << report;
+    }
+    EXPECT_EQ(report.find("overlaps"), std::string::npos) << report;
+    EXPECT_EQ(kxvtest::ReadPart(dir / "Letters/Owner.docx", "word/document.xml"), ownerBefore);
+    EXPECT_NE(report.find("not updated: Client Full Name: the bookmark's text was changed since Pavox wrote it"),
+              std::string::npos)
+        << report;
+
+    // The touching fields hold the new values as written: nothing to do.
+    const BatchSummary again = RunResyncBatch(resync);
+    EXPECT_EQ(again.upToDate, 5) << kxvtest::FileBytes(again.report.ToUtf8());
+}
+
 }  // namespace
 }  // namespace Pvx
