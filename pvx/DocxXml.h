@@ -51,8 +51,9 @@ struct Outcome {
     std::vector<std::pair<std::string, std::string>> written;
 };
 
-// Bookmark name -> the record a document keeps for it: a digest and a
-// length, or from earlier versions a digest alone.
+// Bookmark name -> the record a document keeps for it: a digest, a length
+// and the digest of what followed the value, or from earlier versions a
+// digest and a length, or a digest alone.
 using WrittenDigests = std::map<std::string, std::string>;
 
 // --- XML tokens and escaping: pvx/XmlScan.cpp
@@ -90,8 +91,9 @@ std::string Generate(const std::string& xml, const std::vector<Field>& fields, i
 // One story part in Re-sync mode: field bookmarks updated to the fields'
 // values, then placeholders handled as Generate does. A bookmark whose text
 // no longer has the digest recorded for it is updated only where it still
-// holds a start of the recorded text and the text right after it completes
-// that (another program moved its end); any other is left alone and named.
+// holds a start of the recorded text, the text right after it completes that
+// and what comes next is what the record says followed the value (another
+// program moved its end); any other is left alone and named.
 std::string Resync(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome,
                    const WrittenDigests& recorded = {});
 
