@@ -45,9 +45,9 @@ struct Outcome {
     std::vector<std::string> missing;
     std::vector<std::string> split;
     int changedParts = 0;
-    // Field bookmark name -> record (digest and length) of the text the
-    // bookmark holds as this save leaves it, in the order met; the document
-    // keeps these.
+    // Field bookmark name -> record (digest, length, what followed) of the
+    // text the bookmark holds as this save leaves it, in the order met; the
+    // document keeps these.
     std::vector<std::pair<std::string, std::string>> written;
 };
 

@@ -221,6 +221,12 @@ TEST(BookmarkResync, FieldBookmarksThatTouch)
         EXPECT_EQ(again.xml, s.xml) << c.what;
     }
 
+    // The empty one inside the other's start, its value still empty: nothing to say of it.
+    const std::string inside = Para(TextRun("For ") + b + a + end(1) + TextRun("y") + end(2));
+    const Synced kept = Sync(inside, {{"A", ""}, {"B", "2"}});
+    EXPECT_EQ(kept.xml, Para(TextRun("For ") + b + a + end(1) + ValueRun("2") + end(2)));
+    EXPECT_TRUE(kept.outcome.skips.empty());
+
     // A value LibreOffice's move would seem to complete with the text of the
     // touching field is left alone.
     const std::string eGrave = "\xC3\xA8";
