@@ -507,7 +507,8 @@ TEST(BookmarkResync, RecordsCountCharacters)
     // Forms no version writes keep their whole text as the digest.
     for (const std::string& odd :
          {RecordOf(value) + " ", DigestOf(value) + "  " + DigestOf("."),
-          RecordOf(value) + " " + DigestOf(".").substr(1), RecordOf(value) + " " + DigestOf(".") + " 1"}) {
+          RecordOf(value) + " " + DigestOf(".").substr(1), RecordOf(value) + " " + DigestOf(".") + " 1",
+          RecordOf(value) + " " + std::string(64, 'g'), RecordOf(value) + " " + std::string(64, ':')}) {
         EXPECT_EQ(ReadRecord(odd).digest, odd);
         EXPECT_FALSE(ReadRecord(odd).hasLength);
     }
