@@ -499,6 +499,8 @@ TEST(BookmarkResync, RecordsCountCharacters)
     EXPECT_FALSE(ReadRecord(DigestOf(value)).hasLength);
     EXPECT_EQ(ReadRecord(DigestOf(value)).digest, DigestOf(value));
 
+    EXPECT_EQ(ReadRecord(RecordOf("Z\xC3\xBCrich 19")).characters, 9u);  // a length with a 9 in it
+
     const ValueRecord followed = ReadRecord(RecordOf(value, ".", FollowerEnd::Enclosing));
     EXPECT_EQ(followed.digest, DigestOf(value));
     EXPECT_EQ(followed.characters, 13u);
@@ -508,7 +510,8 @@ TEST(BookmarkResync, RecordsCountCharacters)
     for (const std::string& odd :
          {RecordOf(value) + " ", DigestOf(value) + "  " + DigestOf("."),
           RecordOf(value) + " " + DigestOf(".").substr(1), RecordOf(value) + " " + DigestOf(".") + " 1",
-          RecordOf(value) + " " + std::string(64, 'g'), RecordOf(value) + " " + std::string(64, ':')}) {
+          RecordOf(value) + " " + std::string(64, 'g'), RecordOf(value) + " " + std::string(64, ':'),
+          DigestOf(value) + " 1x", DigestOf(value) + " :"}) {
         EXPECT_EQ(ReadRecord(odd).digest, odd);
         EXPECT_FALSE(ReadRecord(odd).hasLength);
     }
