@@ -285,11 +285,12 @@ void BookmarkResyncer::CheckSameLevel(size_t m)
         if (partner > mark.startToken && partner < mark.endToken) {
             if (!starts)
                 continue;  // met at its start
-            const bool empty = VisibleText(scan_, c + 1, partner - 1).empty();
-            if (empty && firstText != kNone && partner < firstText) {
+            // Its text would be in this one's runs: wholly before or after
+            // them, it is empty.
+            if (firstText != kNone && partner < firstText) {
                 mark.lead = mark.lead == kNone ? partner : std::max(mark.lead, partner);
                 other.within = m;
-            } else if (empty && lastText != kNone && c > lastText) {
+            } else if (lastText != kNone && c > lastText) {
                 mark.trail = std::min(mark.trail, c);
                 other.within = m;
             } else {
