@@ -22,6 +22,12 @@ struct Mark {
     size_t endToken;
     int fieldIndex;
     bool skipped;
+    // Marks of other field bookmarks that touch this one inside its stretch:
+    // the last that ends before its text, the first that starts after it.
+    size_t lead = kNone;
+    size_t trail = kNone;
+    // The mark whose stretch holds this empty one at its start or end.
+    size_t within = kNone;
 };
 
 struct Replacement {
@@ -104,6 +110,48 @@ bool IsPlainRun(const Scan& scan, size_t run)
     return true;
 }
 
+// What follows a bookmark's end in its paragraph, as far as plain runs go on.
+struct Following {
+    enum Kind { Piece, Marker, Dropped };
+    Kind kind;
+    size_t token;  // the sibling: a run, a kept marker or a proofing mark
+    size_t child;  // Piece: the run's child that shows the text
+    std::string text;
+};
+
+struct FollowingText {
+    std::vector<Following> pieces;
+    FollowerEnd end = FollowerEnd::Other;  // what stopped the walk
+};
+
+// The first characters of the following text from one piece and byte on,
+// as a value's record keeps them.
+struct Follower {
+    std::string text;
+    FollowerEnd end;
+};
+
+Follower FollowerFrom(const FollowingText& following, size_t piece, size_t at)
+{
+    Follower follower{"", FollowerEnd::Counted};
+    size_t count = 0;
+    for (size_t p = piece; p < following.pieces.size(); ++p, at = 0) {
+        const std::string& text = following.pieces[p].text;
+        while (at < text.size()) {
+            if (count == kFollowerCharacters)
+                return follower;
+            size_t length = 0;
+            DecodeUtf8(text, at, length);
+            follower.text.append(text, at, length);
+            at += length;
+            ++count;
+        }
+    }
+    if (count < kFollowerCharacters)
+        follower.end = following.end;
+    return follower;
+}
+
 class BookmarkResyncer {
 public:
     BookmarkResyncer(const Scan& scan, const std::vector<Field>& fields, const FieldIndex& index, Outcome& outcome,
@@ -117,9 +165,12 @@ public:
     }
 
     std::string Run();
+    // Completes the records from `first` on with what follows each bookmark.
+    void AddFollowers(std::vector<std::pair<std::string, std::string>>& written, size_t first);
 
 private:
     void FindMarks();
+    FollowingText FollowingOf(size_t endToken) const;
     void Check(size_t m);
     void CheckSameLevel(size_t m);
     void Record(size_t m, SkipReason reason, const std::string& other);
@@ -127,17 +178,15 @@ private:
     bool ReplaceShifted(size_t m, const std::string& name, const std::string& visible, const ValueRecord& record,
                         const std::string& value, std::vector<Replacement>& replacements);
     const std::string* RecordedDigest(const std::string& name) const;
+    // Last token of an element (its Close when written open).
+    size_t Last(size_t token) const { return scan_.tokens[token].kind == Token::Open ? scan_.match[token] : token; }
     std::string Whole(size_t token) const
     {
         const Token& t = scan_.tokens[token];
-        const size_t last = t.kind == Token::Open ? scan_.match[token] : token;
-        return scan_.text.substr(t.start, scan_.tokens[last].end - t.start);
+        return scan_.text.substr(t.start, scan_.tokens[Last(token)].end - t.start);
     }
     // Last token of the bookmark start element (its Close when written open).
-    size_t StartLast(const Mark& mark) const
-    {
-        return scan_.tokens[mark.startToken].kind == Token::Open ? scan_.match[mark.startToken] : mark.startToken;
-    }
+    size_t StartLast(const Mark& mark) const { return Last(mark.startToken); }
     const std::string& FieldName(const Mark& mark) const { return fields_[static_cast<size_t>(mark.fieldIndex)].name; }
 
     const Scan& scan_;
@@ -190,8 +239,10 @@ void BookmarkResyncer::Record(size_t m, SkipReason reason, const std::string& ot
 
 void BookmarkResyncer::CheckSameLevel(size_t m)
 {
-    const Mark& mark = marks_[m];
-    for (size_t c = StartLast(mark) + 1; c < mark.endToken; c = scan_.After(c)) {
+    std::vector<size_t> others;  // tokens of other field bookmarks, in order
+    size_t firstText = kNone;
+    size_t lastText = kNone;
+    for (size_t c = StartLast(marks_[m]) + 1; c < marks_[m].endToken; c = scan_.After(c)) {
         const Token& t = scan_.tokens[c];
         if (t.kind == Token::Text) {
             if (OnlyBlanks(TokenText(scan_, c)))
@@ -201,18 +252,62 @@ void BookmarkResyncer::CheckSameLevel(size_t m)
         }
         const auto other = markOfToken_.find(c);
         if (other != markOfToken_.end() && other->second != m) {
-            const size_t o = other->second;
-            Record(m, Overlaps, FieldName(marks_[o]));
-            Record(o, Overlaps, FieldName(mark));
+            others.push_back(c);
             continue;
         }
         if (scan_.IsElement(c, "w:proofErr") || IsKeptMarker(scan_, c))
             continue;
-        if (t.kind == Token::Open && scan_.Name(c) == "w:r" && IsPlainRun(scan_, c))
+        if (t.kind == Token::Open && scan_.Name(c) == "w:r" && IsPlainRun(scan_, c)) {
+            if (!VisibleText(scan_, c, scan_.match[c]).empty()) {
+                firstText = firstText == kNone ? c : firstText;
+                lastText = c;
+            }
             continue;
+        }
         Record(m, MoreThanText, "");
         return;
     }
+    // Another field's bookmark that starts where this one's text ends, or
+    // ends where it begins, touches it (LibreOffice writes the marks of two
+    // touching bookmarks either way round), and so does an empty one before
+    // or after all of its text; one that meets this one's text on both sides
+    // overlaps it.
+    Mark& mark = marks_[m];
+    const auto overlaps = [&](size_t o) {
+        Record(m, Overlaps, FieldName(marks_[o]));
+        Record(o, Overlaps, FieldName(mark));
+    };
+    for (const size_t c : others) {
+        const size_t o = markOfToken_[c];
+        Mark& other = marks_[o];
+        const bool starts = c == other.startToken;
+        const size_t partner = starts ? other.endToken : other.startToken;
+        if (partner > mark.startToken && partner < mark.endToken) {
+            if (!starts)
+                continue;  // met at its start
+            // Its text would be in this one's runs: wholly before or after
+            // them, it is empty.
+            if (firstText != kNone && partner < firstText) {
+                mark.lead = mark.lead == kNone ? partner : std::max(mark.lead, partner);
+                other.within = m;
+            } else if (lastText != kNone && c > lastText) {
+                mark.trail = std::min(mark.trail, c);
+                other.within = m;
+            } else {
+                overlaps(o);
+            }
+        } else if (starts && (lastText == kNone || lastText < c)) {
+            mark.trail = std::min(mark.trail, c);
+        } else if (!starts && (firstText == kNone || firstText > c)) {
+            mark.lead = mark.lead == kNone ? c : std::max(mark.lead, c);
+        } else {
+            overlaps(o);
+        }
+    }
+    // An empty stretch where one field ends after another starts: the value
+    // would have to go inside one of them.
+    if (mark.lead != kNone && mark.trail != kNone && mark.lead > mark.trail)
+        overlaps(markOfToken_[mark.trail]);
 }
 
 void BookmarkResyncer::Check(size_t m)
@@ -248,29 +343,62 @@ const std::string* BookmarkResyncer::RecordedDigest(const std::string& name) con
     return it == recorded_.end() ? nullptr : &it->second;
 }
 
-// What follows a bookmark's end in its paragraph, as far as plain runs go on.
-struct Following {
-    enum Kind { Piece, Marker, Dropped };
-    Kind kind;
-    size_t token;  // the sibling: a run, a kept marker or a proofing mark
-    size_t child;  // Piece: the run's child that shows the text
-    std::string text;
-};
+FollowingText BookmarkResyncer::FollowingOf(size_t endToken) const
+{
+    FollowingText following;
+    const size_t parent = scan_.parent[endToken];
+    if (parent == kNone)
+        return following;
+    std::vector<Following>& pieces = following.pieces;
+    size_t c = scan_.After(endToken);
+    for (; c < scan_.match[parent]; c = scan_.After(c)) {
+        const Token& t = scan_.tokens[c];
+        if (t.kind == Token::Text) {
+            if (OnlyBlanks(TokenText(scan_, c)))
+                continue;
+            break;
+        }
+        if (markOfToken_.count(c)) {
+            following.end = FollowerEnd::FieldBookmark;
+            return following;
+        }
+        if (scan_.IsElement(c, "w:proofErr")) {
+            pieces.push_back({Following::Dropped, c, kNone, ""});
+            continue;
+        }
+        if (IsKeptMarker(scan_, c)) {
+            pieces.push_back({Following::Marker, c, kNone, ""});
+            continue;
+        }
+        if (t.kind != Token::Open || scan_.Name(c) != "w:r" || !IsPlainRun(scan_, c))
+            break;
+        for (size_t k = c + 1; k < scan_.match[c]; k = scan_.After(k)) {
+            if (scan_.tokens[k].kind == Token::Text || scan_.IsElement(k, "w:rPr"))
+                continue;
+            pieces.push_back({Following::Piece, c, k, VisibleText(scan_, k, k)});
+        }
+    }
+    following.end = c == scan_.match[parent] ? FollowerEnd::Enclosing : FollowerEnd::Other;
+    return following;
+}
 
 // LibreOffice moves a bookmark's end into its value, a character per save,
 // and leaves the rest of the value right after the end: the bookmark still
 // holds a start of the value, and that start with the characters that follow
-// at once has the recorded digest. Then the whole value is replaced and the
-// end put back after it. True when that is so, whether or not the value
-// changed. An emptied bookmark is never this shape: text after it is the
-// user's (retyped, or the letter's own), however it begins.
+// at once has the recorded digest, and what comes after those is what
+// followed the value when it was written. Then the whole value is replaced
+// and the end put back after it. True when that is so, whether or not the
+// value changed. An emptied bookmark is never this shape: text after it is
+// the user's (retyped, or the letter's own), however it begins. Nor is one
+// that ends where the user typed more than the missing rest.
 bool BookmarkResyncer::ReplaceShifted(size_t m, const std::string& name, const std::string& visible,
                                       const ValueRecord& record, const std::string& value,
                                       std::vector<Replacement>& replacements)
 {
     const Mark& mark = marks_[m];
     const size_t parent = scan_.parent[mark.endToken];
-    if (parent == kNone || visible.empty())
+    // Touching another field, the text after the end may be that field's.
+    if (parent == kNone || visible.empty() || mark.lead != kNone || mark.trail != kNone)
         return false;
     // With the value's length recorded, exactly the characters it lacks are
     // taken; otherwise the digest is tried after each one.
@@ -281,32 +409,8 @@ bool BookmarkResyncer::ReplaceShifted(size_t m, const std::string& name, const s
             return false;
         missing = record.characters - held;
     }
-    std::vector<Following> following;
-    for (size_t c = scan_.After(mark.endToken); c < scan_.match[parent]; c = scan_.After(c)) {
-        const Token& t = scan_.tokens[c];
-        if (t.kind == Token::Text) {
-            if (OnlyBlanks(TokenText(scan_, c)))
-                continue;
-            break;
-        }
-        if (markOfToken_.count(c))
-            break;
-        if (scan_.IsElement(c, "w:proofErr")) {
-            following.push_back({Following::Dropped, c, kNone, ""});
-            continue;
-        }
-        if (IsKeptMarker(scan_, c)) {
-            following.push_back({Following::Marker, c, kNone, ""});
-            continue;
-        }
-        if (t.kind != Token::Open || scan_.Name(c) != "w:r" || !IsPlainRun(scan_, c))
-            break;
-        for (size_t k = c + 1; k < scan_.match[c]; k = scan_.After(k)) {
-            if (scan_.tokens[k].kind == Token::Text || scan_.IsElement(k, "w:rPr"))
-                continue;
-            following.push_back({Following::Piece, c, k, VisibleText(scan_, k, k)});
-        }
-    }
+    const FollowingText walked = FollowingOf(mark.endToken);
+    const std::vector<Following>& following = walked.pieces;
     ValueDigest sum;
     sum.Add(visible);
     std::string continued = visible;
@@ -333,6 +437,16 @@ bool BookmarkResyncer::ReplaceShifted(size_t m, const std::string& name, const s
     }
     if (cut == kNone)
         return false;
+    const Follower next = FollowerFrom(walked, cut, cutAt);
+    if (record.follower.empty()) {
+        // Earlier records keep nothing of what followed the value: the rest
+        // is taken only where it ends the paragraph, so that nothing typed
+        // after it can be glued to the new value.
+        if (!next.text.empty() || next.end != FollowerEnd::Enclosing || scan_.Name(parent) != "w:p")
+            return false;
+    } else if (FollowerDigest(next.text, next.end) != record.follower) {
+        return false;
+    }
     if (continued == value)
         return true;
 
@@ -373,8 +487,10 @@ void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
 {
     const Mark& mark = marks_[m];
     const std::string value = NormalizedValue(fields_[static_cast<size_t>(mark.fieldIndex)].value);
-    const size_t first = StartLast(mark) + 1;
-    const std::string visible = VisibleText(scan_, first, mark.endToken - 1);
+    // Marks of touching bookmarks stay where they are, outside the stretch replaced.
+    const size_t first = (mark.lead != kNone ? Last(mark.lead) : StartLast(mark)) + 1;
+    const size_t stop = mark.trail != kNone ? mark.trail : mark.endToken;
+    const std::string visible = VisibleText(scan_, first, stop - 1);
     const std::string name = scan_.Attr(mark.startToken, "w:name");
     // A bookmark whose text is not what was written there: its end moved,
     // or someone edited it, and then it is left as it is.
@@ -393,12 +509,17 @@ void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
         outcome_.written.emplace_back(name, RecordOf(value));
         return;
     }
+    // A value written here would lie inside the other field's bookmark.
+    if (mark.within != kNone) {
+        Record(m, Overlaps, FieldName(marks_[mark.within]));
+        return;
+    }
     std::string before;
     std::string after;
     std::string runStart;
     std::string props;
     bool haveRun = false;
-    for (size_t c = first; c < mark.endToken; c = scan_.After(c)) {
+    for (size_t c = first; c < stop; c = scan_.After(c)) {
         const Token& t = scan_.tokens[c];
         if (IsKeptMarker(scan_, c)) {
             const size_t last = t.kind == Token::Open ? scan_.match[c] : c;
@@ -432,8 +553,7 @@ void BookmarkResyncer::Replace(size_t m, std::vector<Replacement>& replacements)
             props = RunProperties(scan_, lastRun);
     }
     std::string text = before + runStart + props + ValueContent(value) + "</w:r>" + after;
-    replacements.push_back(
-        {scan_.tokens[StartLast(mark)].end, scan_.tokens[mark.endToken].start, std::move(text), mark.fieldIndex});
+    replacements.push_back({scan_.tokens[first - 1].end, scan_.tokens[stop].start, std::move(text), mark.fieldIndex});
     outcome_.written.emplace_back(name, RecordOf(value));
 }
 
@@ -465,12 +585,42 @@ std::string BookmarkResyncer::Run()
     return out;
 }
 
+void BookmarkResyncer::AddFollowers(std::vector<std::pair<std::string, std::string>>& written, size_t first)
+{
+    FindMarks();
+    // Marks by name, in order: a name written twice takes them in turn.
+    std::map<std::string, std::vector<size_t>> byName;
+    for (size_t m = marks_.size(); m-- > 0;)
+        byName[scan_.Attr(marks_[m].startToken, "w:name")].push_back(m);
+    for (size_t w = first; w < written.size(); ++w) {
+        const auto it = byName.find(written[w].first);
+        if (it == byName.end() || it->second.empty())
+            continue;
+        const Follower follower = FollowerFrom(FollowingOf(marks_[it->second.back()].endToken), 0, 0);
+        it->second.pop_back();
+        written[w].second += ' ' + FollowerDigest(follower.text, follower.end);
+    }
+}
+
 }  // namespace
+
+void AddFollowers(const std::string& text, const std::vector<Field>& fields, const FieldIndex& index, Outcome& outcome,
+                  size_t first)
+{
+    if (outcome.written.size() <= first)
+        return;
+    const Scan scan(text, true);
+    if (!scan.ok)
+        return;
+    Outcome found;  // what FindMarks says of the bookmarks is said by the edit
+    BookmarkResyncer(scan, fields, index, found, {}).AddFollowers(outcome.written, first);
+}
 
 std::string Resync(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome,
                    const WrittenDigests& recorded)
 {
     const FieldIndex index(fields);
+    const size_t firstWritten = outcome.written.size();
     std::string text = HealSplitPlaceholders(xml, index, outcome);
     {
         const Scan scan(text, true);
@@ -481,6 +631,7 @@ std::string Resync(const std::string& xml, const std::vector<Field>& fields, int
     }
     text = FillPlaceholders(text, fields, index, counter, outcome, true);
     CollectUnfilled(text, outcome);
+    AddFollowers(text, fields, index, outcome, firstWritten);
     if (text != xml)
         ++outcome.changedParts;
     return text;
@@ -535,7 +686,7 @@ std::string Describe(const Skip& skip)
         return skip.fieldName + ": the bookmark spans several table cells";
     case Overlaps:
         return skip.fieldName + ": the bookmark overlaps the one of " + skip.other +
-               " (a document made before 1.2.0.0)";
+               (skip.earlierVersion ? " (a document made before 1.2.0.0)" : "");
     case EmptyBetweenParagraphs:
         return skip.fieldName + ": the bookmark is empty and lies between paragraphs, where the value can't go";
     case FitsSeveralFields:

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -332,6 +333,29 @@ DocxXml::WrittenDigests RecordedDigests(const std::string& custom)
     return digests;
 }
 
+// Whether the maker and version a document records ("KESTRIX Vantor 1.1.0.0")
+// name a version before 1.2.0.0; false for any text not of that form.
+bool MadeBefore120(const std::string& madeBy)
+{
+    const std::string number = madeBy.substr(madeBy.rfind(' ') + 1);
+    const unsigned first[] = {1, 2, 0, 0};
+    size_t at = 0;
+    for (const unsigned part : first) {
+        const size_t dot = std::min(number.find('.', at), number.size());
+        const std::string digits = number.substr(at, dot - at);
+        if (digits.empty() || digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        const unsigned value = static_cast<unsigned>(std::stoul(digits));
+        if (value != part)
+            return value < part;
+        if (dot == number.size())
+            return false;
+        at = dot + 1;
+    }
+    return false;
+}
+
 // The project's values and the bookmarks' digests in the custom properties,
 // with the content type and the relationship the properties part needs when
 // it is new.
@@ -623,12 +647,17 @@ bool DocxPackage::EditParts(const std::vector<DocxXml::Field>& fields, const Pro
     }
     std::string contentTypes = contentTypesRead;
     DocxXml::WrittenDigests recorded;
+    std::string madeBy;
     if (mode == Resync) {
         std::string custom;
         ReadBytes(folder / kCustomPart, custom);
         recorded = RecordedDigests(custom);
+        madeBy = InfoOf(custom, "", "").version;
     }
     PartTexts edits = EditedStories(packageFolder, contentTypes, mode, fields, recorded, result.outcome);
+    if (MadeBefore120(madeBy))
+        for (DocxXml::Skip& skip : result.outcome.skips)
+            skip.earlierVersion = skip.reason == DocxXml::Overlaps;
     const bool storyChanged = !edits.empty();
     if (mode == Generate || storyChanged)
         AddProjectProperties(folder, project, mode, result.outcome, contentTypes, edits);

@@ -33,6 +33,8 @@ struct Skip {
     std::string fieldName;  // for FitsSeveralFields: every candidate, joined by " / "
     SkipReason reason = MoreThanText;
     std::string other;  // Overlaps: the other field; FitsSeveralFields: the bookmark's name
+    // Overlaps: the document records that a version before 1.2.0.0 made it.
+    bool earlierVersion = false;
 };
 
 // What filling or re-syncing did to one document, gathered over its parts.
@@ -43,14 +45,15 @@ struct Outcome {
     std::vector<std::string> missing;
     std::vector<std::string> split;
     int changedParts = 0;
-    // Field bookmark name -> record (digest and length) of the text the
-    // bookmark holds as this save leaves it, in the order met; the document
-    // keeps these.
+    // Field bookmark name -> record (digest, length, what followed) of the
+    // text the bookmark holds as this save leaves it, in the order met; the
+    // document keeps these.
     std::vector<std::pair<std::string, std::string>> written;
 };
 
-// Bookmark name -> the record a document keeps for it: a digest and a
-// length, or from earlier versions a digest alone.
+// Bookmark name -> the record a document keeps for it: a digest, a length
+// and the digest of what followed the value, or from earlier versions a
+// digest and a length, or a digest alone.
 using WrittenDigests = std::map<std::string, std::string>;
 
 // --- XML tokens and escaping: pvx/XmlScan.cpp
@@ -88,8 +91,9 @@ std::string Generate(const std::string& xml, const std::vector<Field>& fields, i
 // One story part in Re-sync mode: field bookmarks updated to the fields'
 // values, then placeholders handled as Generate does. A bookmark whose text
 // no longer has the digest recorded for it is updated only where it still
-// holds a start of the recorded text and the text right after it completes
-// that (another program moved its end); any other is left alone and named.
+// holds a start of the recorded text, the text right after it completes that
+// and what comes next is what the record says followed the value (another
+// program moved its end); any other is left alone and named.
 std::string Resync(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome,
                    const WrittenDigests& recorded = {});
 

@@ -610,9 +610,11 @@ void CollectUnfilled(const std::string& text, Outcome& outcome)
 std::string Generate(const std::string& xml, const std::vector<Field>& fields, int& counter, Outcome& outcome)
 {
     const FieldIndex index(fields);
+    const size_t firstWritten = outcome.written.size();
     std::string text = HealSplitPlaceholders(xml, index, outcome);
     text = FillPlaceholders(text, fields, index, counter, outcome);
     CollectUnfilled(text, outcome);
+    AddFollowers(text, fields, index, outcome, firstWritten);
     if (text != xml)
         ++outcome.changedParts;
     return text;

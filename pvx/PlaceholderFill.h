@@ -20,6 +20,11 @@ std::string FillPlaceholders(const std::string& text, const std::vector<Field>& 
 // Adds the names of the placeholders still standing in text elements to `missing`.
 void CollectUnfilled(const std::string& text, Outcome& outcome);
 
+// Completes the records written from `first` on with what follows each
+// bookmark in the part's final text.
+void AddFollowers(const std::string& text, const std::vector<Field>& fields, const FieldIndex& index, Outcome& outcome,
+                  size_t first);
+
 // Appends texts to a list, each once; the set beside the list keeps a long
 // list of names linear.
 class UniqueList {

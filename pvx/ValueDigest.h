@@ -27,16 +27,34 @@ std::string DigestOf(std::string_view text);
 
 // What a letter records for the text written into one field bookmark: its
 // digest, a blank and its length in characters, so a re-sync can tell how
-// many characters another program moved out of the bookmark. Letters of
-// earlier versions record the digest alone.
+// many characters another program moved out of the bookmark, then a blank
+// and the digest of what followed the text in its paragraph, so it can tell
+// that program's move from a user's edit. Letters of earlier versions record
+// the digest and the length, or the digest alone.
 struct ValueRecord {
     std::string digest;
     size_t characters = 0;
     bool hasLength = false;
+    std::string follower;  // empty when not recorded
 };
 
-// The record of one text, as a letter keeps it.
+// How many characters of what follows a value its record keeps.
+inline constexpr size_t kFollowerCharacters = 16;
+
+// Where the text that followed a value stopped before that many characters.
+enum class FollowerEnd : char {
+    Counted = 'c',        // it did not: that many characters
+    Enclosing = 'e',      // the element holding the bookmark (its paragraph) ended
+    FieldBookmark = 'f',  // another field bookmark's start or end
+    Other = 'o',          // anything else that is not a plain run of text
+};
+
+// The record of one text, as a letter keeps it, without what followed it.
 std::string RecordOf(std::string_view text);
+// The digest a record keeps of what followed its text.
+std::string FollowerDigest(std::string_view text, FollowerEnd end);
+// The record of one text and what followed it.
+std::string RecordOf(std::string_view text, std::string_view follower, FollowerEnd end);
 // A record as a letter keeps it; one of another form keeps its whole text
 // as the digest, which no text has.
 ValueRecord ReadRecord(std::string_view record);

@@ -142,8 +142,99 @@ TEST(BookmarkResync, NestedFieldBookmarksOverlap)
     const Synced s = Sync(xml, {{"A", "1"}, {"B", "2"}});
     EXPECT_EQ(s.xml, xml);
     ASSERT_EQ(s.outcome.skips.size(), 2u);
-    EXPECT_EQ(Describe(s.outcome.skips[0]), "A: the bookmark overlaps the one of B (a document made before 1.2.0.0)");
-    EXPECT_EQ(Describe(s.outcome.skips[1]), "B: the bookmark overlaps the one of A (a document made before 1.2.0.0)");
+    EXPECT_EQ(Describe(s.outcome.skips[0]), "A: the bookmark overlaps the one of B");
+    EXPECT_EQ(Describe(s.outcome.skips[1]), "B: the bookmark overlaps the one of A");
+    // Said so only where the document records an earlier maker.
+    Skip earlier = s.outcome.skips[0];
+    earlier.earlierVersion = true;
+    EXPECT_EQ(Describe(earlier), "A: the bookmark overlaps the one of B (a document made before 1.2.0.0)");
+}
+
+// Two fields' bookmarks that meet with no text between: LibreOffice writes
+// the second one's start before the first one's end. They touch, and each is
+// re-synced in its own place; the marks between them stay where they are.
+TEST(BookmarkResync, FieldBookmarksThatTouch)
+{
+    const auto start = [](int id, const char* name) {
+        return "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/>";
+    };
+    const auto end = [](int id) { return "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>"; };
+    const std::string a = start(1, "A__1");
+    const std::string b = start(2, "B__2");
+    struct Case {
+        const char* what;
+        std::string inside;  // the paragraph after "For "
+        std::string synced;  // "" when the part stays as it was
+        std::vector<SkipReason> reasons;
+    };
+    const Case cases[] = {
+        {"the second starts before the first ends",
+         a + TextRun("x") + b + end(1) + TextRun("y") + end(2) + TextRun("."),
+         a + ValueRun("1") + b + end(1) + ValueRun("2") + end(2) + TextRun("."),
+         {}},
+        {"the first ends before the second starts",
+         a + TextRun("x") + end(1) + b + TextRun("y") + end(2),
+         a + ValueRun("1") + end(1) + b + ValueRun("2") + end(2),
+         {}},
+        {"blanks and a proofing mark between the marks",
+         a + TextRun("x") + "<w:proofErr w:type=\"x\"/>\n" + b + " " + end(1) + TextRun("y") + end(2),
+         a + ValueRun("1") + b + " " + end(1) + ValueRun("2") + end(2),
+         {}},
+        {"the first one empty",
+         a + b + end(1) + TextRun("y") + end(2),
+         a + ValueRun("1") + b + end(1) + ValueRun("2") + end(2),
+         {}},
+        {"the second one empty",
+         a + TextRun("x") + b + end(1) + end(2),
+         a + ValueRun("1") + b + end(1) + ValueRun("2") + end(2),
+         {}},
+        // An empty one LibreOffice wrote inside the next one's start: that
+        // one is re-synced around it; a value for the empty one would lie
+        // inside the other one, and is not written.
+        {"the first one empty, inside the second's start",
+         b + a + end(1) + TextRun("y") + end(2),
+         b + a + end(1) + ValueRun("2") + end(2),
+         {Overlaps}},
+        {"the second one empty, inside the first's end",
+         a + TextRun("x") + b + end(2) + end(1),
+         a + ValueRun("1") + b + end(2) + end(1),
+         {Overlaps}},
+        {"text of the first on both sides of the second's start",
+         a + TextRun("x") + b + TextRun("z") + end(1) + TextRun("y") + end(2),
+         "",
+         {Overlaps, Overlaps}},
+        {"the first one empty, the second's start before a third's end",
+         start(3, "C__3") + TextRun("w") + a + b + end(3) + end(1) + TextRun("y") + end(2),
+         "",
+         {Overlaps, Overlaps}},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = Para(TextRun("For ") + c.inside);
+        const Synced s = Sync(xml, {{"A", "1"}, {"B", "2"}, {"C", "w"}});
+        EXPECT_EQ(s.xml, c.synced.empty() ? xml : Para(TextRun("For ") + c.synced)) << c.what;
+        EXPECT_EQ(Reasons(s.outcome), c.reasons) << c.what;
+        if (c.reasons.empty()) {
+            EXPECT_EQ(s.outcome.changed, (std::set<std::string>{"A", "B"})) << c.what;
+        }
+        // A second re-sync finds both as written.
+        const Synced again = Sync(s.xml, {{"A", "1"}, {"B", "2"}, {"C", "w"}});
+        EXPECT_EQ(again.xml, s.xml) << c.what;
+    }
+
+    // The empty one inside the other's start, its value still empty: nothing to say of it.
+    const std::string inside = Para(TextRun("For ") + b + a + end(1) + TextRun("y") + end(2));
+    const Synced kept = Sync(inside, {{"A", ""}, {"B", "2"}});
+    EXPECT_EQ(kept.xml, Para(TextRun("For ") + b + a + end(1) + ValueRun("2") + end(2)));
+    EXPECT_TRUE(kept.outcome.skips.empty());
+
+    // A value LibreOffice's move would seem to complete with the text of the
+    // touching field is left alone.
+    const std::string eGrave = "\xC3\xA8";
+    const std::string shifted = Para(a + TextRun("Gen") + b + end(1) + TextRun(eGrave + "ve") + end(2) + TextRun("."));
+    const Synced s = Sync(shifted, {{"A", "Neue"}, {"B", eGrave + "ve"}},
+                          {{"A__1", RecordOf("Gen" + eGrave + "ve", "", FollowerEnd::FieldBookmark)}});
+    EXPECT_EQ(s.xml, shifted);
+    EXPECT_EQ(Reasons(s.outcome), std::vector<SkipReason>{ChangedSinceWritten});
 }
 
 TEST(BookmarkResync, NamesThatFitSeveralFieldsOrNone)
@@ -199,23 +290,32 @@ TEST(BookmarkResync, FindsFieldsOfEveryBookmarkNameForm)
 }
 
 // A bookmark whose text is no longer the one whose digest the letter
-// recorded. Where the bookmark still holds a start of the value and the text
-// right after it completes the recorded one (LibreOffice moved the
-// bookmark's end into the value), the whole value is replaced and the end
-// put back after it; any other change is left alone and named, an emptied
-// bookmark whatever follows it. Without a record, the stretch is replaced as
+// recorded. Where the bookmark still holds a start of the value, the text
+// right after it completes the recorded one and is followed by what followed
+// the value when it was written (LibreOffice moved the bookmark's end into
+// the value), the whole value is replaced and the end put back after it; any
+// other change is left alone and named, an emptied bookmark whatever follows
+// it, and a value cut short and retyped longer after the bookmark. Records
+// of earlier versions keep nothing of what followed: the rest is taken only
+// where it ends the paragraph. Without a record, the stretch is replaced as
 // it always was.
 TEST(BookmarkResync, ABookmarkWhoseTextChangedSinceItWasWritten)
 {
     const std::string eGrave = "\xC3\xA8";
     const std::string old = "Gen" + eGrave + "ve";
-    const WrittenDigests recorded{{"A__3", RecordOf(old)}};
-    // As letters of earlier versions keep it: the digest alone.
+    const auto record = [&](const std::string& follower, FollowerEnd end = FollowerEnd::Enclosing) {
+        return WrittenDigests{{"A__3", RecordOf(old, follower, end)}};
+    };
+    const WrittenDigests recorded = record(".");
+    // As earlier letters keep it: the digest and the length, or the digest alone.
+    const WrittenDigests withLength{{"A__3", RecordOf(old)}};
     const WrittenDigests digestOnly{{"A__3", DigestOf(old)}};
     const std::string end = "<w:bookmarkEnd w:id=\"3\"/>";
     const std::string start = "<w:bookmarkStart w:id=\"3\" w:name=\"A__3\"/>";
     const std::string moved = start + TextRun("Gen" + eGrave + "v", kBold) + end + TextRun("e.", kBold);
     const std::string mended = start + ValueRun("Neue", kBold) + end + ValueRun(".", kBold);
+    const std::string movedLast = start + TextRun("Gen" + eGrave + "v") + end + TextRun("e");
+    const std::string mendedLast = start + ValueRun("Neue") + end;
     struct Case {
         const char* what;
         std::string inside;  // from the bookmark's start up to the paragraph's end
@@ -226,7 +326,16 @@ TEST(BookmarkResync, ABookmarkWhoseTextChangedSinceItWasWritten)
     };
     const Case cases[] = {
         {"the end moved one character in", moved, "Neue", recorded, mended, false},
-        {"the end moved one character in, the digest alone recorded", moved, "Neue", digestOnly, mended, false},
+        {"the end moved one character in, the length recorded before what followed", moved, "Neue", withLength, "",
+         true},
+        {"the end moved one character in, the digest alone recorded", moved, "Neue", digestOnly, "", true},
+        {"the end moved before the paragraph's end", movedLast, "Neue", record(""), mendedLast, false},
+        {"the end moved before the paragraph's end, the length recorded before what followed", movedLast, "Neue",
+         withLength, mendedLast, false},
+        {"the end moved before the paragraph's end, the digest alone recorded", movedLast, "Neue", digestOnly,
+         mendedLast, false},
+        {"the end moved before a link, the length recorded before what followed",
+         movedLast + "<w:hyperlink>" + TextRun("x") + "</w:hyperlink>", "Neue", withLength, "", true},
         {"the end moved, a length recorded that is not the value's",
          moved,
          "Neue",
@@ -234,14 +343,44 @@ TEST(BookmarkResync, ABookmarkWhoseTextChangedSinceItWasWritten)
          "",
          true},
         {"the end moved, a record of no known form", moved, "Neue", {{"A__3", DigestOf(old) + " 6x"}}, "", true},
+        {"the end moved, what followed recorded in no known form",
+         moved,
+         "Neue",
+         {{"A__3", RecordOf(old) + " " + std::string(64, 'g')}},
+         "",
+         true},
         {"the rest of the value over two runs and a proofing mark, then a comment mark",
          start + TextRun("Gen") + end + TextRun(eGrave) + "<w:proofErr w:type=\"x\"/>" +
              "<w:commentRangeStart w:id=\"8\"/>" + "<w:r><w:t>ve</w:t><w:tab/></w:r>",
-         "Neue", recorded, start + ValueRun("Neue") + end + "<w:commentRangeStart w:id=\"8\"/><w:r><w:tab/></w:r>",
+         "Neue", record("\t"), start + ValueRun("Neue") + end + "<w:commentRangeStart w:id=\"8\"/><w:r><w:tab/></w:r>",
          false},
+        {"all but the first character moved", start + TextRun("G") + end + TextRun("en" + eGrave + "ve AG"), "Neue",
+         record(" AG"), start + ValueRun("Neue") + end + ValueRun(" AG"), false},
         {"all but the first character moved, the digest alone recorded",
-         start + TextRun("G") + end + TextRun("en" + eGrave + "ve AG"), "Neue", digestOnly,
-         start + ValueRun("Neue") + end + ValueRun(" AG"), false},
+         start + TextRun("G") + end + TextRun("en" + eGrave + "ve AG"), "Neue", digestOnly, "", true},
+        {"moved, more than the kept characters followed",
+         start + TextRun("Gen") + end + TextRun(eGrave + "ve, Rue du Rh" + eGrave + "ne 4."), "Neue",
+         record(", Rue du Rh" + eGrave + "ne 4", FollowerEnd::Counted),
+         start + ValueRun("Neue") + end + ValueRun(", Rue du Rh" + eGrave + "ne 4."), false},
+        {"moved, the next field's bookmark followed",
+         start + TextRun("Gen") + end + TextRun(eGrave + "ve") + Bookmark(4, "B__4", TextRun(eGrave + "ve")), "Neue",
+         record("", FollowerEnd::FieldBookmark),
+         start + ValueRun("Neue") + end + Bookmark(4, "B__4", TextRun(eGrave + "ve")), false},
+        {"moved, a link followed", start + TextRun("Gen") + end + TextRun(eGrave + "ve") + "<w:hyperlink/>", "Neue",
+         record("", FollowerEnd::Other), start + ValueRun("Neue") + end + "<w:hyperlink/>", false},
+        // Cut short by the user and retyped longer after the bookmark.
+        {"cut short, retyped longer after it", start + TextRun("Gen") + end + TextRun(eGrave + "ve-Carouge."), "Neue",
+         recorded, "", true},
+        {"cut short, retyped longer after it, the length recorded before what followed",
+         start + TextRun("Gen") + end + TextRun(eGrave + "ve-Carouge."), "Neue", withLength, "", true},
+        {"cut short, retyped longer after it, the digest alone recorded",
+         start + TextRun("Gen") + end + TextRun(eGrave + "ve-Carouge."), "Neue", digestOnly, "", true},
+        {"one character cut, retyped longer", start + TextRun("Gen" + eGrave + "v") + end + TextRun("e GmbH."), "Neue",
+         recorded, "", true},
+        {"cut short, retyped longer before the paragraph's end, the length recorded before what followed",
+         start + TextRun("Gen") + end + TextRun(eGrave + "ve AG"), "Neue", withLength, "", true},
+        {"one character cut, retyped longer, the value as it was",
+         start + TextRun("Gen" + eGrave + "v") + end + TextRun("e GmbH."), old, recorded, "", true},
         // Emptied, then the value typed after it, or the letter's own text
         // beginning as the value does.
         {"emptied, the value typed after it", start + end + TextRun(old + "-Carouge", kItalic), "Neue", recorded, "",
@@ -292,14 +431,58 @@ TEST(BookmarkResync, ABookmarkWhoseTextChangedSinceItWasWritten)
         }
         // What the letter records next: the new value's record wherever the
         // bookmark now holds the value, nothing where it was left alone.
-        using Written = std::vector<std::pair<std::string, std::string>>;
-        Written written;
-        for (const auto& entry : s.outcome.written)
-            if (entry.first.rfind("A__3", 0) == 0)
-                written.push_back(entry);
+        std::vector<std::string> written;
+        for (const auto& [name, kept] : s.outcome.written)
+            if (name.rfind("A__3", 0) == 0)
+                written.push_back(kept);
         const bool holdsValue = !c.skipped && (!c.synced.empty() || c.value == "Neue" || c.value.empty());
-        const Written expected = holdsValue ? Written{{"A__3", RecordOf(c.value)}} : Written{};
-        EXPECT_EQ(written, expected) << c.what;
+        ASSERT_EQ(written.size(), holdsValue ? 1u : 0u) << c.what;
+        if (holdsValue) {
+            const ValueRecord read = ReadRecord(written[0]);
+            EXPECT_EQ(read.digest, DigestOf(c.value)) << c.what;
+            EXPECT_EQ(read.characters, CharacterCount(c.value)) << c.what;
+            EXPECT_EQ(read.follower.size(), 64u) << c.what;
+        }
+    }
+}
+
+// What a record keeps of the text after its value: at most so many
+// characters, and where that text stopped before them, in the part as the
+// edit leaves it.
+TEST(BookmarkResync, RecordsWhatFollowedTheValue)
+{
+    const std::string sixteen = "0123456789abcdef";
+    struct Case {
+        const char* what;
+        std::string after;  // the template's paragraph after the placeholder
+        std::string follower;
+        FollowerEnd end;
+    };
+    const Case cases[] = {
+        {"the paragraph's end", "", "", FollowerEnd::Enclosing},
+        {"a few characters, then the paragraph's end", "</w:t></w:r><w:r><w:t>, Z\xC3\xBCrich", ", Z\xC3\xBCrich",
+         FollowerEnd::Enclosing},
+        {"more than are kept", sixteen + "g", sixteen, FollowerEnd::Counted},
+        {"as many as are kept", sixteen, sixteen, FollowerEnd::Counted},
+        {"over a tab and a comment mark", "</w:t><w:tab/></w:r><w:commentRangeStart w:id=\"8\"/><w:r><w:t>x", "\tx",
+         FollowerEnd::Enclosing},
+        {"another field", "{{B}}", "", FollowerEnd::FieldBookmark},
+        {"a link", " </w:t></w:r><w:hyperlink><w:r><w:t>x</w:t></w:r></w:hyperlink><w:r><w:t>", " ",
+         FollowerEnd::Other},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = Para("<w:r><w:t xml:space=\"preserve\">For {{A}}" + c.after + "</w:t></w:r>");
+        Outcome outcome;
+        int counter = 1;
+        const std::string made = Generate(xml, {{"A", "Ann"}, {"B", "Bob"}}, counter, outcome);
+        ASSERT_FALSE(outcome.written.empty()) << c.what;
+        EXPECT_EQ(outcome.written[0].second, RecordOf("Ann", c.follower, c.end)) << c.what << "\n" << made;
+
+        // The same once a re-sync wrote a new value there.
+        Outcome again;
+        Resync(made, {{"A", "Bea"}, {"B", "Bob"}}, counter, again, {});
+        ASSERT_FALSE(again.written.empty()) << c.what;
+        EXPECT_EQ(again.written[0].second, RecordOf("Bea", c.follower, c.end)) << c.what;
     }
 }
 
@@ -312,8 +495,26 @@ TEST(BookmarkResync, RecordsCountCharacters)
     EXPECT_EQ(read.digest, DigestOf(value));
     EXPECT_TRUE(read.hasLength);
     EXPECT_EQ(read.characters, 13u);
+    EXPECT_TRUE(read.follower.empty());
     EXPECT_FALSE(ReadRecord(DigestOf(value)).hasLength);
     EXPECT_EQ(ReadRecord(DigestOf(value)).digest, DigestOf(value));
+
+    EXPECT_EQ(ReadRecord(RecordOf("Z\xC3\xBCrich 19")).characters, 9u);  // a length with a 9 in it
+
+    const ValueRecord followed = ReadRecord(RecordOf(value, ".", FollowerEnd::Enclosing));
+    EXPECT_EQ(followed.digest, DigestOf(value));
+    EXPECT_EQ(followed.characters, 13u);
+    EXPECT_EQ(followed.follower, FollowerDigest(".", FollowerEnd::Enclosing));
+    EXPECT_NE(FollowerDigest(".", FollowerEnd::Enclosing), FollowerDigest(".", FollowerEnd::Counted));
+    // Forms no version writes keep their whole text as the digest.
+    for (const std::string& odd :
+         {RecordOf(value) + " ", DigestOf(value) + "  " + DigestOf("."),
+          RecordOf(value) + " " + DigestOf(".").substr(1), RecordOf(value) + " " + DigestOf(".") + " 1",
+          RecordOf(value) + " " + std::string(64, 'g'), RecordOf(value) + " " + std::string(64, ':'),
+          DigestOf(value) + " 1x", DigestOf(value) + " :"}) {
+        EXPECT_EQ(ReadRecord(odd).digest, odd);
+        EXPECT_FALSE(ReadRecord(odd).hasLength);
+    }
 }
 
 TEST(BookmarkResync, CopiesLibreOfficeMadeOfAFieldBookmarkAreTheField)

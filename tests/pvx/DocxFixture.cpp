@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "pvx/ProcessRunner.h"
+#include "pvx/ValueDigest.h"
 #include "support/TempDir.h"
 
 namespace kxvtest {
@@ -154,6 +155,37 @@ bool ReplaceInPart(const std::string& package, const std::string& part, const st
     fs::remove(package);
     return WriteFile(file, text) &&
            Pvx::ProcessRunner::Run({"/usr/bin/zip", "-X", "-r", "-q", package, "."}, staging.Path()) == 0;
+}
+
+std::string CutShort(const std::string& xml, const std::string& kept, const std::string& typed)
+{
+    const size_t start = xml.find("<w:bookmarkStart ");
+    const size_t text = start == std::string::npos ? start : xml.find("<w:t", start);
+    const size_t from = text == std::string::npos ? text : xml.find('>', text) + 1;
+    const size_t to = from == std::string::npos ? from : xml.find("</w:t>", from);
+    const size_t end = to == std::string::npos ? to : xml.find("<w:bookmarkEnd ", to);
+    if (end == std::string::npos)
+        return "";
+    const size_t after = xml.find("/>", end) + 2;
+    return xml.substr(0, from) + kept + xml.substr(to, after - to) + "<w:r><w:t xml:space=\"preserve\">" + typed +
+           "</w:t></w:r>" + xml.substr(after);
+}
+
+int AsEarlierRecords(const std::string& package, const std::string& value, bool withLength)
+{
+    const std::string part = "docProps/custom.xml";
+    const std::string record = Pvx::DocxXml::RecordOf(value) + ' ';
+    const std::string earlier = withLength ? Pvx::DocxXml::RecordOf(value) : Pvx::DocxXml::DigestOf(value);
+    constexpr size_t kFollowerDigits = 64;
+    int rewritten = 0;
+    for (std::string text = ReadPart(package, part);; text = ReadPart(package, part)) {
+        const size_t at = text.find(record);
+        if (at == std::string::npos)
+            return rewritten;
+        if (!ReplaceInPart(package, part, text.substr(at, record.size() + kFollowerDigits), earlier))
+            return -1;
+        ++rewritten;
+    }
 }
 
 bool ReplaceInWorkbook(const std::string& xlsx, const std::string& from, const std::string& to)

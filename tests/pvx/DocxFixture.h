@@ -35,6 +35,16 @@ bool SetReadOnlyFolder(const std::string& folder, bool readOnly);
 // Changes the first occurrence of a text in one part of a package; false
 // when the text is not there or the package can't be written.
 bool ReplaceInPart(const std::string& package, const std::string& part, const std::string& from, const std::string& to);
+// The part with the end of the first field bookmark's value cut, the
+// bookmark keeping `kept` (as the part holds it), and `typed` written in a
+// run of its own right after the bookmark's end, as a user edits a letter;
+// "" when the part has no such bookmark.
+std::string CutShort(const std::string& xml, const std::string& kept, const std::string& typed);
+// Rewrites every record of `value` in the package's custom properties as
+// earlier letters keep it: the digest and the length (`withLength`), or the
+// digest alone, without what followed the value. Returns how many it
+// rewrote; -1 when the package can't be read or written.
+int AsEarlierRecords(const std::string& package, const std::string& value, bool withLength);
 // Changes a text in the workbook's first sheet, as the user would in Excel.
 bool ReplaceInWorkbook(const std::string& xlsx, const std::string& from, const std::string& to);
 

@@ -195,14 +195,17 @@ TEST_F(DocxPackageTest, LettersRecordTheDigestOfEveryValueTheyHold)
     };
     std::map<std::string, std::string> made = properties();
     EXPECT_EQ(made["Checked by"], "Eva");
-    EXPECT_EQ(made["Pvx Digest Project_Number__1"], DocxXml::RecordOf("P-7"));
-    EXPECT_EQ(made["Pvx Digest Client_Name__2"], DocxXml::RecordOf("ACME & Sons"));
+    // Each with what followed it in its paragraph: nothing, and ", welcome".
+    EXPECT_EQ(made["Pvx Digest Project_Number__1"], DocxXml::RecordOf("P-7", "", DocxXml::FollowerEnd::Enclosing));
+    EXPECT_EQ(made["Pvx Digest Client_Name__2"],
+              DocxXml::RecordOf("ACME & Sons", ", welcome", DocxXml::FollowerEnd::Enclosing));
     EXPECT_EQ(made.size(), 7u);
     EXPECT_NE(ReadPart(At("Offer.docx"), "docProps/custom.xml").find(userProperty), std::string::npos);
 
     ASSERT_TRUE(Resync(At("Offer.docx"), At("Offer.docx"), {{"Project Number", "P-8"}, {"Client Name", "ACME & Sons"}})
                     .written);
-    EXPECT_EQ(properties()["Pvx Digest Project_Number__1"], DocxXml::RecordOf("P-8"));
+    EXPECT_EQ(properties()["Pvx Digest Project_Number__1"],
+              DocxXml::RecordOf("P-8", "", DocxXml::FollowerEnd::Enclosing));
 
     ASSERT_TRUE(
         kxvtest::ReplaceInPart(At("Offer.docx"), "word/document.xml", "ACME &amp; Sons", "ACME &amp; Daughters"));
@@ -214,7 +217,48 @@ TEST_F(DocxPackageTest, LettersRecordTheDigestOfEveryValueTheyHold)
     EXPECT_EQ(DocxXml::Describe(kept.outcome.skips[0]),
               "Client Name: the bookmark's text was changed since Pavox wrote it");
     ExpectPythonDocxText(At("Offer.docx"), {"Project: P-9", "Dear ACME & Daughters, welcome"});
-    EXPECT_EQ(properties()["Pvx Digest Client_Name__2"], DocxXml::RecordOf("ACME & Sons"));
+    EXPECT_EQ(properties()["Pvx Digest Client_Name__2"],
+              DocxXml::RecordOf("ACME & Sons", ", welcome", DocxXml::FollowerEnd::Enclosing));
+}
+
+// Overlapping field bookmarks are put down to an earlier version only
+// where the document records one.
+TEST_F(DocxPackageTest, OverlapsNameAnEarlierVersionOnlyWhereTheDocumentRecordsOne)
+{
+    const std::string nested = Document(
+        "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"A__1\"/><w:r><w:t>x</w:t></w:r><w:bookmarkStart w:id=\"2\" "
+        "w:name=\"B__2\"/><w:r><w:t>y</w:t></w:r><w:bookmarkEnd w:id=\"2\"/><w:bookmarkEnd w:id=\"1\"/></w:p>");
+    const std::pair<const char*, bool> versions[] = {
+        {"KESTRIX Vantor 1.1.0.0", true},
+        {"KESTRIX Vantor 0.9", true},
+        {"KESTRIX Vantor 1.2.0.0", false},
+        {"KESTRIX Vantor 1.2", false},
+        {"KESTRIX Vantor 1.10.0.0", false},
+        {"KESTRIX Vantor 1.2.0.1", false},
+        {"", false},
+        {"KESTRIX Vantor 1.x", false},
+        {"1.1.0.0", true},
+    };
+    for (const auto& [version, earlier] : versions) {
+        const std::string property = *version == '\0' ? ""
+                                                      : "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" "
+                                                        "pid=\"2\" name=\"Pvx Version\"><vt:lpwstr>" +
+                                                            std::string(version) + "</vt:lpwstr></property>";
+        ASSERT_TRUE(MakeDocx(
+            At("Letter.docx"),
+            MinimalDocx(nested, {{"docProps/custom.xml",
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Properties "
+                                  "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+                                  "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">" +
+                                      property + "</Properties>"}})));
+        const DocxPackage::Result result = Resync(At("Letter.docx"), At("Letter.docx"), {{"A", "1"}, {"B", "2"}});
+        ASSERT_EQ(result.outcome.skips.size(), 2u) << version;
+        const std::string tail = earlier ? " (a document made before 1.2.0.0)" : "";
+        EXPECT_EQ(DocxXml::Describe(result.outcome.skips[0]), "A: the bookmark overlaps the one of B" + tail)
+            << version;
+        EXPECT_EQ(DocxXml::Describe(result.outcome.skips[1]), "B: the bookmark overlaps the one of A" + tail)
+            << version;
+    }
 }
 
 TEST_F(DocxPackageTest, UnchangedResyncInPlaceWritesNothing)
