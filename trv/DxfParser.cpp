@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -272,6 +273,25 @@ double DoubleOf(std::string_view text)
     return ReadDecimal(text, value, used) && std::isfinite(value * 1000.0) ? value : 0.0;
 }
 
+// A coordinate or height, read as DoubleOf reads it but whole: past the blanks
+// DoubleOf skips, at either end, the text must be one decimal. "nan", a
+// decimal comma ("2600020,5") or trailing junk would place the point where the
+// file did not put it; false for those, for an empty text and out of range.
+bool CoordinateOf(std::string_view text, double& value)
+{
+    if (PlainDecimal(text, value))
+        return true;
+    text = SkipLeadingSpace(text);
+    while (!text.empty() && IsLeadingSpace(text.back()))
+        text.remove_suffix(1);
+    double read = 0.0;
+    std::size_t used = 0;
+    if (!ReadDecimal(text, read, used) || used != text.size() || !std::isfinite(read * 1000.0))
+        return false;
+    value = read;
+    return true;
+}
+
 // The first LF at or after p, which must come before end; a short line is
 // searched a word at a time (buffers end with room for the words that hold
 // their last bytes).
@@ -470,23 +490,22 @@ public:
                     continue;
                 }
                 if (use == Use::Number && lines.PlainNumber(number)) {
-                    Number(code, number);
+                    Number(code, number, 0);
                     continue;
                 }
             }
+            const std::size_t valueAt = lines.Consumed();
             if (!lines.Next(valueLine)) {
                 valueLine = lines.CutPending() ? lines.TakeCut() : std::string_view();
                 if (CutInValue(code, TrimView(valueLine)))
                     break;
             }
             std::string_view value = TrimView(valueLine);
-            if (code != 0 && value.empty())
-                continue;
             if (code == 0) {
                 if (!GroupZero(value))
                     return;  // EOF already finished everything
             } else {
-                Data(code, value);
+                Data(code, value, valueAt);
             }
         }
         if (lines.TooLong()) {
@@ -503,6 +522,8 @@ public:
     }
 
     bool Damaged() const { return damaged_; }
+    // One past where the first value that left a point out starts; 0 for none.
+    std::size_t FirstLeftOutAt() const { return firstLeftOutAt_; }
     bool CutShort() const { return cutShort_; }
     bool CutBeforeEntities() const { return cutBeforeEntities_; }
 
@@ -600,6 +621,7 @@ private:
                 polyClosed_ = false;
                 poly2D_ = true;
                 polyElevation_ = 0.0;
+                badPolyElevation_ = 0;
             } else {
                 state_ = State::Skipped;
             }
@@ -647,21 +669,33 @@ private:
         return Use::Nothing;
     }
 
-    void Data(int code, std::string_view value)
+    // valueAt: where the value's line starts in the file. A pair with an
+    // empty value is ignored, except where a coordinate or height is due: an
+    // empty one is no number either.
+    void Data(int code, std::string_view value, std::size_t valueAt)
     {
         switch (UseOf(code)) {
         case Use::Nothing:
             break;
-        case Use::Number:
-            Number(code, DoubleOf(value));
+        case Use::Number: {
+            double number = 0.0;
+            if (CoordinateOf(value, number))
+                Number(code, number, 0);
+            else
+                Number(code, 0.0, valueAt + 1);
             break;
+        }
         case Use::Other:
-            Other(code, value);
+            if (!value.empty())
+                Other(code, value);
             break;
         }
     }
 
-    void Number(int code, double value)
+    // badAt: 0 for a number, otherwise one past where the value that is no
+    // number starts in the file. Such a value reads as 0 and counts as given,
+    // as the reader always took it, but the point it belongs to is left out.
+    void Number(int code, double value, std::size_t badAt)
     {
         switch (state_) {
         case State::Point:
@@ -669,34 +703,43 @@ private:
             if (code == 10) {
                 x_ = value;
                 hasX_ = true;
+                badX_ = badAt;
             } else if (code == 20) {
                 y_ = value;
                 hasY_ = true;
+                badY_ = badAt;
             } else {
                 z_ = value;
+                badZ_ = badAt;
             }
             break;
         case State::Line:
             switch (code) {
             case 10:
                 x1_ = value;
+                badLine_[0] = badAt;
                 break;
             case 20:
                 y1_ = value;
                 hasY1_ = true;
+                badLine_[1] = badAt;
                 break;
             case 30:
                 z1_ = value;
+                badLine_[2] = badAt;
                 break;
             case 11:
                 x2_ = value;
+                badLine_[3] = badAt;
                 break;
             case 21:
                 y2_ = value;
                 hasY2_ = true;
+                badLine_[4] = badAt;
                 break;
             default:
                 z2_ = value;
+                badLine_[5] = badAt;
                 break;
             }
             break;
@@ -704,18 +747,27 @@ private:
             if (code == 10) {
                 pendingX_ = value;
                 hasPendingX_ = true;
+                badPendingX_ = badAt;
             } else if (code == 20) {
                 if (hasPendingX_) {
-                    AddPoint(DxfPoint{pendingX_, value, lwElevation_, Name(lwLayer_)});
+                    // A vertex takes the elevation as known now.
+                    const std::size_t bad = FirstBad({badPendingX_, badAt, badLwElevation_});
+                    if (bad != 0)
+                        LeaveOut(1, bad);
+                    else
+                        AddPoint(DxfPoint{pendingX_, value, lwElevation_, Name(lwLayer_)});
                     hasPendingX_ = false;
                     pendingX_ = 0.0;
+                    badPendingX_ = 0;
                 }
             } else {
                 lwElevation_ = value;
+                badLwElevation_ = badAt;
             }
             break;
         case State::PolylineHeader:
             polyElevation_ = value;
+            badPolyElevation_ = badAt;
             break;
         case State::None:
         case State::Skipped:
@@ -789,6 +841,8 @@ private:
         lineLayer_ = nullptr;
         pendingX_ = 0.0;
         hasPendingX_ = false;
+        badX_ = badY_ = badZ_ = badPendingX_ = badLwElevation_ = 0;
+        std::fill(std::begin(badLine_), std::end(badLine_), std::size_t{0});
         lwElevation_ = 0.0;
         lwClosed_ = false;
         lwLayer_ = nullptr;
@@ -799,12 +853,22 @@ private:
         switch (state_) {
         case State::Point:
             if (hasX_ && hasY_) {
+                if (const std::size_t bad = FirstBad({badX_, badY_, badZ_})) {
+                    LeaveOut(1, bad);
+                    break;
+                }
                 AddPoint(DxfPoint{x_, y_, z_, Name(layer_)});
                 Store(isInsert_ ? DxfEntityType::Insert : DxfEntityType::Point, layer_);
             }
             break;
         case State::Line:
             if (hasY1_ && hasY2_) {
+                // One end alone is no line: both go.
+                if (const std::size_t bad =
+                        FirstBad({badLine_[0], badLine_[1], badLine_[2], badLine_[3], badLine_[4], badLine_[5]})) {
+                    LeaveOut(2, bad);
+                    break;
+                }
                 AddPoint(DxfPoint{x1_, y1_, z1_, Name(lineLayer_)});
                 AddPoint(DxfPoint{x2_, y2_, z2_, Name(lineLayer_)});
                 Store(DxfEntityType::Line, lineLayer_);
@@ -818,7 +882,14 @@ private:
             break;
         case State::Vertex:
             if (hasX_ && hasY_ && (vertexFlags_ & 0xC0) != 0x80 && (vertexFlags_ & 0x10) == 0) {
-                double z = (poly2D_ && z_ == 0.0) ? polyElevation_ : z_;
+                const bool takesElevation = poly2D_ && z_ == 0.0;
+                // The polyline keeps its other vertices.
+                if (const std::size_t bad =
+                        FirstBad({badX_, badY_, badZ_, takesElevation ? badPolyElevation_ : std::size_t{0}})) {
+                    LeaveOut(1, bad);
+                    break;
+                }
+                double z = takesElevation ? polyElevation_ : z_;
                 AddPoint(DxfPoint{x_, y_, z, Name(layer_ ? layer_ : polyLayer_)});
             }
             break;
@@ -839,6 +910,24 @@ private:
         polyClosed_ = false;
         poly2D_ = true;
         polyElevation_ = 0.0;
+        badPolyElevation_ = 0;
+    }
+
+    // The first of the values that are no number (0 for none).
+    static std::size_t FirstBad(std::initializer_list<std::size_t> badAts)
+    {
+        std::size_t first = 0;
+        for (const std::size_t at : badAts)
+            if (at != 0 && (first == 0 || at < first))
+                first = at;
+        return first;
+    }
+
+    void LeaveOut(std::size_t points, std::size_t badAt)
+    {
+        out_.leftOutPoints += points;
+        if (firstLeftOutAt_ == 0 || badAt < firstLeftOutAt_)
+            firstLeftOutAt_ = badAt;
     }
 
     // The open polyline's points are the last ones of allPoints, from
@@ -989,6 +1078,15 @@ private:
     bool polyClosed_ = false;
     bool poly2D_ = true;
     double polyElevation_ = 0.0;
+
+    // Where each value read last starts in the file, plus one, when it is no
+    // number; 0 when it is one (see Number).
+    std::size_t badX_ = 0, badY_ = 0, badZ_ = 0;
+    std::size_t badLine_[6] = {};  // x1, y1, z1, x2, y2, z2
+    std::size_t badPendingX_ = 0;
+    std::size_t badLwElevation_ = 0;
+    std::size_t badPolyElevation_ = 0;
+    std::size_t firstLeftOutAt_ = 0;
 };
 
 // Points every entity's view at its run of the finished array.
@@ -1000,6 +1098,24 @@ void PointEntitiesAtTheirPoints(DxfParser& parser)
         entity.points = DxfPoints::View(next, count);
         next += count;
     }
+}
+
+// The line (from 1) that holds the byte at offset, counted on a second read
+// of the file: only a file with a value that is no number pays for it.
+std::size_t LineAt(std::FILE* file, std::size_t offset)
+{
+    std::size_t line = 1;
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        return line;
+    std::unique_ptr<char[]> chunk(new char[kReadChunk]);
+    while (offset > 0) {
+        const std::size_t got = std::fread(chunk.get(), 1, std::min(offset, kReadChunk), file);
+        if (got == 0)
+            break;
+        line += static_cast<std::size_t>(std::count(chunk.get(), chunk.get() + got, '\n'));
+        offset -= got;
+    }
+    return line;
 }
 
 struct FileCloser {
@@ -1031,6 +1147,8 @@ bool DxfParser::Parse(const std::string& path)
         }
         cutShort = reader.CutShort();
         cutBeforeEntities = reader.CutBeforeEntities();
+        if (reader.FirstLeftOutAt() != 0)
+            firstLeftOutLine = LineAt(file.get(), reader.FirstLeftOutAt() - 1);
         allPoints.shrink_to_fit();
         PointEntitiesAtTheirPoints(*this);
         names_ = std::move(names);
@@ -1051,6 +1169,8 @@ void DxfParser::Clear()
     layerColors.clear();
     cutShort = false;
     cutBeforeEntities = false;
+    leftOutPoints = 0;
+    firstLeftOutLine = 0;
     names_.reset();
 }
 
