@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -697,49 +696,42 @@ private:
     // as the reader always took it, but the point it belongs to is left out.
     void Number(int code, double value, std::size_t badAt)
     {
+        if (badAt != 0)
+            MarkBad(code, badAt);
         switch (state_) {
         case State::Point:
         case State::Vertex:
             if (code == 10) {
                 x_ = value;
                 hasX_ = true;
-                badX_ = badAt;
             } else if (code == 20) {
                 y_ = value;
                 hasY_ = true;
-                badY_ = badAt;
             } else {
                 z_ = value;
-                badZ_ = badAt;
             }
             break;
         case State::Line:
             switch (code) {
             case 10:
                 x1_ = value;
-                badLine_[0] = badAt;
                 break;
             case 20:
                 y1_ = value;
                 hasY1_ = true;
-                badLine_[1] = badAt;
                 break;
             case 30:
                 z1_ = value;
-                badLine_[2] = badAt;
                 break;
             case 11:
                 x2_ = value;
-                badLine_[3] = badAt;
                 break;
             case 21:
                 y2_ = value;
                 hasY2_ = true;
-                badLine_[4] = badAt;
                 break;
             default:
                 z2_ = value;
-                badLine_[5] = badAt;
                 break;
             }
             break;
@@ -747,27 +739,22 @@ private:
             if (code == 10) {
                 pendingX_ = value;
                 hasPendingX_ = true;
-                badPendingX_ = badAt;
             } else if (code == 20) {
                 if (hasPendingX_) {
                     // A vertex takes the elevation as known now.
-                    const std::size_t bad = FirstBad({badPendingX_, badAt, badLwElevation_});
-                    if (bad != 0)
-                        LeaveOut(1, bad);
+                    if (badVertex_ != 0 || badLwElevation_ != 0)
+                        LeaveOutLwVertex();
                     else
                         AddPoint(DxfPoint{pendingX_, value, lwElevation_, Name(lwLayer_)});
                     hasPendingX_ = false;
                     pendingX_ = 0.0;
-                    badPendingX_ = 0;
                 }
             } else {
                 lwElevation_ = value;
-                badLwElevation_ = badAt;
             }
             break;
         case State::PolylineHeader:
             polyElevation_ = value;
-            badPolyElevation_ = badAt;
             break;
         case State::None:
         case State::Skipped:
@@ -841,8 +828,7 @@ private:
         lineLayer_ = nullptr;
         pendingX_ = 0.0;
         hasPendingX_ = false;
-        badX_ = badY_ = badZ_ = badPendingX_ = badLwElevation_ = 0;
-        std::fill(std::begin(badLine_), std::end(badLine_), std::size_t{0});
+        badRecord_ = badVertex_ = badLwElevation_ = 0;
         lwElevation_ = 0.0;
         lwClosed_ = false;
         lwLayer_ = nullptr;
@@ -853,8 +839,8 @@ private:
         switch (state_) {
         case State::Point:
             if (hasX_ && hasY_) {
-                if (const std::size_t bad = FirstBad({badX_, badY_, badZ_})) {
-                    LeaveOut(1, bad);
+                if (badRecord_ != 0) {
+                    LeaveOut(1, badRecord_);
                     break;
                 }
                 AddPoint(DxfPoint{x_, y_, z_, Name(layer_)});
@@ -864,9 +850,8 @@ private:
         case State::Line:
             if (hasY1_ && hasY2_) {
                 // One end alone is no line: both go.
-                if (const std::size_t bad =
-                        FirstBad({badLine_[0], badLine_[1], badLine_[2], badLine_[3], badLine_[4], badLine_[5]})) {
-                    LeaveOut(2, bad);
+                if (badRecord_ != 0) {
+                    LeaveOut(2, badRecord_);
                     break;
                 }
                 AddPoint(DxfPoint{x1_, y1_, z1_, Name(lineLayer_)});
@@ -884,8 +869,7 @@ private:
             if (hasX_ && hasY_ && (vertexFlags_ & 0xC0) != 0x80 && (vertexFlags_ & 0x10) == 0) {
                 const bool takesElevation = poly2D_ && z_ == 0.0;
                 // The polyline keeps its other vertices.
-                if (const std::size_t bad =
-                        FirstBad({badX_, badY_, badZ_, takesElevation ? badPolyElevation_ : std::size_t{0}})) {
+                if (const std::size_t bad = Earlier(badRecord_, takesElevation ? badPolyElevation_ : 0)) {
                     LeaveOut(1, bad);
                     break;
                 }
@@ -913,21 +897,41 @@ private:
         badPolyElevation_ = 0;
     }
 
-    // The first of the values that are no number (0 for none).
-    static std::size_t FirstBad(std::initializer_list<std::size_t> badAts)
+    // Notes where a value that is no number stands, for the point it belongs
+    // to: the record's first, a polyline's elevation, or (LWPOLYLINE) the
+    // vertex being read.
+    void MarkBad(int code, std::size_t badAt)
     {
-        std::size_t first = 0;
-        for (const std::size_t at : badAts)
-            if (at != 0 && (first == 0 || at < first))
-                first = at;
-        return first;
+        switch (state_) {
+        case State::LwPolyline:
+            if (code == 38)
+                badLwElevation_ = badAt;
+            else if ((code == 10 || hasPendingX_) && badVertex_ == 0)
+                badVertex_ = badAt;
+            break;
+        case State::PolylineHeader:
+            badPolyElevation_ = badAt;
+            break;
+        default:
+            if (badRecord_ == 0)
+                badRecord_ = badAt;
+            break;
+        }
     }
+
+    void LeaveOutLwVertex()
+    {
+        LeaveOut(1, Earlier(badVertex_, badLwElevation_));
+        badVertex_ = 0;
+    }
+
+    // The earlier of two places of values that are no number (0: none).
+    static std::size_t Earlier(std::size_t a, std::size_t b) { return a == 0 || (b != 0 && b < a) ? b : a; }
 
     void LeaveOut(std::size_t points, std::size_t badAt)
     {
         out_.leftOutPoints += points;
-        if (firstLeftOutAt_ == 0 || badAt < firstLeftOutAt_)
-            firstLeftOutAt_ = badAt;
+        firstLeftOutAt_ = Earlier(firstLeftOutAt_, badAt);
     }
 
     // The open polyline's points are the last ones of allPoints, from
@@ -1079,11 +1083,11 @@ private:
     bool poly2D_ = true;
     double polyElevation_ = 0.0;
 
-    // Where each value read last starts in the file, plus one, when it is no
-    // number; 0 when it is one (see Number).
-    std::size_t badX_ = 0, badY_ = 0, badZ_ = 0;
-    std::size_t badLine_[6] = {};  // x1, y1, z1, x2, y2, z2
-    std::size_t badPendingX_ = 0;
+    // Where a value that is no number starts in the file, plus one; 0 while
+    // there is none: in the record (POINT, INSERT, LINE, VERTEX), in the
+    // LWPOLYLINE vertex being read, in the elevations (see MarkBad).
+    std::size_t badRecord_ = 0;
+    std::size_t badVertex_ = 0;
     std::size_t badLwElevation_ = 0;
     std::size_t badPolyElevation_ = 0;
     std::size_t firstLeftOutAt_ = 0;
