@@ -489,14 +489,15 @@ TEST(DxfParser, APolylineLosesOnlyItsVertexThatIsNoNumberAndALineGoesWhole)
         file.Parse({"0", "SECTION", "2", "TABLES", "0", "LAYER", "2", "Kerb", "62", "nan", "0", "ENDSEC",  // 1-12
                     "0", "SECTION", "2", "ENTITIES",                                                       // 13-16
                     "0", "LWPOLYLINE", "8", "Kerb", "70", "1,0",                                           // 17-22
-                    "10", "0", "20", "0", "10", "nan", "20", "0", "10", "4", "20", "0",                    // 23-34
-                    "10", "4", "20", "3", "10", "0", "20", "3",                                            // 35-42
-                    "0", "LINE", "8", "Kerb", "10", "0", "20", "0", "11", "5", "21", "5,5",                // 43-54
-                    "0", "POLYLINE", "8", "Road", "30", "-nan(ind)", "70", "x",                            // 55-62
-                    "0", "VERTEX", "10", "0", "20", "0",                   // no z: takes it
-                    "0", "VERTEX", "10", "1", "20", "0", "30", "2",        // its own z
-                    "0", "VERTEX", "10", "2", "20", "0", "30", "2",        //
-                    "0", "VERTEX", "10", "3", "20", "1.#QNAN", "30", "2",  //
+                    "20", "nan",                                                             // before any x: nothing
+                    "10", "0", "20", "0", "10", "nan", "20", "0", "10", "4", "20", "0",      // 25-36, "nan" at 30
+                    "10", "2", "20", "1.#IND", "10", "4", "20", "3", "10", "0", "20", "3",   // y no number
+                    "0", "LINE", "8", "Kerb", "10", "0", "20", "0", "11", "5", "21", "5,5",  //
+                    "0", "POLYLINE", "8", "Road", "30", "-nan(ind)", "70", "x",              //
+                    "0", "VERTEX", "10", "0", "20", "0",                                     // no z: takes it
+                    "0", "VERTEX", "10", "1", "20", "0", "30", "2",                          // its own z
+                    "0", "VERTEX", "10", "2", "20", "0", "30", "2",                          //
+                    "0", "VERTEX", "10", "3", "20", "1.#QNAN", "30", "2",                    //
                     "0", "SEQEND",
                     // A 3D polyline takes no elevation: its vertices stay.
                     "0", "POLYLINE", "30", "nan", "70", "8", "0", "VERTEX", "10", "0", "20", "0", "0", "VERTEX", "10",
@@ -509,6 +510,7 @@ TEST(DxfParser, APolylineLosesOnlyItsVertexThatIsNoNumberAndALineGoesWhole)
     const auto& kerb = p.entities[0];
     ASSERT_EQ(kerb.points.size(), 5u);
     EXPECT_EQ(kerb.points[1].x, 4.0);
+    EXPECT_EQ(kerb.points[2].y, 3.0);
     EXPECT_EQ(kerb.points[4].x, 0.0);
     EXPECT_EQ(kerb.points[4].y, 0.0);
     EXPECT_EQ(p.LayerColor("Kerb"), 7);
@@ -519,9 +521,9 @@ TEST(DxfParser, APolylineLosesOnlyItsVertexThatIsNoNumberAndALineGoesWhole)
     EXPECT_EQ(road.points[1].z, 2.0);
     EXPECT_EQ(p.entities[2].points.size(), 2u);
     EXPECT_EQ(p.entities[2].points[1].z, 0.0);
-    // 1 vertex, 2 line ends, 2 vertices of the road, 2 of the last polyline, 1 symbol.
-    EXPECT_EQ(p.leftOutPoints, 8u);
-    EXPECT_EQ(p.firstLeftOutLine, 28u);
+    // 2 vertices, 2 line ends, 2 vertices of the road, 2 of the last polyline, 1 symbol.
+    EXPECT_EQ(p.leftOutPoints, 9u);
+    EXPECT_EQ(p.firstLeftOutLine, 30u);
 }
 
 TEST(DxfParser, TheFirstLeftOutLineIsCountedOverTheWholeFileAndItsLineEnds)
