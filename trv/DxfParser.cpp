@@ -272,6 +272,25 @@ double DoubleOf(std::string_view text)
     return ReadDecimal(text, value, used) && std::isfinite(value * 1000.0) ? value : 0.0;
 }
 
+// A coordinate or height, read as DoubleOf reads it but whole: past the blanks
+// DoubleOf skips, at either end, the text must be one decimal. "nan", a
+// decimal comma ("2600020,5") or trailing junk would place the point where the
+// file did not put it; false for those, for an empty text and out of range.
+bool CoordinateOf(std::string_view text, double& value)
+{
+    if (PlainDecimal(text, value))
+        return true;
+    text = SkipLeadingSpace(text);
+    while (!text.empty() && IsLeadingSpace(text.back()))
+        text.remove_suffix(1);
+    double read = 0.0;
+    std::size_t used = 0;
+    if (!ReadDecimal(text, read, used) || used != text.size() || !std::isfinite(read * 1000.0))
+        return false;
+    value = read;
+    return true;
+}
+
 // The first LF at or after p, which must come before end; a short line is
 // searched a word at a time (buffers end with room for the words that hold
 // their last bytes).
@@ -470,23 +489,22 @@ public:
                     continue;
                 }
                 if (use == Use::Number && lines.PlainNumber(number)) {
-                    Number(code, number);
+                    Number(code, number, 0);
                     continue;
                 }
             }
+            const std::size_t valueAt = lines.Consumed();
             if (!lines.Next(valueLine)) {
                 valueLine = lines.CutPending() ? lines.TakeCut() : std::string_view();
                 if (CutInValue(code, TrimView(valueLine)))
                     break;
             }
             std::string_view value = TrimView(valueLine);
-            if (code != 0 && value.empty())
-                continue;
             if (code == 0) {
                 if (!GroupZero(value))
                     return;  // EOF already finished everything
             } else {
-                Data(code, value);
+                Data(code, value, valueAt);
             }
         }
         if (lines.TooLong()) {
@@ -503,6 +521,8 @@ public:
     }
 
     bool Damaged() const { return damaged_; }
+    // One past where the first value that left a point out starts; 0 for none.
+    std::size_t FirstLeftOutAt() const { return firstLeftOutAt_; }
     bool CutShort() const { return cutShort_; }
     bool CutBeforeEntities() const { return cutBeforeEntities_; }
 
@@ -600,6 +620,7 @@ private:
                 polyClosed_ = false;
                 poly2D_ = true;
                 polyElevation_ = 0.0;
+                badPolyElevation_ = 0;
             } else {
                 state_ = State::Skipped;
             }
@@ -647,22 +668,36 @@ private:
         return Use::Nothing;
     }
 
-    void Data(int code, std::string_view value)
+    // valueAt: where the value's line starts in the file. A pair with an
+    // empty value is ignored, except where a coordinate or height is due: an
+    // empty one is no number either.
+    void Data(int code, std::string_view value, std::size_t valueAt)
     {
         switch (UseOf(code)) {
         case Use::Nothing:
             break;
-        case Use::Number:
-            Number(code, DoubleOf(value));
+        case Use::Number: {
+            double number = 0.0;
+            if (CoordinateOf(value, number))
+                Number(code, number, 0);
+            else
+                Number(code, 0.0, valueAt + 1);
             break;
+        }
         case Use::Other:
-            Other(code, value);
+            if (!value.empty())
+                Other(code, value);
             break;
         }
     }
 
-    void Number(int code, double value)
+    // badAt: 0 for a number, otherwise one past where the value that is no
+    // number starts in the file. Such a value reads as 0 and counts as given,
+    // as the reader always took it, but the point it belongs to is left out.
+    void Number(int code, double value, std::size_t badAt)
     {
+        if (badAt != 0)
+            MarkBad(code, badAt);
         switch (state_) {
         case State::Point:
         case State::Vertex:
@@ -706,7 +741,11 @@ private:
                 hasPendingX_ = true;
             } else if (code == 20) {
                 if (hasPendingX_) {
-                    AddPoint(DxfPoint{pendingX_, value, lwElevation_, Name(lwLayer_)});
+                    // A vertex takes the elevation as known now.
+                    if (badVertex_ != 0 || badLwElevation_ != 0)
+                        LeaveOutLwVertex();
+                    else
+                        AddPoint(DxfPoint{pendingX_, value, lwElevation_, Name(lwLayer_)});
                     hasPendingX_ = false;
                     pendingX_ = 0.0;
                 }
@@ -789,6 +828,7 @@ private:
         lineLayer_ = nullptr;
         pendingX_ = 0.0;
         hasPendingX_ = false;
+        badRecord_ = badVertex_ = badLwElevation_ = 0;
         lwElevation_ = 0.0;
         lwClosed_ = false;
         lwLayer_ = nullptr;
@@ -799,12 +839,21 @@ private:
         switch (state_) {
         case State::Point:
             if (hasX_ && hasY_) {
+                if (badRecord_ != 0) {
+                    LeaveOut(1, badRecord_);
+                    break;
+                }
                 AddPoint(DxfPoint{x_, y_, z_, Name(layer_)});
                 Store(isInsert_ ? DxfEntityType::Insert : DxfEntityType::Point, layer_);
             }
             break;
         case State::Line:
             if (hasY1_ && hasY2_) {
+                // One end alone is no line: both go.
+                if (badRecord_ != 0) {
+                    LeaveOut(2, badRecord_);
+                    break;
+                }
                 AddPoint(DxfPoint{x1_, y1_, z1_, Name(lineLayer_)});
                 AddPoint(DxfPoint{x2_, y2_, z2_, Name(lineLayer_)});
                 Store(DxfEntityType::Line, lineLayer_);
@@ -818,7 +867,13 @@ private:
             break;
         case State::Vertex:
             if (hasX_ && hasY_ && (vertexFlags_ & 0xC0) != 0x80 && (vertexFlags_ & 0x10) == 0) {
-                double z = (poly2D_ && z_ == 0.0) ? polyElevation_ : z_;
+                const bool takesElevation = poly2D_ && z_ == 0.0;
+                // The polyline keeps its other vertices.
+                if (const std::size_t bad = Earlier(badRecord_, takesElevation ? badPolyElevation_ : 0)) {
+                    LeaveOut(1, bad);
+                    break;
+                }
+                double z = takesElevation ? polyElevation_ : z_;
                 AddPoint(DxfPoint{x_, y_, z, Name(layer_ ? layer_ : polyLayer_)});
             }
             break;
@@ -839,6 +894,44 @@ private:
         polyClosed_ = false;
         poly2D_ = true;
         polyElevation_ = 0.0;
+        badPolyElevation_ = 0;
+    }
+
+    // Notes where a value that is no number stands, for the point it belongs
+    // to: the record's first, a polyline's elevation, or (LWPOLYLINE) the
+    // vertex being read.
+    void MarkBad(int code, std::size_t badAt)
+    {
+        switch (state_) {
+        case State::LwPolyline:
+            if (code == 38)
+                badLwElevation_ = badAt;
+            else if ((code == 10 || hasPendingX_) && badVertex_ == 0)
+                badVertex_ = badAt;
+            break;
+        case State::PolylineHeader:
+            badPolyElevation_ = badAt;
+            break;
+        default:
+            if (badRecord_ == 0)
+                badRecord_ = badAt;
+            break;
+        }
+    }
+
+    void LeaveOutLwVertex()
+    {
+        LeaveOut(1, Earlier(badVertex_, badLwElevation_));
+        badVertex_ = 0;
+    }
+
+    // The earlier of two places of values that are no number (0: none).
+    static std::size_t Earlier(std::size_t a, std::size_t b) { return a == 0 || (b != 0 && b < a) ? b : a; }
+
+    void LeaveOut(std::size_t points, std::size_t badAt)
+    {
+        out_.leftOutPoints += points;
+        firstLeftOutAt_ = Earlier(firstLeftOutAt_, badAt);
     }
 
     // The open polyline's points are the last ones of allPoints, from
@@ -989,6 +1082,15 @@ private:
     bool polyClosed_ = false;
     bool poly2D_ = true;
     double polyElevation_ = 0.0;
+
+    // Where a value that is no number starts in the file, plus one; 0 while
+    // there is none: in the record (POINT, INSERT, LINE, VERTEX), in the
+    // LWPOLYLINE vertex being read, in the elevations (see MarkBad).
+    std::size_t badRecord_ = 0;
+    std::size_t badVertex_ = 0;
+    std::size_t badLwElevation_ = 0;
+    std::size_t badPolyElevation_ = 0;
+    std::size_t firstLeftOutAt_ = 0;
 };
 
 // Points every entity's view at its run of the finished array.
@@ -1000,6 +1102,24 @@ void PointEntitiesAtTheirPoints(DxfParser& parser)
         entity.points = DxfPoints::View(next, count);
         next += count;
     }
+}
+
+// The line (from 1) that holds the byte at offset, counted on a second read
+// of the file: only a file with a value that is no number pays for it.
+std::size_t LineAt(std::FILE* file, std::size_t offset)
+{
+    std::size_t line = 1;
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        return line;
+    std::unique_ptr<char[]> chunk(new char[kReadChunk]);
+    while (offset > 0) {
+        const std::size_t got = std::fread(chunk.get(), 1, std::min(offset, kReadChunk), file);
+        if (got == 0)
+            break;
+        line += static_cast<std::size_t>(std::count(chunk.get(), chunk.get() + got, '\n'));
+        offset -= got;
+    }
+    return line;
 }
 
 struct FileCloser {
@@ -1031,6 +1151,8 @@ bool DxfParser::Parse(const std::string& path)
         }
         cutShort = reader.CutShort();
         cutBeforeEntities = reader.CutBeforeEntities();
+        if (reader.FirstLeftOutAt() != 0)
+            firstLeftOutLine = LineAt(file.get(), reader.FirstLeftOutAt() - 1);
         allPoints.shrink_to_fit();
         PointEntitiesAtTheirPoints(*this);
         names_ = std::move(names);
@@ -1051,6 +1173,8 @@ void DxfParser::Clear()
     layerColors.clear();
     cutShort = false;
     cutBeforeEntities = false;
+    leftOutPoints = 0;
+    firstLeftOutLine = 0;
     names_.reset();
 }
 

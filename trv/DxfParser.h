@@ -45,6 +45,14 @@ public:
     bool cutShort = false;
     // The file ends, without an EOF, before it reached an ENTITIES section.
     bool cutBeforeEntities = false;
+    // Points left out because a coordinate or height given for them is not
+    // wholly a number ("nan", "2600020,5", trailing junk, empty) or is out of
+    // range: read as 0, they would stand where the file did not put them. A
+    // line goes whole (both ends count); a polyline keeps its other vertices.
+    // Colour numbers and flags still read as 0 when they are no number.
+    std::size_t leftOutPoints = 0;
+    // The file's line (from 1) of the first such value; 0 when none.
+    std::size_t firstLeftOutLine = 0;
 
     // Empties the parser and reads the file. False only when the file cannot
     // be opened or does not fit in memory (the parser is then empty); a read

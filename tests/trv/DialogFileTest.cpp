@@ -304,6 +304,64 @@ TEST_F(DialogFile, AFileCutShortSaysSoInTheMessageBarAndTheReport)
     }
 }
 
+TEST_F(DialogFile, PointsWhoseNumbersAreNoNumbersAreCountedWithTheFirstLine)
+{
+    kxvtest::TempDir dir;
+    const std::string path = dir / "survey.dxf";
+    const std::string corners = DxfPoint("GROUND", 0, 0, 100.5) + DxfPoint("GROUND", 40, 0, 101) +
+                                DxfPoint("GROUND", 40, 30, 102.25) + DxfPoint("GROUND", 0, 30, 101.75);
+    // Lines 4 + 10 n: each point's 10 is at its sixth line, its 30 at its tenth.
+    const std::string comma = "  0\nPOINT\n  8\nGROUND\n 10\n2600020,5\n 20\n15\n 30\n101\n";
+    const std::string qnan = "  0\nPOINT\n  8\nGROUND\n 10\n20\n 20\n15\n 30\n1.#QNAN\n";
+    const std::string name = "\u201csurvey.dxf\u201d";
+    const std::string cut = name + " ends early, partway through its ENTITIES section, so its last entities may be "
+                                   "missing.";
+    const std::string two = name + " has 2 points whose position or height isn\u2019t a number (the first at line " +
+                            "50); they are left out.";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message;
+        bool ready;
+        std::vector<std::string> report;
+    } cases[] = {
+        {"two among the corners", DxfSurvey(corners + comma + qnan), two, true, {"Terrivo: " + two}},
+        {"and the file cut",
+         "  0\nSECTION\n  2\nENTITIES\n" + corners + comma + qnan + DxfPoint("GROUND", 9, 9, 9),
+         cut + " " + two,
+         true,
+         {"Terrivo: " + cut, "Terrivo: " + two}},
+        // The file holds entities; none of them has its numbers.
+        {"nothing else",
+         DxfSurvey(qnan),
+         name + " has 1 point whose position or height isn\u2019t a number (line 14); it is left out.",
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(path, c.text));
+        const std::size_t before = HostApp::ReportLines().size();
+        Trv::Store fresh;
+        RunDialog(fresh, path, {Check([&c](Dialog& d) {
+                      std::string shown;
+                      for (const std::string& line : MessageBarLines(d))
+                          shown += (shown.empty() ? "" : " ") + line;
+                      EXPECT_EQ(shown, c.message);
+                      const auto bar = Host::DrawUserItem(d, Dialog::kMessageBar).Polygons();
+                      ASSERT_FALSE(bar.empty());
+                      EXPECT_EQ(bar[0].fill.GetStartColor(), Trv::DialogArt::CurrentTheme(d).barWarningFill);
+                      EXPECT_EQ(ItemEnabled(d, Dialog::kMakeMesh), c.ready);
+                  })});
+        std::vector<std::string> report;
+        const std::vector<HostApp::ReportLine> lines = HostApp::ReportLines();
+        for (std::size_t i = before; i < lines.size(); ++i)
+            if (lines[i].text.rfind("Terrivo", 0) == 0)
+                report.push_back(lines[i].text);
+        EXPECT_EQ(report, c.report);
+    }
+}
+
 TEST_F(DialogFile, AChosenMaxEdgeStaysWithItsFileOnly)
 {
     const std::string hill = DialogSurvey("hill.dxf");

@@ -3,7 +3,9 @@
 // accepting close, a failure that keeps the dialog open, and Undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "DialogRun.h"
 #include "GeoScenario.h"
@@ -56,6 +58,56 @@ TEST_F(DialogMake, AMadeMeshClosesTheDialogAndLeavesItsResultForThePage)
         EXPECT_TRUE(HostApp::Undo());
         EXPECT_TRUE(HostApp::Meshes().empty());
     }
+}
+
+TEST_F(DialogMake, APointWhoseEastingIsNoNumberIsLeftOutSaidAndNotMeshed)
+{
+    // A UTM survey's four corners and a fifth point whose Easting a broken
+    // exporter wrote as "nan" (line 50). Read as 0, it would stretch the mesh
+    // 2,600 km west to the origin under a Ready bar.
+    TempDir dir;
+    const std::string utm = dir / "utm.dxf";
+    ASSERT_TRUE(
+        WriteFile(utm,
+                  DxfSurvey(DxfPoint("GROUND", 2600000, 1200000, 400) + DxfPoint("GROUND", 2600040, 1200000, 401) +
+                            DxfPoint("GROUND", 2600040, 1200030, 402) + DxfPoint("GROUND", 2600000, 1200030, 401.5) +
+                            "  0\nPOINT\n  8\nGROUND\n 10\nnan\n 20\n1200015.0\n 30\n401.0\n")));
+    const std::string said =
+        "\u201cutm.dxf\u201d has 1 point whose position or height isn\u2019t a number (line 50); it "
+        "is left out.";
+    const bool accepted =
+        RunDialog(store, "",
+                  {Host::Click(Dialog::kOpen), Host::Choose({utm}), Check([&said](Dialog& d) {
+                       std::string shown;
+                       for (const std::string& line : MessageBarLines(d))
+                           shown += (shown.empty() ? "" : " ") + line;
+                       EXPECT_EQ(shown, said);
+                       const auto bar = Host::DrawUserItem(d, Dialog::kMessageBar).Polygons();
+                       ASSERT_FALSE(bar.empty());
+                       EXPECT_EQ(bar[0].fill.GetStartColor(), Trv::DialogArt::CurrentTheme(d).barWarningFill);
+                       EXPECT_EQ(DrawnTexts(d, Dialog::kFileCard).at(1), "1 layer \u00B7 4 points \u00B7 4 vertices");
+                       EXPECT_TRUE(ItemEnabled(d, Dialog::kMakeMesh));
+                   }),
+                   Host::Click(Dialog::kMakeMesh)});
+    EXPECT_TRUE(accepted);
+    std::vector<std::string> report;
+    for (const HostApp::ReportLine& line : HostApp::ReportLines())
+        if (line.text.rfind("Terrivo", 0) == 0)
+            report.push_back(line.text);
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0], "Terrivo: " + said);
+    // Centred on the four corners, not on a point 2,600 km away.
+    EXPECT_NE(report[1].find("Survey Point set to X \u22122600020.000, Y \u22121200015.000"), std::string::npos)
+        << report[1];
+    const std::vector<HostApp::MeshRecord> meshes = HostApp::Meshes();
+    ASSERT_EQ(meshes.size(), 1u);
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (const API_Coord& c : meshes[0].polygon) {
+        low = std::min(low, c.x);
+        high = std::max(high, c.x);
+    }
+    EXPECT_EQ(high - low, 40.0);
+    EXPECT_EQ(store.lastResult.points, 4);
 }
 
 TEST_F(DialogMake, TurningToProjectNorthAsksFirstAndCancelChangesNothing)

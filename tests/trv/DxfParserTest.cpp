@@ -407,13 +407,146 @@ TEST(DxfParser, CrLfAndPaddedValuesReadTheSame)
 TEST(DxfParser, StrayLinesShiftThePairingButReadingGoesOn)
 {
     DxfFile file;
-    // A value that is not a number reads as 0 and still counts; an empty code
+    // A coordinate that is not a number leaves its point out; an empty code
     // line is group 0 with the next line as its value.
     DxfParser p = file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "abc", "20", "1", "", "POINT", "10",
                               "2", "20", "2", "junk"});
-    ASSERT_EQ(p.entities.size(), 2u);
-    EXPECT_EQ(p.entities[0].points[0].x, 0.0);
-    EXPECT_EQ(p.entities[1].points[0].x, 2.0);
+    ASSERT_EQ(p.entities.size(), 1u);
+    EXPECT_EQ(p.entities[0].points[0].x, 2.0);
+    EXPECT_EQ(p.leftOutPoints, 1u);
+    EXPECT_EQ(p.firstLeftOutLine, 8u);
+}
+
+TEST(DxfParser, ACoordinateOrHeightThatIsNotWhollyANumberLeavesItsPointOut)
+{
+    // Each form stands as a point's 10, then another's 20, then a third's 30
+    // (at lines 8, 18 and 28); a fourth point follows whole.
+    const struct {
+        const char* text;
+        bool number;
+        double value;
+    } cases[] = {
+        {"nan", false, 0},
+        {"NaN", false, 0},
+        {"-nan(ind)", false, 0},
+        {"1.#QNAN", false, 0},
+        {"-1.#IND", false, 0},
+        {"inf", false, 0},
+        {"-infinity", false, 0},
+        {"2600020,5", false, 0},
+        {"1 234.5", false, 0},
+        {"12.5m", false, 0},
+        {"12.5 m", false, 0},
+        {"5.5.5", false, 0},
+        {"0x10", false, 0},
+        {"1e", false, 0},
+        {"2.5e+", false, 0},
+        {"--5", false, 0},
+        {"-", false, 0},
+        {".", false, 0},
+        {"\v", false, 0},
+        {"", false, 0},
+        {"1e400", false, 0},
+        {"-1.8e305", false, 0},  // its millimetres overflow
+        // Blanks writers put around numbers, and every form the reader took.
+        {"2600020.5", true, 2600020.5},
+        {"  2600020.5", true, 2600020.5},
+        {"2600020.5  ", true, 2600020.5},
+        {"\t-12.25\t", true, -12.25},
+        {"\v\f7", true, 7},
+        {"7\v", true, 7},
+        {"+.5", true, 0.5},
+        {"3.", true, 3},
+        {"2.6000205E6", true, 2600020.5},
+        {"1e-400", true, 0},
+        {"1.79e305", true, 1.79e305},
+    };
+    DxfFile file;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const DxfParser p = file.Parse({"0",  "SECTION", "2",  "ENTITIES", "0",  "POINT",  "10", c.text, "20", "2",
+                                        "30", "3",       "0",  "POINT",    "10", "1",      "20", c.text, "30", "3",
+                                        "0",  "POINT",   "10", "1",        "20", "2",      "30", c.text, "0",  "POINT",
+                                        "10", "9",       "20", "8",        "0",  "ENDSEC", "0",  "EOF"});
+        ASSERT_EQ(p.entities.size(), c.number ? 4u : 1u);
+        EXPECT_EQ(p.allPoints.size(), p.entities.size());
+        EXPECT_EQ(p.leftOutPoints, c.number ? 0u : 3u);
+        EXPECT_EQ(p.firstLeftOutLine, c.number ? 0u : 8u);
+        if (c.number) {
+            EXPECT_EQ(p.entities[0].points[0].x, c.value);
+            EXPECT_EQ(p.entities[1].points[0].y, c.value);
+            EXPECT_EQ(p.entities[2].points[0].z, c.value);
+        }
+        EXPECT_EQ(p.entities.back().points[0].x, 9.0);
+    }
+}
+
+TEST(DxfParser, APolylineLosesOnlyItsVertexThatIsNoNumberAndALineGoesWhole)
+{
+    DxfFile file;
+    // Colours and flags keep their rule: no number reads as 0.
+    const DxfParser p =
+        file.Parse({"0", "SECTION", "2", "TABLES", "0", "LAYER", "2", "Kerb", "62", "nan", "0", "ENDSEC",  // 1-12
+                    "0", "SECTION", "2", "ENTITIES",                                                       // 13-16
+                    "0", "LWPOLYLINE", "8", "Kerb", "70", "1,0",                                           // 17-22
+                    "20", "nan",                                                             // before any x: nothing
+                    "10", "0", "20", "0", "10", "nan", "20", "0", "10", "4", "20", "0",      // 25-36, "nan" at 30
+                    "10", "2", "20", "1.#IND", "10", "4", "20", "3", "10", "0", "20", "3",   // y no number
+                    "0", "LINE", "8", "Kerb", "10", "0", "20", "0", "11", "5", "21", "5,5",  //
+                    "0", "POLYLINE", "8", "Road", "30", "-nan(ind)", "70", "x",              //
+                    "0", "VERTEX", "10", "0", "20", "0",                                     // no z: takes it
+                    "0", "VERTEX", "10", "1", "20", "0", "30", "2",                          // its own z
+                    "0", "VERTEX", "10", "2", "20", "0", "30", "2",                          //
+                    "0", "VERTEX", "10", "3", "20", "1.#QNAN", "30", "2",                    //
+                    "0", "SEQEND",
+                    // A 3D polyline takes no elevation: its vertices stay.
+                    "0", "POLYLINE", "30", "nan", "70", "8", "0", "VERTEX", "10", "0", "20", "0", "0", "VERTEX", "10",
+                    "1", "20", "1", "0", "SEQEND",
+                    // An elevation that is no number leaves every vertex after it out.
+                    "0", "LWPOLYLINE", "38", "12,5", "10", "0", "20", "0", "10", "1", "20", "1", "0", "INSERT", "2",
+                    "TREE", "10", "4", "20", "junk 5", "0", "ENDSEC", "0", "EOF"});
+    ASSERT_EQ(p.entities.size(), 3u);
+    // The closed polyline keeps four vertices and closes on the first.
+    const auto& kerb = p.entities[0];
+    ASSERT_EQ(kerb.points.size(), 5u);
+    EXPECT_EQ(kerb.points[1].x, 4.0);
+    EXPECT_EQ(kerb.points[2].y, 3.0);
+    EXPECT_EQ(kerb.points[4].x, 0.0);
+    EXPECT_EQ(kerb.points[4].y, 0.0);
+    EXPECT_EQ(p.LayerColor("Kerb"), 7);
+    const auto& road = p.entities[1];
+    ASSERT_EQ(road.points.size(), 2u);
+    EXPECT_EQ(road.points[0].x, 1.0);
+    EXPECT_EQ(road.points[1].x, 2.0);
+    EXPECT_EQ(road.points[1].z, 2.0);
+    EXPECT_EQ(p.entities[2].points.size(), 2u);
+    EXPECT_EQ(p.entities[2].points[1].z, 0.0);
+    // 2 vertices, 2 line ends, 2 vertices of the road, 2 of the last polyline, 1 symbol.
+    EXPECT_EQ(p.leftOutPoints, 9u);
+    EXPECT_EQ(p.firstLeftOutLine, 30u);
+}
+
+TEST(DxfParser, TheFirstLeftOutLineIsCountedOverTheWholeFileAndItsLineEnds)
+{
+    // Far past the first read of the file, with CR LF line ends; reading the
+    // file again gives the same line, and another file forgets it.
+    std::string text = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
+    std::size_t lines = 4;
+    for (int i = 0; i < 60000; ++i, lines += 8)
+        text += "0\r\nPOINT\r\n10\r\n" + std::to_string(i) + ".25\r\n20\r\n1\r\n30\r\n2\r\n";
+    ASSERT_GT(text.size(), std::size_t{1} << 20);
+    text += "0\r\nPOINT\r\n10\r\n1\r\n20\r\n2\r\n30\r\n3,5\r\n0\r\nPOINT\r\n10\r\nnan\r\n20\r\n2\r\n0\r\nENDSEC\r\n";
+    DxfFile file;
+    DxfParser p = file.ParseText(text);
+    EXPECT_EQ(p.entities.size(), 60000u);
+    EXPECT_EQ(p.leftOutPoints, 2u);
+    EXPECT_EQ(p.firstLeftOutLine, lines + 8);
+    ASSERT_TRUE(p.Parse(file.Path()));
+    EXPECT_EQ(p.firstLeftOutLine, lines + 8);
+    file.Parse({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20", "2", "0", "ENDSEC"});
+    ASSERT_TRUE(p.Parse(file.Path()));
+    EXPECT_EQ(p.leftOutPoints, 0u);
+    EXPECT_EQ(p.firstLeftOutLine, 0u);
 }
 
 TEST(DxfParser, BlockDefinitionsAndHeaderValuesAreNotRead)
@@ -425,16 +558,22 @@ TEST(DxfParser, BlockDefinitionsAndHeaderValuesAreNotRead)
     EXPECT_TRUE(p.entities.empty());
 }
 
-TEST(DxfParser, PairsWithAnEmptyValueAreIgnored)
+TEST(DxfParser, PairsWithAnEmptyValueAreIgnoredButAnEmptyCoordinateIsNoNumber)
 {
     DxfFile file;
-    // An empty 8 keeps the layer, an empty 10 gives no x, an empty 30 keeps z.
-    DxfParser p = file.Parse({"0",  "SECTION", "2",  "ENTITIES", "0",  "POINT", "8",  "Top",    "10", "1",
-                              "20", "2",       "30", "3",        "8",  "",      "30", " ",      "0",  "POINT",
-                              "8",  "Top",     "10", "",         "20", "5",     "0",  "ENDSEC", "0",  "EOF"});
+    // An empty 8 keeps the layer and an empty 62 the colour; an empty 10 or
+    // 30 leaves its point out.
+    DxfParser p = file.Parse({"0",  "SECTION", "2",  "TABLES", "0",  "LAYER",   "2",  "Top",      "62", "3",
+                              "62", "",        "0",  "ENDSEC", "0",  "SECTION", "2",  "ENTITIES", "0",  "POINT",
+                              "8",  "Top",     "10", "1",      "20", "2",       "30", "3",        "8",  "",
+                              "0",  "POINT",   "8",  "Top",    "10", "",        "20", "5",        "0",  "POINT",
+                              "10", "1",       "20", "2",      "30", " ",       "0",  "ENDSEC",   "0",  "EOF"});
     ASSERT_EQ(p.entities.size(), 1u);
     EXPECT_EQ(p.entities[0].layer, "Top");
     EXPECT_EQ(p.entities[0].points[0].z, 3.0);
+    EXPECT_EQ(p.LayerColor("Top"), 3);
+    EXPECT_EQ(p.leftOutPoints, 2u);
+    EXPECT_EQ(p.firstLeftOutLine, 36u);
 }
 
 TEST(DxfParser, NumberReadingIgnoresTheLocale)
@@ -589,11 +728,22 @@ TEST(DxfParser, ValuesInAFileReadAsTheirTextsAlone)
     ASSERT_GT(file.size(), std::size_t{1} << 20);
     DxfFile dxf;
     const DxfParser p = dxf.ParseText(file);
-    ASSERT_EQ(p.entities.size(), used.size());
-    for (std::size_t i = 0; i < used.size(); ++i)
+    // A text that is not wholly a number leaves its point out.
+    std::vector<std::string> numbers;
+    for (const std::string& text : used) {
+        const std::string trimmed = Trv::Trim(text);
+        double value = 0.0;
+        std::size_t length = 0;
+        if (Trv::ReadDecimal(trimmed, value, length) && length == trimmed.size())
+            numbers.push_back(trimmed);
+    }
+    ASSERT_LT(numbers.size(), used.size());
+    ASSERT_EQ(p.entities.size(), numbers.size());
+    EXPECT_EQ(p.leftOutPoints, used.size() - numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i)
         ASSERT_EQ(std::bit_cast<std::uint64_t>(p.entities[i].points[0].x),
-                  std::bit_cast<std::uint64_t>(Trv::ToDouble(Trv::Trim(used[i]))))
-            << i << " " << used[i];
+                  std::bit_cast<std::uint64_t>(Trv::ToDouble(numbers[i])))
+            << i << " " << numbers[i];
 }
 
 TEST(DxfParser, CopiesOutliveTheParserTheyCameFrom)

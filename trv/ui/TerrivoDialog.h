@@ -67,6 +67,9 @@ std::string DisplayUtf8(const std::string& bytes);
 std::string QuotedFileName(const std::string& path);
 // What the dialog says of a survey whose ENTITIES section is cut short.
 std::string CutShortText(const std::string& path);
+// What it says of the points a survey's reader left out because a coordinate
+// or height of theirs is no number (how many, and the first one's line).
+std::string LeftOutText(const std::string& path, const DxfParser& parser);
 
 class TerrivoDialog : public DG::ModalDialog,
                       public DG::PanelObserver,

@@ -134,6 +134,8 @@ void TerrivoDialog::LoadFile(const std::string& path)
         loadState = kLoaded;
         if (parser.cutShort)
             WriteEngineReport("Terrivo: " + CutShortText(path));
+        if (parser.leftOutPoints > 0)
+            WriteEngineReport("Terrivo: " + LeftOutText(path, parser));
         AddRecent(store, path, static_cast<int64_t>(Seams::WallNow()));
         SaveSettings();
         PopulateRecentPopup();

@@ -3,6 +3,7 @@
 // message bar's text and enable the make-mesh button.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <locale>
 #include <sstream>
@@ -69,6 +70,17 @@ std::string CutShortText(const std::string& path)
 {
     return QuotedFileName(path) + " ends early, partway through its ENTITIES section, so its last entities may be "
                                   "missing.";
+}
+
+std::string LeftOutText(const std::string& path, const DxfParser& parser)
+{
+    const std::string line = std::to_string(parser.firstLeftOutLine);
+    if (parser.leftOutPoints == 1)
+        return QuotedFileName(path) + " has 1 point whose position or height isn\u2019t a number (line " + line +
+               "); it is left out.";
+    return QuotedFileName(path) + " has " +
+           DialogArt::FormatCount(static_cast<std::int64_t>(parser.leftOutPoints)).ToUtf8() +
+           " points whose position or height isn\u2019t a number (the first at line " + line + "); they are left out.";
 }
 
 std::string DisplayUtf8(const std::string& bytes)
@@ -259,6 +271,9 @@ void TerrivoDialog::Validate()
         // A cut file holds no entities for want of its end, not of its content.
         say(DialogArt::Warning, name + " ends early, " + (parser.cutBeforeEntities ? "before" : "partway through") +
                                     " its ENTITIES section, so no entities could be read.");
+    } else if (loadState == kNoEntities && parser.leftOutPoints > 0) {
+        // Its entities were there; their numbers were not.
+        say(DialogArt::Warning, LeftOutText(filePath, parser));
     } else if (loadState == kNoEntities) {
         say(DialogArt::Warning, name + " has no points, lines or polylines in its ENTITIES section. Terrivo reads "
                                        "POINT, INSERT, LINE, LWPOLYLINE and POLYLINE entities.");
@@ -315,8 +330,12 @@ void TerrivoDialog::Validate()
 
     if (!lastBuildError.empty()) {
         say(DialogArt::Error, lastBuildError);
-    } else if (parser.cutShort) {
-        say(DialogArt::Warning, CutShortText(filePath));
+    } else if (parser.cutShort || parser.leftOutPoints > 0) {
+        // Never Ready over a survey that lacks what the file holds.
+        std::string text = parser.cutShort ? CutShortText(filePath) : "";
+        if (parser.leftOutPoints > 0)
+            text += (text.empty() ? "" : " ") + LeftOutText(filePath, parser);
+        say(DialogArt::Warning, text);
     } else if (plan.swapHint) {
         say(DialogArt::Warning,
             "Check Swap X/Y: the survey lands about " + FixedText(plan.centreDistance / 1000, 1) +
