@@ -845,4 +845,48 @@ TEST(UpdaterSwapFaults, TheStartAndTheHelperPutBackTheSameCopies)
         }
 }
 
+// The start puts back a stopped swap's old copy only when no swap may still
+// run: a lock whose holder is gone is left over; a living holder, or a lock
+// it cannot read, keeps the put-back for that swap or the next helper.
+TEST(UpdaterSwapFaults, TheStartLeavesAJournalToALockThatMayStillBeHeld)
+{
+    pid_t gone = Seams::SpawnDetached({"/bin/true"});
+    waitpid(gone, nullptr, 0);
+    LockHolder holder;
+    struct Case {
+        const char* name;
+        std::string lock;  // the link's target; "folder" for a lock folder
+        bool back;
+    };
+    const Case cases[] = {
+        {"no lock", "", true},
+        {"a holder that is gone", std::to_string(gone) + " Thu Jan  1 00:00:00 1970", true},
+        {"a living holder", std::to_string(holder.Pid()) + " " + holder.Started(), false},
+        {"a living holder's process id alone", std::to_string(holder.Pid()), false},
+        {"a process id that does not read whole", std::to_string(gone) + "x Thu Jan  1 00:00:00 1970", false},
+        {"no process id", "Thu Jan  1 00:00:00 1970", false},
+        {"a lock folder", "folder", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CrossingSwap swap;
+        const std::string old = swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming/old";
+        std::vector<Core::TreeEntry> tree;
+        ASSERT_TRUE(Core::DigestTree(swap.world.ownBundle, tree));
+        WriteAt(swap.world.updates + "/swap-journal.txt",
+                Core::TreeListingDigest(tree) + " " + swap.world.ownBundle + "\n");
+        fs::create_directories(fs::path(old).parent_path());
+        fs::rename(swap.world.ownBundle, old);
+        const std::string lock = swap.world.updates + "/.swap-lock";
+        if (c.lock == "folder")
+            fs::create_directory(lock);
+        else if (!c.lock.empty())
+            fs::create_symlink(c.lock, lock);
+        EXPECT_EQ(swap.world.Session(nullptr, false), 0);
+        EXPECT_EQ(swap.AtOwn() == "old", c.back);
+        EXPECT_EQ(fs::exists(swap.world.updates + "/swap-journal.txt"), !c.back);
+        EXPECT_EQ(Logged("Updater: a swap that may still run holds the lock; its journal is left to it"), !c.back);
+    }
+}
+
 }  // namespace
