@@ -889,4 +889,39 @@ TEST(UpdaterSwapFaults, TheStartLeavesAJournalToALockThatMayStillBeHeld)
     }
 }
 
+// A new copy that a stopped swap left on its way in: a whole one goes back
+// to its staged place when that is free, and is installed; one that cannot
+// go back is removed, and the log says where it lay.
+TEST(UpdaterSwapFaults, ANewCopyAStoppedSwapLeftGoesBackOrIsSaidRemoved)
+{
+    {
+        SCOPED_TRACE("the staged place free, a half copy beside it");
+        CrossingSwap swap;
+        const std::string script = swap.Quit("swap.sh");
+        const std::string work = swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming";
+        fs::create_directories(work);
+        ASSERT_EQ(Seams::SpawnAndWait({"/bin/cp", "-PRp", swap.world.staged, work + "/new"}), 0);
+        fs::rename(swap.world.staged, swap.world.staged + ".installing");
+        RemoveTree(swap.world.staged + ".installing/Contents/Resources");
+        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "")), 0);
+        EXPECT_TRUE(Logged("Helper: put 1.2.0.0 back in its staged place"));
+        EXPECT_EQ(swap.LastLine().substr(0, 23), "helper|1.3.0.0|1.2.0.0|");
+        swap.ExpectOneWholeCopy(true);
+    }
+    {
+        SCOPED_TRACE("the staged place taken");
+        CrossingSwap swap;
+        const std::string script = swap.Quit("swap.sh");
+        const std::string work = swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming";
+        fs::create_directories(work);
+        for (const std::string& left : {work + "/new", swap.world.staged + ".installing"})
+            ASSERT_EQ(Seams::SpawnAndWait({"/bin/cp", "-PRp", swap.world.staged, left}), 0);
+        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "")), 0);
+        for (const std::string& left : {swap.world.staged + ".installing", work + "/new"})
+            EXPECT_TRUE(Logged("Helper: removed the new copy a swap that stopped left at " + left)) << left;
+        EXPECT_EQ(swap.LastLine().substr(0, 23), "helper|1.3.0.0|1.2.0.0|");
+        swap.ExpectOneWholeCopy(true);
+    }
+}
+
 }  // namespace
