@@ -1,7 +1,11 @@
 #include "core/Updater.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -66,28 +70,65 @@ void LogSummary()
     WriteEventLog(line);
 }
 
+// Whether a swap script may still run: the lock is there and its holder's
+// process is not known to be gone (one that may not be signalled lives).
+// A lock that cannot be read, or a lock folder of an older script, counts
+// as held: its swap puts back its own copy, or the next helper does.
+bool SwapMayRun()
+{
+    const std::string lock = Join(gUpdatesFolder, kSwapLock);
+    struct stat info { };
+    if (lstat(lock.c_str(), &info) != 0)
+        return errno != ENOENT;
+    char target[256];
+    const ssize_t size = S_ISLNK(info.st_mode) ? readlink(lock.c_str(), target, sizeof target) : -1;
+    if (size <= 0)
+        return true;
+    const char* end = target + size;
+    int pid = 0;
+    const auto [at, error] = std::from_chars(target, end, pid);
+    if (error != std::errc() || pid <= 0 || (at != end && *at != ' '))
+        return true;
+    return kill(pid, 0) == 0 || errno != ESRCH;
+}
+
 }  // namespace
 
-// No lock is taken here: a swap that still runs holds its old copy only for
-// the moment between its renames, and a rename never lands on a folder that
-// holds something, so a put-back that comes too late fails and changes
-// nothing.
+// A swap that still holds the lock is left alone: it puts back its own old
+// copy, and a journal it keeps while the running copy still has its name
+// matters once it has moved it out.
 void Detail::PutBackStoppedSwap()
 {
     std::string line;
-    constexpr std::size_t kDigest = 64;
-    if (gUpdatesFolder.empty() || !ReadFirstLine(Join(gUpdatesFolder, kJournalName), line) ||
-        line.size() <= kDigest + 1 || line[kDigest] != ' ')
+    if (gUpdatesFolder.empty() || !ReadFirstLine(Join(gUpdatesFolder, kJournalName), line))
         return;
-    const std::string own = line.substr(kDigest + 1);
-    if (own.front() != '/' || FileNameOf(own) != kBundleName || Exists(own))
+    const auto blank = line.find(' ');
+    if (blank == std::string::npos)
         return;
-    const std::string old = Join(Join(ParentOf(own), "." + FileNameOf(own) + kIncomingSuffix), "old");
-    std::vector<TreeEntry> tree;
+    const std::string sum = line.substr(0, blank);
+    const std::string own = line.substr(blank + 1);
+    if (!Journalled(own))
+        return;
+    if (SwapMayRun()) {
+        WriteEventLog("Updater: a swap that may still run holds the lock; its journal is left to it");
+        return;
+    }
+    const std::string journal = Join(gUpdatesFolder, kJournalName);
     std::error_code ec;
+    // The name holds a folder again: the swap ended one way or the other.
+    if (!IsLink(own) && std::filesystem::is_directory(own, ec)) {
+        std::remove(journal.c_str());
+        return;
+    }
+    if (Exists(own))
+        return;
+    const std::string old = Join(HiddenBeside(own), "old");
+    std::vector<TreeEntry> tree;
     if (!IsLink(old) && std::filesystem::is_directory(old, ec) && DigestTree(old, tree) &&
-        TreeListingDigest(tree) == line.substr(0, kDigest)) {
+        TreeListingDigest(tree) == sum) {
         std::filesystem::rename(old, own, ec);
+        if (!ec)
+            std::remove(journal.c_str());
         WriteEventLog("Updater: put back the running copy in " + ParentOf(own) + " left by a swap that stopped" +
                       (ec ? " FAILED: " + ec.message() : std::string()));
     } else {

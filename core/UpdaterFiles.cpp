@@ -1,5 +1,6 @@
 #include "core/UpdaterFiles.h"
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,18 @@ std::string ShownPath() { return Join(gUpdatesFolder, "last-swap.shown.txt"); }
 std::string SkipPath() { return Join(gUpdatesFolder, "skip.txt"); }
 std::string GoBackPath() { return Join(gUpdatesFolder, "go-back.txt"); }
 std::string StagedPath() { return Join(gUpdatesFolder, kBundleName); }
+
+std::string JournalledCopies() { return "/*/*.bundle"; }
+
+bool Journalled(const std::string& own)
+{
+    return own.find('\n') == std::string::npos && fnmatch(JournalledCopies().c_str(), own.c_str(), 0) == 0;
+}
+
+std::string HiddenBeside(const std::string& path)
+{
+    return Join(ParentOf(path), "." + FileNameOf(path) + kIncomingSuffix);
+}
 
 bool ReadFirstLine(const std::string& path, std::string& line)
 {

@@ -21,6 +21,21 @@ constexpr const char* kRetiredPrefix = "KESTRIX-Vantor ";
 // kIncomingSuffix after, beside it.
 constexpr const char* kJournalName = "swap-journal.txt";
 constexpr const char* kIncomingSuffix = ".incoming";
+// The lock in the Updates folder that one swap script holds at a time: a
+// symbolic link whose target is its holder's process id, a blank and that
+// process's start time.
+constexpr const char* kSwapLock = ".swap-lock";
+
+// The running copies a journal may name, as a pattern that the shell's case
+// and fnmatch read alike: a path from the root to a bundle in a folder. The
+// start and the swap script put back only these.
+std::string JournalledCopies();
+// Whether a journal may name this running copy: it matches JournalledCopies
+// and fits on the journal's one line.
+bool Journalled(const std::string& own);
+// The hidden folder beside `path` where the swap script keeps copies on
+// their way: a dot, the name and kIncomingSuffix.
+std::string HiddenBeside(const std::string& path);
 
 // All empty or false until Init.
 extern std::string gOwnBundlePath;   // Core::OwnBundlePath

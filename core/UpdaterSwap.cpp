@@ -35,10 +35,6 @@ namespace {
 // The names the swap script moves copies through: beside the staged copy, and
 // on the other volume, beside the running copy and beside its retired place.
 constexpr const char* kMovingSuffix = ".installing";
-// The lock in the Updates folder that one swap holds at a time, and the
-// journal that says, while a swap renames, where the running copy's old copy
-// lies.
-constexpr const char* kSwapLock = ".swap-lock";
 
 // A value printed inside double quotes: the shell prints it as it is, and no
 // control byte splits a log line.
@@ -63,9 +59,10 @@ whole () { [ -d "$1" ] && [ ! -L "$1" ] && [ -n "$2" ] && [ "$(tree "$1")" = "$2
 # Renames the folder $1 onto the name $2 beside it, only while nothing holds
 # that name, and proves that it arrived there itself and whole ($3): mv puts
 # a folder inside a folder, or where a link leads, made there meanwhile. What
-# went elsewhere comes back to $1.
+# this mv moved elsewhere comes back to $1; nothing else is touched.
 settle () {
-  if [ ! -e "$2" ] && [ ! -L "$2" ] && mv "$1" "$2" && whole "$2" "$3"; then return 0; fi
+  { [ ! -e "$2" ] && [ ! -L "$2" ] && mv "$1" "$2"; } || return 1
+  whole "$2" "$3" && return 0
   if [ ! -e "$1" ] && [ ! -L "$1" ]; then
     if [ -e "$2/${1##*/}" ] || [ -L "$2/${1##*/}" ]; then mv "$2/${1##*/}" "$1"; else mv "$2" "$1"; fi
   fi
@@ -86,28 +83,48 @@ discard () {
 // Before anything else, under the lock. A swap stopped between its two
 // renames (a power cut, a logout) left a running copy's name empty, its old
 // copy beside it: it goes back, proved against the journal of that swap,
-// whichever Archicad's it was. A leftover of an earlier swap is removed, or
-// set aside under a name of its own when it cannot be (and tried again at the
-// next swap). A running copy moved
-// out by an older script and not back is put back from this swap's Retired
-// place by a copy, so that the retired copy stays until its copy is whole in
-// the Add-Ons folder; a link found in its place is not.
-constexpr const char* kPutBack =
-    R"sh(if [ -f "$JOURNAL" ] && [ ! -L "$JOURNAL" ] && IFS= read -r left 2>/dev/null < "$JOURNAL"; then
+// whichever Archicad's it was; a journal ends once the name holds a folder
+// again. A new copy such a swap left on its way in goes back to its staged
+// place when it is whole there, to be judged at the next quit as any staged
+// copy; what cannot go back is removed, and the log says so. A leftover of an
+// earlier swap is removed, or set aside under a name of its own when it
+// cannot be (and tried again at the next swap). A running copy moved out by
+// an older script and not back is put back from this swap's Retired place by
+// a copy, so that the retired copy stays until its copy is whole in the
+// Add-Ons folder; a link found in its place is not.
+std::string PutBackText()
+{
+    return R"sh(if [ -f "$JOURNAL" ] && [ ! -L "$JOURNAL" ] && IFS= read -r left 2>/dev/null < "$JOURNAL"; then
   sum=${left%% *}
   own=${left#* }
-  if [ -d "$own" ] && [ ! -L "$own" ]; then
-    unjournal
-  elif [ ! -e "$own" ] && [ ! -L "$own" ]; then
-    if settle "${own%/*}/.${own##*/}.incoming/old" "$own" "$sum"; then
+  case $own in
+  "$left") ;;
+  )sh" + JournalledCopies() +
+           R"sh()
+    if [ -d "$own" ] && [ ! -L "$own" ]; then
       unjournal
-      say "put back the running copy in ${own%/*}"
-    else
-      say "FAILED to put back the running copy in ${own%/*}"
-    fi
-  fi
+    elif [ ! -e "$own" ] && [ ! -L "$own" ]; then
+      if settle "${own%/*}/.${own##*/})sh" +
+           kIncomingSuffix + R"sh(/old" "$own" "$sum"; then
+        unjournal
+        say "put back the running copy in ${own%/*}"
+      else
+        say "FAILED to put back the running copy in ${own%/*}"
+      fi
+    fi ;;
+  esac
 fi
+if [ -d "$WORK" ] && [ ! -L "$WORK" ]; then INWORK=$WORK/new; else INWORK=''; fi
+if [ -n "$NEW" ] && [ ! -e "$STAGED" ] && [ ! -L "$STAGED" ]; then
+  whole "$MOVING" "$NEW" || { [ -n "$INWORK" ] && whole "$INWORK" "$NEW" && rm -rf "$MOVING" && mv "$INWORK" "$MOVING"; }
+  whole "$MOVING" "$NEW" && settle "$MOVING" "$STAGED" "$NEW" && say "put $NEWV back in its staged place"
+fi
+drop () { { [ -e "$1" ] || [ -L "$1" ]; } && discard "$1" && say "removed the new copy a swap that stopped left at $1"; }
+drop "$MOVING"
+[ -z "$INWORK" ] || drop "$INWORK"
 for aside in "$WORK".??????; do [ -d "$aside" ] && [ ! -L "$aside" ] && rm -rf "$aside" 2>/dev/null; done
+# What a line's write that was stopped left beside its file.
+for aside in "$RESULT".?????? "${JOURNAL:-$RESULT}".??????; do [ -f "$aside" ] && [ ! -L "$aside" ] && rm -f "$aside"; done
 if [ ! -f "$JOURNAL" ] && { [ -e "$WORK" ] || [ -L "$WORK" ]; } && ! discard "$WORK"; then
   aside=$(mktemp -d "$WORK.XXXXXX") && mv "$WORK" "$aside/" && say "set it aside as ${aside##*/}"
 fi
@@ -126,6 +143,7 @@ if [ ! -e "$OWN" ] && [ ! -L "$OWN" ] && [ -d "$RETIRED" ] && [ ! -L "$RETIRED" 
   fi
 fi
 )sh";
+}
 
 // The swap undone from wherever it stopped, $1 the reason: the running copy
 // back at its name (a link or an empty folder made there meanwhile removed
@@ -137,7 +155,9 @@ constexpr const char* kUndo = R"sh(undo () {
   back=''
   if [ -n "$moved" ]; then
     if [ -L "$OWN" ]; then rm -f "$OWN"; elif [ -d "$OWN" ]; then rmdir "$OWN" 2>/dev/null; fi
-    settle "$WORK/old" "$OWN" "$OLD" || back='; the old copy could not be put back'
+    # Another Archicad's start (of a release that does not judge the lock)
+    # may have put it back meanwhile.
+    settle "$WORK/old" "$OWN" "$OLD" || whole "$OWN" "$OLD" || back='; the old copy could not be put back'
   fi
   [ -n "$made" ] && rm -rf "$RETIRING"
   [ -n "$retired" ] && [ -z "$back" ] && rm -rf "$RETIRED"
@@ -230,15 +250,14 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
                     "P=" + ShellQuote("[AC" + std::to_string(ArchicadVersion()) + "] Helper: ") + "\n" +
                     "say () { add \"$LOG\" \"$(stamp) $P$1\"; }\n";
     if (out && in) {
-        // The journal is one line: a path with a line feed has no place in it.
-        const std::string journal = out->from.find('\n') == std::string::npos ? Join(gUpdatesFolder, kJournalName) : "";
+        // Without a journal that a put-back accepts, the running copy never
+        // leaves its name.
+        const std::string journal = Journalled(out->from) ? Join(gUpdatesFolder, kJournalName) : "";
         s += "RESULT=" + ShellQuote(ResultPath()) + "\n" + "OLDV=" + Value(oldVersion) + "\n" +
              "NEWV=" + Value(newVersion) + "\n" + "JOURNAL=" + ShellQuote(journal) + "\n" +
-             "OWN=" + ShellQuote(out->from) + "\n" +
-             "WORK=" + ShellQuote(Join(ParentOf(in->to), "." + FileNameOf(in->to) + kIncomingSuffix)) + "\n" +
+             "OWN=" + ShellQuote(out->from) + "\n" + "WORK=" + ShellQuote(HiddenBeside(in->to)) + "\n" +
              "STAGED=" + ShellQuote(in->from) + "\n" + "MOVING=" + ShellQuote(in->from + kMovingSuffix) + "\n" +
-             "RETIRED=" + ShellQuote(out->to) + "\n" +
-             "RETIRING=" + ShellQuote(Join(ParentOf(out->to), "." + FileNameOf(out->to) + kIncomingSuffix)) + "\n" +
+             "RETIRED=" + ShellQuote(out->to) + "\n" + "RETIRING=" + ShellQuote(HiddenBeside(out->to)) + "\n" +
              "DIR=" + ShellQuote(ParentOf(out->to)) + "\n" + "RETIREDS=" + ShellQuote(gRetiredFolder) + "\n" +
              "RETIREDTOP=" + ShellQuote(ParentOf(gRetiredFolder)) + "\n" + "NEW=" + ShellQuote(newTree) + "\n" +
              SwapFunctions();
@@ -246,7 +265,7 @@ std::string ScriptText(const std::vector<Move>& pending, const std::optional<Mov
         // meanwhile waits here.
         s += "LOCK=" + ShellQuote(Join(gUpdatesFolder, kSwapLock)) + "\n" +
              HeldLockLines("{ put \"$RESULT\" \"failed|$OLDV|$NEWV|$(stamp)|another swap did not finish\"; exit 1; }") +
-             kPutBack;
+             PutBackText();
     }
     for (const Move& move : pending) {
         const std::string label = InDoubleQuotes(move.label);

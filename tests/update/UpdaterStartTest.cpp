@@ -275,6 +275,14 @@ TEST_F(UpdaterStart, AFreshSwapKeepsTheTwoNewestRetiredCopiesAndFollowsNoLinkOut
     SetAge(world.retired + "/KESTRIX-Vantor 1.0.5.0", 9000);
     Core::Updater::Init();
     EXPECT_TRUE(fs::exists(world.retired + "/KESTRIX-Vantor 1.0.5.0"));
+    // Nor does the first start after a swap that failed, or after one that
+    // installed another version than this one.
+    for (const char* line : {"failed|1.4.0.0|1.5.0.0|2026-03-02 18:00:05|the new copy could not be moved in\n",
+                             "rename|1.5.0.0|1.6.0.0|2026-03-02 18:00:05\n"}) {
+        WriteAt(world.updates + "/last-swap.txt", line);
+        Core::Updater::Init();
+        EXPECT_TRUE(fs::exists(world.retired + "/KESTRIX-Vantor 1.0.5.0")) << line;
+    }
 }
 
 TEST_F(UpdaterStart, CanReplaceSelfAsksWhetherThisUserMayWriteTheFolderAndTheBundle)

@@ -35,18 +35,34 @@ namespace {
 //
 // With W_KILL set to n, the n-th of these calls kills the whole helper, as a
 // power cut would: before the tool runs, or after it when W_AFTER is set.
+// With W_MIDWAY as well, only copies across volumes count, and the n-th is
+// killed half way: while it copies (W_MIDWAY=copying) or, the copy whole,
+// while mv removes its source (removing). With W_STOPS set, the helper stops
+// before each call until the test lets it go on.
 constexpr const char* kWrapper = R"sh(#!/bin/sh
 tool=${0##*/}
+[ -n "$W_STOPS" ] && kill -STOP 0
+for a; do src=$dst; dst=$a; done
 if [ -n "$W_KILL" ]; then
-  n=$(($(/bin/cat "$W_MARKS/calls" 2>/dev/null || echo 0) + 1))
+  counts=1
+  if [ -n "$W_MIDWAY" ]; then
+    case $tool in
+    mv | cp) [ "$(/usr/bin/stat -c %d "$src")" != "$(/usr/bin/stat -c %d "${dst%/*}")" ] || counts='' ;;
+    *) counts='' ;;
+    esac
+  fi
+  n=$(($(/bin/cat "$W_MARKS/calls" 2>/dev/null || echo 0) + ${counts:-0}))
   echo "$n" > "$W_MARKS/calls"
-  if [ "$n" = "$W_KILL" ]; then
-    [ -n "$W_AFTER" ] && "/bin/$tool" "$@"
+  if [ -n "$counts" ] && [ "$n" = "$W_KILL" ]; then
+    case $W_MIDWAY in
+    copying) /bin/cp -PR "$src" "$dst" && /bin/rm -rf "$dst/Contents/Resources" ;;
+    removing) /bin/cp -PRp "$src" "$dst" && { [ "$tool" = cp ] || /bin/rm -rf "$src/Contents/Resources"; } ;;
+    *) [ -n "$W_AFTER" ] && "/bin/$tool" "$@" ;;
+    esac
     : > "$W_MARKS/killed"
     kill -KILL 0
   fi
 fi
-for a; do src=$dst; dst=$a; done
 under () { case $1 in "$2"|"$2"/*) return 0 ;; esac; return 1; }
 fault () { case " $W_FAULT " in *" $1 "*) mkdir "$W_MARKS/$1" 2>/dev/null ;; *) return 1 ;; esac; }
 # A fault that acts every time.
@@ -81,6 +97,9 @@ mv | cp)
   esac ;; esac
   under "$src" "$W_RETIRED" && under "$dst" "$W_ADDONS" && fault back-half && half
   if [ "$dst" = "$W_OWN" ] && under "$src" "$incoming"; then
+    # A start that does not judge the lock puts the old copy back in the
+    # moment between the renames.
+    [ "$src" = "$incoming/new" ] && fault put-back-in-window && /bin/mv "$incoming/old" "$W_OWN"
     fault take-own-folder && mkdir "$W_OWN"
     fault take-own-link && ln -s "$W_OUTSIDE" "$W_OWN"
     fault take-own-file && echo "not a suite" > "$W_OWN"
@@ -336,6 +355,9 @@ TEST(UpdaterSwapFaults, AFaultAtAnyMomentLeavesOneWholeCopy)
         {"in-stuck", "", {}},
         {"take-own-folder", movedIn, {}},
         {"take-own-link", movedIn, {}},
+        // The old copy back at its name when the new one should go there: it
+        // stays, and the line says no more than what failed.
+        {"put-back-in-window", movedIn, {}},
         // The name of the work folder taken once a leftover there is gone:
         // the folder made meanwhile is not the helper's, and stays.
         {"take-incoming", movedOut, {".KESTRIX-Vantor.bundle.incoming"}},
@@ -395,30 +417,40 @@ TEST(UpdaterSwapFaults, TwoHelpersAtOnceInstallOnce)
 }
 
 // The helper killed at each of its steps in turn, before the step and just
-// after it, as a power cut or a logout ends it. The next start of Archicad
-// finds a whole suite to load (the start puts back an old copy a stopped
-// swap left beside its place), and the next helper takes over the lock the
-// killed one left and ends with one whole copy where Archicad loads it and
-// the other kept. Without a start in between, the next helper puts the old
-// copy back itself.
+// after it, as a power cut or a logout ends it, and killed half way through
+// each copy across volumes. The next start of Archicad finds a whole suite
+// to load (the start puts back an old copy a stopped swap left beside its
+// place, and ends the journal of a swap whose name holds a folder again, so
+// that a start after the suite was removed brings no old copy back), and the
+// next helper takes over the lock the killed one left and ends with one
+// whole copy where Archicad loads it and the other kept: a new copy that was
+// on its way goes back to its staged place first. Without a start in
+// between, the next helper puts the old copy back itself.
 TEST(UpdaterSwapFaults, AHelperKilledAtAnyStepLeavesAWholeSuite)
 {
     struct Kill {
-        bool after;
+        const char* how;  // "before", "after" the step, or a copy's W_MIDWAY
         bool startFirst;
     };
-    for (const Kill kill : {Kill{false, true}, Kill{true, true}, Kill{false, false}}) {
-        const bool after = kill.after;
+    const Kill kills[] = {{"before", true},  {"after", true},     {"before", false},
+                          {"copying", true}, {"removing", false}, {"removing", true}};
+    for (const Kill kill : kills) {
+        const std::string how = kill.how;
+        const bool midway = how != "before" && how != "after";
         int killed = 0;
         bool putBack = false;
+        bool removedSuite = false;
         for (int step = 1;; ++step) {
-            SCOPED_TRACE((after ? "killed after step " : "killed before step ") + std::to_string(step) +
+            SCOPED_TRACE("killed " + how + " step " + std::to_string(step) +
                          (kill.startFirst ? ", then a start" : ", then the next helper"));
             CrossingSwap swap;
             const std::string script = swap.Quit("swap.sh");
+            const std::string journal = swap.world.updates + "/swap-journal.txt";
             std::vector<std::string> more = {"W_KILL=" + std::to_string(step)};
-            if (after)
+            if (how == "after")
                 more.push_back("W_AFTER=1");
+            if (midway)
+                more.push_back("W_MIDWAY=" + how);
             const int status = CrossingSwap::RunAlone(swap.Helper(script, "", more));
             if (!fs::exists(swap.marks / "killed")) {
                 // The helper ended before this step: every step has been tried.
@@ -427,6 +459,7 @@ TEST(UpdaterSwapFaults, AHelperKilledAtAnyStepLeavesAWholeSuite)
             }
             ++killed;
             const bool empty = !fs::exists(swap.world.ownBundle);
+            const bool journalled = fs::exists(journal);
             std::string atStart = "old";
             if (kill.startFirst) {
                 EXPECT_EQ(swap.world.Session(nullptr, false), 0);
@@ -435,6 +468,17 @@ TEST(UpdaterSwapFaults, AHelperKilledAtAnyStepLeavesAWholeSuite)
                 EXPECT_EQ(swap.world.LoadableSuites(), 1);
                 if (atStart == "new") {
                     EXPECT_TRUE(swap.OldRetired());
+                }
+                EXPECT_FALSE(fs::exists(journal));
+                if (journalled) {
+                    // The user removes the suite, and Archicad starts again.
+                    removedSuite = true;
+                    const std::string aside = swap.world.Path("aside");
+                    fs::rename(swap.world.ownBundle, aside);
+                    EXPECT_EQ(swap.world.Session(nullptr, false), 0);
+                    EXPECT_FALSE(fs::exists(fs::symlink_status(swap.world.ownBundle)));
+                    RemoveTree(swap.world.ownBundle);
+                    fs::rename(aside, swap.world.ownBundle);
                 }
             } else if (!empty) {
                 atStart = swap.AtOwn();
@@ -454,17 +498,67 @@ TEST(UpdaterSwapFaults, AHelperKilledAtAnyStepLeavesAWholeSuite)
             }
             if (atEnd == "new") {
                 EXPECT_TRUE(swap.OldRetired());
+            } else {
+                // The new copy, wherever the kill left it, is staged again.
+                EXPECT_EQ(Tree(swap.world.staged), Tree(swap.refNew / "KESTRIX-Vantor.bundle")) << line;
             }
             EXPECT_EQ(swap.world.LoadableSuites(), 1);
             EXPECT_EQ(Names(swap.world.addOns), std::vector<std::string>{"KESTRIX-Vantor.bundle"});
             for (const std::string& name : Names(swap.world.updates))
-                EXPECT_FALSE(name.starts_with(".swap-lock")) << name;
+                EXPECT_TRUE(name == "KESTRIX-Vantor.bundle" || name.ends_with(".txt") || name.ends_with(".sh")) << name;
+            EXPECT_FALSE(fs::exists(journal));
         }
-        // The steps of a swap that crosses volumes both ways, one of them
-        // between the renames.
-        EXPECT_GT(killed, 10);
-        EXPECT_EQ(putBack, !kill.startFirst);
+        if (midway) {
+            // The old copy's way out and the new copy's way in.
+            EXPECT_EQ(killed, 2);
+        } else {
+            // The steps of a swap that crosses volumes both ways, one of them
+            // between the renames.
+            EXPECT_GT(killed, 10);
+            EXPECT_EQ(removedSuite, kill.startFirst);
+        }
+        EXPECT_EQ(putBack, !kill.startFirst && !midway);
     }
+}
+
+// The helper stopped before each of its steps in turn while a second
+// Archicad 30 sharing the Updates folder starts: inside the moment between
+// the renames too, the start leaves the swap that holds the lock alone, and
+// the swap ends installed.
+TEST(UpdaterSwapFaults, AStartWhileTheHelperRunsLeavesItsSwapAlone)
+{
+    CrossingSwap swap;
+    const std::string script = swap.Quit("swap.sh");
+    const std::string journal = swap.world.updates + "/swap-journal.txt";
+    const pid_t helper = Seams::SpawnDetached(swap.Helper(script, "", {"W_STOPS=1"}));
+    ASSERT_GT(helper, 0);
+    int stops = 0;
+    int inWindow = 0;
+    int status = -1;
+    for (;;) {
+        if (waitpid(helper, &status, WUNTRACED) != helper) {
+            ADD_FAILURE() << "the helper was lost";
+            kill(-helper, SIGKILL);
+            break;
+        }
+        if (!WIFSTOPPED(status))
+            break;
+        ++stops;
+        const bool own = fs::exists(fs::symlink_status(swap.world.ownBundle));
+        const bool journalled = fs::exists(journal);
+        EXPECT_EQ(swap.world.Session(nullptr, false), 0) << "stop " << stops;
+        EXPECT_EQ(fs::exists(fs::symlink_status(swap.world.ownBundle)), own) << "stop " << stops;
+        EXPECT_EQ(fs::exists(journal), journalled) << "stop " << stops;
+        inWindow += journalled && !own;
+        kill(-helper, SIGCONT);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GT(stops, 10);
+    EXPECT_GT(inWindow, 0);
+    EXPECT_TRUE(Logged("Updater: a swap that may still run holds the lock; its journal is left to it"));
+    EXPECT_EQ(swap.LastLine().substr(0, 23), "helper|1.3.0.0|1.2.0.0|");
+    swap.ExpectOneWholeCopy(true);
+    EXPECT_EQ(Names(swap.world.addOns), std::vector<std::string>{"KESTRIX-Vantor.bundle"});
 }
 
 // An entry of the old copy that cannot be removed: the swap that made the
@@ -713,6 +807,120 @@ TEST(UpdaterSwapFaults, AStoppedSwapsOldCopyGoesBackOnlyWhole)
         }
         EXPECT_FALSE(fs::exists(swap.world.ownBundle));
         EXPECT_TRUE(fs::exists(old + "/Contents/Resources/half"));
+    }
+}
+
+// The start and the helper put back the same journals: a running copy a
+// journal names is a bundle, whatever its name, and nothing else.
+TEST(UpdaterSwapFaults, TheStartAndTheHelperPutBackTheSameCopies)
+{
+    struct Case {
+        const char* name;
+        bool back;
+    };
+    const Case cases[] = {{"KESTRIX-Vantor.bundle", true}, {"KESTRIX-Vantor 2.bundle", true}, {"Plans", false}};
+    for (const Case& c : cases)
+        for (const bool start : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (start ? ", the next start" : ", the next helper"));
+            CrossingSwap swap;
+            const std::string script = swap.Quit("swap.sh");
+            const std::string own = swap.world.addOns + "/" + c.name;
+            const std::string old = swap.world.addOns + "/." + c.name + ".incoming/old";
+            if (own != swap.world.ownBundle) {
+                MakeCopy(old, "1.3.0.0");
+            } else {
+                fs::create_directories(fs::path(old).parent_path());
+                fs::rename(own, old);
+            }
+            std::vector<Core::TreeEntry> tree;
+            ASSERT_TRUE(Core::DigestTree(old, tree));
+            WriteAt(swap.world.updates + "/swap-journal.txt", Core::TreeListingDigest(tree) + " " + own + "\n");
+            if (start) {
+                EXPECT_EQ(swap.world.Session(nullptr, false), 0);
+            } else {
+                CrossingSwap::RunAlone(swap.Helper(script, ""));
+            }
+            EXPECT_EQ(fs::exists(own), c.back);
+            EXPECT_EQ(fs::exists(old), !c.back);
+        }
+}
+
+// The start puts back a stopped swap's old copy only when no swap may still
+// run: a lock whose holder is gone is left over; a living holder, or a lock
+// it cannot read, keeps the put-back for that swap or the next helper.
+TEST(UpdaterSwapFaults, TheStartLeavesAJournalToALockThatMayStillBeHeld)
+{
+    pid_t gone = Seams::SpawnDetached({"/bin/true"});
+    waitpid(gone, nullptr, 0);
+    LockHolder holder;
+    struct Case {
+        const char* name;
+        std::string lock;  // the link's target; "folder" for a lock folder
+        bool back;
+    };
+    const Case cases[] = {
+        {"no lock", "", true},
+        {"a holder that is gone", std::to_string(gone) + " Thu Jan  1 00:00:00 1970", true},
+        {"a living holder", std::to_string(holder.Pid()) + " " + holder.Started(), false},
+        {"a living holder's process id alone", std::to_string(holder.Pid()), false},
+        {"a process id that does not read whole", std::to_string(gone) + "x Thu Jan  1 00:00:00 1970", false},
+        {"no process id", "Thu Jan  1 00:00:00 1970", false},
+        {"a lock folder", "folder", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CrossingSwap swap;
+        const std::string old = swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming/old";
+        std::vector<Core::TreeEntry> tree;
+        ASSERT_TRUE(Core::DigestTree(swap.world.ownBundle, tree));
+        WriteAt(swap.world.updates + "/swap-journal.txt",
+                Core::TreeListingDigest(tree) + " " + swap.world.ownBundle + "\n");
+        fs::create_directories(fs::path(old).parent_path());
+        fs::rename(swap.world.ownBundle, old);
+        const std::string lock = swap.world.updates + "/.swap-lock";
+        if (c.lock == "folder")
+            fs::create_directory(lock);
+        else if (!c.lock.empty())
+            fs::create_symlink(c.lock, lock);
+        EXPECT_EQ(swap.world.Session(nullptr, false), 0);
+        EXPECT_EQ(swap.AtOwn() == "old", c.back);
+        EXPECT_EQ(fs::exists(swap.world.updates + "/swap-journal.txt"), !c.back);
+        EXPECT_EQ(Logged("Updater: a swap that may still run holds the lock; its journal is left to it"), !c.back);
+    }
+}
+
+// A new copy that a stopped swap left on its way in: a whole one goes back
+// to its staged place when that is free, and is installed; one that cannot
+// go back is removed, and the log says where it lay.
+TEST(UpdaterSwapFaults, ANewCopyAStoppedSwapLeftGoesBackOrIsSaidRemoved)
+{
+    {
+        SCOPED_TRACE("the staged place free, a half copy beside it");
+        CrossingSwap swap;
+        const std::string script = swap.Quit("swap.sh");
+        const std::string work = swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming";
+        fs::create_directories(work);
+        ASSERT_EQ(Seams::SpawnAndWait({"/bin/cp", "-PRp", swap.world.staged, work + "/new"}), 0);
+        fs::rename(swap.world.staged, swap.world.staged + ".installing");
+        RemoveTree(swap.world.staged + ".installing/Contents/Resources");
+        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "")), 0);
+        EXPECT_TRUE(Logged("Helper: put 1.2.0.0 back in its staged place"));
+        EXPECT_EQ(swap.LastLine().substr(0, 23), "helper|1.3.0.0|1.2.0.0|");
+        swap.ExpectOneWholeCopy(true);
+    }
+    {
+        SCOPED_TRACE("the staged place taken");
+        CrossingSwap swap;
+        const std::string script = swap.Quit("swap.sh");
+        const std::string work = swap.world.addOns + "/.KESTRIX-Vantor.bundle.incoming";
+        fs::create_directories(work);
+        for (const std::string& left : {work + "/new", swap.world.staged + ".installing"})
+            ASSERT_EQ(Seams::SpawnAndWait({"/bin/cp", "-PRp", swap.world.staged, left}), 0);
+        ASSERT_EQ(Seams::SpawnAndWait(swap.Helper(script, "")), 0);
+        for (const std::string& left : {swap.world.staged + ".installing", work + "/new"})
+            EXPECT_TRUE(Logged("Helper: removed the new copy a swap that stopped left at " + left)) << left;
+        EXPECT_EQ(swap.LastLine().substr(0, 23), "helper|1.3.0.0|1.2.0.0|");
+        swap.ExpectOneWholeCopy(true);
     }
 }
 
