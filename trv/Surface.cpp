@@ -79,6 +79,13 @@ constexpr int kAlwaysSwept = 4096;
 // the larger of the two measures; the sweep then checks its work against
 // the forecast as it goes.
 constexpr int kForeseenFrom = 1 << 19;
+// From kDecisiveFrom vertices the samples are taken too, but they are small
+// enough to foresee a spread survey's work up to twice as high as it is
+// (their hulls are small, and work per point climbs while a hull is small):
+// only a forecast kDecisive times divide and conquer's cost sends the survey
+// there at once, and the sweep, if begun, judges itself from its own growth.
+constexpr int kDecisiveFrom = 1 << 16;
+constexpr double kDecisive = 2.5;
 // Route::kSweepWithin gives up past this many times divide and conquer's cost.
 constexpr double kSweepWithin = 4;
 constexpr int kSampleStep = 32;
@@ -1178,17 +1185,19 @@ Surface Triangulate(const MeshPlan& plan, Route route, RouteTaken* taken)
     if (taken != nullptr)
         taken->divideCost = DivideCost(n);
     // Large surveys are judged whole first: a sweep foreseen to cost more than
-    // divide and conquer is not begun.
+    // divide and conquer (mid-sized ones: far more) is not begun.
     const bool budgeted = route == Route::kChosen && n > kAlwaysSwept;
     Foresight foresight;
     bool foreseen = false, worthSweeping = true;
-    if (budgeted && n >= kForeseenFrom) {
+    if (budgeted && n >= kDecisiveFrom) {
         double cost = 0;
         int sampled = 0;
-        foreseen = Foresee(plane, n, relabelled, foresight, cost, sampled);
-        worthSweeping = foreseen && cost <= DivideCost(n);
+        const bool paid = Foresee(plane, n, relabelled, foresight, cost, sampled);
+        worthSweeping = paid && cost <= (n >= kForeseenFrom ? 1 : kDecisive) * DivideCost(n);
+        // Below kForeseenFrom the sweep does not hold itself to the forecast.
+        foreseen = paid && n >= kForeseenFrom;
         if (taken != nullptr) {
-            taken->foreseenSweep = foreseen ? cost : std::numeric_limits<double>::infinity();
+            taken->foreseenSweep = paid ? cost : std::numeric_limits<double>::infinity();
             taken->sampled = sampled;
         }
     }

@@ -309,6 +309,15 @@ TEST(TriangulationRoute, TheRouteTakenIsTheCheaperByTheWorkCounted)
         cases.push_back(c);
     }
     {
+        Case c{"contour lines 1 m apart, a vertex every 25 cm", {}, kFinishes};
+        for (int j = 0; j < 300; ++j)
+            for (int k = 0; k < 300; ++k) {
+                const double x = k * 0.25;
+                c.plan.singles.push_back(Pt(Mm(x), Mm(j + 0.35 * std::sin(x / 6 + 0.2 * j)), j));
+            }
+        cases.push_back(c);
+    }
+    {
         // Each point's work in proportion to the points before it: the sweep
         // of a few thousand of them already costs more than the other route.
         Case c{"one convex curve", {}, kLeaves, 0.25};
@@ -368,8 +377,9 @@ TEST(TriangulationRoute, TheRouteTakenIsTheCheaperByTheWorkCounted)
 
 TEST(TriangulationRoute, LargeSurveysAreJudgedWholeBeforeTheSweep)
 {
-    // Half a million points and more: the samples foresee the sweep's cost
-    // over the whole order. Where it is foreseen dearer than divide and
+    // Half a million points and more (and, where the forecast is far dearer,
+    // a tenth of that): the samples foresee the sweep's cost over the whole
+    // order. Where it is foreseen dearer than divide and
     // conquer, no vertex is swept; where cheaper, the sweep finishes, its
     // early hard work notwithstanding, at a cost below the other route's.
     // (The benchmark times the sweep alone on the others.)
@@ -379,6 +389,22 @@ TEST(TriangulationRoute, LargeSurveysAreJudgedWholeBeforeTheSweep)
         bool swept;
     };
     std::vector<Case> cases;
+    {
+        // A tenth the size, where only a forecast far dearer than the other
+        // route is acted on: rings of a point every 2 m, which the sweep alone
+        // finishes cheaply, with 10 % of the points on the arms.
+        Case c{"contour rings with two arms of a road outside them, 100,000 points", {}, false};
+        for (int ring = 1; c.plan.singles.size() < 90000; ++ring) {
+            const double r = 5.0 * ring;
+            const int m = static_cast<int>(kPi * r);
+            for (int k = 0; k < m; ++k) {
+                const double a = 2 * kPi * k / m, rr = r * (1 + 0.08 * std::sin(3 * a + ring * 0.7));
+                c.plan.singles.push_back(Pt(Mm(rr * std::cos(a)), Mm(rr * std::sin(a))));
+            }
+        }
+        AddArms(c.plan.singles, 5.0 * 107 * 1.08 + 5, 10000);
+        cases.push_back(c);
+    }
     {
         // Up to the arms the rings cost the sweep less than the other route.
         Case c{"contour rings with two arms of a road outside them, 15 % of the points", {}, false};
@@ -429,4 +455,28 @@ TEST(TriangulationRoute, LargeSurveysAreJudgedWholeBeforeTheSweep)
         EXPECT_EQ(taken.sweptBeforeLeaving, 0) << c.name;
         EXPECT_EQ(taken.sweepCost, 0) << c.name;
     }
+}
+
+TEST(TriangulationRoute, SurveysBeyondTheSweepGetTheSweepsTriangles)
+{
+    // Beyond: a curve whose sweep flips millions of edges.
+    MeshPlan curve;
+    curve.singles = Curve(6000);
+    const Surface sweep = Triangulate(curve, Route::kSweep);
+    const Surface chosen = Triangulate(curve);
+    const Surface divided = Triangulate(curve, Route::kDivide);
+    EXPECT_EQ(chosen.triangles, divided.triangles);
+    EXPECT_EQ(chosen.halfedges, divided.halfedges);
+    EXPECT_NE(chosen.halfedges, sweep.halfedges);
+    EXPECT_TRUE(SameSurface(sweep, chosen, true));
+
+    // Beyond as well: contour rings, whose work per point grows by a third at
+    // every doubling.
+    MeshPlan levels;
+    levels.singles = WavyRings(60000);
+    const Surface levelsSweep = Triangulate(levels, Route::kSweep);
+    const Surface levelsChosen = Triangulate(levels);
+    ASSERT_TRUE(levelsSweep.triangulated);
+    EXPECT_EQ(levelsChosen.halfedges, Triangulate(levels, Route::kDivide).halfedges);
+    EXPECT_TRUE(SameSurface(levelsSweep, levelsChosen, false));
 }
