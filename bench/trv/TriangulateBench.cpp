@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <tuple>
@@ -210,9 +211,10 @@ Survey MakeSurvey(Kind kind, int n, bool ridges)
             }
         }
     } else if (kind >= kRingsArms10 && kind <= kGridArms30) {
-        // Contour rings as above (or a 2 m grid), then two spiral arms, each
-        // half a turn from 1.25 to 1.5 times the rings' reach, a point every
-        // few centimetres.
+        // Contour rings as above but a point every 2 m, which the sweep alone
+        // finishes cheaply (or a 2 m grid), then two spiral arms, each half a
+        // turn from 1.25 to 1.5 times the rings' reach, a point every few
+        // centimetres.
         const int arms = static_cast<int>(static_cast<int64_t>(n) * Share(kind) / 100);
         const int inside = n - arms;
         double reach = 0;
@@ -225,13 +227,13 @@ Survey MakeSurvey(Kind kind, int n, bool ridges)
         } else {
             for (int ring = 1; static_cast<int>(s.plan.singles.size()) < inside; ++ring) {
                 const double r = 5.0 * ring, phase = ring * 0.7;
-                const int m = static_cast<int>(2 * kPi * r);
+                const int m = static_cast<int>(2 * kPi * r / 2);
                 for (int k = 0; k < m && static_cast<int>(s.plan.singles.size()) < inside; ++k) {
                     const double a = 2 * kPi * k / m;
                     const double rr = r * (1 + 0.08 * std::sin(3 * a + phase) + 0.03 * std::sin(7 * a - phase));
                     add(rr * std::cos(a), rr * std::sin(a));
                 }
-                reach = r * 1.11;
+                reach = r * 1.11 + 5;
             }
         }
         const int perArm = (n - static_cast<int>(s.plan.singles.size())) / 2;
@@ -652,6 +654,38 @@ void BM_Build(benchmark::State& state)
     state.counters["reference_faults"] = static_cast<double>(referenceFaults) / static_cast<double>(references.size());
 }
 
+// Every corpus survey file, planned with no ridges and with every layer as
+// ridges: the triangle sets folded into one digest, untimed.
+void BM_CorpusDigest(benchmark::State& state)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(KXV_SOURCE_DIR "/../shared/corpus/dxf"))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    for (auto _ : state) {
+        uint64_t h = 0xcbf29ce484222325ULL;
+        double vertices = 0;
+        for (const std::string& file : files) {
+            Trv::DxfParser parser;
+            if (!parser.Parse(file))
+                continue;
+            for (const bool ridges : {false, true}) {
+                Trv::MeshBuildParams params;
+                if (ridges)
+                    params.ridgeLayers = parser.layers;
+                const Trv::Terrain::Surface surface =
+                    Trv::Terrain::Triangulate(Trv::MeshBuilder::Plan(parser.entities, params));
+                h = Fnv(h, static_cast<uint32_t>(SetDigest(surface)));
+                h = Fnv(h, static_cast<uint32_t>(surface.triangles.size()));
+                vertices = std::max(vertices, static_cast<double>(surface.vertices.size()));
+            }
+        }
+        state.counters["files"] = static_cast<double>(files.size());
+        state.counters["most_vertices"] = vertices;
+        state.counters["set_digest"] = static_cast<double>(h >> 16);
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes)
 {
     b->ArgNames({"kind", "n", "ridges"});
@@ -728,6 +762,7 @@ BENCHMARK(BM_Triangulate)->Apply(Curves)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_Triangulate)->Apply(Creeping)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Triangulate)->Apply(LateOrEarly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Digest)->Apply(Every)->Iterations(1);
+BENCHMARK(BM_CorpusDigest)->Iterations(1);
 BENCHMARK(BM_Trim)
     ->ArgNames({"kind", "n"})
     ->Args({kUniform, 1000000})
