@@ -86,6 +86,7 @@ constexpr int kForeseenFrom = 1 << 19;
 // there at once, and the sweep, if begun, judges itself from its own growth.
 constexpr int kDecisiveFrom = 1 << 16;
 constexpr double kDecisive = 2.5;
+constexpr double kTrusted = 0.8;
 // Route::kSweepWithin gives up past this many times divide and conquer's cost.
 constexpr double kSweepWithin = 4;
 constexpr int kSampleStep = 32;
@@ -1194,8 +1195,12 @@ Surface Triangulate(const MeshPlan& plan, Route route, RouteTaken* taken)
         int sampled = 0;
         const bool paid = Foresee(plane, n, relabelled, foresight, cost, sampled);
         worthSweeping = paid && cost <= (n >= kForeseenFrom ? 1 : kDecisive) * DivideCost(n);
-        // Below kForeseenFrom the sweep does not hold itself to the forecast.
-        foreseen = paid && n >= kForeseenFrom;
+        // Below kForeseenFrom, and where the forecast comes near the other
+        // route's cost, the sweep judges itself from its own growth: there
+        // the forecast's count of work says too little about its time (a
+        // sweep's flips cost more than its tests, and on contours at millions
+        // of points it pays twice what its count says).
+        foreseen = paid && n >= kForeseenFrom && cost <= kTrusted * DivideCost(n);
         if (taken != nullptr) {
             taken->foreseenSweep = paid ? cost : std::numeric_limits<double>::infinity();
             taken->sampled = sampled;
