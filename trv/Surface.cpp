@@ -66,6 +66,34 @@ constexpr int kGrowthFrom = 4096;
 constexpr int kStagesPerDoubling = 8;
 constexpr int kAlwaysSwept = 4096;
 
+// From kForeseenFrom vertices on, the route is judged before the sweep is
+// paid, from two sweeps over samples of the whole insertion order. Thinned
+// samples (every kSampleStep-th vertex, and every second of those) keep the
+// shape of curves, whose work per vertex doubles with each doubling of their
+// points: the two samples' work per vertex, taken kSegments stretches of the
+// order at a time, tells how much more the whole sweep does there. Thinning
+// hides lines and rings that lie closer together than the thinned points,
+// so the first sample also keeps every vertex of kWindows short windows
+// spread over the order (each 1/kWindowShare of it), whose second halves
+// show the work at full density. The rest of the order is foreseen from
+// the larger of the two measures; the sweep then checks its work against
+// the forecast as it goes.
+constexpr int kForeseenFrom = 1 << 19;
+// From kDecisiveFrom vertices the samples are taken too, but they are small
+// enough to foresee a spread survey's work up to twice as high as it is
+// (their hulls are small, and work per point climbs while a hull is small):
+// only a forecast kDecisive times divide and conquer's cost sends the survey
+// there at once, and the sweep, if begun, judges itself from its own growth.
+constexpr int kDecisiveFrom = 1 << 16;
+constexpr double kDecisive = 2.5;
+constexpr double kTrusted = 0.8;
+// Route::kSweepWithin gives up past this many times divide and conquer's cost.
+constexpr double kSweepWithin = 4;
+constexpr int kSampleStep = 32;
+constexpr int kSegments = 32;
+constexpr int kWindows = 8;
+constexpr int kWindowShare = 256;
+
 struct Seed {
     int i0 = kNone, i1 = kNone, i2 = kNone;
     double cx = 0, cy = 0;  // circumcentre of the seed triangle
@@ -264,14 +292,37 @@ std::vector<int> InsertionOrder(const Grid& g, int n, double cx, double cy, uint
 // The sweep works on vertices relabelled in insertion order: the hull it
 // grows then consists of recently inserted vertices and recently made
 // triangles, which keeps its memory traffic in cache.
+// The sweep's work per vertex foreseen along the insertion order, kSegments
+// stretches of equal length, before the sweep is paid (see kForeseenFrom).
+struct Foresight {
+    std::vector<double> rate;  // in-circle tests and walk steps per vertex
+    int checkedFrom = 0;       // the sweep's work is held to the forecast from this vertex on
+};
+
 class Sweep {
 public:
-    // budgeted: the sweep gives up when its work outgrows n log n.
-    Sweep(const Plane& plane, int n, bool budgeted) : plane_(plane), n_(n), budgeted_(budgeted) { }
+    // budgeted: the sweep gives up when its work outgrows n log n, judged
+    // from the forecast where there is one, else from its own growth.
+    Sweep(const Plane& plane, int n, bool budgeted, const Foresight* foresight = nullptr)
+        : plane_(plane),
+          n_(n),
+          budgeted_(budgeted),
+          foresight_(foresight)
+    {
+    }
+
+    // It gives up once its work passes `cap`; a sample's sweep writes the
+    // work done after each vertex into `trace`.
+    void Limit(int64_t cap, std::vector<int64_t>* trace = nullptr)
+    {
+        cap_ = cap;
+        trace_ = trace;
+    }
 
     // Inserts vertices 0 .. n-1 in that order around the seed triangle. False
     // when it gave up part way.
     bool Run(const Seed& seed);
+    int64_t Work() const { return work_; }
 
     std::vector<int> triangles;
     std::vector<int> halfedges;
@@ -286,11 +337,18 @@ private:
     int Legalize(int a);
 
     bool WorthGoingOn(int inserted);
+    double ForeseenRest(int inserted);
 
     const Plane& plane_;
     int n_;
     bool budgeted_;
+    const Foresight* foresight_;
+    std::vector<int64_t>* trace_ = nullptr;
+    int64_t cap_ = std::numeric_limits<int64_t>::max();
     int64_t work_ = 0;
+    // Where the work was first held to the forecast, and the work then.
+    int heldFrom_ = -1;
+    int64_t heldWork_ = 0;
     // The work done when the vertices inserted reached each stage.
     std::vector<int64_t> stageWork_;
     int nextStage_ = kFirstStage;
@@ -357,11 +415,47 @@ int64_t StageAt(size_t s)
 // outermost vertices), grows at each later doubling by the factor it grew by
 // over the last one, between 1 and 2 (2: each vertex's work in proportion to
 // the vertices before it).
+double DivideCost(int n) { return n * kDivideWork * std::log2(static_cast<double>(n)); }
+
+// The foreseen work of vertices from..to - 1 of the order.
+double ForeseenWork(const Foresight& f, int n, int64_t from, int64_t to)
+{
+    double sum = 0;
+    for (int seg = 0; seg < kSegments; ++seg) {
+        const int64_t lo = int64_t{n} * seg / kSegments, hi = int64_t{n} * (seg + 1) / kSegments;
+        const int64_t a = std::max(lo, from), b = std::min(hi, to);
+        if (a < b)
+            sum += f.rate[static_cast<size_t>(seg)] * static_cast<double>(b - a);
+    }
+    return sum;
+}
+
+// The rest as foreseen, and where the sweep has done more than foreseen
+// since its work was first held to the forecast, as much more again in
+// proportion for the rest.
+double Sweep::ForeseenRest(int inserted)
+{
+    const Foresight& f = *foresight_;
+    if (heldFrom_ < 0 && inserted >= f.checkedFrom) {
+        heldFrom_ = inserted;
+        heldWork_ = work_;
+    }
+    double rest = ForeseenWork(f, n_, inserted, n_);
+    if (heldFrom_ >= 0 && inserted > heldFrom_) {
+        const double excess = static_cast<double>(work_ - heldWork_) - ForeseenWork(f, n_, heldFrom_, inserted);
+        if (excess > 0)
+            rest += excess * static_cast<double>(n_ - inserted) / static_cast<double>(inserted - heldFrom_);
+    }
+    return rest;
+}
+
 bool Sweep::WorthGoingOn(int inserted)
 {
     stageWork_.push_back(work_);
     const size_t s = stageWork_.size() - 1;
     nextStage_ = static_cast<int>(std::min<int64_t>(StageAt(s + 1), n_));
+    if (foresight_ != nullptr)
+        return ForeseenRest(inserted) + kSweepVertex * (n_ - inserted) <= DivideCost(n_);
     if (s < 2 * kStagesPerDoubling)
         return true;
     auto rate = [&](size_t from, size_t to) {
@@ -378,8 +472,7 @@ bool Sweep::WorthGoingOn(int inserted)
         perVertex *= growth;
         rest += perVertex * (std::min(2 * at, n) - at);
     }
-    const double divide = n * kDivideWork * std::log2(n);
-    return rest + kSweepVertex * (n - inserted) <= divide;
+    return rest + kSweepVertex * (n - inserted) <= DivideCost(n_);
 }
 
 // Half-edges within their triangle without a division per step: r is h % 3.
@@ -534,6 +627,12 @@ bool Sweep::Run(const Seed& seed)
         links_[i].next = nx;
         hullHash_[HashKey(i)] = i;
         hullHash_[HashKey(e)] = e;
+        if (trace_ != nullptr)
+            (*trace_)[static_cast<size_t>(i)] = work_;
+        if (work_ > cap_) {
+            gaveUpAt = i + 1;
+            return false;
+        }
         if (budgeted_ && i + 1 >= nextStage_ && !WorthGoingOn(i + 1)) {
             gaveUpAt = i + 1;
             return false;
@@ -876,6 +975,143 @@ bool SeedCircleHoldsVertex(const Plane& plane, int n, const Seed& seed)
     return false;
 }
 
+// Window j of the order begins in the middle of its eighth.
+int64_t WindowStart(int n, int j) { return int64_t{n} * (2 * j + 1) / (2 * kWindows); }
+int64_t WindowLength(int n) { return n / kWindowShare; }
+
+// A sample of the order and its sweep's work after each sampled vertex.
+struct Sample {
+    std::vector<int> at;  // the sampled vertices' places in the order
+    std::vector<int64_t> work;
+    bool gaveUp = false;  // its work per vertex passed what divide and conquer costs
+};
+
+// A vertex's place in the order, scrambled: a sample taken every step-th
+// place would pick whole rings of a regular grid's points, which lie in
+// groups at one distance from the centre.
+uint32_t Scattered(int k)
+{
+    auto h = static_cast<uint32_t>(k) * 0x9e3779b1U;
+    h ^= h >> 15;
+    h *= 0x85ebca6bU;
+    return h ^ (h >> 13);
+}
+
+// One vertex in `step` of the order, picked by Scattered (those of twice the
+// step are among them), the seeds and, with windows, every vertex of the
+// windows, swept around the seed triangle.
+Sample SampleSweep(const Plane& plane, int n, const Seed& seed, int step, bool windows)
+{
+    Sample sample;
+    std::vector<int32_t> xy;
+    Seed sampled = seed;
+    const int64_t length = WindowLength(n);
+    int window = windows ? 0 : kWindows;
+    for (int k = 0; k < n; ++k) {
+        while (window < kWindows && k >= WindowStart(n, window) + length)
+            ++window;
+        const bool isSeed = k == seed.i0 || k == seed.i1 || k == seed.i2;
+        if (!isSeed && Scattered(k) % step != 0 && (window == kWindows || k < WindowStart(n, window)))
+            continue;
+        const int j = static_cast<int>(sample.at.size());
+        sampled.i0 = k == seed.i0 ? j : sampled.i0;
+        sampled.i1 = k == seed.i1 ? j : sampled.i1;
+        sampled.i2 = k == seed.i2 ? j : sampled.i2;
+        sample.at.push_back(k);
+        xy.push_back(static_cast<int32_t>(plane.Xi(k)));
+        xy.push_back(static_cast<int32_t>(plane.Yi(k)));
+    }
+    const Plane samplePlane{xy.data()};
+    const int m = static_cast<int>(sample.at.size());
+    sample.work.assign(static_cast<size_t>(m), 0);
+    Sweep run(samplePlane, m, false);
+    run.Limit(static_cast<int64_t>(DivideCost(n) / n * m), &sample.work);
+    sample.gaveUp = !run.Run(sampled);
+    // The seeds record nothing: they carry the work before them.
+    for (size_t j = 1; j < sample.work.size(); ++j)
+        sample.work[j] = std::max(sample.work[j], sample.work[j - 1]);
+    return sample;
+}
+
+// The work per vertex each segment of the order foresees, and the cost of the
+// whole sweep in in-circle tests; false when the sweep cannot pay.
+bool Foresee(const Plane& plane, int n, const Seed& seed, Foresight& f, double& cost, int& sampled)
+{
+    const Sample a = SampleSweep(plane, n, seed, kSampleStep, true);
+    sampled = static_cast<int>(a.at.size());
+    if (a.gaveUp)
+        return false;
+    const Sample b = SampleSweep(plane, n, seed, 2 * kSampleStep, false);
+    sampled += static_cast<int>(b.at.size());
+    if (b.gaveUp)
+        return false;
+
+    // Work per thinned vertex and segment, and per window in its second half.
+    std::vector<double> thinA(kSegments), countA(kSegments), thinB(kSegments), countB(kSegments);
+    std::vector<double> windowWork(kWindows), windowCount(kWindows);
+    const int64_t length = WindowLength(n);
+    for (size_t j = 0; j < a.at.size(); ++j) {
+        const int k = a.at[j];
+        const double w = static_cast<double>(a.work[j] - (j == 0 ? 0 : a.work[j - 1]));
+        const auto seg = static_cast<size_t>(int64_t{k} * kSegments / n);
+        const auto window = static_cast<size_t>(int64_t{k} * kWindows / n);
+        const int64_t start = WindowStart(n, static_cast<int>(window));
+        if (k >= start && k < start + length) {
+            if (k >= start + length / 2) {
+                windowWork[window] += w;
+                windowCount[window] += 1;
+            }
+            continue;
+        }
+        thinA[seg] += w;
+        countA[seg] += 1;
+    }
+    for (size_t j = 0; j < b.at.size(); ++j) {
+        const auto seg = static_cast<size_t>(int64_t{b.at[j]} * kSegments / n);
+        thinB[seg] += static_cast<double>(b.work[j] - (j == 0 ? 0 : b.work[j - 1]));
+        countB[seg] += 1;
+    }
+    auto windowRate = [&](int j) {
+        const auto w = static_cast<size_t>(j);
+        return windowCount[w] > 0 ? windowWork[w] / windowCount[w] : 0.0;
+    };
+    auto windowPlace = [&](int j) { return static_cast<double>(WindowStart(n, j) + length * 3 / 4); };
+
+    // Where half as many thinned points do less work per point (a curve:
+    // half), the whole order does as much more again at each doubling up to
+    // it; the growth is read over a segment and its neighbours.
+    const double doublings = std::log2(static_cast<double>(kSampleStep));
+    f.rate.assign(kSegments, 0);
+    cost = 0;
+    for (int seg = 0; seg < kSegments; ++seg) {
+        double wa = 0, ca = 0, wb = 0, cb = 0;
+        for (int t = std::max(0, seg - 1); t <= std::min(kSegments - 1, seg + 1); ++t) {
+            const auto i = static_cast<size_t>(t);
+            wa += thinA[i];
+            ca += countA[i];
+            wb += thinB[i];
+            cb += countB[i];
+        }
+        const double ra = ca > 0 ? wa / ca : 0, rb = cb > 0 ? wb / cb : 0;
+        const double growth = rb > 0 ? std::clamp(ra / rb, 1.0, 2.0) : 1.0;
+        const auto i = static_cast<size_t>(seg);
+        const double thin = (countA[i] > 0 ? thinA[i] / countA[i] : ra) * std::pow(growth, doublings);
+        // The windows' work, in a straight line between the nearest two.
+        const double at = (seg + 0.5) * n / kSegments;
+        double dense = windowRate(0);
+        for (int j = 0; j < kWindows; ++j)
+            if (at >= windowPlace(j))
+                dense = j + 1 < kWindows ? windowRate(j) + (windowRate(j + 1) - windowRate(j)) * (at - windowPlace(j)) /
+                                                               (windowPlace(j + 1) - windowPlace(j))
+                                         : windowRate(j);
+        f.rate[i] = std::max(thin, dense);
+        cost += (f.rate[i] + kSweepVertex) *
+                static_cast<double>(int64_t{n} * (seg + 1) / kSegments - int64_t{n} * seg / kSegments);
+    }
+    f.checkedFrom = static_cast<int>(WindowStart(n, 0) + length / 2);
+    return true;
+}
+
 }  // namespace
 
 Surface Triangulate(const MeshPlan& plan) { return Triangulate(plan, Route::kChosen); }
@@ -947,10 +1183,38 @@ Surface Triangulate(const MeshPlan& plan, Route route, RouteTaken* taken)
         Ridges::Gather(plan, lineVertices.Relabelled(), n, ridges);
     Surface w;
     int skipped = 0;
+    if (taken != nullptr)
+        taken->divideCost = DivideCost(n);
+    // Large surveys are judged whole first: a sweep foreseen to cost more than
+    // divide and conquer (mid-sized ones: far more) is not begun.
+    const bool budgeted = route == Route::kChosen && n > kAlwaysSwept;
+    Foresight foresight;
+    bool foreseen = false, worthSweeping = true;
+    if (budgeted && n >= kDecisiveFrom) {
+        double cost = 0;
+        int sampled = 0;
+        const bool paid = Foresee(plane, n, relabelled, foresight, cost, sampled);
+        worthSweeping = paid && cost <= (n >= kForeseenFrom ? 1 : kDecisive) * DivideCost(n);
+        // Below kForeseenFrom, and where the forecast comes near the other
+        // route's cost, the sweep judges itself from its own growth: there
+        // the forecast's count of work says too little about its time (a
+        // sweep's flips cost more than its tests, and on contours at millions
+        // of points it pays twice what its count says).
+        foreseen = paid && n >= kForeseenFrom && cost <= kTrusted * DivideCost(n);
+        if (taken != nullptr) {
+            taken->foreseenSweep = paid ? cost : std::numeric_limits<double>::infinity();
+            taken->sampled = sampled;
+        }
+    }
     // The sweep's hull lists go as soon as it ends.
-    auto sweep = [&](bool budgeted) {
-        Sweep run(plane, n, budgeted);
-        if (!run.Run(relabelled)) {
+    auto sweep = [&](bool watched, bool limited) {
+        Sweep run(plane, n, watched, foreseen ? &foresight : nullptr);
+        if (limited)
+            run.Limit(static_cast<int64_t>(kSweepWithin * DivideCost(n)));
+        const bool finished = run.Run(relabelled);
+        if (taken != nullptr)
+            taken->sweepCost = static_cast<double>(run.Work()) + kSweepVertex * (finished ? n : run.gaveUpAt);
+        if (!finished) {
             if (taken != nullptr)
                 taken->sweptBeforeLeaving = run.gaveUpAt;
             return false;
@@ -961,9 +1225,9 @@ Surface Triangulate(const MeshPlan& plan, Route route, RouteTaken* taken)
         skipped = run.skipped;
         return true;
     };
-    bool swept = route != Route::kDivide && sweep(route == Route::kChosen && n > kAlwaysSwept);
-    if (!swept && route == Route::kChosen && SeedCircleHoldsVertex(plane, n, relabelled))
-        swept = sweep(false);
+    bool swept = route != Route::kDivide && worthSweeping && sweep(budgeted, route == Route::kSweepWithin);
+    if (!swept && route != Route::kDivide && SeedCircleHoldsVertex(plane, n, relabelled))
+        swept = sweep(false, false);
     if (taken != nullptr)
         taken->divided = !swept;
     if (!swept) {

@@ -29,9 +29,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <tuple>
@@ -59,8 +61,43 @@ enum Kind {
     kDenseLines,
     kWavyRings,
     kLevelGrid,
-    kRingsAndCurve
+    kRingsAndCurve,
+    // Contour rings with two long arms of a road outside them, the last in
+    // the sweep's order, the arms holding 10, 15 or 20 % of the points; a
+    // 2 m grid with such arms, 30 %.
+    kRingsArms10,
+    kRingsArms15,
+    kRingsArms20,
+    kGridArms30,
+    // A dense cluster of contour rings, 2, 5 or 10 % of the points, in the
+    // middle of a sparse survey spread over an area.
+    kCluster2,
+    kCluster5,
+    kCluster10
 };
+
+// The share of the points on the arms, or in the cluster, in per cent.
+int Share(Kind kind)
+{
+    switch (kind) {
+    case kRingsArms10:
+        return 10;
+    case kRingsArms15:
+        return 15;
+    case kRingsArms20:
+        return 20;
+    case kGridArms30:
+        return 30;
+    case kCluster2:
+        return 2;
+    case kCluster5:
+        return 5;
+    case kCluster10:
+        return 10;
+    default:
+        return 0;
+    }
+}
 
 struct Survey {
     Trv::MeshPlan plan;
@@ -173,6 +210,59 @@ Survey MakeSurvey(Kind kind, int n, bool ridges)
                 add(r * std::cos(a), r * std::sin(a));
             }
         }
+    } else if (kind >= kRingsArms10 && kind <= kGridArms30) {
+        // Contour rings as above but a point every 2 m, which the sweep alone
+        // finishes cheaply (or a 2 m grid), then two spiral arms, each half a
+        // turn from 1.25 to 1.5 times the rings' reach, a point every few
+        // centimetres.
+        const int arms = static_cast<int>(static_cast<int64_t>(n) * Share(kind) / 100);
+        const int inside = n - arms;
+        double reach = 0;
+        if (kind == kGridArms30) {
+            const int m = static_cast<int>(std::sqrt(static_cast<double>(inside)));
+            for (int i = 0; i < m; ++i)
+                for (int j = 0; j < m; ++j)
+                    add((i - m / 2) * 2.0, (j - m / 2) * 2.0);
+            reach = m * std::sqrt(2.0);
+        } else {
+            for (int ring = 1; static_cast<int>(s.plan.singles.size()) < inside; ++ring) {
+                const double r = 5.0 * ring, phase = ring * 0.7;
+                const int m = static_cast<int>(2 * kPi * r / 2);
+                for (int k = 0; k < m && static_cast<int>(s.plan.singles.size()) < inside; ++k) {
+                    const double a = 2 * kPi * k / m;
+                    const double rr = r * (1 + 0.08 * std::sin(3 * a + phase) + 0.03 * std::sin(7 * a - phase));
+                    add(rr * std::cos(a), rr * std::sin(a));
+                }
+                reach = r * 1.11 + 5;
+            }
+        }
+        const int perArm = (n - static_cast<int>(s.plan.singles.size())) / 2;
+        for (int arm = 0; arm < 2; ++arm)
+            for (int k = 0; k < perArm; ++k) {
+                const double t = static_cast<double>(k) / perArm;
+                const double a = arm * kPi + 0.9 * kPi * t, r = reach * (1.25 + 0.25 * t);
+                add(r * std::cos(a), r * std::sin(a));
+            }
+    } else if (kind >= kCluster2 && kind <= kCluster10) {
+        // Wavy contour rings 2 m apart, a vertex every 0.5 m, in the middle;
+        // round them, points spread over the square at one per 4 m^2.
+        const int inCluster = static_cast<int>(static_cast<int64_t>(n) * Share(kind) / 100);
+        double reach = 0;
+        for (int ring = 1; static_cast<int>(s.plan.singles.size()) < inCluster; ++ring) {
+            const double r = 2.0 * ring, phase = ring * 0.7;
+            const int m = static_cast<int>(2 * kPi * r / 0.5);
+            for (int k = 0; k < m && static_cast<int>(s.plan.singles.size()) < inCluster; ++k) {
+                const double a = 2 * kPi * k / m;
+                const double rr = r + 0.6 * std::sin(5 * a + phase) + 0.25 * std::sin(11 * a - phase);
+                add(side / 2 + rr * std::cos(a), side / 2 + rr * std::sin(a));
+            }
+            reach = r + 2;
+        }
+        while (static_cast<int>(s.plan.singles.size()) < n) {
+            const double x = u(rng), y = u(rng);
+            if (std::hypot(x - side / 2, y - side / 2) > reach)
+                add(x, y);
+        }
     } else if (kind == kLevelGrid) {
         // A levelling grid of 1 m x 3 m cells, as many points along each side.
         const int m = static_cast<int>(std::sqrt(static_cast<double>(n)));
@@ -260,15 +350,22 @@ long Faults()
     return u.ru_minflt;
 }
 
-double OursSeconds(const Survey& s, bool& clean)
+double OursSeconds(const Survey& s, Trv::Terrain::Route route, bool& clean)
 {
     const double start = Now();
     {
-        const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan);
+        const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan, route);
         benchmark::DoNotOptimize(surface.triangles.data());
         clean = surface.triangulated && surface.failedConstraints == 0;
     }
     return Seconds(start);
+}
+
+uint64_t Fnv(uint64_t h, uint32_t x)
+{
+    for (int k = 0; k < 4; ++k)
+        h = (h ^ ((x >> (8 * k)) & 0xff)) * 0x100000001b3ULL;
+    return h;
 }
 
 // The chosen surface's triangles, half-edges and hull, hashed (FNV-1a) to 48
@@ -278,13 +375,42 @@ double Digest(const Trv::Terrain::Surface& surface)
     uint64_t h = 0xcbf29ce484222325ULL;
     auto add = [&h](const std::vector<int>& v) {
         for (const int x : v)
-            for (int k = 0; k < 4; ++k)
-                h = (h ^ ((static_cast<uint32_t>(x) >> (8 * k)) & 0xff)) * 0x100000001b3ULL;
+            h = Fnv(h, static_cast<uint32_t>(x));
         h = (h ^ v.size()) * 0x100000001b3ULL;
     };
     add(surface.triangles);
     add(surface.halfedges);
     add(surface.hull);
+    return static_cast<double>(h >> 16);
+}
+
+// The set of triangles alone, whatever their slots (each read from its
+// smallest vertex, in sorted order), with the constrained and on-line edges:
+// the same on both routes.
+double SetDigest(const Trv::Terrain::Surface& surface)
+{
+    std::vector<std::array<int, 5>> rows;
+    const size_t count = surface.triangles.size() / 3;
+    rows.reserve(count);
+    for (size_t t = 0; t < count; ++t) {
+        size_t first = 3 * t;
+        for (size_t k = 3 * t + 1; k < 3 * t + 3; ++k)
+            if (surface.triangles[k] < surface.triangles[first])
+                first = k;
+        std::array<int, 5> row{};
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t h = 3 * t + (first - 3 * t + k) % 3;
+            row[k] = surface.triangles[h];
+            row[3] |= (surface.constrained.empty() ? 0 : surface.constrained[h]) << k;
+            row[4] |= (surface.onLine.empty() ? 0 : surface.onLine[h]) << k;
+        }
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (const auto& row : rows)
+        for (const int x : row)
+            h = Fnv(h, static_cast<uint32_t>(x));
     return static_cast<double>(h >> 16);
 }
 
@@ -294,11 +420,12 @@ void RouteCounters(benchmark::State& state, const Survey& s)
 {
     Trv::Terrain::RouteTaken taken;
     const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan, Trv::Terrain::Route::kChosen, &taken);
+    const auto n = static_cast<double>(surface.vertices.size());
     state.counters["divided"] = taken.divided ? 1 : 0;
-    state.counters["swept"] =
-        taken.divided ? static_cast<double>(taken.sweptBeforeLeaving) / static_cast<double>(surface.vertices.size())
-                      : 1;
+    state.counters["swept"] = taken.divided ? static_cast<double>(taken.sweptBeforeLeaving) / n : 1;
+    state.counters["foreseen"] = taken.divideCost > 0 ? taken.foreseenSweep / taken.divideCost : 0;
     state.counters["digest"] = Digest(surface);
+    state.counters["set_digest"] = SetDigest(surface);
 }
 
 double Median(std::vector<double> v)
@@ -308,53 +435,87 @@ double Median(std::vector<double> v)
     return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-// Both sides run once untimed first, then in turn first and second, so that
-// neither is always the one to touch fresh memory or to reuse the pages the
-// other freed; the ratio is that of the two medians.
+// Four sides on the same survey: the chosen route, the sweep alone, divide
+// and conquer alone and CGAL. Each runs once untimed first, then all in turn,
+// the first of each round moving on by one, so that none is always the one
+// to touch fresh memory or to reuse the pages another freed; each ratio is
+// that of two medians. A sweep alone that passes a few times divide and
+// conquer's cost is not timed (sweep_ratio 0), and the faster route alone is
+// then divide and conquer.
 void BM_Triangulate(benchmark::State& state)
 {
+    using Trv::Terrain::Route;
     const Survey& s =
         CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
     bool clean = true;
-    OursSeconds(s, clean);
+    Trv::Terrain::RouteTaken alone;
+    {
+        const Trv::Terrain::Surface surface = Trv::Terrain::Triangulate(s.plan, Route::kSweepWithin, &alone);
+        benchmark::DoNotOptimize(surface.triangles.data());
+    }
+    const bool sweepTimed = !alone.divided;
+    OursSeconds(s, Route::kChosen, clean);
+    OursSeconds(s, Route::kDivide, clean);
     CgalSeconds(s);
-    std::vector<double> ours, cgal;
+    enum Side { kOurs, kSweepAlone, kDivideAlone, kCgal, kSides };
+    std::vector<double> times[kSides];
     long oursFaults = 0, cgalFaults = 0;
+    int round = 0;
     for (auto _ : state) {
-        const bool cgalFirst = ours.size() % 2 == 1;
-        long f0 = Faults();
-        if (cgalFirst) {
-            cgal.push_back(CgalSeconds(s));
-            cgalFaults += Faults() - f0;
-            f0 = Faults();
+        for (int k = 0; k < kSides; ++k) {
+            const auto side = static_cast<Side>((round + k) % kSides);
+            const long f0 = Faults();
+            if (side == kOurs) {
+                times[kOurs].push_back(OursSeconds(s, Route::kChosen, clean));
+                oursFaults += Faults() - f0;
+                state.SetIterationTime(times[kOurs].back());
+            } else if (side == kSweepAlone && sweepTimed) {
+                bool ignored = true;
+                times[kSweepAlone].push_back(OursSeconds(s, Route::kSweep, ignored));
+            } else if (side == kDivideAlone) {
+                bool ignored = true;
+                times[kDivideAlone].push_back(OursSeconds(s, Route::kDivide, ignored));
+            } else if (side == kCgal) {
+                times[kCgal].push_back(CgalSeconds(s));
+                cgalFaults += Faults() - f0;
+            }
         }
-        ours.push_back(OursSeconds(s, clean));
-        oursFaults += Faults() - f0;
-        state.SetIterationTime(ours.back());
-        if (!cgalFirst) {
-            f0 = Faults();
-            cgal.push_back(CgalSeconds(s));
-            cgalFaults += Faults() - f0;
-        }
+        ++round;
         if (!clean)
             state.SkipWithError("survey not triangulated cleanly");
     }
-    const double runs = static_cast<double>(ours.size());
-    state.counters["cgal_ms"] = Median(cgal) * 1000;
-    state.counters["ratio"] = Median(ours) / Median(cgal);
+    const double runs = static_cast<double>(times[kOurs].size());
+    const double cgal = Median(times[kCgal]);
+    const double divide = Median(times[kDivideAlone]);
+    const double sweep = sweepTimed ? Median(times[kSweepAlone]) : 0;
+    state.counters["cgal_ms"] = cgal * 1000;
+    state.counters["ratio"] = Median(times[kOurs]) / cgal;
+    state.counters["sweep_ratio"] = sweep / cgal;
+    state.counters["divide_ratio"] = divide / cgal;
+    state.counters["to_faster"] = Median(times[kOurs]) / (sweepTimed ? std::min(sweep, divide) : divide);
     // Spread: the range of each side's runs over its median.
     auto spread = [](const std::vector<double>& v) {
         const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
         return (*hi - *lo) / Median(v);
     };
-    state.counters["spread"] = spread(ours);
-    state.counters["cgal_spread"] = spread(cgal);
+    state.counters["spread"] = spread(times[kOurs]);
+    state.counters["cgal_spread"] = spread(times[kCgal]);
     state.counters["faults"] = static_cast<double>(oursFaults) / runs;
     state.counters["cgal_faults"] = static_cast<double>(cgalFaults) / runs;
     double load[1] = {0};
     if (getloadavg(load, 1) == 1)
         state.counters["load"] = load[0];
     RouteCounters(state, s);
+}
+
+// The route's result alone, untimed, one run each: two builds' triangle sets
+// compared row by row without waiting for the timings.
+void BM_Digest(benchmark::State& state)
+{
+    const Survey& s =
+        CachedSurvey(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    for (auto _ : state)
+        RouteCounters(state, s);
 }
 
 // Trim of the stored surface against one triangulation of the same survey.
@@ -493,6 +654,38 @@ void BM_Build(benchmark::State& state)
     state.counters["reference_faults"] = static_cast<double>(referenceFaults) / static_cast<double>(references.size());
 }
 
+// Every corpus survey file, planned with no ridges and with every layer as
+// ridges: the triangle sets folded into one digest, untimed.
+void BM_CorpusDigest(benchmark::State& state)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(KXV_SOURCE_DIR "/../shared/corpus/dxf"))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    for (auto _ : state) {
+        uint64_t h = 0xcbf29ce484222325ULL;
+        double vertices = 0;
+        for (const std::string& file : files) {
+            Trv::DxfParser parser;
+            if (!parser.Parse(file))
+                continue;
+            for (const bool ridges : {false, true}) {
+                Trv::MeshBuildParams params;
+                if (ridges)
+                    params.ridgeLayers = parser.layers;
+                const Trv::Terrain::Surface surface =
+                    Trv::Terrain::Triangulate(Trv::MeshBuilder::Plan(parser.entities, params));
+                h = Fnv(h, static_cast<uint32_t>(SetDigest(surface)));
+                h = Fnv(h, static_cast<uint32_t>(surface.triangles.size()));
+                vertices = std::max(vertices, static_cast<double>(surface.vertices.size()));
+            }
+        }
+        state.counters["files"] = static_cast<double>(files.size());
+        state.counters["most_vertices"] = vertices;
+        state.counters["set_digest"] = static_cast<double>(h >> 16);
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes)
 {
     b->ArgNames({"kind", "n", "ridges"});
@@ -506,61 +699,70 @@ void Sizes(benchmark::internal::Benchmark* b) { Sizes(b, {10000, 100000, 1000000
 void SmallSizes(benchmark::internal::Benchmark* b) { Sizes(b, {10000, 100000}); }
 void LargeSizes(benchmark::internal::Benchmark* b) { Sizes(b, {1000000}); }
 
+// At a million points a run takes about a second: a fixed odd count of runs.
+void Large(benchmark::internal::Benchmark* b)
+{
+    LargeSizes(b);
+    for (int kind : {kUniform, kRoads})
+        for (int ridges : {0, 1})
+            b->Args({kind, 4000000, ridges});
+}
+
+// Surveys along curves: one curve, both edges of a road, and nested closed
+// level lines.
+void Curves(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "n", "ridges"});
+    for (int n : {12000, 25000, 100000, 1000000})
+        b->Args({kCurve, n, 0});
+    for (int kind : {kTwoCurves, kContours})
+        for (int n : {10000, 40000, kind == kContours ? 160000 : 100000, 1000000})
+            b->Args({kind, n, 0});
+}
+
+// The surveys whose sweep work creeps up with their size, the largest grid
+// and curves, and the surveys whose hard part comes last or first in the
+// sweep's order, up to 4 M points.
+void Creeping(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "n", "ridges"});
+    for (int n : {100000, 400000, 1000000, 4000000})
+        b->Args({kDenseLines, n, 0});
+    for (int kind : {kWavyRings, kLevelGrid, kRingsAndCurve})
+        for (int n : {1000000, 4000000})
+            b->Args({kind, n, 0});
+    b->Args({kGrid, 4000000, 0});
+    b->Args({kGrid, 4000000, 1});
+    for (int kind : {kCurve, kTwoCurves, kContours})
+        b->Args({kind, 4000000, 0});
+}
+
+void LateOrEarly(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "n", "ridges"});
+    for (int kind = kRingsArms10; kind <= kCluster10; ++kind)
+        for (int n : {100000, 1000000, 4000000})
+            b->Args({kind, n, 0});
+}
+
+void Every(benchmark::internal::Benchmark* b)
+{
+    SmallSizes(b);
+    Large(b);
+    Curves(b);
+    Creeping(b);
+    LateOrEarly(b);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Triangulate)->Apply(SmallSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
-// At a million points a run takes about a second: a fixed odd count of runs.
-BENCHMARK(BM_Triangulate)->Apply(LargeSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Triangulate)
-    ->ArgNames({"kind", "n", "ridges"})
-    ->Args({kUniform, 4000000, 0})
-    ->Args({kUniform, 4000000, 1})
-    ->Args({kRoads, 4000000, 0})
-    ->Args({kRoads, 4000000, 1})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-// Surveys along curves, five runs each: one curve, both edges of a road, and
-// nested closed level lines.
-BENCHMARK(BM_Triangulate)
-    ->ArgNames({"kind", "n", "ridges"})
-    ->Args({kCurve, 12000, 0})
-    ->Args({kCurve, 25000, 0})
-    ->Args({kCurve, 100000, 0})
-    ->Args({kCurve, 1000000, 0})
-    ->Args({kTwoCurves, 10000, 0})
-    ->Args({kTwoCurves, 40000, 0})
-    ->Args({kTwoCurves, 100000, 0})
-    ->Args({kTwoCurves, 1000000, 0})
-    ->Args({kContours, 10000, 0})
-    ->Args({kContours, 40000, 0})
-    ->Args({kContours, 160000, 0})
-    ->Args({kContours, 1000000, 0})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-// The surveys whose sweep work creeps up with their size, and the largest
-// grid and curves: five runs each up to 4 M points.
-BENCHMARK(BM_Triangulate)
-    ->ArgNames({"kind", "n", "ridges"})
-    ->Args({kDenseLines, 100000, 0})
-    ->Args({kDenseLines, 400000, 0})
-    ->Args({kDenseLines, 1000000, 0})
-    ->Args({kDenseLines, 4000000, 0})
-    ->Args({kWavyRings, 1000000, 0})
-    ->Args({kWavyRings, 4000000, 0})
-    ->Args({kLevelGrid, 1000000, 0})
-    ->Args({kLevelGrid, 4000000, 0})
-    ->Args({kRingsAndCurve, 1000000, 0})
-    ->Args({kRingsAndCurve, 4000000, 0})
-    ->Args({kGrid, 4000000, 0})
-    ->Args({kGrid, 4000000, 1})
-    ->Args({kCurve, 4000000, 0})
-    ->Args({kTwoCurves, 4000000, 0})
-    ->Args({kContours, 4000000, 0})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+BENCHMARK(BM_Triangulate)->Apply(Large)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Triangulate)->Apply(Curves)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Triangulate)->Apply(Creeping)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Triangulate)->Apply(LateOrEarly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Digest)->Apply(Every)->Iterations(1);
+BENCHMARK(BM_CorpusDigest)->Iterations(1);
 BENCHMARK(BM_Trim)
     ->ArgNames({"kind", "n"})
     ->Args({kUniform, 1000000})

@@ -248,15 +248,30 @@ TEST(TriangulationRoute, DivideAndConquerGivesTheSweepsSurface)
     }
 }
 
-TEST(TriangulationRoute, SweepIsLeftOnlyWhereItWouldCostMore)
+// Two spiral arms of a road outside the points given, each half a turn from
+// 1.25 to 1.5 times their reach from the origin: the last in the sweep's order.
+void AddArms(std::vector<MeshPoint>& points, double reach, int count)
 {
-    // When: the share of the points the sweep may insert before it leaves (1
-    // where it must finish, so that the surface is the sweep's to the
-    // half-edge).
+    for (int arm = 0; arm < 2; ++arm)
+        for (int k = 0; k < count / 2; ++k) {
+            const double t = static_cast<double>(k) / (count / 2), a = arm * kPi + 0.9 * kPi * t;
+            const double r = reach * (1.25 + 0.25 * t);
+            points.push_back(Pt(Mm(r * std::cos(a)), Mm(r * std::sin(a))));
+        }
+}
+
+TEST(TriangulationRoute, TheRouteTakenIsTheCheaperByTheWorkCounted)
+{
+    // Each survey goes the way whose cost, counted as the sweep alone counts
+    // it, is the lower. Large surveys are judged whole before the sweep and
+    // go straight to divide and conquer where the sweep would cost more;
+    // smaller ones leave the sweep by `leavesBy` (a share of the points).
+    enum Expect { kFinishes, kLeaves };
     struct Case {
         std::string name;
         MeshPlan plan;
-        double leavesBy;
+        Expect expect;
+        double leavesBy = 0;
         double leavesAfter = 0;
     };
     std::vector<Case> cases;
@@ -267,18 +282,18 @@ TEST(TriangulationRoute, SweepIsLeftOnlyWhereItWouldCostMore)
         ASSERT_TRUE(parser.Parse(std::string(KXV_CORPUS_DIR) + "/dxf/autocad_r14_example_crlf_cp1252.dxf"));
         Trv::MeshBuildParams params;
         params.ridgeLayers = parser.layers;
-        cases.push_back({"corpus file", Trv::MeshBuilder::Plan(parser.entities, params), 1});
+        cases.push_back({"corpus file", Trv::MeshBuilder::Plan(parser.entities, params), kFinishes});
     }
     {
         // Nested level lines: a little more work per point at each doubling,
         // which at this size costs less than the other route.
-        Case c{"nested closed level lines", {}, 1};
+        Case c{"nested closed level lines", {}, kFinishes};
         c.plan.singles = Levels(10000);
         cases.push_back(c);
     }
     {
         // The sweep's most work among surveys spread over an area.
-        Case c{"regular grid", {}, 1};
+        Case c{"regular grid", {}, kFinishes};
         for (int i = 0; i < 316; ++i)
             for (int j = 0; j < 316; ++j)
                 c.plan.singles.push_back(Pt(i * 2.0, j * 2.0));
@@ -286,16 +301,15 @@ TEST(TriangulationRoute, SweepIsLeftOnlyWhereItWouldCostMore)
     }
     {
         // Its work per point grows at every doubling, and most at the end,
-        // with the corners: the old budget was passed there, after the whole
-        // sweep was paid.
-        Case c{"levelling grid of 1 m x 3 m cells", {}, 1};
+        // with the corners.
+        Case c{"levelling grid of 1 m x 3 m cells", {}, kFinishes};
         for (int i = 0; i < 300; ++i)
             for (int j = 0; j < 300; ++j)
                 c.plan.singles.push_back(Pt(i * 1.0, j * 3.0));
         cases.push_back(c);
     }
     {
-        Case c{"contour lines 1 m apart, a vertex every 25 cm", {}, 1};
+        Case c{"contour lines 1 m apart, a vertex every 25 cm", {}, kFinishes};
         for (int j = 0; j < 300; ++j)
             for (int k = 0; k < 300; ++k) {
                 const double x = k * 0.25;
@@ -306,21 +320,21 @@ TEST(TriangulationRoute, SweepIsLeftOnlyWhereItWouldCostMore)
     {
         // Each point's work in proportion to the points before it: the sweep
         // of a few thousand of them already costs more than the other route.
-        Case c{"one convex curve", {}, 0.25};
+        Case c{"one convex curve", {}, kLeaves, 0.25};
         c.plan.singles = Curve(6000);
         cases.push_back(c);
     }
     {
         // The work per point grows by a third at every doubling: seen at the
         // first stage that measures growth (4,096 points).
-        Case c{"contour rings 2 m apart, a vertex every 0.5 m, waving", {}, 0.075};
+        Case c{"contour rings 2 m apart, a vertex every 0.5 m, waving", {}, kLeaves, 0.075};
         c.plan.singles = WavyRings(60000);
         cases.push_back(c);
     }
     {
         // A grid the sweep finishes cheaply, then a curve round it that the
         // sweep reaches last: it leaves soon after the curve begins.
-        Case c{"grid with a curve outside it, last in the sweep's order", {}, 0};
+        Case c{"grid with a curve outside it, last in the sweep's order", {}, kLeaves};
         for (int i = 0; i < 200; ++i)
             for (int j = 0; j < 200; ++j)
                 c.plan.singles.push_back(Pt(i * 2.0 - 199, j * 2.0 - 199));
@@ -334,25 +348,112 @@ TEST(TriangulationRoute, SweepIsLeftOnlyWhereItWouldCostMore)
         c.leavesBy = (static_cast<double>(inside) + 8000) / static_cast<double>(c.plan.singles.size());
         cases.push_back(c);
     }
-
     for (const Case& c : cases) {
-        Trv::Terrain::RouteTaken taken;
+        Trv::Terrain::RouteTaken taken, alone;
         const Surface chosen = Triangulate(c.plan, Route::kChosen, &taken);
         ASSERT_TRUE(chosen.triangulated) << c.name;
-        if (c.leavesBy >= 1) {
-            const Surface sweep = Triangulate(c.plan, Route::kSweep);
+        const Surface sweep = Triangulate(c.plan, Route::kSweep, &alone);
+        if (c.expect == kFinishes) {
+            // Small surveys always finish.
+            if (chosen.vertices.size() > 4096) {
+                EXPECT_LE(alone.sweepCost, alone.divideCost) << c.name;
+            }
             EXPECT_FALSE(taken.divided) << c.name;
             EXPECT_EQ(chosen.triangles, sweep.triangles) << c.name;
             EXPECT_EQ(chosen.halfedges, sweep.halfedges) << c.name;
             EXPECT_EQ(chosen.hull, sweep.hull) << c.name;
             continue;
         }
+        EXPECT_GT(alone.sweepCost, alone.divideCost) << c.name;
+        EXPECT_TRUE(taken.divided) << c.name;
         const double share =
             static_cast<double>(taken.sweptBeforeLeaving) / static_cast<double>(chosen.vertices.size());
-        EXPECT_TRUE(taken.divided) << c.name;
         EXPECT_GT(share, c.leavesAfter) << c.name;
         EXPECT_LE(share, c.leavesBy) << c.name;
         EXPECT_EQ(chosen.halfedges, Triangulate(c.plan, Route::kDivide).halfedges) << c.name;
+        EXPECT_TRUE(SameSurface(sweep, chosen, true)) << c.name;
+    }
+}
+
+TEST(TriangulationRoute, LargeSurveysAreJudgedWholeBeforeTheSweep)
+{
+    // Half a million points and more (and, where the forecast is far dearer,
+    // a tenth of that): the samples foresee the sweep's cost over the whole
+    // order. Where it is foreseen dearer than divide and
+    // conquer, no vertex is swept; where cheaper, the sweep finishes, its
+    // early hard work notwithstanding, at a cost below the other route's.
+    // (The benchmark times the sweep alone on the others.)
+    struct Case {
+        std::string name;
+        MeshPlan plan;
+        bool swept;
+    };
+    std::vector<Case> cases;
+    {
+        // A tenth the size, where only a forecast far dearer than the other
+        // route is acted on: rings of a point every 2 m, which the sweep alone
+        // finishes cheaply, with 10 % of the points on the arms.
+        Case c{"contour rings with two arms of a road outside them, 100,000 points", {}, false};
+        for (int ring = 1; c.plan.singles.size() < 90000; ++ring) {
+            const double r = 5.0 * ring;
+            const int m = static_cast<int>(kPi * r);
+            for (int k = 0; k < m; ++k) {
+                const double a = 2 * kPi * k / m, rr = r * (1 + 0.08 * std::sin(3 * a + ring * 0.7));
+                c.plan.singles.push_back(Pt(Mm(rr * std::cos(a)), Mm(rr * std::sin(a))));
+            }
+        }
+        AddArms(c.plan.singles, 5.0 * 107 * 1.08 + 5, 10000);
+        cases.push_back(c);
+    }
+    {
+        // Up to the arms the rings cost the sweep less than the other route.
+        Case c{"contour rings with two arms of a road outside them, 15 % of the points", {}, false};
+        c.plan.singles = Levels(459000);
+        AddArms(c.plan.singles, 5.0 * 171 * 1.11, 81000);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a 2 m grid with two arms of a road outside it, 30 % of the points", {}, false};
+        for (int i = 0; i < 615; ++i)
+            for (int j = 0; j < 615; ++j)
+                c.plan.singles.push_back(Pt(i * 2.0 - 615, j * 2.0 - 615));
+        AddArms(c.plan.singles, 615 * std::sqrt(2.0), 162000);
+        cases.push_back(c);
+    }
+    {
+        // Rings in the middle, where the sweep begins: their work per point
+        // grows as on rings alone, but the rest is spread and cheap.
+        Case c{"a dense cluster of contour rings in the middle of a spread survey, 5 % of the points", {}, true};
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> u(0, 1470);
+        for (const MeshPoint& p : WavyRings(27000))
+            c.plan.singles.push_back(Pt(Mm(735 + p.x), Mm(735 + p.y)));
+        const double reach = 2.0 * std::sqrt(27000.0 / (4 * kPi)) + 4;
+        while (c.plan.singles.size() < 540000) {
+            const double x = u(rng), y = u(rng);
+            if (std::hypot(x - 735, y - 735) > reach)
+                c.plan.singles.push_back(Pt(Mm(x), Mm(y)));
+        }
+        cases.push_back(c);
+    }
+
+    for (const Case& c : cases) {
+        Trv::Terrain::RouteTaken taken;
+        const Surface chosen = Triangulate(c.plan, Route::kChosen, &taken);
+        ASSERT_TRUE(chosen.triangulated) << c.name;
+        EXPECT_GT(taken.sampled, 0) << c.name;
+        EXPECT_LT(taken.sampled, chosen.vertices.size() / 8) << c.name;
+        if (c.swept) {
+            // It went to the end: its cost is the sweep alone's.
+            EXPECT_LE(taken.foreseenSweep, taken.divideCost) << c.name;
+            EXPECT_FALSE(taken.divided) << c.name;
+            EXPECT_LE(taken.sweepCost, taken.divideCost) << c.name;
+            continue;
+        }
+        EXPECT_GT(taken.foreseenSweep, taken.divideCost) << c.name;
+        EXPECT_TRUE(taken.divided) << c.name;
+        EXPECT_EQ(taken.sweptBeforeLeaving, 0) << c.name;
+        EXPECT_EQ(taken.sweepCost, 0) << c.name;
     }
 }
 
