@@ -42,6 +42,20 @@ std::string Emptied(const std::string& xml, const std::string& typed)
 }
 
 // Whether python-docx's text has that line.
+// Generates Letters/Letter.docx for Villa Sol from t/Letter.docx in `dir`;
+// the count of letters made.
+int GenerateLetter(const kxvtest::TempDir& dir, const std::string& workbook)
+{
+    GenerateSetup generate;
+    generate.workbook = GS::UniString(workbook.c_str());
+    generate.templates = {{dir / "t/Letter.docx", "Letter"}};
+    generate.projects = {"Villa Sol"};
+    generate.folder = dir / "Letters";
+    fs::create_directory(generate.folder);
+    generate.pattern = "{template}";
+    return RunGenerateBatch(generate).done;
+}
+
 bool HasLine(const std::string& text, const std::string& line)
 {
     return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
@@ -103,14 +117,7 @@ TEST(ResyncEditedLetter, AValueCutShortAndRetypedLongerKeepsTheUsersParagraph)
         ASSERT_TRUE(kxvtest::MakeDocx(dir / "t/Letter.docx",
                                       c.body.empty() ? kxvtest::DocxWithFooter(document, "Client: {{Client}}.")
                                                      : kxvtest::MinimalDocx(document)));
-        GenerateSetup generate;
-        generate.workbook = GS::UniString(workbook.c_str());
-        generate.templates = {{dir / "t/Letter.docx", "Letter"}};
-        generate.projects = {"Villa Sol"};
-        generate.folder = dir / "Letters";
-        fs::create_directory(generate.folder);
-        generate.pattern = "{template}";
-        ASSERT_EQ(RunGenerateBatch(generate).done, 1);
+        ASSERT_EQ(GenerateLetter(dir, workbook), 1);
 
         const std::string letter = dir / "Letters/Letter.docx";
         if (c.record != Today) {
@@ -181,14 +188,7 @@ TEST(ResyncEditedLetter, AnEmptiedBookmarkKeepsTheUsersParagraphAndIsNamed)
                                       kxvtest::MinimalDocx("<w:document " + kW +
                                                            "><w:body><w:p><w:r><w:t xml:space=\"preserve\">" + c.line +
                                                            "</w:t></w:r></w:p></w:body></w:document>")));
-        GenerateSetup generate;
-        generate.workbook = GS::UniString(workbook.c_str());
-        generate.templates = {{dir / "t/Letter.docx", "Letter"}};
-        generate.projects = {"Villa Sol"};
-        generate.folder = dir / "Letters";
-        fs::create_directory(generate.folder);
-        generate.pattern = "{template}";
-        ASSERT_EQ(RunGenerateBatch(generate).done, 1);
+        ASSERT_EQ(GenerateLetter(dir, workbook), 1);
 
         const std::string letter = dir / "Letters/Letter.docx";
         const std::string made = kxvtest::ReadPart(letter, "word/document.xml");

@@ -48,20 +48,6 @@ esac
 exec "/bin/${0##*/}" "$@"
 )sh";
 
-// How a process's start time reads in the lock.
-std::string Started(pid_t pid)
-{
-    std::string text;
-    Seams::SpawnAndRead({"/usr/bin/env", "LC_ALL=C", "TZ=UTC", "/bin/ps", "-o", "lstart=", "-p", std::to_string(pid)},
-                        [&](const char* data, std::size_t size) {
-                            text.append(data, size);
-                            return true;
-                        });
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
-}
-
 constexpr const char* kGiveUp = "{ echo \"gave up after $waited\" > \"$T/out\"; exit 3; }";
 
 class SwapLock : public testing::Test {

@@ -11,6 +11,7 @@
 
 #include "app/Host.h"
 #include "core/BundleInfo.h"
+#include "seams/Spawn.h"
 #include "support/LinkedAddOn.h"
 
 namespace kxvtest {
@@ -211,6 +212,19 @@ void GiveAway(const std::string& path)
     chown(path.c_str(), kUnprivileged, kUnprivileged);
     for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
         lchown(it->path().c_str(), kUnprivileged, kUnprivileged);
+}
+
+std::string Started(pid_t pid)
+{
+    std::string text;
+    Seams::SpawnAndRead({"/usr/bin/env", "LC_ALL=C", "TZ=UTC", "/bin/ps", "-o", "lstart=", "-p", std::to_string(pid)},
+                        [&](const char* data, std::size_t size) {
+                            text.append(data, size);
+                            return true;
+                        });
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 }  // namespace kxvtest

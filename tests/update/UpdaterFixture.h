@@ -2,6 +2,8 @@
 // An Archicad laid out in a temporary folder with a copy of the suite in its
 // Add-Ons folder, the suite's folders in the test's HOME, and sessions of the
 // add-on run as Archicad runs them: each in a process of its own.
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -76,5 +78,7 @@ bool WaitForLine(const std::string& path, std::chrono::milliseconds timeout = st
 constexpr int kUnprivileged = 65534;
 // Hands a folder tree to the unprivileged user.
 void GiveAway(const std::string& path);
+// The start time of process `pid` as the swap's lock records it.
+std::string Started(pid_t pid);
 
 }  // namespace kxvtest

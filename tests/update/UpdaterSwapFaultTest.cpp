@@ -599,19 +599,7 @@ public:
     }
     pid_t Pid() const { return pid_; }
     // Its start time as the lock writes it.
-    std::string Started() const
-    {
-        std::string text;
-        Seams::SpawnAndRead({"/usr/bin/env", "LC_ALL=C", "TZ=UTC", "/bin/ps", "-o", "lstart=", "-p",
-                             std::to_string(pid_)},
-                            [&](const char* data, std::size_t size) {
-                                text.append(data, size);
-                                return true;
-                            });
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
-    }
+    std::string Started() const { return kxvtest::Started(pid_); }
 
 private:
     pid_t pid_;
